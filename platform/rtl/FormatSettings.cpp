@@ -1,0 +1,35 @@
+#include "platform/rtl/FormatSettings.h"
+
+namespace rtl {
+
+TFormatSettings TFormatSettings::French() { return TFormatSettings{}; }
+
+TFormatSettings TFormatSettings::Invariant()
+{
+    TFormatSettings s;
+    s.DecimalSeparator = u'.';
+    s.ThousandSeparator = u',';
+    s.ShortDateFormat = QStringLiteral("MM/dd/yyyy");
+    s.LongDateFormat = QStringLiteral("dddd, dd MMMMM yyyy HH:mm:ss");
+    s.ShortTimeFormat = QStringLiteral("HH:mm");
+    s.LongTimeFormat = QStringLiteral("HH:mm:ss");
+    s.CurrencyString = QStringLiteral("\u00A4");
+    s.TimeAMString = QStringLiteral("AM");
+    s.TimePMString = QStringLiteral("PM");
+    return s;
+}
+
+TFormatSettings &FormatSettings()
+{
+    static TFormatSettings settings = TFormatSettings::French();
+    return settings;
+}
+
+ScopedFormatSettings::ScopedFormatSettings(const TFormatSettings &settings) : fSaved(FormatSettings())
+{
+    FormatSettings() = settings;
+}
+
+ScopedFormatSettings::~ScopedFormatSettings() { FormatSettings() = fSaved; }
+
+} // namespace rtl

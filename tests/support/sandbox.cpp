@@ -1,0 +1,46 @@
+#include "tests/support/sandbox.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+namespace zeltest {
+
+namespace {
+QTemporaryDir *gSandbox = nullptr;
+}
+
+QString SandboxRoot() { return gSandbox ? gSandbox->path() : QString(); }
+
+void SetUpSandbox()
+{
+    if (gSandbox)
+        return;
+    gSandbox = new QTemporaryDir(QDir::tempPath() + "/zeltest-XXXXXX");
+    const QString root = gSandbox->path();
+    auto put = [&](const char *name, const QString &sub) {
+        const QString path = root + "/" + sub;
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv(name, path.toLocal8Bit().constData(), 1);
+    };
+    put("HOME", "home");
+    put("XDG_CONFIG_HOME", "home/.config");
+    put("XDG_DATA_HOME", "home/.local/share");
+    put("XDG_CACHE_HOME", "home/.cache");
+    put("XDG_RUNTIME_DIR", "run");
+    put("TMPDIR", "tmp");
+    put("ZEL_SYSTEM_ROOT", "system");
+}
+
+void SetUpQtEnvironment()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
+    unsetenv("QT_USE_PHYSICAL_DPI");
+    setenv("TZ", "Europe/Paris", 1);
+}
+
+} // namespace zeltest

@@ -1,0 +1,14 @@
+// Test main for widget tests: a QApplication on the offscreen platform.
+#include "tests/support/sandbox.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    zeltest::SetUpQtEnvironment();
+    zeltest::SetUpSandbox();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
