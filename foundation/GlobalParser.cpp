@@ -443,10 +443,7 @@ template <class V> V TPersoParser::Evaluate()
     FParseText += QChar();
     if (FParseText.front() == u'+' || FParseText.front() == u'-')
         FParseText.prepend(u'0');
-    if constexpr (std::is_same_v<V, double>)
-        return CalculerExpression();
-    else
-        return Expression<V>();
+    return NextExpression<V>();
 }
 
 // An argument of a user function, evaluated on its own over the same names.
@@ -463,6 +460,31 @@ template <class V> V TPersoParser::EvaluateArgument(const QString &text)
     return value;
 }
 
+// The number mode goes through the virtual levels, so that descendants take part.
+template <class V> V TPersoParser::NextExpression()
+{
+    if constexpr (std::is_same_v<V, double>)
+        return CalculerExpression();
+    else
+        return Expression<V>();
+}
+
+template <class V> V TPersoParser::NextTerm()
+{
+    if constexpr (std::is_same_v<V, double>)
+        return CalculerTerme();
+    else
+        return Term<V>();
+}
+
+template <class V> V TPersoParser::NextFactor()
+{
+    if constexpr (std::is_same_v<V, double>)
+        return CalculerFacteur();
+    else
+        return Factor<V>();
+}
+
 double TPersoParser::CalculerExpression() { return Expression<double>(); }
 double TPersoParser::CalculerTerme() { return Term<double>(); }
 double TPersoParser::CalculerFacteur() { return Factor<double>(); }
@@ -472,21 +494,15 @@ template <class V> V TPersoParser::Expression()
     DepthGuard depth(FDepth);
     if (depth.TooDeep())
         RaiseSyntaxError();
-    auto term = [this] {
-        if constexpr (std::is_same_v<V, double>)
-            return CalculerTerme();
-        else
-            return Term<V>();
-    };
-    V value = term();
+    V value = NextTerm<V>();
     for (;;) {
         const QChar c = Current();
         if (c == u'+') {
             ++FCurPos;
-            value = Plus(std::move(value), term());
+            value = Plus(std::move(value), NextTerm<V>());
         } else if (c == u'-') {
             ++FCurPos;
-            value = Minus(std::move(value), term());
+            value = Minus(std::move(value), NextTerm<V>());
         } else {
             break;
         }
@@ -499,36 +515,18 @@ template <class V> V TPersoParser::Expression()
 template <class V> V TPersoParser::Term()
 {
     FCurSign = FCurPos > 1 ? Char(FCurPos - 1) : QChar(u'+');
-    auto factor = [this] {
-        if constexpr (std::is_same_v<V, double>)
-            return CalculerFacteur();
-        else
-            return Factor<V>();
-    };
-    V value = factor();
+    V value = NextFactor<V>();
     for (;;) {
         const QChar c = Current();
         if (c == u'*') {
             ++FCurPos;
-            value = Times(std::move(value), factor());
+            value = Times(std::move(value), NextFactor<V>());
         } else if (c == u'/') {
             ++FCurPos;
-            V divisor = factor();
-            if constexpr (std::is_same_v<V, double>) {
-                if (divisor == 0) {
-                    if (!FNoDiv0Error)
-                        throw EPersoParserErrorDiv0(DivisionByZero);
-                    value = 0;
-                } else {
-                    value = Checked(value / divisor);
-                }
-            } else {
-                value = Combine(std::move(value), std::move(divisor),
-                                [](Currency x, Currency y) { return y.Raw == 0 ? Currency() : x / y; });
-            }
+            value = Divide(std::move(value), NextFactor<V>());
         } else if (c == u'^') {
             ++FCurPos;
-            value = Raise(std::move(value), factor());
+            value = Raise(std::move(value), NextFactor<V>());
         } else {
             break;
         }
@@ -536,16 +534,27 @@ template <class V> V TPersoParser::Term()
     return value;
 }
 
+double TPersoParser::Divide(double x, double y) const
+{
+    if (y != 0)
+        return Checked(x / y);
+    if (FNoDiv0Error)
+        return 0;
+    throw EPersoParserErrorDiv0(DivisionByZero);
+}
+
+// Amounts divided by zero give zero, without error.
+TArrayParserValue TPersoParser::Divide(TArrayParserValue x, TArrayParserValue y) const
+{
+    return Combine(std::move(x), std::move(y), [](Currency a, Currency b) { return b.Raw == 0 ? Currency() : a / b; });
+}
+
 template <class V> V TPersoParser::Factor()
 {
     const QChar c = Current();
     if (c == u'(') {
         ++FCurPos;
-        V value;
-        if constexpr (std::is_same_v<V, double>)
-            value = CalculerExpression();
-        else
-            value = Expression<V>();
+        V value = NextExpression<V>();
         if (Current() != u')')
             throw EPersoParserError(QString());
         ++FCurPos;
@@ -593,12 +602,7 @@ template <class V> V TPersoParser::Factor()
             return CallUserFunction<V>(*function);
         if (const Builtin *builtin = MatchBuiltin(rest)) {
             FCurPos += builtin->Name.size() + 1;
-            V value;
-            if constexpr (std::is_same_v<V, double>)
-                value = CalculerExpression();
-            else
-                value = Expression<V>();
-            value = Apply(*builtin, std::move(value));
+            V value = Apply(*builtin, NextExpression<V>());
             if (Current() != u')')
                 throw EPersoParserError(QString());
             ++FCurPos;

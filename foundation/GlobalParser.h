@@ -45,10 +45,12 @@ Q_DECLARE_METATYPE(TArrayParserValue)
 // A user function. args[0] is the sign just before the term that calls it ("+" or "-", or
 // the operator "*", "/", "^", "(" ...), as a one-character text; then one element per
 // argument given: a double, a QString for an argument written between quotes (quotes
-// removed, doubled quotes undone), a TArrayParserValue in the array mode, or an invalid
-// QVariant for an empty argument (as in F(1,,2)). F() has no argument.
+// removed, doubled quotes undone, ASCII letters upper-cased like the whole formula), a
+// TArrayParserValue in the array mode, or an invalid QVariant for an empty argument (as in
+// F(1,,2)). F() has no argument. "," and ";" separate arguments, except inside quotes.
 using TUserFunctionProc = std::function<double(const QVariantList &args)>;
-// The same function over arrays, called in the array mode when a mother name is set.
+// The same function over arrays, called in the array mode when a mother name is set; without
+// it, the number that Proc returns becomes a one-element array.
 using TUserFunctionDetailProc = std::function<TArrayParserValue(const QVariantList &args)>;
 
 struct StructUserVariable {
@@ -78,7 +80,9 @@ public:
     TArrayParserValue ExecDetail(const QString &formula);
 
     // Names must begin with a letter A-Z, a-z or "_" (else EPersoParserError "Erreur de
-    // syntaxe"); they compare without regard to case and an existing name is updated.
+    // syntaxe"); they compare without regard to case and an existing name is updated. In a
+    // formula, the first name in alphabetical order that begins the text there is taken
+    // (constants, then variables, then functions followed by "(").
     void AddConstant(const QString &name, double value);
     void DeleteConstant(const QString &name);
     QStringList ListOfConstant() const;
@@ -129,6 +133,11 @@ private:
     template <class T> using NamedList = std::vector<Named<T>>;
 
     template <class V> V Expression();
+    template <class V> V NextExpression();
+    template <class V> V NextTerm();
+    template <class V> V NextFactor();
+    double Divide(double x, double y) const;
+    TArrayParserValue Divide(TArrayParserValue x, TArrayParserValue y) const;
     template <class V> V Term();
     template <class V> V Factor();
     template <class V> V CallUserFunction(const Named<StructUserFunction> &function);

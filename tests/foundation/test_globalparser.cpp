@@ -340,6 +340,9 @@ TEST(GlobalParser, UserFunctions)
     EXPECT_EQ(Eval(p, "SOMME (1)").message, Syntax.arg(1));
     EXPECT_EQ(Eval(p, "SOMME(1;2 )").message, Syntax.arg(2));
     EXPECT_EQ(Eval(p, "SOMME('1)").message, QString());
+    const Outcome deep = Eval(p, QString(300, u'S').replace("S", "SOMME(") + u'1' + QString(300, u')'));
+    EXPECT_EQ(deep.error, "EPersoParserError");
+    EXPECT_TRUE(deep.message.startsWith("Erreur de syntaxe Caractère ")) << deep.message.toStdString();
 
     p.AddFunction("NAN", [](const QVariantList &) { return std::nan(""); }, 0, 0);
     EXPECT_EQ(Eval(p, "NAN()").error, "EInvalidOp");
