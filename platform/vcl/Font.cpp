@@ -182,10 +182,10 @@ const QFont &TFont::ToQFont() const
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferFullHinting);
     QFont::StyleStrategy strategy = QFont::NoSubpixelAntialias;
-    if (fQuality == TFontQuality::fqNonAntialiased || fQuality == TFontQuality::fqDraft)
+    if (fQuality == fqNonAntialiased || fQuality == fqDraft)
         strategy = QFont::StyleStrategy(strategy | QFont::NoAntialias);
     f.setStyleStrategy(strategy);
-    if (fPitch == TFontPitch::fpFixed)
+    if (fPitch == fpFixed)
         f.setFixedPitch(true);
     fQFont = f;
     return *fQFont;

@@ -17,8 +17,8 @@ enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsSt
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 
-enum class TFontPitch : std::uint8_t { fpDefault, fpVariable, fpFixed };
-enum class TFontQuality : std::uint8_t { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };
+enum TFontPitch : std::uint8_t { fpDefault, fpVariable, fpFixed };
+enum TFontQuality : std::uint8_t { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };
 using TFontCharset = std::uint8_t;
 constexpr TFontCharset DEFAULT_CHARSET = 1;
 
@@ -82,8 +82,8 @@ private:
     TFontStyles fStyle;
     TColor fColor = clWindowText;
     TFontCharset fCharset = DEFAULT_CHARSET;
-    TFontPitch fPitch = TFontPitch::fpDefault;
-    TFontQuality fQuality = TFontQuality::fqDefault;
+    TFontPitch fPitch = fpDefault;
+    TFontQuality fQuality = fqDefault;
     int fOrientation = 0;
     mutable std::optional<QFont> fQFont;
 };
