@@ -90,7 +90,7 @@ TFont::TFont(const QString &name, int size, TFontStyles style) : TFont()
 }
 
 TFont::TFont(const TFont &other)
-    : fName(other.fName), fHeight(other.fHeight), fPixelsPerInch(other.fPixelsPerInch), fStyle(other.fStyle),
+    : TPersistent(), fName(other.fName), fHeight(other.fHeight), fPixelsPerInch(other.fPixelsPerInch), fStyle(other.fStyle),
       fColor(other.fColor), fCharset(other.fCharset), fPitch(other.fPitch), fQuality(other.fQuality),
       fOrientation(other.fOrientation)
 {
@@ -128,6 +128,14 @@ bool TFont::SameAs(const TFont &o) const
     return fName == o.fName && fHeight == o.fHeight && fPixelsPerInch == o.fPixelsPerInch && fStyle == o.fStyle &&
            fColor == o.fColor && fCharset == o.fCharset && fPitch == o.fPitch && fQuality == o.fQuality &&
            fOrientation == o.fOrientation;
+}
+
+void TFont::Assign(const rtl::TPersistent *source)
+{
+    if (auto *font = dynamic_cast<const TFont *>(source))
+        Assign(*font);
+    else
+        TPersistent::Assign(source);
 }
 
 void TFont::Assign(const TFont &source)
@@ -182,10 +190,10 @@ const QFont &TFont::ToQFont() const
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferFullHinting);
     QFont::StyleStrategy strategy = QFont::NoSubpixelAntialias;
-    if (fQuality == TFontQuality::fqNonAntialiased || fQuality == TFontQuality::fqDraft)
+    if (fQuality == fqNonAntialiased || fQuality == fqDraft)
         strategy = QFont::StyleStrategy(strategy | QFont::NoAntialias);
     f.setStyleStrategy(strategy);
-    if (fPitch == TFontPitch::fpFixed)
+    if (fPitch == fpFixed)
         f.setFixedPitch(true);
     fQFont = f;
     return *fQFont;

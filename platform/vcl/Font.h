@@ -3,6 +3,7 @@
 // colour) and its mapping onto a QFont with integer, additive advances: a pixel size,
 // kerning off, full hinting, no sub-pixel anti-aliasing. Faces missing on Linux are
 // replaced: Carlito for Calibri, DejaVu for the others.
+#include "platform/rtl/Component.h"
 #include "platform/vcl/Colors.h"
 
 #include <QFlags>
@@ -17,8 +18,8 @@ enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsSt
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 
-enum class TFontPitch : std::uint8_t { fpDefault, fpVariable, fpFixed };
-enum class TFontQuality : std::uint8_t { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };
+enum TFontPitch : std::uint8_t { fpDefault, fpVariable, fpFixed };
+enum TFontQuality : std::uint8_t { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };
 using TFontCharset = std::uint8_t;
 constexpr TFontCharset DEFAULT_CHARSET = 1;
 
@@ -26,13 +27,23 @@ constexpr TFontCharset DEFAULT_CHARSET = 1;
 int DefaultFontPixelsPerInch();
 void SetDefaultFontPixelsPerInch(int ppi);
 
-class TFont {
+class TFont : public rtl::TPersistent {
+    Q_GADGET
+    Q_PROPERTY(int Charset READ CharsetValue WRITE SetCharsetValue)
+    Q_PROPERTY(vcl::TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Orientation READ Orientation WRITE SetOrientation)
+    Q_PROPERTY(int Size READ Size WRITE SetSize STORED false)
+    Q_PROPERTY(vcl::TFontStyles Style READ Style WRITE SetStyle)
+    ZEL_PUBLISHED_CLASS
 public:
     TFont();
     TFont(const QString &name, int size, TFontStyles style = {});
+    // Copies the attributes, not the handler.
     TFont(const TFont &other);
     TFont &operator=(const TFont &other);
-    virtual ~TFont() = default;
+    ~TFont() override = default;
 
     QString Name() const { return fName; }
     void SetName(const QString &name);
@@ -58,8 +69,10 @@ public:
     int Orientation() const { return fOrientation; }
     void SetOrientation(int tenthsOfDegree);
 
-    // Copies every attribute; notifies once, and only when something differed.
-    virtual void Assign(const TFont &source);
+    // Copies every attribute of another font; notifies once, and only when something
+    // differed. Any other source raises the assignment error.
+    void Assign(const rtl::TPersistent *source) override;
+    void Assign(const TFont &source);
     bool SameAs(const TFont &other) const;
 
     // Called after every effective change.
@@ -75,6 +88,8 @@ protected:
 
 private:
     void SetAndNotify(auto &field, auto value);
+    int CharsetValue() const { return fCharset; }
+    void SetCharsetValue(int charset) { SetCharset(TFontCharset(charset)); }
 
     QString fName = QStringLiteral("Tahoma");
     int fHeight = -11;
@@ -82,8 +97,8 @@ private:
     TFontStyles fStyle;
     TColor fColor = clWindowText;
     TFontCharset fCharset = DEFAULT_CHARSET;
-    TFontPitch fPitch = TFontPitch::fpDefault;
-    TFontQuality fQuality = TFontQuality::fqDefault;
+    TFontPitch fPitch = fpDefault;
+    TFontQuality fQuality = fqDefault;
     int fOrientation = 0;
     mutable std::optional<QFont> fQFont;
 };
@@ -98,3 +113,5 @@ void RegisterFontSubstitute(const QString &name, const QString &family);
 QString AddPrivateFont(const QByteArray &data);
 
 } // namespace vcl
+
+Q_DECLARE_METATYPE(vcl::TFontStyles)

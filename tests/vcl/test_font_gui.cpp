@@ -1,7 +1,10 @@
+#include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/TextMetrics.h"
 
 #include <QFontInfo>
+#include <QMetaProperty>
+#include <QVariant>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 
@@ -135,4 +138,24 @@ TEST(TextMetrics, FixedAdvanceFakeIsExact)
     EXPECT_EQ(TFixedTextMetrics().Advance(f), 8);
     f.SetHeight(-11);
     EXPECT_EQ(TFixedTextMetrics().Advance(f), 6);
+}
+
+TEST(Font, IsAPersistentWithPublishedProperties)
+{
+    TFont f;
+    const QMetaObject *meta = f.MetaObject();
+    for (const char *name : {"Name", "Height", "Size", "Style", "Color", "Charset"})
+        EXPECT_GE(meta->indexOfProperty(name), 0) << name;
+    // A form file writes Height, never Size.
+    EXPECT_FALSE(meta->property(meta->indexOfProperty("Size")).isStored());
+    const QMetaProperty color = meta->property(meta->indexOfProperty("Color"));
+    EXPECT_EQ(color.metaType(), QMetaType::fromType<TColor>());
+    ASSERT_TRUE(color.writeOnGadget(&f, QVariant::fromValue(clRed)));
+    EXPECT_EQ(f.Color(), clRed);
+
+    TFont source("Calibri", 12);
+    f.Assign(static_cast<const rtl::TPersistent *>(&source));
+    EXPECT_EQ(f.Name(), "Calibri");
+    rtl::TComponent notAFont;
+    EXPECT_THROW(f.Assign(&notAFont), rtl::EConvertError);
 }
