@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace rtl {
@@ -253,8 +254,33 @@ QString SaveTarget(const QString &fileName)
     return fileName;
 }
 
+// Access lists and other extended attributes go with the content, so that rights
+// granted on the file survive its replacement.
+void CopyExtendedAttributes(const QString &from, int toFd)
+{
+    const QByteArray path = Encoded(from);
+    const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(size, '\0');
+    const ssize_t got = ::listxattr(path.constData(), names.data(), size_t(size));
+    for (const QByteArray &name : names.left(std::max<ssize_t>(got, 0)).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t length = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+        if (length < 0)
+            continue;
+        QByteArray value(length, '\0');
+        const ssize_t read = ::getxattr(path.constData(), name.constData(), value.data(), size_t(length));
+        if (read >= 0)
+            ::fsetxattr(toFd, name.constData(), value.constData(), size_t(read), 0);
+    }
+}
+
 // Writes `bytes` into a fresh, unpredictably named file beside `target`, flushed to
 // disk, with the target's permissions. Returns its descriptor (read-write) and name.
+// Returns -1 when the folder is closed to us but the target exists, so that the caller
+// can rewrite the target in place (a right granted on the file alone).
 int WriteTempBeside(const QString &target, const QByteArray &bytes, QString *tempName)
 {
     const QFileInfo info(target);
@@ -268,13 +294,17 @@ int WriteTempBeside(const QString &target, const QByteArray &bytes, QString *tem
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        if (exists && (errno == EACCES || errno == EPERM))
+            return -1;
         RaiseOpenError(true, target, OpenErrorCode(errno, target));
+    }
     if (exists) {
         ::fchmod(fd, st.st_mode & 07777);
         // Best effort: only root may give the file back to its owner.
         if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
             (void)!::fchown(fd, st.st_uid, st.st_gid);
+        CopyExtendedAttributes(target, fd);
     }
     if (!WriteAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) {
         SetLastErrorFromErrno(errno);
@@ -283,6 +313,17 @@ int WriteTempBeside(const QString &target, const QByteArray &bytes, QString *tem
         throw EWriteError(texts::WriteError);
     }
     return fd;
+}
+
+// The fallback when no file can be made beside the target: written before it is cut,
+// so a shorter content never leaves an empty file behind, then flushed.
+void WriteInPlace(int fd, const QByteArray &bytes)
+{
+    if (::lseek(fd, 0, SEEK_SET) < 0 || !WriteAll(fd, bytes.constData(), bytes.size())
+        || ::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0) {
+        SetLastErrorFromErrno(errno);
+        throw EWriteError(texts::WriteError);
+    }
 }
 
 void RenameOver(int fd, const QString &tempName, const QString &target)
@@ -461,6 +502,10 @@ void TFileStream::ReplaceContent(const QByteArray &bytes)
     const QString target = SaveTarget(fFileName);
     QString tempName;
     const int fd = WriteTempBeside(target, bytes, &tempName);
+    if (fd < 0) {
+        WriteInPlace(fFd, bytes);
+        return;
+    }
     // The new file carries our share marks before it takes the name: no gap in which
     // another opener could get in.
     const int oldFd = fFd, oldLockFd = fLockFd;
@@ -497,6 +542,10 @@ void SafeSaveFile(const QString &fileName, const QByteArray &bytes)
     }
     QString tempName;
     const int fd = WriteTempBeside(target, bytes, &tempName);
+    if (fd < 0) {
+        WriteInPlace(guard->Handle(), bytes);
+        return;
+    }
     RenameOver(fd, tempName, target);
     ::close(fd);
 }
