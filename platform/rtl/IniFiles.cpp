@@ -49,6 +49,15 @@ QString JoinLines(const QStringList &lines)
     return text;
 }
 
+// Replaces a caller's list with one change notification.
+void Fill(TStrings &list, const QStringList &items)
+{
+    list.BeginUpdate();
+    list.Clear();
+    list.AddStrings(items);
+    list.EndUpdate();
+}
+
 int HexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -223,33 +232,30 @@ void TMemIniFile::WriteString(const QString &section, const QString &ident, cons
 
 void TMemIniFile::ReadSection(const QString &section, TStrings &keys)
 {
-    keys.BeginUpdate();
-    keys.Clear();
+    QStringList items;
     if (const Section *s = Find(section))
         for (const Line &line : s->lines)
             if (line.hasValue)
-                keys.Add(line.key);
-    keys.EndUpdate();
+                items.append(line.key);
+    Fill(keys, items);
 }
 
 void TMemIniFile::ReadSections(TStrings &sections)
 {
-    sections.BeginUpdate();
-    sections.Clear();
+    QStringList items;
     for (const Section &s : fSections)
-        sections.Add(s.name);
-    sections.EndUpdate();
+        items.append(s.name);
+    Fill(sections, items);
 }
 
 void TMemIniFile::ReadSectionValues(const QString &section, TStrings &values)
 {
-    values.BeginUpdate();
-    values.Clear();
+    QStringList items;
     if (const Section *s = Find(section))
         for (const Line &line : s->lines)
             if (line.hasValue)
-                values.Add(line.key + u'=' + line.value);
-    values.EndUpdate();
+                items.append(line.key + u'=' + line.value);
+    Fill(values, items);
 }
 
 bool TMemIniFile::SectionExists(const QString &section) { return Find(section) != nullptr; }
@@ -294,15 +300,14 @@ void TMemIniFile::Clear()
 
 void TMemIniFile::GetStrings(TStrings &list) const
 {
-    list.BeginUpdate();
-    list.Clear();
+    QStringList items;
     for (const Section &s : fSections) {
-        list.Add(u'[' + s.name + u']');
+        items.append(u'[' + s.name + u']');
         for (const Line &line : s.lines)
-            list.Add(line.hasValue ? line.key + u'=' + line.value : line.key);
-        list.Add(QString());
+            items.append(line.hasValue ? line.key + u'=' + line.value : line.key);
+        items.append(QString());
     }
-    list.EndUpdate();
+    Fill(list, items);
 }
 
 QString TMemIniFile::Text() const
@@ -475,35 +480,31 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
 void TIniFile::ReadSection(const QString &section, TStrings &keys)
 {
     const ProfileFile file(fFileName);
-    keys.BeginUpdate();
-    keys.Clear();
+    QStringList items;
     for (const ProfileFile::Key &key : file.Keys(file.FindSection(section)))
-        keys.Add(key.name);
-    keys.EndUpdate();
+        items.append(key.name);
+    Fill(keys, items);
 }
 
 void TIniFile::ReadSections(TStrings &sections)
 {
     const ProfileFile file(fFileName);
-    sections.BeginUpdate();
-    sections.Clear();
+    QStringList items;
     for (int i = 0; i < file.sections.size(); ++i)
         if (file.FindSection(file.sections[i].name) == i)
-            sections.Add(file.sections[i].name);
-    sections.EndUpdate();
+            items.append(file.sections[i].name);
+    Fill(sections, items);
 }
 
 void TIniFile::ReadSectionValues(const QString &section, TStrings &values)
 {
     const ProfileFile file(fFileName);
     const QList<ProfileFile::Key> keys = file.Keys(file.FindSection(section));
-    values.BeginUpdate();
-    values.Clear();
-    for (const ProfileFile::Key &key : keys) {
+    QStringList items;
+    for (const ProfileFile::Key &key : keys)
         if (file.FindKey(keys, key.name) == &key)
-            values.Add(key.name + u'=' + key.value);
-    }
-    values.EndUpdate();
+            items.append(key.name + u'=' + key.value);
+    Fill(values, items);
 }
 
 bool TIniFile::SectionExists(const QString &section)

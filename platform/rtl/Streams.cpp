@@ -143,33 +143,32 @@ namespace {
 constexpr off_t kMarkBase = 0x7FFFFFFFFFFF0000LL;
 enum Mark { HasRead, HasWrite, DeniesRead, DeniesWrite };
 
-bool SetMark(int fd, Mark mark)
+// A lock request on `length` mark bytes from `mark`.
+struct flock MarkRange(short type, int mark, off_t length)
 {
     struct flock fl {};
-    fl.l_type = F_RDLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = kMarkBase + mark;
-    fl.l_len = 1;
+    fl.l_len = length;
+    return fl;
+}
+
+bool SetMark(int fd, Mark mark)
+{
+    struct flock fl = MarkRange(F_RDLCK, mark, 1);
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
 bool HeldByOther(int fd, Mark mark)
 {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kMarkBase + mark;
-    fl.l_len = 1;
+    struct flock fl = MarkRange(F_WRLCK, mark, 1);
     return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 void ClearMarks(int fd)
 {
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kMarkBase;
-    fl.l_len = 4;
+    struct flock fl = MarkRange(F_UNLCK, HasRead, 4);
     fcntl(fd, F_OFD_SETLK, &fl);
 }
 
@@ -218,19 +217,30 @@ DWORD OpenErrorCode(int err, const QString &fileName)
     throw EFOpenError(text);
 }
 
-bool WriteAll(int fd, const char *data, std::int64_t size)
+// Repeats a read or write until `count` bytes have moved, the end, or an error (which
+// sets the last error).
+template <typename Io>
+std::int64_t Repeat(std::int64_t count, Io io)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
+    std::int64_t total = 0;
+    while (total < count) {
+        const ssize_t n = io(total);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            SetLastErrorFromErrno(errno);
+            break;
         }
-        data += n;
-        size -= n;
+        if (n == 0)
+            break;
+        total += n;
     }
-    return true;
+    return total;
+}
+
+bool WriteAll(int fd, const char *data, std::int64_t size)
+{
+    return Repeat(size, [&](std::int64_t done) { return ::write(fd, data + done, size_t(size - done)); }) == size;
 }
 
 void SyncFolderOf(const QString &path)
@@ -427,37 +437,13 @@ void TFileStream::Release()
 std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
 {
     auto *out = static_cast<char *>(buffer);
-    std::int64_t total = 0;
-    while (total < count) {
-        const ssize_t n = ::read(fFd, out + total, size_t(count - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            SetLastErrorFromErrno(errno);
-            break;
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    return total;
+    return Repeat(count, [&](std::int64_t done) { return ::read(fFd, out + done, size_t(count - done)); });
 }
 
 std::int64_t TFileStream::Write(const void *buffer, std::int64_t count)
 {
     const auto *in = static_cast<const char *>(buffer);
-    std::int64_t total = 0;
-    while (total < count) {
-        const ssize_t n = ::write(fFd, in + total, size_t(count - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            SetLastErrorFromErrno(errno);
-            break;
-        }
-        total += n;
-    }
-    return total;
+    return Repeat(count, [&](std::int64_t done) { return ::write(fFd, in + done, size_t(count - done)); });
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
