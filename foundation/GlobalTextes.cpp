@@ -29,26 +29,9 @@ QString TrimBlanks(const QString &s)
     return right.mid(start);
 }
 
-char16_t PlainLetter(char16_t c)
-{
-    switch (c) {
-    case u'À': case u'Â': case u'Ä': return u'A';
-    case u'Ç': return u'C';
-    case u'È': case u'É': case u'Ê': case u'Ë': return u'E';
-    case u'Î': case u'Ï': return u'I';
-    case u'Ô': case u'Ö': return u'O';
-    case u'Ù': case u'Û': case u'Ü': return u'U';
-    case u'Ÿ': return u'Y';
-    case u'à': case u'â': case u'ä': return u'a';
-    case u'ç': return u'c';
-    case u'è': case u'é': case u'ê': case u'ë': return u'e';
-    case u'î': case u'ï': return u'i';
-    case u'ô': case u'ö': return u'o';
-    case u'ù': case u'û': case u'ü': return u'u';
-    case u'ÿ': return u'y';
-    default: return c;
-    }
-}
+// Each accented letter of the first row becomes the plain letter below it.
+const QString kAccents = QStringLiteral("ÀÂÄÇÈÉÊËÎÏÔÖÙÛÜŸàâäçèéêëîïôöùûüÿ");
+const QString kPlain = QStringLiteral("AAACEEEEIIOOUUUYaaaceeeeiioouuuy");
 
 // Latin-1 case moves by 32, except for the signs × and ÷ and for ß and ÿ, whose
 // partners lie elsewhere (ÿ upper-cases to Ÿ, ß stays).
@@ -91,8 +74,11 @@ QString ReplaceDecimalSeparator(QString texte, QChar separateur)
 QString SupprimerAccents(const QString &texte)
 {
     QString result = texte;
-    for (QChar &c : result)
-        c = QChar(PlainLetter(c.unicode()));
+    for (QChar &c : result) {
+        const qsizetype at = kAccents.indexOf(c);
+        if (at >= 0)
+            c = kPlain[at];
+    }
     return result;
 }
 
@@ -171,7 +157,10 @@ Currency TexteVersMontantSeparateur(const QString &texte, QChar separateur, Curr
     return StrToCurrDef(WithLocaleSeparator(texte, separateur), defaut);
 }
 
-Currency TexteVersMontant(const QString &texte, Currency defaut) { return TexteVersMontantSeparateur(texte, u',', defaut); }
+Currency TexteVersMontant(const QString &texte, Currency defaut)
+{
+    return TexteVersMontantSeparateur(texte, u',', defaut);
+}
 
 QString ReelVersTexteSeparateur(double valeur, QChar separateur)
 {
@@ -215,39 +204,13 @@ void JoindreChaine(const QStringList &items, QString &texte, QChar separateur)
 
 void DecouperChaine(const QString &texte, QStringList &items, QChar separateur, QChar quote)
 {
-    items.clear();
-    const qsizetype n = texte.size();
-    qsizetype i = 0;
-    while (i < n) {
-        QString item;
-        if (texte[i] == quote) {
-            ++i;
-            while (i < n) {
-                if (texte[i] == quote) {
-                    if (i + 1 < n && texte[i + 1] == quote) {
-                        item += quote;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += texte[i++];
-            }
-        } else {
-            qsizetype end = texte.indexOf(separateur, i);
-            if (end < 0)
-                end = n;
-            item = texte.mid(i, end - i);
-            i = end;
-        }
-        items.append(item);
-        if (i < n && texte[i] == separateur) {
-            ++i;
-            if (i == n)
-                items.append(QString());
-        }
-    }
+    // A string list's strict delimited text follows the same rules.
+    TStringList list;
+    list.StrictDelimiter = true;
+    list.Delimiter = separateur;
+    list.QuoteChar = quote;
+    list.SetDelimitedText(texte);
+    items = list.ToStringList();
 }
 
 QString DecouperChaineEnTexte(const QString &texte, QChar separateur)

@@ -1,5 +1,6 @@
 #include "platform/rtl/Numbers.h"
 
+#include "platform/rtl/Convert_p.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QList>
@@ -93,7 +94,8 @@ bool ParseIntegerText(const QString &text, int bits, bool &negative, bool &hex, 
     const std::uint64_t hexLimit = bits == 64 ? UINT64_MAX : (std::uint64_t(1) << bits) - 1;
     magnitude = 0;
     for (; i < n; ++i) {
-        const int d = hex ? HexDigit(text[i]) : (text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - u'0' : -1);
+        const int d =
+            hex ? HexDigit(text[i]) : (text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - u'0' : -1);
         if (d < 0)
             return false;
         const unsigned base = hex ? 16 : 10;
@@ -127,8 +129,6 @@ template <typename T> bool ParseSigned(const QString &text, T &value)
     return true;
 }
 
-[[noreturn]] void RaiseInvalidInteger(const QString &text) { throw EConvertError(texts::InvalidInteger.arg(text)); }
-
 } // namespace
 
 bool TryStrToInt(const QString &text, int &value) { return ParseSigned(text, value); }
@@ -146,38 +146,31 @@ bool TryStrToUInt64(const QString &text, std::uint64_t &value)
 
 int StrToInt(const QString &text)
 {
-    int v;
-    if (!TryStrToInt(text, v))
-        RaiseInvalidInteger(text);
-    return v;
+    return detail::ConvertOrRaise<int>(
+        text, texts::InvalidInteger, [](const QString &t, int &v) { return TryStrToInt(t, v); });
 }
 
 int StrToIntDef(const QString &text, int defaultValue)
 {
-    int v;
-    return TryStrToInt(text, v) ? v : defaultValue;
+    return detail::ConvertOrDefault(text, defaultValue, [](const QString &t, int &v) { return TryStrToInt(t, v); });
 }
 
 std::int64_t StrToInt64(const QString &text)
 {
-    std::int64_t v;
-    if (!TryStrToInt64(text, v))
-        RaiseInvalidInteger(text);
-    return v;
+    return detail::ConvertOrRaise<std::int64_t>(
+        text, texts::InvalidInteger, [](const QString &t, std::int64_t &v) { return TryStrToInt64(t, v); });
 }
 
 std::int64_t StrToInt64Def(const QString &text, std::int64_t defaultValue)
 {
-    std::int64_t v;
-    return TryStrToInt64(text, v) ? v : defaultValue;
+    return detail::ConvertOrDefault(
+        text, defaultValue, [](const QString &t, std::int64_t &v) { return TryStrToInt64(t, v); });
 }
 
 std::uint64_t StrToUInt64(const QString &text)
 {
-    std::uint64_t v;
-    if (!TryStrToUInt64(text, v))
-        RaiseInvalidInteger(text);
-    return v;
+    return detail::ConvertOrRaise<std::uint64_t>(
+        text, texts::InvalidInteger, [](const QString &t, std::uint64_t &v) { return TryStrToUInt64(t, v); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -390,7 +383,10 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
     return FloatToStrF(value, format, precision, digits, FormatSettings());
 }
 
-QString FloatToStr(double value, const TFormatSettings &fs) { return FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, fs); }
+QString FloatToStr(double value, const TFormatSettings &fs)
+{
+    return FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, fs);
+}
 QString FloatToStr(double value) { return FloatToStr(value, FormatSettings()); }
 
 // ---------------------------------------------------------------------------------------
@@ -524,7 +520,8 @@ QString ApplySection(const FormatSection &s, Decimal d, bool withMinus, const TF
                 out += fs.DecimalSeparator;
         } else if (c == u',') {
             // Thousand separators are placed by the digits, not here.
-        } else if (s.scientific && (c == u'E' || c == u'e') && i + 1 < t.size() && (t[i + 1] == u'+' || t[i + 1] == u'-')) {
+        } else if (s.scientific && (c == u'E' || c == u'e') && i + 1 < t.size() &&
+            (t[i + 1] == u'+' || t[i + 1] == u'-')) {
             out += c;
             const bool alwaysSign = t[i + 1] == u'+';
             i += 2;
@@ -662,7 +659,8 @@ bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &fs
     NumberText n;
     if (!LexNumber(text, fs.DecimalSeparator, n))
         return false;
-    std::string s = (n.whole.empty() ? std::string("0") : n.whole) + "." + n.fraction + "e" + std::to_string(n.exponent);
+    std::string s =
+        (n.whole.empty() ? std::string("0") : n.whole) + "." + n.fraction + "e" + std::to_string(n.exponent);
     double v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
@@ -684,18 +682,16 @@ bool TryStrToFloat(const QString &text, double &value) { return TryStrToFloat(te
 
 double StrToFloat(const QString &text, const TFormatSettings &fs)
 {
-    double v;
-    if (!TryStrToFloat(text, v, fs))
-        throw EConvertError(texts::InvalidFloat.arg(text));
-    return v;
+    return detail::ConvertOrRaise<double>(
+        text, texts::InvalidFloat, [&fs](const QString &t, double &v) { return TryStrToFloat(t, v, fs); });
 }
 
 double StrToFloat(const QString &text) { return StrToFloat(text, FormatSettings()); }
 
 double StrToFloatDef(const QString &text, double defaultValue, const TFormatSettings &fs)
 {
-    double v;
-    return TryStrToFloat(text, v, fs) ? v : defaultValue;
+    return detail::ConvertOrDefault(
+        text, defaultValue, [&fs](const QString &t, double &v) { return TryStrToFloat(t, v, fs); });
 }
 
 double StrToFloatDef(const QString &text, double defaultValue)
@@ -741,18 +737,16 @@ bool TryStrToCurr(const QString &text, Currency &value) { return TryStrToCurr(te
 
 Currency StrToCurr(const QString &text, const TFormatSettings &fs)
 {
-    Currency v;
-    if (!TryStrToCurr(text, v, fs))
-        throw EConvertError(texts::InvalidFloat.arg(text));
-    return v;
+    return detail::ConvertOrRaise<Currency>(
+        text, texts::InvalidFloat, [&fs](const QString &t, Currency &v) { return TryStrToCurr(t, v, fs); });
 }
 
 Currency StrToCurr(const QString &text) { return StrToCurr(text, FormatSettings()); }
 
 Currency StrToCurrDef(const QString &text, Currency defaultValue, const TFormatSettings &fs)
 {
-    Currency v;
-    return TryStrToCurr(text, v, fs) ? v : defaultValue;
+    return detail::ConvertOrDefault(
+        text, defaultValue, [&fs](const QString &t, Currency &v) { return TryStrToCurr(t, v, fs); });
 }
 
 Currency StrToCurrDef(const QString &text, Currency defaultValue)

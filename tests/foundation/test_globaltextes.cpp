@@ -2,6 +2,7 @@
 #include "foundation/GlobalTextes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -128,10 +129,9 @@ TEST(GlobalTextes, NumbersReadTheSameUnderEitherLocale)
         EXPECT_EQ(MontantVersTexte(Currency::FromRaw(-1)), "-0,0001") << locale.name;
         EXPECT_EQ(MontantVersTexteSeparateur(Currency::FromDouble(12.34), u'.'), "12.34") << locale.name;
 
-        // What one locale writes, the other reads.
+        // Values of up to 15 digits come back exactly from their text.
         for (double v : {0.1, -123456.789, 1.5e-7, 6.02e23})
-            EXPECT_EQ(TexteVersReelDefaut(ReelVersTexte(v), 0), std::stod(ReelVersTexteSeparateur(v, u'.').toStdString()))
-                << locale.name << " " << v;
+            EXPECT_EQ(TexteVersReelDefaut(ReelVersTexte(v), 0), v) << locale.name << " " << v;
     }
     // The decimal point only reads where it is the locale's own separator.
     {
@@ -153,12 +153,8 @@ TEST(GlobalTextes, FixedDateForm)
     EXPECT_EQ(TexteVersDate("05/11/2024 ", defaut), defaut);
     EXPECT_EQ(TexteVersDate("", defaut), defaut);
     for (const char *bad : {"31/02/2024", "00/11/2024", "ab/11/2024", "05/13/2024", "05/11/0000"}) {
-        try {
-            TexteVersDate(bad, defaut);
-            ADD_FAILURE() << bad;
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Argument incorrect pour le codage de date")) << bad;
-        }
+        EXPECT_TRUE(RaisesWithMessage<EConvertError>([&] { TexteVersDate(bad, defaut); },
+                                    QStringLiteral("Argument incorrect pour le codage de date"))) << bad;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/qstring_printer.h"
 #include "platform/rtl/Numbers.h"
 
@@ -71,12 +72,8 @@ TEST(Numbers, IntegerTexts)
         }
         EXPECT_EQ(StrToIntDef(QString::fromUtf8(r.text), -7), r.ok ? r.value : -7) << r.text;
     }
-    try {
-        StrToInt(QStringLiteral("abc"));
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'abc' n'est pas une valeur entière correcte"));
-    }
+    EXPECT_TRUE(RaisesWithMessage<EConvertError>([] { StrToInt(QStringLiteral("abc")); },
+                                QStringLiteral("'abc' n'est pas une valeur entière correcte")));
 
     EXPECT_EQ(StrToInt64(QStringLiteral("-9223372036854775808")), INT64_MIN);
     EXPECT_EQ(StrToInt64(QStringLiteral("$FFFFFFFFFFFFFFFF")), -1);
@@ -247,12 +244,8 @@ TEST(Numbers, TextToFloatRules)
     }
     EXPECT_EQ(StrToFloat(QStringLiteral("1.5"), Dot()), 1.5);
     EXPECT_EQ(StrToFloatDef(QStringLiteral("1,5"), 9, Dot()), 9);
-    try {
-        StrToFloat(QStringLiteral("x"));
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'x' n'est pas une valeur en virgule flottante correcte"));
-    }
+    EXPECT_TRUE(RaisesWithMessage<EConvertError>([] { StrToFloat(QStringLiteral("x")); },
+                                QStringLiteral("'x' n'est pas une valeur en virgule flottante correcte")));
     // Every text FloatToStr writes reads back to the same double.
     for (double v : {0.1, 1.0 / 3, 123456.789, 1.5e-7, -2.5e300})
         EXPECT_EQ(StrToFloat(FloatToStr(v, Dot()), Dot()), std::stod(FloatToStr(v, Dot()).toStdString()));
