@@ -34,7 +34,7 @@ std::int64_t Round(double value) { return ToInt64Checked(std::nearbyint(value));
 std::int64_t Round(Currency value)
 {
     bool overflow = false;
-    return DivRoundHalfEven(value.Raw, Currency::Scale, overflow);
+    return detail::DivRoundHalfEven(value.Raw, Currency::Scale, overflow);
 }
 
 std::int64_t Trunc(double value) { return ToInt64Checked(std::trunc(value)); }
@@ -54,6 +54,7 @@ QString IntToHex(std::uint64_t value, int digits)
 }
 
 QString IntToHex(std::int64_t value, int digits) { return IntToHex(static_cast<std::uint64_t>(value), digits); }
+QString IntToHex(int value, int digits) { return IntToHex(std::uint64_t(static_cast<std::uint32_t>(value)), digits); }
 
 namespace {
 
@@ -275,14 +276,19 @@ std::string FractionDigits(const Decimal &d)
     return std::string(-d.exponent, '0') + d.digits;
 }
 
+// Digit `i` of a whole number, followed by the thousand separator when a group ends there.
+void AppendWholeDigit(QString &out, const std::string &digits, std::size_t i, bool thousands, const TFormatSettings &fs)
+{
+    out += QLatin1Char(digits[i]);
+    const std::size_t left = digits.size() - 1 - i;
+    if (thousands && left > 0 && left % 3 == 0 && !fs.ThousandSeparator.isNull())
+        out += fs.ThousandSeparator;
+}
+
 void AppendGrouped(QString &out, const std::string &digits, bool thousands, const TFormatSettings &fs)
 {
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        out += QLatin1Char(digits[i]);
-        const std::size_t left = digits.size() - 1 - i;
-        if (thousands && left > 0 && left % 3 == 0)
-            out += fs.ThousandSeparator;
-    }
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        AppendWholeDigit(out, digits, i, thousands, fs);
 }
 
 // Fixed form with `minDecimals` to the digits' own decimals.
@@ -484,12 +490,7 @@ QString ApplySection(const FormatSection &s, Decimal d, bool withMinus, const TF
         out += u'-';
     const bool thousands = s.thousands && !s.scientific;
     const int offset = static_cast<int>(whole.size()) - s.intPlaceholders;
-    auto emitWholeDigit = [&](int j) {
-        out += QLatin1Char(whole[j]);
-        const int left = static_cast<int>(whole.size()) - 1 - j;
-        if (thousands && left > 0 && left % 3 == 0)
-            out += fs.ThousandSeparator;
-    };
+    auto emitWholeDigit = [&](int j) { AppendWholeDigit(out, whole, j, thousands, fs); };
     int intSeen = 0, decSeen = 0;
     bool afterPoint = false;
     const QString &t = s.text;

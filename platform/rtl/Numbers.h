@@ -21,7 +21,9 @@ double Frac(double value);
 double Int(double value);
 
 QString IntToStr(std::int64_t value);
-// Upper-case hexadecimal, at least `digits` digits; negative values in two's complement.
+// Upper-case hexadecimal, at least `digits` digits; negative values in two's complement
+// of the argument's width (IntToHex(-1, 2) is "FFFFFFFF").
+QString IntToHex(int value, int digits);
 QString IntToHex(std::int64_t value, int digits);
 QString IntToHex(std::uint64_t value, int digits);
 

@@ -47,6 +47,8 @@ TEST(Numbers, IntegerTexts)
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToHex(std::int64_t(255), 4), "00FF");
     EXPECT_EQ(IntToHex(std::int64_t(-1), 2), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(255, 1), "FF");
     EXPECT_EQ(IntToHex(std::uint64_t(0xABC), 0), "ABC");
 
     const struct {
@@ -194,6 +196,9 @@ TEST(Numbers, FormatFloatPatterns)
             << r.format << " " << r.value;
 
     EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, Dot()), "1,234.50");
+    TFormatSettings noGroups;
+    noGroups.ThousandSeparator = QChar();
+    EXPECT_EQ(FormatFloat(QStringLiteral(",0"), 1234567, noGroups), "1234567");
     EXPECT_EQ(FormatCurr(QStringLiteral(",0"), Currency::FromRaw(12345000)), QStringLiteral("1") + nbsp + "235");
     EXPECT_EQ(FormatCurr(QStringLiteral("0.00"), Currency::FromRaw(-50)), "-0,01");
 }
