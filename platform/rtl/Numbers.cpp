@@ -552,8 +552,11 @@ QString FormatDecimal(const QString &format, const Decimal &value, const TFormat
     Decimal rounded = value;
     if (!s.scientific)
         RoundToDecimals(rounded, s.decPlaceholders);
-    if (rounded.IsZero() && sections.size() > 2 && !sections[2].isEmpty())
-        return ApplySection(AnalyseSection(sections[2]), Decimal{}, false, fs);
+    if (rounded.IsZero()) {
+        // A value that shows as zero takes the zero section, else the positive one.
+        const bool zeroSection = sections.size() > 2 && !sections[2].isEmpty();
+        return ApplySection(AnalyseSection(zeroSection ? sections[2] : sections[0]), Decimal{}, false, fs);
+    }
     Decimal shown = value;
     if (useNegative)
         shown.negative = false;
