@@ -1,6 +1,7 @@
 #include "platform/rtl/IniFiles.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
 
@@ -72,47 +73,12 @@ int HexDigit(QChar c)
 
 } // namespace
 
-bool TryIniToInt(const QString &text, int &value)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    bool hex = false;
-    if (i < n && text[i] == u'$') {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (i == n)
-        return false;
-    std::uint64_t magnitude = 0;
-    const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    for (; i < n; ++i) {
-        const int d = HexDigit(text[i]);
-        if (d < 0 || (!hex && d > 9))
-            return false;
-        magnitude = magnitude * (hex ? 16 : 10) + std::uint64_t(d);
-        if (magnitude > limit)
-            return false;
-    }
-    // Hexadecimal spans the 32 bits and wraps, as the runtime's Val did.
-    const auto bits = std::uint32_t(negative ? (~magnitude + 1) : magnitude);
-    value = std::int32_t(bits);
-    return true;
-}
-
 // ---------------------------------------------------------------- TCustomIniFile
 
 int TCustomIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue)
 {
     int value = 0;
-    return TryIniToInt(ReadString(section, ident, QString()), value) ? value : defaultValue;
+    return TryStrToInt(ReadString(section, ident, QString()), value) ? value : defaultValue;
 }
 
 void TCustomIniFile::WriteInteger(const QString &section, const QString &ident, int value)

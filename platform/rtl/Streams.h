@@ -21,7 +21,8 @@ public:
     // Read and Write move at most `count` bytes and return how many they moved.
     virtual std::int64_t Read(void *buffer, std::int64_t count) = 0;
     virtual std::int64_t Write(const void *buffer, std::int64_t count) = 0;
-    // Returns the new position. Seeking past the end is allowed; a negative result is not.
+    // Returns the new position. Seeking past the end is allowed; a move before the start
+    // returns -1 and keeps the position.
     virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
     std::int64_t Seek(std::int64_t offset, int origin) { return Seek(offset, TSeekOrigin(origin)); }
 
@@ -132,12 +133,13 @@ private:
 
 // Writes `bytes` to a new file beside `fileName`, flushes it and renames it over
 // `fileName` (keeping an existing file's permissions, owner when we may, and access
-// lists; a symbolic link is followed), so a crash never leaves a half-written file.
+// lists; a symbolic link is followed), so a crash never leaves a half-written file and a
+// failure changes nothing. Refuses, as a write-open would, a file that an open stream's
+// share mode keeps from writing. Raises EFCreateError when the file cannot be made or is
+// held, EWriteError when the data cannot be written; rtl::GetLastError() tells why.
 // When the folder lets no file be made but the file itself may be written (a right
-// granted on the file alone), the file is rewritten in place instead, flushed. Refuses, as a write-open would, a file that an
-// open stream's share mode keeps from writing. Raises EFCreateError when the file cannot
-// be made or is held, EWriteError when the data cannot be written; rtl::GetLastError()
-// tells why. Nothing is changed on failure.
+// granted on the file alone), the file is rewritten in place instead: written before it
+// is cut, then flushed.
 void SafeSaveFile(const QString &fileName, const QByteArray &bytes);
 
 // The whole content of a file, opened with `mode` (read, deny write by default).
