@@ -214,15 +214,25 @@ TDateTime IncMonth(TDateTime value, int months)
 
 TDateTime IncYear(TDateTime value, int years) { return IncMonth(value, years * 12); }
 
-TDateTime IncMilliSecond(TDateTime value, std::int64_t msecs)
+namespace {
+
+// Moves by count x unit milliseconds; EInvalidOp beyond any date.
+TDateTime IncUnits(TDateTime value, std::int64_t count, std::int64_t unitMs)
 {
-    return MillisecondsToDateTime(DateTimeToMilliseconds(value) + msecs);
+    std::int64_t delta, ms;
+    if (__builtin_mul_overflow(count, unitMs, &delta) ||
+        __builtin_add_overflow(DateTimeToMilliseconds(value), delta, &ms))
+        RaiseInvalidOp();
+    return MillisecondsToDateTime(ms);
 }
 
-TDateTime IncDay(TDateTime value, int days) { return IncMilliSecond(value, days * kMsPerDay); }
-TDateTime IncHour(TDateTime value, std::int64_t hours) { return IncMilliSecond(value, hours * 3600000); }
-TDateTime IncMinute(TDateTime value, std::int64_t minutes) { return IncMilliSecond(value, minutes * 60000); }
-TDateTime IncSecond(TDateTime value, std::int64_t seconds) { return IncMilliSecond(value, seconds * 1000); }
+} // namespace
+
+TDateTime IncMilliSecond(TDateTime value, std::int64_t msecs) { return IncUnits(value, msecs, 1); }
+TDateTime IncDay(TDateTime value, int days) { return IncUnits(value, days, kMsPerDay); }
+TDateTime IncHour(TDateTime value, std::int64_t hours) { return IncUnits(value, hours, 3600000); }
+TDateTime IncMinute(TDateTime value, std::int64_t minutes) { return IncUnits(value, minutes, 60000); }
+TDateTime IncSecond(TDateTime value, std::int64_t seconds) { return IncUnits(value, seconds, 1000); }
 
 std::int64_t MilliSecondsBetween(TDateTime a, TDateTime b)
 {

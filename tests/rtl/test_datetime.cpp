@@ -105,6 +105,7 @@ TEST(DateTime, CalendarArithmetic)
     EXPECT_EQ(Decoded(IncDay(At({1899, 12, 30, 6}), -1)), "1899-12-29 06:00:00.000");
     EXPECT_EQ(Decoded(IncMinute(At({2024, 12, 31, 23, 59}), 2)), "2025-01-01 00:01:00.000");
     EXPECT_EQ(Decoded(IncYear(At({2024, 2, 29}), 1)), "2025-02-28 00:00:00.000");
+    EXPECT_THROW(IncHour(0, INT64_MAX / 1000), EInvalidOp);
 
     EXPECT_EQ(DayOfWeek(0), 7);                  // Saturday
     EXPECT_EQ(DayOfWeek(At({2024, 11, 5})), 3);  // Tuesday
