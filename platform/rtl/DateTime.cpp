@@ -212,7 +212,13 @@ TDateTime IncMonth(TDateTime value, int months)
     return Join(SerialOf(static_cast<int>(ny), nm, nd), s.msOfDay);
 }
 
-TDateTime IncYear(TDateTime value, int years) { return IncMonth(value, years * 12); }
+TDateTime IncYear(TDateTime value, int years)
+{
+    // Beyond 10,000 years no date can result (and the months would overflow).
+    if (years > 10000 || years < -10000)
+        throw EConvertError(texts::DateEncodeError);
+    return IncMonth(value, years * 12);
+}
 
 namespace {
 
