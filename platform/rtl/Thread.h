@@ -55,8 +55,8 @@ public:
     void TerminateAndWait();
 
     // The thread deletes itself after OnTerminate. Set before Start; never WaitFor it.
-    bool FreeOnTerminate() const { return fFreeOnTerminate; }
-    void SetFreeOnTerminate(bool value) { fFreeOnTerminate = value; }
+    bool FreeOnTerminate() const;
+    void SetFreeOnTerminate(bool value);
 
     int ReturnValue() const { return fReturnValue; }
     void SetReturnValue(int value) { fReturnValue = value; }
@@ -65,7 +65,8 @@ public:
     std::exception_ptr FatalException() const;
     QString FatalMessage() const;
 
-    // Runs on the main thread when Execute has ended; the argument is this thread.
+    // Runs on the main thread when Execute has ended; the argument is this thread, which
+    // the handler may delete.
     std::function<void(TThread *)> OnTerminate;
 
     // Runs `call` on the main thread and waits for it; an exception it raises is raised
@@ -93,7 +94,6 @@ private:
     void Run();
 
     std::shared_ptr<State> fState;
-    bool fFreeOnTerminate = false;
     int fReturnValue = 0;
 };
 
