@@ -9,7 +9,9 @@
 #include <system_error>
 #include <thread>
 
+namespace {
 Q_LOGGING_CATEGORY(lcThread, "zel.rtl.thread")
+}
 
 namespace rtl {
 
