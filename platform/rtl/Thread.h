@@ -3,8 +3,8 @@
 //
 // A thread runs `Execute` once. No exception leaves it: the first one is kept as
 // `FatalException` (and traced), so the owner decides what to report. When Execute ends,
-// `OnTerminate` runs on the main thread; the thread is finished only after that, so a
-// WaitFor on the main thread returns once the handler has run.
+// `OnTerminate` runs on the main thread, and WaitFor returns only after it has run (on the
+// main thread, the wait itself runs it).
 //
 // Creation: a thread created suspended runs when Start is called. One created running is
 // made with `TThread::New<T>(...)`, which starts it once the whole object is built (a start
@@ -12,7 +12,8 @@
 //
 // Destruction: deleting a running thread asks it to terminate and waits for it. The wait
 // in ~TThread comes after the derived destructors, so a class whose Execute uses its own
-// members calls `TerminateAndWait()` first thing in its destructor.
+// members calls `TerminateAndWait()` first thing in its destructor. Calls the thread queued
+// and that have not run yet are dropped when it is deleted.
 #include <QString>
 #include <exception>
 #include <functional>
