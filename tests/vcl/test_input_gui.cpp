@@ -211,9 +211,11 @@ TEST_F(InputTest, AModalFormEndsByAClickAndCloseQueryCanRefuse)
         EXPECT_FALSE(other->Enabled());
         EXPECT_EQ(Screen().ActiveForm(), form);
         QWindow *w = WindowOf(form);
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 160)); // refused
-        EXPECT_TRUE(form->Visible());
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 160));
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 160)); // refused by the first query
+        QTimer::singleShot(0, [this, w] {
+            EXPECT_TRUE(form->Visible());
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 160));
+        });
     });
     EXPECT_EQ(r, mrOk);
     EXPECT_EQ(queries, 2);
