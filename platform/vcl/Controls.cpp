@@ -1903,7 +1903,8 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO &info, bool redraw)
     if (info.fMask & SIF_POS)
         s.Info.nPos = info.nPos;
     ClampPos(s.Info);
-    s.Info.nTrackPos = s.Info.nPos;
+    if (!s.Tracking)
+        s.Info.nTrackPos = s.Info.nPos;
     const bool visible = BarVisibleFor(s.Info) || (info.fMask & SIF_DISABLENOSCROLL);
     if (info.fMask & (SIF_RANGE | SIF_PAGE))
         ShowScrollBar(window, bar, visible);

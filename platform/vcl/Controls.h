@@ -380,6 +380,7 @@ struct TScrollBarState {
     SCROLLINFO Info;
     bool Visible = false;
     bool Enabled = true;
+    bool Tracking = false; // the thumb is being dragged: nTrackPos is the user's
 };
 
 class TWinControl : public TControl {

@@ -851,6 +851,18 @@ void THintManager::Forget(TControl *control)
     }
 }
 
+void THintManager::Reset()
+{
+    CancelHint();
+    HintWindowClass = nullptr;
+    fHintPause = 500;
+    fHintHidePause = 2500;
+    fShowHint = true;
+    if (fTimer)
+        rtl::DeallocateHWnd(fTimer);
+    fTimer = 0;
+}
+
 void THintManager::StartTimer(int ms)
 {
     if (!fTimer)
@@ -885,8 +897,7 @@ TCustomForm *MainForm()
 
 void ResetForms()
 {
-    HintManager().CancelHint();
-    HintManager().HintWindowClass = nullptr;
+    HintManager().Reset();
     const QList<TCustomForm *> forms = Screen().fForms;
     for (qsizetype i = forms.size() - 1; i >= 0; --i)
         if (Screen().fForms.contains(forms[i]))

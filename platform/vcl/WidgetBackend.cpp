@@ -332,6 +332,8 @@ TWindowHandle::TWindowHandle(TWinControl *control) : fControl(control)
                 rtl::HandleCurrentException();
             }
         });
+        QObject::connect(bar, &QAbstractSlider::sliderPressed,
+                         [this, which] { fControl->ScrollBar(which).Tracking = true; });
         QObject::connect(bar, &QAbstractSlider::sliderReleased, [this, which] {
             try {
                 ScrollReleased(which);
@@ -496,8 +498,12 @@ void TWindowHandle::ScrollReleased(int bar)
         return;
     TMessage end{msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0, 0};
     fControl->MainWndProc(end);
-    if (backend::ControlOfHandle(h))
+    if (backend::ControlOfHandle(h)) {
+        TScrollBarState &s = fControl->ScrollBar(bar);
+        s.Tracking = false;
+        s.Info.nTrackPos = s.Info.nPos;
         SyncScrollBar(bar);
+    }
 }
 
 void TWindowHandle::SetVisible(bool visible)
