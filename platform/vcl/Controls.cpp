@@ -1104,6 +1104,15 @@ void TWinControl::BoundsChanged()
         Realign();
 }
 
+void TWinControl::SetParentBackground(bool v)
+{
+    if (v == ParentBackground())
+        return;
+    SetControlStyle(v ? ControlStyle() | csParentBackground : ControlStyle() & ~TControlStyle(csParentBackground));
+    Perform(CM_PARENTBACKGROUNDCHANGED, v ? 1 : 0);
+    Invalidate();
+}
+
 void TWinControl::SetBorderWidth(int v)
 {
     if (v == fBorderWidth)

@@ -427,6 +427,9 @@ public:
     bool AlignDisabled() const { return fAlignLevel > 0; }
     void Realign();
     TMargins &Padding() { return fPadding; }
+    // Whether the parent's background shows through (csParentBackground); Qt composes it.
+    bool ParentBackground() const { return ControlStyle().testFlag(csParentBackground); }
+    void SetParentBackground(bool v);
     int BorderWidth() const { return fBorderWidth; }
     void SetBorderWidth(int v);
     // Recomputes the client rectangle through WM_NCCALCSIZE and moves the widgets.

@@ -890,6 +890,16 @@ void THintManager::TimerFired()
 
 // --- application helpers ----------------------------------------------------------------------
 
+QWidget *DialogOwnerWindow()
+{
+    TCustomForm *form = Screen().ActiveForm();
+    if (!form || !form->Visible())
+        form = MainForm();
+    if (!form || !form->Visible() || !form->HandleAllocated())
+        return nullptr;
+    return form->WindowHandle()->FrameWidget();
+}
+
 TCustomForm *MainForm()
 {
     return static_cast<TCustomForm *>(rtl::Application().MainForm());

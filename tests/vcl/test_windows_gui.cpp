@@ -1,4 +1,5 @@
 // Window scroll bars with their SB_ codes, window timers, the window life cycle, hints.
+#include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
@@ -206,4 +207,75 @@ TEST_F(WindowsTest, HintsAreShownThroughTheirClassAndCancelled)
     EXPECT_TRUE(QTest::qWaitFor([] { return HintManager().HintActive(); }, 2000));
     QTest::mouseMove(w, QPoint(250, 150));
     EXPECT_FALSE(HintManager().HintActive());
+}
+
+namespace {
+
+// A window with a caption band of its own above the client area.
+class Captioned : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    QStringList log;
+
+protected:
+    void Dispatch(TMessage &m) override
+    {
+        switch (m.Msg) {
+        case WM_NCCALCSIZE: {
+            TCustomControl::Dispatch(m);
+            reinterpret_cast<NCCALCSIZE_PARAMS *>(m.LParam)->rgrc[0].Top += 20;
+            return;
+        }
+        case WM_NCHITTEST: {
+            TCustomControl::Dispatch(m);
+            const TPoint p = ScreenToClient(PointFromLParam(m.LParam));
+            if (m.Result == HTBORDER && p.Y < 0)
+                m.Result = HTCAPTION;
+            return;
+        }
+        case WM_NCLBUTTONDOWN:
+            log << QStringLiteral("nc down %1").arg(m.WParam);
+            return;
+        case WM_LBUTTONDOWN: {
+            const TPoint p = PointFromLParam(m.LParam);
+            log << QStringLiteral("down %1,%2").arg(p.X).arg(p.Y);
+            break;
+        }
+        }
+        TCustomControl::Dispatch(m);
+    }
+    void Click() override { throw rtl::EInvalidOperation("refusé"); }
+};
+
+} // namespace
+
+TEST_F(WindowsTest, TheNonClientBandTakesItsOwnMessagesAndHandlerErrorsStayInTheLayer)
+{
+    auto *c = new Captioned(form);
+    c->SetBounds(150, 10, 100, 80);
+    c->SetParent(form);
+    EXPECT_EQ(c->ClientInWindow(), Rect(0, 20, 100, 80));
+    EXPECT_EQ(c->WindowHandle()->ClientWidget()->geometry(), QRect(0, 20, 100, 60));
+    QStringList errors;
+    rtl::Application().OnException = [&](const std::exception &e) { errors << QString::fromUtf8(e.what()); };
+    QWindow *w = form->WindowHandle()->FrameWidget()->windowHandle();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(160, 15)); // in the caption band
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(160, 40)); // in the client area
+    rtl::Application().OnException = nullptr;
+    EXPECT_EQ(c->log, QStringList({QStringLiteral("nc down %1").arg(HTCAPTION), "down 10,10"}));
+    // The click's exception reached the application's handler, not Qt.
+    EXPECT_EQ(errors, QStringList({"refusé"}));
+    EXPECT_EQ(DialogOwnerWindow(), form->WindowHandle()->FrameWidget());
+}
+
+TEST(TickCount, TestsDriveTheClockAndGiveItBack)
+{
+    DWORD now = 0xFFFFFFF0u;
+    TTickSource former = SetTickCountSource([&] { return now; });
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+    now += 0x20; // wraps as the system's does
+    EXPECT_EQ(GetTickCount(), 0x10u);
+    SetTickCountSource(former);
+    const DWORD a = GetTickCount();
+    EXPECT_LT(GetTickCount() - a, 1000u);
 }
