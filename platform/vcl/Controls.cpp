@@ -18,6 +18,16 @@ TTickSource gTickSource;
 
 int Scale(int v, int m, int d) { return MulDiv(v, m, d); }
 
+// Stores a property's new value; false when it was already that.
+template <class T>
+bool Change(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 // Frame widths that the window styles add around the client area, at `dpi`.
 TRect FrameInsets(DWORD style, DWORD exStyle, int dpi)
 {
@@ -261,26 +271,19 @@ void TControl::SetAlign(TAlign align)
 
 void TControl::SetAnchors(TAnchors anchors)
 {
-    if (anchors == fAnchors)
-        return;
-    fAnchors = anchors;
-    UpdateAnchorRules();
+    if (Change(fAnchors, anchors))
+        UpdateAnchorRules();
 }
 
 void TControl::SetAlignWithMargins(bool v)
 {
-    if (v == fAlignWithMargins)
-        return;
-    fAlignWithMargins = v;
-    RequestAlign();
+    if (Change(fAlignWithMargins, v))
+        RequestAlign();
 }
 
 void TControl::SetAutoSize(bool v)
 {
-    if (v == fAutoSize)
-        return;
-    fAutoSize = v;
-    if (v)
+    if (Change(fAutoSize, v) && v)
         AdjustSize();
 }
 
@@ -377,10 +380,8 @@ void TControl::SetVisible(bool v)
 
 void TControl::SetEnabled(bool v)
 {
-    if (v == fEnabled)
-        return;
-    fEnabled = v;
-    Perform(CM_ENABLEDCHANGED);
+    if (Change(fEnabled, v))
+        Perform(CM_ENABLEDCHANGED);
 }
 
 bool TControl::IsEnabledChain() const
@@ -393,10 +394,8 @@ bool TControl::IsEnabledChain() const
 
 void TControl::SetText(const QString &v)
 {
-    if (v == fText)
-        return;
-    fText = v;
-    Perform(CM_TEXTCHANGED);
+    if (Change(fText, v))
+        Perform(CM_TEXTCHANGED);
 }
 
 void TControl::SetShowHint(bool v)
@@ -410,19 +409,14 @@ void TControl::SetShowHint(bool v)
 
 void TControl::SetParentShowHint(bool v)
 {
-    if (v == fParentShowHint)
-        return;
-    fParentShowHint = v;
-    if (v && fParent)
+    if (Change(fParentShowHint, v) && v && fParent)
         Perform(CM_PARENTSHOWHINTCHANGED);
 }
 
 void TControl::SetCursor(TCursor cursor)
 {
-    if (cursor == fCursor)
-        return;
-    fCursor = cursor;
-    Perform(CM_CURSORCHANGED);
+    if (Change(fCursor, cursor))
+        Perform(CM_CURSORCHANGED);
 }
 
 void TControl::SetColor(TColor color)
@@ -436,19 +430,13 @@ void TControl::SetColor(TColor color)
 
 void TControl::SetParentColor(bool v)
 {
-    if (v == fParentColor)
-        return;
-    fParentColor = v;
-    if (v)
+    if (Change(fParentColor, v) && v)
         ParentColorChanged();
 }
 
 void TControl::SetParentFont(bool v)
 {
-    if (v == fParentFont)
-        return;
-    fParentFont = v;
-    if (v)
+    if (Change(fParentFont, v) && v)
         ParentFontChanged();
 }
 
@@ -1310,10 +1298,8 @@ void TWinControl::SetTabOrder(int order)
 
 void TWinControl::SetTabStop(bool v)
 {
-    if (v == fTabStop)
-        return;
-    fTabStop = v;
-    Perform(CM_TABSTOPCHANGED);
+    if (Change(fTabStop, v))
+        Perform(CM_TABSTOPCHANGED);
 }
 
 bool TWinControl::CanFocus() const

@@ -841,14 +841,8 @@ void THintManager::Forget(TControl *control)
         fHintWindow = nullptr;
         fShowing = false;
     }
-    if (control == fHintControl) {
-        StopTimer();
-        fHintControl = nullptr;
-        THintWindow *w = fHintWindow;
-        fHintWindow = nullptr;
-        fShowing = false;
-        delete w;
-    }
+    if (control == fHintControl)
+        CancelHint();
 }
 
 void THintManager::Reset()

@@ -627,15 +627,22 @@ void TWindowHandle::Deliver(TMessage &m)
     fControl->MainWndProc(m);
 }
 
+namespace {
+
+// The window's painter for the length of one paint event.
+struct PainterScope {
+    QPainter *&slot;
+    PainterScope(QPainter *&s, QPainter &p) : slot(s) { slot = &p; }
+    ~PainterScope() { slot = nullptr; }
+};
+
+} // namespace
+
 void TWindowHandle::PaintClient(QPainter &painter, const QRect &)
 {
     if (!HandleAllocated())
         return;
-    fClientPainter = &painter;
-    struct Reset {
-        TWindowHandle *self;
-        ~Reset() { self->fClientPainter = nullptr; }
-    } reset{this};
+    PainterScope scope(fClientPainter, painter);
     TWindowDC dc(fControl, false);
     fControl->ValidateAll();
     TMessage erase{WM_ERASEBKGND, WPARAM(&dc), 0, 0};
@@ -648,11 +655,7 @@ void TWindowHandle::PaintFrame(QPainter &painter, const QRect &)
 {
     if (!HandleAllocated())
         return;
-    fFramePainter = &painter;
-    struct Reset {
-        TWindowHandle *self;
-        ~Reset() { self->fFramePainter = nullptr; }
-    } reset{this};
+    PainterScope scope(fFramePainter, painter);
     TMessage m{WM_NCPAINT, 1, 0, 0};
     Deliver(m);
 }

@@ -6,6 +6,7 @@
 #include "platform/vcl/DC.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
+#include "tests/support/FixedDpi.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace vcl;
+using zeltest::FixedDpi;
 
 namespace {
 
@@ -81,15 +83,6 @@ protected:
     void MouseDown(TMouseButton, TShiftState, int x, int y) override { log << QStringLiteral("down %1,%2").arg(x).arg(y); }
     void MouseMove(TShiftState, int x, int y) override { log << QStringLiteral("move %1,%2").arg(x).arg(y); }
     void MouseUp(TMouseButton, TShiftState, int x, int y) override { log << QStringLiteral("up %1,%2").arg(x).arg(y); }
-};
-
-class FixedDpi : public IDpiProvider {
-public:
-    explicit FixedDpi(int dpi) : fDpi(dpi) {}
-    int MonitorDpi(int) const override { return fDpi; }
-
-private:
-    int fDpi;
 };
 
 QWindow *WindowOf(TWinControl *form)
