@@ -1376,43 +1376,27 @@ void TWinControl::SelectNext(TWinControl *current, bool goForward, bool checkTab
         next->SetFocus();
 }
 
-bool TWinControl::DoKeyDown(TMessage &m)
+bool TWinControl::DoKey(TMessage &m, UINT kind)
 {
+    // The form sees the key first when it previews keys; a zeroed key is consumed.
     TWinControl *form = GetParentFormWindow(this);
-    if (form && form != this && form->KeyPreviewOn() && form->DoKeyDown(m))
+    if (form && form != this && form->KeyPreviewOn() && form->DoKey(m, kind))
         return true;
     if (fControlStyle.testFlag(csNoStdEvents))
         return false;
+    if (kind == WM_CHAR) {
+        QChar key(char16_t(m.WParam));
+        KeyPress(key);
+        m.WParam = key.unicode();
+        return key.unicode() == 0;
+    }
     WORD key = WORD(m.WParam);
-    KeyDown(key, KeyDataToShiftState(m.LParam));
+    if (kind == WM_KEYDOWN)
+        KeyDown(key, KeyDataToShiftState(m.LParam));
+    else
+        KeyUp(key, KeyDataToShiftState(m.LParam));
     m.WParam = key;
     return key == 0;
-}
-
-bool TWinControl::DoKeyUp(TMessage &m)
-{
-    TWinControl *form = GetParentFormWindow(this);
-    if (form && form != this && form->KeyPreviewOn() && form->DoKeyUp(m))
-        return true;
-    if (fControlStyle.testFlag(csNoStdEvents))
-        return false;
-    WORD key = WORD(m.WParam);
-    KeyUp(key, KeyDataToShiftState(m.LParam));
-    m.WParam = key;
-    return key == 0;
-}
-
-bool TWinControl::DoKeyPress(TMessage &m)
-{
-    TWinControl *form = GetParentFormWindow(this);
-    if (form && form != this && form->KeyPreviewOn() && form->DoKeyPress(m))
-        return true;
-    if (fControlStyle.testFlag(csNoStdEvents))
-        return false;
-    QChar key(char16_t(m.WParam));
-    KeyPress(key);
-    m.WParam = key.unicode();
-    return key.unicode() == 0;
 }
 
 void TWinControl::CNKeyDown(TMessage &m)
@@ -1497,16 +1481,16 @@ void TWinControl::Dispatch(TMessage &m)
         return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (!DoKeyDown(m))
+        if (!DoKey(m, WM_KEYDOWN))
             DefaultHandler(m);
         return;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (!DoKeyUp(m))
+        if (!DoKey(m, WM_KEYUP))
             DefaultHandler(m);
         return;
     case WM_CHAR:
-        if (!DoKeyPress(m))
+        if (!DoKey(m, WM_CHAR))
             DefaultHandler(m);
         return;
     case WM_SETFOCUS:

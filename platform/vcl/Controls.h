@@ -492,10 +492,9 @@ protected:
     virtual void KeyDown(WORD &key, TShiftState shift) { if (OnKeyDown) OnKeyDown(this, key, shift); }
     virtual void KeyUp(WORD &key, TShiftState shift) { if (OnKeyUp) OnKeyUp(this, key, shift); }
     virtual void KeyPress(QChar &key) { if (OnKeyPress) OnKeyPress(this, key); }
-    // True when the key was consumed (by the form's preview or by the handler).
-    bool DoKeyDown(TMessage &m);
-    bool DoKeyUp(TMessage &m);
-    bool DoKeyPress(TMessage &m);
+    // KeyDown (kind WM_KEYDOWN), KeyUp (WM_KEYUP) or KeyPress (WM_CHAR), after the form's
+    // preview; true when the key was consumed.
+    bool DoKey(TMessage &m, UINT kind);
     virtual void DoEnter() { if (OnEnter) OnEnter(this); }
     virtual void DoExit() { if (OnExit) OnExit(this); }
     // Paints the window's own content; TCustomControl gives it to Paint.
