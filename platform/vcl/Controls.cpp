@@ -525,6 +525,18 @@ void TControl::Dispatch(TMessage &m)
         }
         return;
     }
+    case WM_MOUSEWHEEL:
+        m.Result = Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
+        return;
+    case CM_MOUSEWHEEL: {
+        const TShiftState shift = KeysToShiftState(LOWORD(m.WParam));
+        const int delta = std::int16_t(HIWORD(m.WParam));
+        if (DoMouseWheel(shift, delta, PointFromLParam(m.LParam)))
+            m.Result = 1;
+        else if (fParent)
+            m.Result = fParent->Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
+        return;
+    }
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
         // Parents hear of it with the child in LParam; the control itself with 0.
@@ -632,6 +644,14 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (OnMouseUp)
         OnMouseUp(this, button, shift, x, y);
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
+{
+    bool handled = false;
+    if (OnMouseWheel)
+        OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    return handled;
 }
 
 void TControl::Click()

@@ -161,6 +161,9 @@ using TMouseEvent = std::function<void(TControl *sender, TMouseButton button, TS
 using TMouseMoveEvent = std::function<void(TControl *sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TControl *sender, WORD &key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TControl *sender, QChar &key)>;
+// `wheelDelta`: 120 per notch, positive away from the user; `mousePos` in screen pixels.
+using TMouseWheelEvent =
+    std::function<void(TControl *sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool &handled)>;
 
 class TControl : public rtl::TComponent {
 public:
@@ -282,6 +285,7 @@ public:
     TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TMouseWheelEvent OnMouseWheel;
 
     // The form or top-level window that holds the control (itself when it is one).
     TWinControl *TopLevel() const;
@@ -302,6 +306,8 @@ protected:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // The wheel turned over the control; unhandled turns go to the parent.
+    virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
     virtual void MouseEnter() { if (OnMouseEnter) OnMouseEnter(this); }
     virtual void MouseLeave() { if (OnMouseLeave) OnMouseLeave(this); }
     // The size the content asks for; false keeps the size.

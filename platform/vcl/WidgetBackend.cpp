@@ -746,7 +746,8 @@ void TWindowHandle::MouseEvent(QWidget *widget, QEvent *event)
         auto *we = static_cast<QWheelEvent *>(event);
         const int delta = we->angleDelta().y() != 0 ? we->angleDelta().y() : we->angleDelta().x();
         const UINT msg = we->angleDelta().y() != 0 ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
-        TWinControl *target = gFocused ? gFocused : fControl;
+        // The window under the mouse, as Windows 10 scrolls inactive windows.
+        TWinControl *target = fControl;
         TMessage m{msg, MAKEWPARAM(int(keys), delta), PointToLParam(global), 0};
         target->MainWndProc(m);
         return;
