@@ -168,6 +168,8 @@ bool CopyFileKeepingDates(const QString &source, const QString &target)
     const QByteArray finalName = QFile::encodeName(target);
     QByteArray tmpName = finalName + ".zelcopy.XXXXXX";
     Fd out(::mkostemp(tmpName.data(), O_CLOEXEC));
+    if (out.fd < 0 && errno == ENOENT)  // the target's folder is missing
+        return rtl::SetLastError(rtl::ERROR_PATH_NOT_FOUND), false;
     if (out.fd < 0)
         return fail();
     const timespec times[2] = {st.st_atim, st.st_mtim};

@@ -107,7 +107,7 @@ TEST(Files, CopyKeepsDatesAndReplacesTheTargetWhole)
     EXPECT_FALSE(CopyFileKeepingDates(base + "/missing", base + "/dst.bin"));
     EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(CopyFileKeepingDates(base + "/src.bin", base + "/no/such/folder/dst.bin"));
-    EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(read(base + "/dst.bin"), QByteArray(200000, 'z'));
 }
 
