@@ -143,11 +143,10 @@ std::int64_t TailleFichier(const QString &Fichier)
 
 rtl::TDateTime DateFichier(const QString &Fichier)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(Fichier).constData(), &st) != 0)
+    QDateTime instant;
+    if (!os::ModificationTime(Fichier, instant))
         throw rtl::EInOutError(QStringLiteral("Lecture imposible de : ") + Fichier);
-    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return rtl::QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+    return rtl::QDateTimeToDateTime(instant);
 }
 
 bool CopierFichier(const QString &Source, const QString &Cible)

@@ -221,6 +221,15 @@ bool ListEntries(const QString &folder, const QString &mask, TEntryKind kind, bo
     return true;
 }
 
+bool ModificationTime(const QString &path, QDateTime &instant)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return fail();
+    instant = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    return true;
+}
+
 bool CreateNewFile(const QString &path, int mode)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

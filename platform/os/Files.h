@@ -1,6 +1,7 @@
 #pragma once
 // File operations that the library's path routines stand on. Each returns false with the
 // thread's last error (Windows numbering) set from the failing system call.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,10 @@ enum class TEntryKind { Files, Folders };
 // `folder` cannot be read; true otherwise, even when nothing matched.
 bool ListEntries(const QString &folder, const QString &mask, TEntryKind kind, bool recursive, bool fullPaths,
                  QStringList &out);
+
+// The last-modification instant (a link followed); false with the last error set when the
+// path cannot be read.
+bool ModificationTime(const QString &path, QDateTime &instant);
 
 // Creates a file that did not exist (O_EXCL) with the given mode; false when it exists.
 bool CreateNewFile(const QString &path, int mode = 0600);
