@@ -4,6 +4,7 @@
 #include "foundation/GlobalIdentiteApp.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/support/sandbox.h"
 
 #include <QCoreApplication>
@@ -126,6 +127,42 @@ TEST_F(Traces, FirstLineOfAProcessCarriesTheBanner)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(stat(QFile::encodeName(fDocuments + "/ZEL").constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(Traces, TheSwitchIsReadAgainForEveryLine)
+{
+    interrupteur("1");
+    const pid_t pid = dansUnProcessus([this] {
+        EcrireLog("a");
+        interrupteur("0");
+        EcrireLog("b");
+        interrupteur("-2");
+        EcrireLog("c");
+    });
+    const QStringList vues = lignes(pid);
+    ASSERT_EQ(vues.size(), 4);
+    EXPECT_TRUE(vues[2].endsWith(" - a"));
+    EXPECT_TRUE(vues[3].endsWith(" - c"));
+}
+
+TEST_F(Traces, AFolderThatCannotBeMadeRaisesAnInputOutputError)
+{
+    interrupteur("1");
+    QDir().mkpath(fDocuments);
+    QFile(fDocuments + "/ZEL").open(QIODevice::WriteOnly);  // a file where the folder goes
+    dansUnProcessus([] {
+        int erreurs = 0;
+        // The second call would hang if the first had kept the lock.
+        for (const char *texte : {"x", "y"}) {
+            try {
+                EcrireLog(texte);
+            } catch (const rtl::EInOutError &) {
+                ++erreurs;
+            }
+        }
+        if (erreurs != 2)
+            throw erreurs;
+    });
 }
 
 TEST_F(Traces, LinesAreWrittenInTheAnsiCodePage)
