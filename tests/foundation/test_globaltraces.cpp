@@ -206,3 +206,30 @@ TEST_F(Traces, PurgeDeletesOnlyThisApplicationsFilesOlderThan31Days)
     qputenv("ZEL_DOCUMENTS_DIR", (fDocuments + "/absent").toLocal8Bit());
     PurgerLogs();  // a missing folder is no error
 }
+
+TEST(MasquerSecrets, TokensPasswordsAndKeysNeverReachTheTrace)
+{
+    const std::pair<QString, QString> rows[] = {
+        {"https://api.example/token?grant_type=refresh_token&refresh_token=abc.def&client_id=zel",
+         "https://api.example/token?grant_type=refresh_token&refresh_token=***&client_id=zel"},
+        {"code=XYZ&code_verifier=v1&redirect_uri=http://127.0.0.1", "code=***&code_verifier=***&redirect_uri=http://127.0.0.1"},
+        {"{\"access_token\":\"eyJ\\\"x\",\"expires_in\":3600,\"Password\" : \"p\"}",
+         "{\"access_token\":\"***\",\"expires_in\":3600,\"Password\" : \"***\"}"},
+        {"<soap:password>s3cret</soap:password><user>u</user>", "<soap:password>***</soap:password><user>u</user>"},
+        {"Authorization: Bearer abc123", "Authorization: ***"},
+        {"en-tête Bearer abc.def-ghi== envoyé", "en-tête Bearer *** envoyé"},
+        {"zipcode=75001&barcode=1 token_type=bearer", "zipcode=75001&barcode=1 token_type=bearer"},
+        {"Téléchargement de ZELSuite.exe terminé", "Téléchargement de ZELSuite.exe terminé"},
+    };
+    for (const auto &[in, out] : rows)
+        EXPECT_EQ(MasquerSecrets(in), out) << in.toStdString();
+}
+
+TEST_F(Traces, WrittenLinesAreMasked)
+{
+    interrupteur("1");
+    const pid_t pid = dansUnProcessus([] { EcrireLigneLog("GET https://x.example/?access_token=t0k", "mdp=motsecret"); });
+    const QStringList vues = lignes(pid);
+    ASSERT_EQ(vues.size(), 3);
+    EXPECT_TRUE(vues[2].endsWith(" - GET https://x.example/?access_token=*** : mdp=***")) << vues[2].toStdString();
+}
