@@ -6,6 +6,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/sandbox.h"
 
 #include <QCoreApplication>
@@ -149,11 +150,7 @@ TEST_F(Fichiers, CopyDeleteAndTildeCopies)
     EXPECT_FALSE(SupprimerRepertoire(d + "cible"));
     EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_PATH_NOT_FOUND);
     EXPECT_THROW(DateFichier(d + "cible"), rtl::EInOutError);
-    try {
-        DateFichier(d + "x");
-    } catch (const rtl::EInOutError &e) {
-        EXPECT_EQ(e.Message(), "Lecture imposible de : " + d + "x");
-    }
+    EXPECT_TRUE(RaisesWithMessage<rtl::EInOutError>([&] { DateFichier(d + "x"); }, "Lecture imposible de : " + d + "x"));
 }
 
 TEST_F(Fichiers, FailuresLeaveTheWindowsCodeOfTheirCause)

@@ -1,5 +1,6 @@
 #include "platform/os/Registry.h"
 
+#include "tests/support/expect_raises.h"
 #include "tests/support/sandbox.h"
 
 #include <QDir>
@@ -155,11 +156,8 @@ TEST_F(RegistryTest, TypeMismatchesAndForbiddenWritesRaise)
     EXPECT_THROW(reg.ReadFloat("Short"), ERegistryException);
     EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
     EXPECT_EQ(reg.ReadString("Missing"), QString());
-    try {
-        reg.ReadInteger("Text");
-    } catch (const ERegistryException &e) {
-        EXPECT_EQ(e.Message(), "Type de données incorrect pour 'Text'");
-    }
+    EXPECT_TRUE(RaisesWithMessage<ERegistryException>([&] { reg.ReadInteger("Text"); },
+                                                       "Type de données incorrect pour 'Text'"));
     EXPECT_TRUE(reg.DeleteValue("text"));
     EXPECT_FALSE(reg.ValueExists("Text"));
 
