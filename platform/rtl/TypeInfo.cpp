@@ -133,6 +133,13 @@ const TTypeInfo *Int64Type(bool isUnsigned)
     ZEL_SIMPLE_TYPE(SetNames(t, TTypeKind::Int64, QStringLiteral("Int64"), QStringLiteral("System")); t.Size = 8);
 }
 
+const TTypeInfo *CurrencyType()
+{
+    ZEL_SIMPLE_TYPE(SetNames(t, TTypeKind::Currency, QStringLiteral("Currency"), QStringLiteral("System")); t.Size = 8;
+                    t.GetScaled = [](const void *v) { return qint64(static_cast<const Currency *>(v)->Raw); };
+                    t.SetScaled = [](void *v, qint64 raw) { static_cast<Currency *>(v)->Raw = raw; });
+}
+
 const TTypeInfo *BooleanType()
 {
     ZEL_SIMPLE_TYPE(SetNames(t, TTypeKind::Enumeration, QStringLiteral("Boolean"), QStringLiteral("System")); t.Size = 1;

@@ -13,6 +13,8 @@
 // (shared) or `T*` (a reference owned elsewhere, which readers never overwrite with an
 // object of their own). An object's actual class is found from its C++ dynamic type when
 // that class is described.
+#include "platform/rtl/Currency.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -91,7 +93,8 @@ struct TClassOps {
 struct TRefOps {
     TRefStorage Storage = TRefStorage::Raw;
     TObjectRef (*Get)(const void *variable) = nullptr;
-    // Stores a new object of the described class; the variable takes it over (not Raw).
+    // Stores a new object of the described class; the variable takes it over (a Raw
+    // variable only where its owner says so: the reader's top-level target).
     void (*Set)(void *variable, void *object) = nullptr;
 };
 
@@ -321,6 +324,7 @@ const TTypeInfo *DescribeClass(const QString &name, const QString &unit, const T
         }
         ti.RefOps.Storage = TRefStorage::Raw;
         ti.RefOps.Get = &RawGet<T>;
+        ti.RefOps.Set = [](void *v, void *o) { *static_cast<T **>(v) = static_cast<T *>(o); };
         ti.ListOps = listOps;
         ti.Fields = fields();
         for (TField &f : ti.Fields)
@@ -387,6 +391,7 @@ template <class T> struct TypeOf {
 };
 
 const TTypeInfo *IntegerType(TOrdType ord);
+const TTypeInfo *CurrencyType();
 const TTypeInfo *Int64Type(bool isUnsigned);
 const TTypeInfo *BooleanType();
 const TTypeInfo *StringType();
@@ -408,6 +413,7 @@ template <> struct TypeOf<unsigned long long> { static const TTypeInfo *Get() { 
 template <> struct TypeOf<float> { static const TTypeInfo *Get(); };
 template <> struct TypeOf<double> { static const TTypeInfo *Get(); };
 template <> struct TypeOf<long double> { static const TTypeInfo *Get(); };
+template <> struct TypeOf<Currency> { static const TTypeInfo *Get() { return CurrencyType(); } };
 template <> struct TypeOf<bool> { static const TTypeInfo *Get() { return BooleanType(); } };
 template <> struct TypeOf<QString> { static const TTypeInfo *Get() { return StringType(); } };
 template <> struct TypeOf<QChar> { static const TTypeInfo *Get() { return CharType(); } };
