@@ -32,6 +32,8 @@ public:
     bool JsonVersElement(const QString &json, void *parent, const rtl::TTypeInfo *type);
     template <class T> bool JsonVersElement(const QString &json, T &target)
     {
+        static_assert(!rtl::detail::IsDescribedClass<T>::value,
+                      "an object is read into its variable: T*, std::unique_ptr<T> or std::shared_ptr<T>");
         return JsonVersElement(json, &target, rtl::TypeInfoOf<T>());
     }
 

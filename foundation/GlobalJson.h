@@ -13,6 +13,8 @@ bool JsonVersRecord(const QString &json, void *target, const rtl::TTypeInfo *typ
                     TFormatDateJSON format = TFormatDateJSON::ISO8601);
 template <class T> bool JsonVersRecord(const QString &json, T &target, TFormatDateJSON format = TFormatDateJSON::ISO8601)
 {
+    static_assert(!rtl::detail::IsDescribedClass<T>::value,
+                  "an object is read into its variable: T*, std::unique_ptr<T> or std::shared_ptr<T>");
     return JsonVersRecord(json, &target, rtl::TypeInfoOf<T>(), format);
 }
 

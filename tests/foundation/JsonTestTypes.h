@@ -192,10 +192,24 @@ public:
     ZEL_CLASS_ANNOTATED(TMaListe, "MaTList<Ventes.TClient>", "Ventes", void, ())
 };
 
+// Counts its live instances, to show what the reader frees.
+class TCompte {
+public:
+    static inline int Vivants = 0;
+    TCompte() { ++Vivants; }
+    virtual ~TCompte() { --Vivants; }
+    QString FNom;
+    TStatut FStatut = TStatut::stActif;
+    TCompte *FAutre = nullptr;
+    ZEL_CLASS(TCompte, "Ventes", void, ZEL_FIELD(FNom), ZEL_FIELD(FStatut), ZEL_FIELD(FAutre))
+};
+
 struct TLot {
     std::vector<TAdresse> FAdresses;
     std::vector<std::unique_ptr<TClient>> FClients;
-    ZEL_RECORD(TLot, "Ventes", ZEL_FIELD(FAdresses), ZEL_FIELD(FClients))
+    rtl::Proxy<TClient> FProxy;
+    std::unique_ptr<rtl::TObjectList<TCompte>> FComptes;
+    ZEL_RECORD(TLot, "Ventes", ZEL_FIELD(FAdresses), ZEL_FIELD(FClients), ZEL_FIELD(FProxy), ZEL_FIELD(FComptes))
 };
 
 } // namespace Ventes

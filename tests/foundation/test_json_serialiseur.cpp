@@ -280,5 +280,5 @@ TEST(JsonSerialiseur, ArraysOfRecordsAndObjects)
     lot.FClients.push_back(nullptr);
     EXPECT_EQ(Ecrire(lot), u"{\"FAdresses\":[{\"FRue\":\"a\",\"CodePostal\":1},{\"FRue\":\"b\",\"CodePostal\":2}],"
                            "\"FClients\":[{\"ichier\":\"\",\"code_client\":\"\",\"Alias\":\"\",\"Statut\":\"stActif\","
-                           "\"Age\":18,\"Nom\":\"\"},null]}");
+                           "\"Age\":18,\"Nom\":\"\"},null],\"FProxy\":null,\"FComptes\":null}");
 }
