@@ -1,6 +1,9 @@
 #include "platform/rtl/JsonDom.h"
 
+#include <QHash>
 #include <QStringDecoder>
+
+#include <iterator>
 
 namespace rtl {
 
@@ -333,6 +336,8 @@ private:
         return false;
     }
 
+    // Children are parsed onto a shared stack and moved once into a vector of their exact
+    // size: containers then cost one allocation each.
     bool ParseArray(TJSONValue &out, int depth)
     {
         if (depth > fMaxDepth)
@@ -344,23 +349,26 @@ private:
             ++fPos;
             return true;
         }
+        const std::size_t base = fValues.size();
         for (;;) {
             SkipBlanks();
-            out.fItems.emplace_back();
-            if (!ParseValue(out.fItems.back(), depth))
-                return false;
+            TJSONValue item;
+            if (!ParseValue(item, depth))
+                return Unwind(base, base);
+            fValues.push_back(std::move(item));
             SkipBlanks();
             if (fPos >= fEnd)
-                return false;
+                return Unwind(base, base);
             if (*fPos == u',') {
                 ++fPos;
                 continue;
             }
             if (*fPos == u']') {
                 ++fPos;
+                Take(out, base, 0);
                 return true;
             }
-            return false;
+            return Unwind(base, base);
         }
     }
 
@@ -375,39 +383,87 @@ private:
             ++fPos;
             return true;
         }
+        const std::size_t base = fValues.size();
+        const std::size_t nameBase = fNames.size();
         for (;;) {
             SkipBlanks();
             if (fPos >= fEnd || *fPos != u'"')
-                return false;
-            out.fNames.emplace_back();
-            if (!ParseString(out.fNames.back()))
-                return false;
+                return Unwind(base, nameBase);
+            QString name;
+            if (!ParseKey(name))
+                return Unwind(base, nameBase);
+            fNames.push_back(std::move(name));
             SkipBlanks();
             if (fPos >= fEnd || *fPos != u':')
-                return false;
+                return Unwind(base, nameBase);
             ++fPos;
             SkipBlanks();
-            out.fItems.emplace_back();
-            if (!ParseValue(out.fItems.back(), depth))
-                return false;
+            TJSONValue item;
+            if (!ParseValue(item, depth))
+                return Unwind(base, nameBase);
+            fValues.push_back(std::move(item));
             SkipBlanks();
             if (fPos >= fEnd)
-                return false;
+                return Unwind(base, nameBase);
             if (*fPos == u',') {
                 ++fPos;
                 continue;
             }
             if (*fPos == u'}') {
                 ++fPos;
+                Take(out, base, nameBase);
                 return true;
             }
-            return false;
+            return Unwind(base, nameBase);
         }
+    }
+
+    void Take(TJSONValue &out, std::size_t base, std::size_t nameBase)
+    {
+        out.fItems.assign(std::make_move_iterator(fValues.begin() + std::ptrdiff_t(base)), std::make_move_iterator(fValues.end()));
+        fValues.resize(base);
+        if (out.fKind == TJSONKind::Object) {
+            out.fNames.assign(std::make_move_iterator(fNames.begin() + std::ptrdiff_t(nameBase)),
+                              std::make_move_iterator(fNames.end()));
+            fNames.resize(nameBase);
+        }
+    }
+
+    bool Unwind(std::size_t base, std::size_t nameBase)
+    {
+        fValues.resize(base);
+        fNames.resize(nameBase);
+        return false;
+    }
+
+    // Keys repeat from object to object: plain ones share one string per spelling.
+    bool ParseKey(QString &out)
+    {
+        const char16_t *start = fPos + 1;
+        const char16_t *p = start;
+        while (p < fEnd && *p != u'"' && *p != u'\\' && *p >= 32)
+            ++p;
+        if (p >= fEnd || *p != u'"' || p - start > 64)
+            return ParseString(out);
+        const QStringView view(start, p - start);
+        auto it = fKeys.constFind(view);
+        if (it != fKeys.constEnd()) {
+            out = it.value();
+        } else {
+            out = view.toString();
+            if (fKeys.size() < 4096)
+                fKeys.insert(QStringView(out), out);
+        }
+        fPos = p + 1;
+        return true;
     }
 
     const char16_t *fPos;
     const char16_t *fEnd;
     int fMaxDepth;
+    std::vector<TJSONValue> fValues;
+    std::vector<QString> fNames;
+    QHash<QStringView, QString> fKeys; // views into the stored strings themselves
 };
 
 std::optional<TJSONValue> TJSONValue::Parse(QStringView text, int maxDepth)
