@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/RestJson.h"
 
 #include <cmath>
 #include <limits>
@@ -22,66 +23,6 @@ const TFormatSettings &Dot()
 }
 
 [[noreturn]] void RaiseInvalidCast() { throw EInvalidCast(texts::InvalidCast); }
-[[noreturn]] void RaiseInvalidInteger(const QString &text) { throw EConvertError(texts::InvalidInteger.arg(text)); }
-
-struct Bounds {
-    long double min;
-    long double max;
-};
-
-Bounds BoundsOf(const TTypeInfo *type)
-{
-    if (type->Kind == TTypeKind::Int64)
-        return type->Unsigned ? Bounds{0.0L, 18446744073709551615.0L} : Bounds{-9223372036854775808.0L, 9223372036854775807.0L};
-    switch (type->OrdType) {
-    case TOrdType::SByte: return {-128, 127};
-    case TOrdType::UByte: return {0, 255};
-    case TOrdType::SWord: return {-32768, 32767};
-    case TOrdType::UWord: return {0, 65535};
-    case TOrdType::SLong: return {-2147483648.0L, 2147483647};
-    case TOrdType::ULong: return {0, 4294967295.0L};
-    }
-    return {0, 0};
-}
-
-// A JSON number into a whole-number target, truncated toward zero when it has a fraction.
-// Values the target cannot hold raise the number parser's error rather than wrap.
-void StoreWhole(const QString &text, const TTypeInfo *type, void *address)
-{
-    const Bounds bounds = BoundsOf(type);
-    if (text.contains(u'.')) {
-        double d;
-        if (!TryStrToFloat(text, d, Dot()))
-            RaiseInvalidInteger(text);
-        const long double t = std::trunc(static_cast<long double>(d));
-        if (!(t >= bounds.min && t <= bounds.max))
-            RaiseInvalidInteger(text);
-        if (type->Kind == TTypeKind::Int64 && type->Unsigned)
-            *static_cast<quint64 *>(address) = quint64(t);
-        else if (type->Kind == TTypeKind::Int64)
-            *static_cast<qint64 *>(address) = qint64(t);
-        else
-            SetOrdinal(type, address, qint64(t));
-        return;
-    }
-    if (type->Unsigned) {
-        std::uint64_t u;
-        if (!TryStrToUInt64(text, u) || static_cast<long double>(u) > bounds.max)
-            RaiseInvalidInteger(text);
-        if (type->Kind == TTypeKind::Int64)
-            *static_cast<quint64 *>(address) = u;
-        else
-            SetOrdinal(type, address, qint64(u));
-        return;
-    }
-    std::int64_t s;
-    if (!TryStrToInt64(text, s) || static_cast<long double>(s) < bounds.min || static_cast<long double>(s) > bounds.max)
-        RaiseInvalidInteger(text);
-    if (type->Kind == TTypeKind::Int64)
-        *static_cast<qint64 *>(address) = s;
-    else
-        SetOrdinal(type, address, s);
-}
 
 // The Extended form: a mantissa and a decimal exponent after the first "E".
 long double ReadExtended(const QString &text)
@@ -199,7 +140,7 @@ bool TJSONDeSerialiseur::FromNumber(const QString &text, const TTypeInfo *type, 
 {
     switch (type->Kind) {
     case TTypeKind::Integer:
-    case TTypeKind::Int64: StoreWhole(text, type, address); return true;
+    case TTypeKind::Int64: StoreJsonWholeNumber(text, type, address); return true;
     case TTypeKind::Currency: type->SetScaled(address, StrToCurr(text, Dot()).Raw); return true;
     case TTypeKind::Float:
         if (type->FloatType == TFloatType::Extended)
