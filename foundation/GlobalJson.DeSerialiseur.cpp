@@ -12,15 +12,7 @@ using namespace GlobalJsonDetail;
 
 namespace {
 
-const TFormatSettings &Dot()
-{
-    static const TFormatSettings settings = [] {
-        TFormatSettings s = TFormatSettings::Invariant();
-        s.DecimalSeparator = u'.';
-        return s;
-    }();
-    return settings;
-}
+const TFormatSettings &Dot() { return JsonNumberSettings(); }
 
 [[noreturn]] void RaiseInvalidCast() { throw EInvalidCast(texts::InvalidCast); }
 
@@ -86,35 +78,6 @@ TOwnedObject CreerObjetJSON(const TTypeInfo *cls)
     if (!cls->ClassOps.Create)
         throw Exception(QStringLiteral("TJSONDeSerialiseur : La classe %1 n'a pas de méthode \"Create\" sans paramètre").arg(cls->Name));
     return TOwnedObject(cls->ClassOps.Create(), cls);
-}
-
-void TJSONDeSerialiseur::SetIgnorer_ID_Table_Aurelius(bool value)
-{
-    fIgnorer_ID_Table_Aurelius = value;
-    fPlans.clear();
-}
-
-void TJSONDeSerialiseur::SetIgnorer_Version_Table_Aurelius(bool value)
-{
-    fIgnorer_Version_Table_Aurelius = value;
-    fPlans.clear();
-}
-
-const TJSONDeSerialiseur::Plan &TJSONDeSerialiseur::PlanFor(const TTypeInfo *type)
-{
-    auto it = fPlans.find(type);
-    if (it != fPlans.end())
-        return it->second;
-    Plan plan;
-    for (const TFieldPath &path : AllFields(type)) {
-        const TTypeInfo *t = path.Field->Type;
-        const bool wrapper = (IsGenericOf(t, u"Nullable") || IsGenericOf(t, u"Proxy")) && t->Fields.size() == 2 &&
-                             GenericElementType(t) != nullptr;
-        plan.push_back({path, NomJSONChamp(*path.Field),
-                        ChampAIgnorer(*path.Field, fIgnorer_ID_Table_Aurelius, fIgnorer_Version_Table_Aurelius),
-                        wrapper ? &t->Fields[0] : nullptr, wrapper ? &t->Fields[1] : nullptr});
-    }
-    return fPlans.emplace(type, std::move(plan)).first->second;
 }
 
 bool TJSONDeSerialiseur::JSONVersValeur(const TJSONValue &json, const TTypeInfo *type, void *address)

@@ -10,18 +10,10 @@
 
 #include <memory>
 
-class TJSONDeSerialiseur {
+class TJSONDeSerialiseur : public TReglagesJSON {
 public:
-    TJSONDeSerialiseur() = default;
-    TJSONDeSerialiseur(const TJSONDeSerialiseur &) = delete;
-    TJSONDeSerialiseur &operator=(const TJSONDeSerialiseur &) = delete;
-
-    TFormatDateJSON FormatDateJSON() const { return fFormatDateJSON; }
-    void SetFormatDateJSON(TFormatDateJSON format) { fFormatDateJSON = format; }
-    bool Ignorer_ID_Table_Aurelius() const { return fIgnorer_ID_Table_Aurelius; }
-    void SetIgnorer_ID_Table_Aurelius(bool value);
-    bool Ignorer_Version_Table_Aurelius() const { return fIgnorer_Version_Table_Aurelius; }
-    void SetIgnorer_Version_Table_Aurelius(bool value);
+    // Identity and version fields are read unless told otherwise.
+    TJSONDeSerialiseur() : TReglagesJSON(false) {}
 
     // `parent` is the address of the target described by `type`: an object variable (its
     // object is replaced by a new one, or by nothing), a dynamic array variable, or a record
@@ -48,16 +40,6 @@ public:
     }
 
 private:
-    struct FieldPlan {
-        rtl::TFieldPath Path;
-        QString Key;
-        bool Skip;
-        // Nullable or Proxy with a known element type: the wrapper's flag and value fields.
-        const rtl::TField *WrapperFlag;
-        const rtl::TField *WrapperValue;
-    };
-    using Plan = std::vector<FieldPlan>;
-
     // Stores the value converted from `json` at `address`; false when nothing resulted.
     bool JSONVersValeur(const rtl::TJSONValue &json, const rtl::TTypeInfo *type, void *address);
     bool FromNumber(const QString &text, const rtl::TTypeInfo *type, void *address);
@@ -67,12 +49,6 @@ private:
     void FillFields(const rtl::TJSONValue &json, const rtl::TTypeInfo *type, void *value);
     rtl::TOwnedObject NewList(const rtl::TJSONValue &json, const rtl::TTypeInfo *cls);
     bool StoreObject(rtl::TOwnedObject object, const rtl::TTypeInfo *type, void *address);
-    const Plan &PlanFor(const rtl::TTypeInfo *type);
-
-    std::unordered_map<const rtl::TTypeInfo *, Plan> fPlans;
-    TFormatDateJSON fFormatDateJSON = TFormatDateJSON::ISO8601;
-    bool fIgnorer_ID_Table_Aurelius = false;
-    bool fIgnorer_Version_Table_Aurelius = false;
 };
 
 // A new object of `cls` through its constructor without parameters; raises

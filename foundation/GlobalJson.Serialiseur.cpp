@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/RestJson.h"
 
 #include <cmath>
 
@@ -17,13 +18,6 @@ QString kAureliusID() { return QStringLiteral("Aurelius.Mapping.Attributes.ID");
 QString kAureliusVersion() { return QStringLiteral("Aurelius.Mapping.Attributes.Version"); }
 QString kAureliusVersionAttribute() { return QStringLiteral("Aurelius.Mapping.Attributes.VersionAttribute"); }
 QString kAureliusEnumeration() { return QStringLiteral("Aurelius.Mapping.Attributes.Enumeration"); }
-
-TFormatSettings DotSettings()
-{
-    TFormatSettings s = TFormatSettings::Invariant();
-    s.DecimalSeparator = u'.';
-    return s;
-}
 
 // The enumeration mode of a type and its mapped texts (nullptr when none apply).
 TTypeEnumerationJSON EnumerationMode(const TTypeInfo *type, QStringList &mapped, bool &hasMapped)
@@ -48,7 +42,7 @@ TTypeEnumerationJSON EnumerationMode(const TTypeInfo *type, QStringList &mapped,
 
 QString FloatText(double value)
 {
-    static const TFormatSettings dot = DotSettings();
+    const TFormatSettings &dot = JsonNumberSettings();
     QString text = std::fabs(value) >= 1.7976931348623151E308 ? FloatToStrF(value, TFloatFormat::ffGeneral, 17, 0, dot)
                                                               : FloatToStr(value, dot);
     if (!text.contains(u'.') && !text.contains(u'E'))
@@ -58,7 +52,7 @@ QString FloatText(double value)
 
 QString CurrencyText(qint64 scaled)
 {
-    static const TFormatSettings dot = DotSettings();
+    const TFormatSettings &dot = JsonNumberSettings();
     QString text = CurrToStr(Currency::FromRaw(scaled), dot);
     if (!text.contains(u'.'))
         text += QStringLiteral(".0");
@@ -218,19 +212,38 @@ bool EqualsAsciiNoCase(QStringView a, QStringView b)
 
 using namespace GlobalJsonDetail;
 
-// --- TJsonSerialiseur ---------------------------------------------------------------------
+// --- TReglagesJSON ----------------------------------------------------------------------------
 
-void TJsonSerialiseur::SetIgnorer_ID_Table_Aurelius(bool value)
+void TReglagesJSON::SetIgnorer_ID_Table_Aurelius(bool value)
 {
     fIgnorer_ID_Table_Aurelius = value;
     fPlans.clear();
 }
 
-void TJsonSerialiseur::SetIgnorer_Version_Table_Aurelius(bool value)
+void TReglagesJSON::SetIgnorer_Version_Table_Aurelius(bool value)
 {
     fIgnorer_Version_Table_Aurelius = value;
     fPlans.clear();
 }
+
+const TReglagesJSON::Plan &TReglagesJSON::PlanFor(const TTypeInfo *type)
+{
+    auto it = fPlans.find(type);
+    if (it != fPlans.end())
+        return it->second;
+    Plan plan;
+    for (const TFieldPath &path : AllFields(type)) {
+        const TTypeInfo *t = path.Field->Type;
+        const bool wrapper = (IsGenericOf(t, u"Nullable") || IsGenericOf(t, u"Proxy")) && t->Fields.size() == 2 &&
+                             GenericElementType(t) != nullptr;
+        plan.push_back({path, NomJSONChamp(*path.Field),
+                        ChampAIgnorer(*path.Field, fIgnorer_ID_Table_Aurelius, fIgnorer_Version_Table_Aurelius),
+                        wrapper ? &t->Fields[0] : nullptr, wrapper ? &t->Fields[1] : nullptr});
+    }
+    return fPlans.emplace(type, std::move(plan)).first->second;
+}
+
+// --- TJsonSerialiseur ---------------------------------------------------------------------
 
 void TJsonSerialiseur::Reset()
 {
@@ -273,18 +286,6 @@ bool TJsonSerialiseur::IsAncestor(const void *object) const
         if (a == object)
             return true;
     return false;
-}
-
-const TJsonSerialiseur::Plan &TJsonSerialiseur::PlanFor(const TTypeInfo *type)
-{
-    auto it = fPlans.find(type);
-    if (it != fPlans.end())
-        return it->second;
-    Plan plan;
-    for (const TFieldPath &path : AllFields(type))
-        plan.push_back({path, NomJSONChamp(*path.Field),
-                        ChampAIgnorer(*path.Field, fIgnorer_ID_Table_Aurelius, fIgnorer_Version_Table_Aurelius)});
-    return fPlans.emplace(type, std::move(plan)).first->second;
 }
 
 std::optional<TJSONValue> TJsonSerialiseur::ValeurVersJSON(void *value, const TTypeInfo *type)

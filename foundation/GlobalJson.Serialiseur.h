@@ -40,18 +40,46 @@ rtl::TDateTime TexteJSONVersDate(const QString &text, TFormatDateJSON format);
 // The GUID text of the converters: 32 upper-case hexadecimal digits in 8-4-4-4-12 groups.
 QString GUIDVersTexteJSON(const QUuid &guid);
 
-class TJsonSerialiseur {
+// What the writer and the reader share: their three settings, and per type the plan of its
+// fields under those settings.
+class TReglagesJSON {
 public:
-    TJsonSerialiseur() = default;
-    TJsonSerialiseur(const TJsonSerialiseur &) = delete;
-    TJsonSerialiseur &operator=(const TJsonSerialiseur &) = delete;
-
     TFormatDateJSON FormatDateJSON() const { return fFormatDateJSON; }
     void SetFormatDateJSON(TFormatDateJSON format) { fFormatDateJSON = format; }
     bool Ignorer_ID_Table_Aurelius() const { return fIgnorer_ID_Table_Aurelius; }
     void SetIgnorer_ID_Table_Aurelius(bool value);
     bool Ignorer_Version_Table_Aurelius() const { return fIgnorer_Version_Table_Aurelius; }
     void SetIgnorer_Version_Table_Aurelius(bool value);
+
+protected:
+    explicit TReglagesJSON(bool ignorer) : fIgnorer_ID_Table_Aurelius(ignorer), fIgnorer_Version_Table_Aurelius(ignorer) {}
+    ~TReglagesJSON() = default;
+    TReglagesJSON(const TReglagesJSON &) = delete;
+    TReglagesJSON &operator=(const TReglagesJSON &) = delete;
+
+    struct FieldPlan {
+        rtl::TFieldPath Path;
+        QString Key;
+        bool Skip;
+        // A Nullable or Proxy whose element type is known: its flag and value fields.
+        const rtl::TField *WrapperFlag;
+        const rtl::TField *WrapperValue;
+    };
+    using Plan = std::vector<FieldPlan>;
+    const Plan &PlanFor(const rtl::TTypeInfo *type);
+
+    TFormatDateJSON fFormatDateJSON = TFormatDateJSON::ISO8601;
+    bool fIgnorer_ID_Table_Aurelius;
+    bool fIgnorer_Version_Table_Aurelius;
+
+private:
+    std::unordered_map<const rtl::TTypeInfo *, Plan> fPlans;
+};
+
+class TJsonSerialiseur : public TReglagesJSON {
+public:
+    // Identity and version fields are left out unless told otherwise.
+    TJsonSerialiseur() : TReglagesJSON(true) {}
 
     // The value described by `type`: for a class type `element` is the object itself (as
     // that class), for every other kind the value's address. Nothing when no JSON results.
@@ -78,13 +106,6 @@ public:
     template <class T> QString ObjetVersJSONString(const T *object) { return ObjetVersJSONString(ObjectRef(object)); }
 
 private:
-    struct FieldPlan {
-        rtl::TFieldPath Path;
-        QString Key;
-        bool Skip;
-    };
-    using Plan = std::vector<FieldPlan>;
-
     template <class T> static rtl::TObjectRef ObjectRef(const T *object)
     {
         return object ? rtl::TypeInfoOf<T>()->ClassOps.Actual(const_cast<T *>(object)) : rtl::TObjectRef{};
@@ -95,7 +116,6 @@ private:
     std::optional<rtl::TJSONValue> FieldsObject(void *value, const rtl::TTypeInfo *type);
     rtl::TJSONValue ListItems(rtl::TObjectRef object, const rtl::TTypeInfo *listClass);
     bool IsAncestor(const void *object) const;
-    const Plan &PlanFor(const rtl::TTypeInfo *type);
     void Reset();
 
     // Objects met during the current conversion.
@@ -103,10 +123,6 @@ private:
     // Objects whose members are being written: a reference back to one of them would never
     // end, even where the visited set was emptied (list items).
     std::vector<const void *> fAncestors;
-    std::unordered_map<const rtl::TTypeInfo *, Plan> fPlans;
-    TFormatDateJSON fFormatDateJSON = TFormatDateJSON::ISO8601;
-    bool fIgnorer_ID_Table_Aurelius = true;
-    bool fIgnorer_Version_Table_Aurelius = true;
 };
 
 namespace GlobalJsonDetail {

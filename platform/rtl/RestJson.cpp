@@ -8,9 +8,7 @@
 
 namespace rtl {
 
-namespace {
-
-const TFormatSettings &Dot()
+const TFormatSettings &JsonNumberSettings()
 {
     static const TFormatSettings settings = [] {
         TFormatSettings s = TFormatSettings::Invariant();
@@ -19,6 +17,10 @@ const TFormatSettings &Dot()
     }();
     return settings;
 }
+
+namespace {
+
+const TFormatSettings &Dot() { return JsonNumberSettings(); }
 
 bool IsDate(const TTypeInfo *type)
 {

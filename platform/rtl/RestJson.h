@@ -3,12 +3,16 @@
 // type description, every field included whatever its annotations, each under its name
 // less a leading "F" with a lower-case first letter ("FURL_CDN" gives "uRL_CDN"). Dates are
 // ISO 8601 texts marked as UTC and read back as they stand; enumerations by identifier.
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/JsonDom.h"
 #include "platform/rtl/TypeInfo.h"
 
 #include <memory>
 
 namespace rtl {
+
+// The settings of JSON number texts: "." as decimal separator.
+const TFormatSettings &JsonNumberSettings();
 
 QString RestJsonKey(const QString &fieldName);
 

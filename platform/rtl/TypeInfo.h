@@ -257,8 +257,6 @@ template <class Tag, class Fill> const TTypeInfo *Describe(Fill fill)
 }
 
 template <class T> struct ClassTag {};
-template <class T> struct UniqueTag {};
-template <class T> struct SharedTag {};
 template <class T> struct OwnedTag {};
 
 template <class T, class = void> struct IsDescribed : std::false_type {};
@@ -429,31 +427,21 @@ template <class T> struct TypeOf<T *> {
     }
 };
 
-template <class T> struct TypeOf<std::unique_ptr<T>> {
+// An owning smart pointer to T (std::unique_ptr or std::shared_ptr).
+template <class Ptr, class T, TRefStorage Storage> struct SmartReference {
     static const TTypeInfo *Get()
     {
-        return DescribeReference<UniqueTag<T>, T>(
-            TRefStorage::Unique,
+        return DescribeReference<Ptr, T>(
+            Storage,
             [](const void *v) {
-                T *p = static_cast<const std::unique_ptr<T> *>(v)->get();
+                T *p = static_cast<const Ptr *>(v)->get();
                 return p ? ActualOf<T>(p) : TObjectRef{};
             },
-            [](void *v, void *o) { static_cast<std::unique_ptr<T> *>(v)->reset(static_cast<T *>(o)); });
+            [](void *v, void *o) { static_cast<Ptr *>(v)->reset(static_cast<T *>(o)); });
     }
 };
-
-template <class T> struct TypeOf<std::shared_ptr<T>> {
-    static const TTypeInfo *Get()
-    {
-        return DescribeReference<SharedTag<T>, T>(
-            TRefStorage::Shared,
-            [](const void *v) {
-                T *p = static_cast<const std::shared_ptr<T> *>(v)->get();
-                return p ? ActualOf<T>(p) : TObjectRef{};
-            },
-            [](void *v, void *o) { static_cast<std::shared_ptr<T> *>(v)->reset(static_cast<T *>(o)); });
-    }
-};
+template <class T> struct TypeOf<std::unique_ptr<T>> : SmartReference<std::unique_ptr<T>, T, TRefStorage::Unique> {};
+template <class T> struct TypeOf<std::shared_ptr<T>> : SmartReference<std::shared_ptr<T>, T, TRefStorage::Shared> {};
 
 template <class E> struct TypeOf<std::vector<E>> {
     static_assert(!std::is_same_v<E, bool>, "std::vector<bool> has no element addresses");
