@@ -476,48 +476,33 @@ template <class E, std::size_t N> struct TypeOf<std::array<E, N>> {
     }
 };
 
+// The mapping library's wrappers: a record of a Boolean flag and a value, named after the
+// value's type ("Nullable<System.Int64>", "Proxy<Ventes.TClient>").
+template <class W, auto Flag, auto Value> const TTypeInfo *DescribeWrapper(const char *word, const char *flagName)
+{
+    return Describe<W>([&](TTypeInfo &ti) {
+        const TTypeInfo *inner = TypeInfoOf<typename MemberTraits<Value>::Type>();
+        SetNames(ti, TTypeKind::Record, QString::fromLatin1(word) + u'<' + inner->QualifiedName + u'>', QStringLiteral("Types"));
+        ti.Size = int(sizeof(W));
+        ti.Fields = {MakeField<Flag>(QString::fromLatin1(flagName), nullptr, {}),
+                     MakeField<Value>(QStringLiteral("FValue"), inner, {})};
+        for (TField &f : ti.Fields)
+            f.DeclaringType = &ti;
+    });
+}
+
 template <class T> struct TypeOf<Nullable<T>> {
+    static_assert(!IsDescribedClass<T>::value, "Nullable holds values; objects go in a Proxy");
     static const TTypeInfo *Get()
     {
-        return Describe<Nullable<T>>([](TTypeInfo &ti) {
-            const TTypeInfo *inner = TypeInfoOf<T>();
-            SetNames(ti, TTypeKind::Record, QStringLiteral("Nullable<") + inner->QualifiedName + u'>', QStringLiteral("Types"));
-            ti.Size = int(sizeof(Nullable<T>));
-            TField has;
-            has.Name = QStringLiteral("FHasValue");
-            has.Type = TypeInfoOf<bool>();
-            has.DeclaringType = &ti;
-            has.AddressIn = [](void *o) -> void * { return &static_cast<Nullable<T> *>(o)->FHasValue; };
-            TField value;
-            value.Name = QStringLiteral("FValue");
-            value.Type = inner;
-            value.DeclaringType = &ti;
-            value.AddressIn = [](void *o) -> void * { return &static_cast<Nullable<T> *>(o)->FValue; };
-            ti.Fields = {std::move(has), std::move(value)};
-        });
+        return DescribeWrapper<Nullable<T>, &Nullable<T>::FHasValue, &Nullable<T>::FValue>("Nullable", "FHasValue");
     }
 };
-
 
 template <class T> struct TypeOf<Proxy<T>> {
     static const TTypeInfo *Get()
     {
-        return Describe<Proxy<T>>([](TTypeInfo &ti) {
-            const TTypeInfo *inner = TypeInfoOf<T>();
-            SetNames(ti, TTypeKind::Record, QStringLiteral("Proxy<") + inner->QualifiedName + u'>', QStringLiteral("Types"));
-            ti.Size = int(sizeof(Proxy<T>));
-            TField loaded;
-            loaded.Name = QStringLiteral("FLoaded");
-            loaded.Type = TypeInfoOf<bool>();
-            loaded.DeclaringType = &ti;
-            loaded.AddressIn = [](void *o) -> void * { return &static_cast<Proxy<T> *>(o)->FLoaded; };
-            TField value;
-            value.Name = QStringLiteral("FValue");
-            value.Type = TypeInfoOf<std::unique_ptr<T>>();
-            value.DeclaringType = &ti;
-            value.AddressIn = [](void *o) -> void * { return &static_cast<Proxy<T> *>(o)->FValue; };
-            ti.Fields = {std::move(loaded), std::move(value)};
-        });
+        return DescribeWrapper<Proxy<T>, &Proxy<T>::FLoaded, &Proxy<T>::FValue>("Proxy", "FLoaded");
     }
 };
 

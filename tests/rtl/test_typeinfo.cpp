@@ -16,18 +16,18 @@ struct TAdresse {
     ZEL_RECORD(TAdresse, "Ventes", ZEL_FIELD(FRue), ZEL_FIELD(CodePostal, JsonNameAttribute(QStringLiteral("cp"))))
 };
 
-class TPersonne {
+class TAnimal {
 public:
-    virtual ~TPersonne() = default;
-    QString FNom;
-    ZEL_CLASS(TPersonne, "Ventes", void, ZEL_FIELD(FNom))
+    virtual ~TAnimal() = default;
+    QString FEspece;
+    ZEL_CLASS(TAnimal, "Ventes", void, ZEL_FIELD(FEspece))
 };
 
-class TClient : public TPersonne {
+class TChien : public TAnimal {
 public:
-    double FDate = 0;
-    std::int64_t FId = 0;
-    ZEL_CLASS(TClient, "Ventes", TPersonne, ZEL_FIELD_T(FDate, TypeInfoTDateTime()), ZEL_FIELD(FId))
+    double FNaissance = 0;
+    std::int64_t FPuce = 0;
+    ZEL_CLASS(TChien, "Ventes", TAnimal, ZEL_FIELD_T(FNaissance, TypeInfoTDateTime()), ZEL_FIELD(FPuce))
 };
 
 // Refers to itself through a list: descriptions must be built without recursing forever.
@@ -60,7 +60,7 @@ TEST(TypeInfo, NamesKindsAndFieldOrder)
     EXPECT_EQ(TypeInfoTDateTime()->Kind, TTypeKind::Float);
     EXPECT_NE(TypeInfoTDateTime(), TypeInfoOf<double>());
     EXPECT_EQ(TypeInfoOf<Nullable<std::int64_t>>()->Name, u"Nullable<System.Int64>");
-    EXPECT_EQ(TypeInfoOf<TObjectList<TClient>>()->Name, u"TObjectList<Ventes.TClient>");
+    EXPECT_EQ(TypeInfoOf<TObjectList<TChien>>()->Name, u"TObjectList<Ventes.TChien>");
     EXPECT_EQ(TypeInfoOf<TList<std::int32_t>>()->Name, u"TList<System.Integer>");
     EXPECT_EQ(TypeInfoOf<std::vector<TAdresse>>()->Kind, TTypeKind::DynArray);
 
@@ -69,31 +69,31 @@ TEST(TypeInfo, NamesKindsAndFieldOrder)
     EXPECT_EQ(couleur->EnumNames, QStringList({"coRouge", "coVert", "coBleu"}));
     EXPECT_EQ(couleur->MaxValue, 2);
 
-    const TTypeInfo *client = TypeInfoOf<TClient>();
-    EXPECT_EQ(client->Parent, TypeInfoOf<TPersonne>());
+    const TTypeInfo *client = TypeInfoOf<TChien>();
+    EXPECT_EQ(client->Parent, TypeInfoOf<TAnimal>());
     QStringList names;
     for (const TFieldPath &p : AllFields(client))
         names << p.Field->Name + u'@' + p.Field->DeclaringType->Name;
-    EXPECT_EQ(names, QStringList({"FDate@TClient", "FId@TClient", "FNom@TPersonne"}));
+    EXPECT_EQ(names, QStringList({"FNaissance@TChien", "FPuce@TChien", "FEspece@TAnimal"}));
     EXPECT_EQ(AllFields(client)[0].Field->Type, TypeInfoTDateTime());
     EXPECT_EQ(TypeInfoOf<TAdresse>()->Fields[1].Annotations[0].Value(u"Value").toString(), u"cp");
-    EXPECT_EQ(FindType(u"Ventes.TClient"), client);
+    EXPECT_EQ(FindType(u"Ventes.TChien"), client);
 }
 
 TEST(TypeInfo, ActualClassAddressesAndCreation)
 {
-    TClient c;
-    c.FNom = QStringLiteral("Dupont");
-    c.FId = 7;
-    std::unique_ptr<TPersonne> held = std::make_unique<TClient>();
-    const TObjectRef ref = TypeInfoOf<std::unique_ptr<TPersonne>>()->RefOps.Get(&held);
-    EXPECT_EQ(ref.Class, TypeInfoOf<TClient>());
-    EXPECT_EQ(ref.Object, static_cast<void *>(static_cast<TClient *>(held.get())));
+    TChien c;
+    c.FEspece = QStringLiteral("Loup");
+    c.FPuce = 7;
+    std::unique_ptr<TAnimal> held = std::make_unique<TChien>();
+    const TObjectRef ref = TypeInfoOf<std::unique_ptr<TAnimal>>()->RefOps.Get(&held);
+    EXPECT_EQ(ref.Class, TypeInfoOf<TChien>());
+    EXPECT_EQ(ref.Object, static_cast<void *>(static_cast<TChien *>(held.get())));
 
-    for (const TFieldSlot &slot : FieldsOf(TypeInfoOf<TClient>(), &c)) {
-        if (slot.Field->Name == u"FNom") {
-            EXPECT_EQ(*static_cast<QString *>(slot.Address), u"Dupont");
-        } else if (slot.Field->Name == u"FId") {
+    for (const TFieldSlot &slot : FieldsOf(TypeInfoOf<TChien>(), &c)) {
+        if (slot.Field->Name == u"FEspece") {
+            EXPECT_EQ(*static_cast<QString *>(slot.Address), u"Loup");
+        } else if (slot.Field->Name == u"FPuce") {
             EXPECT_EQ(GetOrdinal(slot.Field->Type, slot.Address), 7);
         }
     }
