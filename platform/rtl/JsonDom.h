@@ -23,6 +23,7 @@ public:
     static TJSONValue Bool(bool value) { return TJSONValue(value ? TJSONKind::True : TJSONKind::False); }
     // `text` must be a JSON number; it is written back exactly.
     static TJSONValue Number(QString text);
+    static TJSONValue Number(int value) { return Number(qint64(value)); }
     static TJSONValue Number(qint64 value);
     static TJSONValue Number(quint64 value);
     static TJSONValue String(QString text);
