@@ -200,7 +200,7 @@ bool TJSONDeSerialiseur::FromArray(const TJSONValue &json, const TTypeInfo *type
             JSONVersValeur(json.Item(i), type->ElementType, type->ArrayOps.Element(address, i));
         return true;
     }
-    if (type->Kind == TTypeKind::Class)
+    if (type->Kind == TTypeKind::Class && type->RefOps.Storage != TRefStorage::Raw)
         return StoreObject(NewList(json, type), type, address);
     return false;
 }
@@ -208,6 +208,8 @@ bool TJSONDeSerialiseur::FromArray(const TJSONValue &json, const TTypeInfo *type
 bool TJSONDeSerialiseur::FromObject(const TJSONValue &json, const TTypeInfo *type, void *address)
 {
     if (type->Kind == TTypeKind::Class) {
+        if (type->RefOps.Storage == TRefStorage::Raw)
+            return false;
         TOwnedObject object = CreerObjetJSON(type);
         FillFields(json, object.Class(), object.Get());
         return StoreObject(std::move(object), type, address);
