@@ -40,18 +40,6 @@ void Fill(TStrings &list, const QStringList &items)
     list.EndUpdate();
 }
 
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- TCustomIniFile
@@ -83,7 +71,7 @@ int TCustomIniFile::ReadBinaryStream(const QString &section, const QString &name
     QByteArray bytes;
     bytes.reserve(text.size() / 2);
     for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        const int hi = HexDigitValue(text[i]), lo = HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         bytes.append(char(hi << 4 | lo));

@@ -24,4 +24,16 @@ QString TrimRight(const QString &s)
 
 QString Trim(const QString &s) { return TrimLeft(TrimRight(s)); }
 
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
 } // namespace rtl
