@@ -27,6 +27,16 @@ QString Measurable(QStringView text)
     return s;
 }
 
+constexpr qsizetype kCacheLimit = 4096;
+
+// What decides a font's metrics, as one text.
+QString FontKey(const TFont &font)
+{
+    const QFont &q = font.ToQFont();
+    return q.families().value(0) + u'\x1F' + QString::number(q.pixelSize()) + u'\x1F' +
+           QString::number(int(font.Style() & (fsBold | fsItalic))) + u'\x1F' + QString::number(int(font.Quality()));
+}
+
 } // namespace
 
 int ITextMetrics::TextWidth(const TFont &font, QStringView text) const
@@ -48,6 +58,9 @@ TScopedTextMetrics::~TScopedTextMetrics() { gCurrent = fPrevious; }
 
 TTextMetric TQtTextMetrics::GetTextMetrics(const TFont &font) const
 {
+    const QString key = FontKey(font);
+    if (auto it = fMetrics.constFind(key); it != fMetrics.constEnd())
+        return *it;
     const QFontMetrics m(font.ToQFont());
     TTextMetric tm;
     tm.tmAscent = m.ascent();
@@ -57,6 +70,9 @@ TTextMetric TQtTextMetrics::GetTextMetrics(const TFont &font) const
     tm.tmExternalLeading = std::max(0, m.leading());
     tm.tmAveCharWidth = m.averageCharWidth();
     tm.tmMaxCharWidth = m.maxWidth();
+    if (fMetrics.size() >= kCacheLimit)
+        fMetrics.clear();
+    fMetrics.insert(key, tm);
     return tm;
 }
 
@@ -65,6 +81,9 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
     std::vector<int> ends(text.size());
     if (text.isEmpty())
         return ends;
+    const QString key = FontKey(font) + u'\x1E' + text.toString();
+    if (auto it = fEnds.constFind(key); it != fEnds.constEnd())
+        return *it;
     QTextLayout layout(Measurable(text), font.ToQFont());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -78,6 +97,9 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
             ++next;
         ends[i] = int(std::lround(line.cursorToX(int(next))));
     }
+    if (fEnds.size() >= kCacheLimit)
+        fEnds.clear();
+    fEnds.insert(key, ends);
     return ends;
 }
 
