@@ -225,15 +225,6 @@ template <class Shape> bool DrawClosedFigure(HDC dc, int l, int t, int r, int b,
     return true;
 }
 
-// Characters as the fonts draw them: control characters become spaces.
-QString Drawable(QStringView text)
-{
-    QString out = text.toString();
-    for (QChar &c : out)
-        if (c.unicode() < 32)
-            c = u' ';
-    return out;
-}
 
 std::vector<int> EndsFromDx(QStringView text, const int *dx)
 {
@@ -251,7 +242,7 @@ std::vector<int> EndsFromDx(QStringView text, const int *dx)
 void DrawGlyphRun(QPainter &p, const TFont &font, COLORREF color, int x, int baseline, QStringView text,
                   const std::vector<int> &ends)
 {
-    const QString drawable = Drawable(text);
+    const QString drawable = TextAsDrawn(text);
     p.setFont(font.ToQFont());
     p.setPen(Rgb(color));
     p.setRenderHint(QPainter::TextAntialiasing, font.Quality() != fqNonAntialiased);

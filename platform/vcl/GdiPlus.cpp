@@ -85,22 +85,24 @@ Status TGPGraphicsPath::AddBezier(TGPPointF p1, TGPPointF p2, TGPPointF p3, TGPP
     return Ok;
 }
 
+Status TGPGraphicsPath::EndClosedFigure(TPartKind kind)
+{
+    fOpen = false;
+    ++fFigures;
+    fParts.push_back(kind);
+    return Ok;
+}
+
 Status TGPGraphicsPath::AddRectangle(const TGPRectF &r)
 {
     fPath.addRect(r.X, r.Y, r.Width, r.Height);
-    fOpen = false;
-    ++fFigures;
-    fParts.push_back(pkRectangle);
-    return Ok;
+    return EndClosedFigure(pkRectangle);
 }
 
 Status TGPGraphicsPath::AddEllipse(const TGPRectF &r)
 {
     fPath.addEllipse(r.X, r.Y, r.Width, r.Height);
-    fOpen = false;
-    ++fFigures;
-    fParts.push_back(pkEllipse);
-    return Ok;
+    return EndClosedFigure(pkEllipse);
 }
 
 Status TGPGraphicsPath::AddPolygon(std::span<const TGPPointF> points)
@@ -112,10 +114,7 @@ Status TGPGraphicsPath::AddPolygon(std::span<const TGPPointF> points)
         poly << QPointF(p.X, p.Y);
     fPath.addPolygon(poly);
     fPath.closeSubpath();
-    fOpen = false;
-    ++fFigures;
-    fParts.push_back(pkPolygon);
-    return Ok;
+    return EndClosedFigure(pkPolygon);
 }
 
 Status TGPGraphicsPath::StartFigure()
@@ -479,33 +478,22 @@ Status TGPGraphics::DrawPath(const TGPPen &pen, const TGPGraphicsPath &path)
     return Stroke(qp, pen, closed);
 }
 
-Status TGPGraphics::FillRectangle(const TGPBrush &brush, const TGPRectF &r)
+namespace {
+QPainterPath RectPath(const TGPRectF &r, bool ellipse)
 {
     QPainterPath p;
-    p.addRect(r.X, r.Y, r.Width, r.Height);
-    return Fill(p, brush);
+    if (ellipse)
+        p.addEllipse(r.X, r.Y, r.Width, r.Height);
+    else
+        p.addRect(r.X, r.Y, r.Width, r.Height);
+    return p;
 }
+} // namespace
 
-Status TGPGraphics::DrawRectangle(const TGPPen &pen, const TGPRectF &r)
-{
-    QPainterPath p;
-    p.addRect(r.X, r.Y, r.Width, r.Height);
-    return Stroke(p, pen, true);
-}
-
-Status TGPGraphics::FillEllipse(const TGPBrush &brush, const TGPRectF &r)
-{
-    QPainterPath p;
-    p.addEllipse(r.X, r.Y, r.Width, r.Height);
-    return Fill(p, brush);
-}
-
-Status TGPGraphics::DrawEllipse(const TGPPen &pen, const TGPRectF &r)
-{
-    QPainterPath p;
-    p.addEllipse(r.X, r.Y, r.Width, r.Height);
-    return Stroke(p, pen, true);
-}
+Status TGPGraphics::FillRectangle(const TGPBrush &brush, const TGPRectF &r) { return Fill(RectPath(r, false), brush); }
+Status TGPGraphics::DrawRectangle(const TGPPen &pen, const TGPRectF &r) { return Stroke(RectPath(r, false), pen, true); }
+Status TGPGraphics::FillEllipse(const TGPBrush &brush, const TGPRectF &r) { return Fill(RectPath(r, true), brush); }
+Status TGPGraphics::DrawEllipse(const TGPPen &pen, const TGPRectF &r) { return Stroke(RectPath(r, true), pen, true); }
 
 Status TGPGraphics::DrawLine(const TGPPen &pen, float x1, float y1, float x2, float y2)
 {

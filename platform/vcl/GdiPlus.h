@@ -106,6 +106,7 @@ public:
 
 private:
     void Begin(QPointF start);
+    Status EndClosedFigure(TPartKind kind);
     QPainterPath fPath;
     std::vector<TPartKind> fParts;
     FillMode fFillMode;

@@ -16,16 +16,6 @@ const ITextMetrics &QtMetrics()
     return qt;
 }
 
-// What the fonts are asked to lay out: control characters as spaces (no tab stops,
-// no line breaks inside one run).
-QString Measurable(QStringView text)
-{
-    QString s = text.toString();
-    for (QChar &c : s)
-        if (c.unicode() < 32)
-            c = u' ';
-    return s;
-}
 
 constexpr qsizetype kCacheLimit = 4096;
 
@@ -38,6 +28,15 @@ QString FontKey(const TFont &font)
 }
 
 } // namespace
+
+QString TextAsDrawn(QStringView text)
+{
+    QString s = text.toString();
+    for (QChar &c : s)
+        if (c.unicode() < 32)
+            c = u' ';
+    return s;
+}
 
 int ITextMetrics::TextWidth(const TFont &font, QStringView text) const
 {
@@ -84,7 +83,7 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
     const QString key = FontKey(font) + u'\x1E' + text.toString();
     if (auto it = fEnds.constFind(key); it != fEnds.constEnd())
         return *it;
-    QTextLayout layout(Measurable(text), font.ToQFont());
+    QTextLayout layout(TextAsDrawn(text), font.ToQFont());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);

@@ -35,6 +35,10 @@ public:
     TSize TextExtent(const TFont &font, QStringView text) const;
 };
 
+// The characters as fonts lay them out and draw them: control characters as spaces
+// (no tab stops, no line breaks inside one run).
+QString TextAsDrawn(QStringView text);
+
 // The backend in use: Qt's unless a test installed another.
 const ITextMetrics &TextMetrics();
 
