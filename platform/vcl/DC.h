@@ -160,6 +160,17 @@ private:
     std::unique_ptr<QPainter> fPainter;
 };
 
+// An information context: it measures text in its selected font and draws nothing (what
+// the screen's DC is used for when no window paints: font heights, text extents).
+class TInfoDC : public TDC {
+public:
+    TRect DeviceBounds() const override { return {}; }
+
+protected:
+    QPainter *BeginPaint() override { return nullptr; }
+    void EndPaint(QPainter *) override {}
+};
+
 std::unique_ptr<TMemoryDC> CreateCompatibleDC(HDC dc);
 // A 32-bit premultiplied bitmap of that size, all words zero (transparent black).
 QImage CreateBitmap32(int width, int height);

@@ -396,3 +396,21 @@ TEST(DC, ADcThatCannotDrawReportsWhatItWouldHaveTouched)
     EXPECT_EQ(size.cx, 20);
     EXPECT_EQ(GetPixel(&dc, 0, 0), CLR_INVALID);
 }
+
+TEST(DC, AnInformationContextMeasuresAndDrawsNothing)
+{
+    const TFixedTextMetrics fake(4);
+    const TScopedTextMetrics use(fake);
+    TInfoDC dc;
+    TFont font;
+    font.SetHeight(-20);
+    SelectFont(&dc, font);
+    TTextMetric tm;
+    ASSERT_TRUE(GetTextMetricsW(&dc, &tm));
+    EXPECT_EQ(tm.tmHeight, 25);
+    TSize size;
+    GetTextExtentPoint32W(&dc, u"abc", &size);
+    EXPECT_EQ(size, (TSize{12, 25}));
+    EXPECT_TRUE(TextOutW(&dc, 0, 0, u"abc"));
+    EXPECT_TRUE(FillRect(&dc, Rect(0, 0, 10, 10), SolidBrush(kRed)));
+}
