@@ -87,6 +87,7 @@ Status TGPGraphicsPath::AddBezier(TGPPointF p1, TGPPointF p2, TGPPointF p3, TGPP
 
 Status TGPGraphicsPath::EndClosedFigure(TPartKind kind)
 {
+    fLeftOpen = fLeftOpen || fOpen;
     fOpen = false;
     ++fFigures;
     fParts.push_back(kind);
@@ -119,6 +120,7 @@ Status TGPGraphicsPath::AddPolygon(std::span<const TGPPointF> points)
 
 Status TGPGraphicsPath::StartFigure()
 {
+    fLeftOpen = fLeftOpen || fOpen;
     fOpen = false;
     return Ok;
 }
@@ -468,14 +470,7 @@ Status TGPGraphics::FillPath(const TGPBrush &brush, const TGPGraphicsPath &path)
 
 Status TGPGraphics::DrawPath(const TGPPen &pen, const TGPGraphicsPath &path)
 {
-    const QPainterPath &qp = path.ToQPainterPath();
-    // Inset pens need a closed outline; a path made of closed figures counts as one.
-    bool closed = qp.elementCount() > 1;
-    if (closed) {
-        const auto first = qp.elementAt(0), last = qp.elementAt(qp.elementCount() - 1);
-        closed = qFuzzyCompare(first.x + 1, last.x + 1) && qFuzzyCompare(first.y + 1, last.y + 1);
-    }
-    return Stroke(qp, pen, closed);
+    return Stroke(path.ToQPainterPath(), pen, path.AllFiguresClosed());
 }
 
 namespace {

@@ -100,6 +100,8 @@ public:
     // Inside the filled path (by its fill mode).
     bool IsVisible(float x, float y) const;
     int FigureCount() const { return fFigures; }
+    // Every figure closed (what an inset pen needs to know its inside).
+    bool AllFiguresClosed() const { return fFigures > 0 && !fOpen && !fLeftOpen; }
     // What was added, in order: tests and callers read the path's structure from it.
     const std::vector<TPartKind> &Parts() const { return fParts; }
     const QPainterPath &ToQPainterPath() const { return fPath; }
@@ -110,7 +112,8 @@ private:
     QPainterPath fPath;
     std::vector<TPartKind> fParts;
     FillMode fFillMode;
-    bool fOpen = false; // a figure is open and takes joined pieces
+    bool fOpen = false;     // a figure is open and takes joined pieces
+    bool fLeftOpen = false; // an earlier figure was ended without closing it
     int fFigures = 0;
 };
 

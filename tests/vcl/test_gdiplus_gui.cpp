@@ -39,6 +39,13 @@ TEST(GdiPlusPath, FiguresJoinAndCloseAsInGdiPlus)
     rings.AddRectangle({0, 0, 10, 10});
     rings.AddRectangle({2, 2, 6, 6});
     EXPECT_EQ(rings.FigureCount(), 2);
+    EXPECT_TRUE(rings.AllFiguresClosed());
+    EXPECT_TRUE(p.AllFiguresClosed());
+    TGPGraphicsPath open;
+    open.AddLine(0, 0, 5, 5);
+    open.StartFigure();
+    open.AddRectangle({0, 0, 1, 1});
+    EXPECT_FALSE(open.AllFiguresClosed());
     EXPECT_FALSE(rings.IsVisible(5, 5));
     EXPECT_TRUE(rings.IsVisible(1, 5));
     rings.SetFillMode(FillModeWinding);
@@ -97,6 +104,14 @@ TEST(GdiPlus, PensAlignDashAndStayInTheirClip)
         EXPECT_EQ(s.At(15, 10), r.outside) << r.alignment;
         EXPECT_EQ(s.At(12, 10), r.inner) << r.alignment;
         EXPECT_EQ(s.At(9, 9), 0xFFFFFFFFu);
+        // The same outline as a path strokes the same pixels.
+        Surface viaPath(20, 20);
+        TGPGraphics pg(&viaPath.dc);
+        pg.SetPixelOffsetMode(PixelOffsetModeHalf);
+        TGPGraphicsPath rect;
+        rect.AddRectangle({4, 4, 10, 10});
+        pg.DrawPath(pen, rect);
+        EXPECT_EQ(viaPath.image, s.image) << r.alignment;
     }
     // Dashes in pen widths: 3 on, 1 off.
     Surface d(20, 4);
