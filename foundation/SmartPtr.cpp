@@ -6,7 +6,9 @@
 #include <QLoggingCategory>
 #include <exception>
 
+namespace {
 Q_LOGGING_CATEGORY(lcDefer, "zel.foundation.defer")
+}
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include <QLoggingCategory>
 #include <atomic>
 
+namespace {
 Q_LOGGING_CATEGORY(lcApplication, "zel.rtl.application")
+}
 
 namespace rtl {
 
