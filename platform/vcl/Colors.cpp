@@ -1,6 +1,7 @@
 #include "platform/vcl/Colors.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/vcl/IdentMaps.h"
 
 #include <array>
@@ -112,50 +113,6 @@ bool TryWebColor(const QString &text, TColor &color)
     return true;
 }
 
-// The runtime's integer reading: leading blanks, a sign, "$"/"0x"/"x" for hexadecimal
-// (up to 32 bits, read as a signed value), decimal within the 32-bit range.
-bool TryReadInteger(const QString &text, std::int32_t &value)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    int base = 10;
-    if (i < text.size() && text[i] == u'$') {
-        base = 16;
-        ++i;
-    } else if (i < text.size() && (text[i] == u'x' || text[i] == u'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size())
-        return false;
-    std::uint64_t v = 0;
-    for (; i < text.size(); ++i) {
-        const int d = HexDigit(text[i]);
-        if (d < 0 || d >= base)
-            return false;
-        v = v * base + d;
-        if (v > 0xFFFFFFFFull)
-            return false;
-    }
-    if (base == 10) {
-        const std::uint64_t limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
-        if (v > limit)
-            return false;
-        value = negative ? std::int32_t(-std::int64_t(v)) : std::int32_t(v);
-    } else {
-        const auto bits = std::int32_t(std::uint32_t(v));
-        value = negative ? std::int32_t(0u - std::uint32_t(bits)) : bits;
-    }
-    return true;
-}
-
 } // namespace
 
 std::int32_t GetSysColor(int index)
@@ -200,8 +157,8 @@ bool TryStringToColor(const QString &text, TColor &color)
     }
     if (TryWebColor(text, color))
         return true;
-    std::int32_t v = 0;
-    if (!TryReadInteger(text, v))
+    int v = 0;
+    if (!rtl::TryStrToInt(text, v))
         return false;
     color = TColor(v);
     return true;
