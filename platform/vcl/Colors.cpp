@@ -4,8 +4,9 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/vcl/IdentMaps.h"
 
+#include <algorithm>
 #include <array>
-#include <limits>
+#include <cctype>
 
 namespace vcl {
 
@@ -80,36 +81,19 @@ constexpr TIdentMapEntry kColorNames[] = {
     {clDkGray, "clDkGray"},
 };
 
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // "#RGB" or "#RRGGBB" as a web colour (red first), turned into 0x00BBGGRR.
 bool TryWebColor(const QString &text, TColor &color)
 {
     if (!text.startsWith(u'#') || (text.size() != 4 && text.size() != 7))
         return false;
-    int rgb[3];
-    const int width = text.size() == 4 ? 1 : 2;
-    for (int i = 0; i < 3; ++i) {
-        int v = 0;
-        for (int k = 0; k < width; ++k) {
-            const int d = HexDigit(text[1 + i * width + k]);
-            if (d < 0)
-                return false;
-            v = v * 16 + d;
-        }
-        rgb[i] = width == 1 ? v * 17 : v;
-    }
-    color = RGB(rgb[0], rgb[1], rgb[2]);
+    const QStringView digits = QStringView(text).mid(1);
+    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); }))
+        return false;
+    const unsigned v = digits.toUInt(nullptr, 16);
+    if (digits.size() == 3) // each digit doubled: #F80 is #FF8800
+        color = RGB(((v >> 8) & 0xF) * 17, ((v >> 4) & 0xF) * 17, (v & 0xF) * 17);
+    else
+        color = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     return true;
 }
 
