@@ -316,6 +316,13 @@ TEST(DC, TextExtentsAddUpWithRealFonts)
     GetTextExtentPoint32W(&s.dc, QStringView(text).mid(fit), &tail);
     EXPECT_EQ(head.cx, extents[fit - 1]);
     EXPECT_EQ(head.cx + tail.cx, whole.cx);
+
+    // Drawn opaque, the text's cell is exactly its measured extent.
+    Surface d(300, 30);
+    SelectFont(&d.dc, font);
+    SetBkColor(&d.dc, kRed);
+    TextOutW(&d.dc, 4, 3, text);
+    EXPECT_EQ(BoxOf(d.image, 0xFFFF0000), QRect(4, 3, whole.cx, whole.cy));
 }
 
 TEST(DC, BlitsCopyWordsAndBlendsMixByConstantAlpha)
