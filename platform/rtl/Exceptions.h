@@ -43,6 +43,7 @@ ZEL_RTL_EXCEPTION(EFOpenError, EStreamError)
 ZEL_RTL_EXCEPTION(EReadError, EStreamError)
 ZEL_RTL_EXCEPTION(EWriteError, EStreamError)
 ZEL_RTL_EXCEPTION(EInOutError, Exception)
+ZEL_RTL_EXCEPTION(EIniFileException, Exception)
 ZEL_RTL_EXCEPTION(EIntError, Exception)
 ZEL_RTL_EXCEPTION(EDivByZero, EIntError)
 ZEL_RTL_EXCEPTION(ERangeError, EIntError)
@@ -81,6 +82,7 @@ inline const QString FCreateError = QStringLiteral("Impossible de créer le fich
 inline const QString FOpenError = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2");
 inline const QString ReadError = QStringLiteral("Erreur de lecture du flux");
 inline const QString WriteError = QStringLiteral("Erreur d'écriture du flux");
+inline const QString IniFileWriteError = QStringLiteral("Impossible d'écrire dans %1");
 inline const QString OperationAborted = QStringLiteral("Opération abandonnée");
 } // namespace texts
 
