@@ -68,7 +68,6 @@ struct TFinalisation {
         gProxy.serveur.clear();
         gProxy.utilisateur.clear();
         gProxy.motDePasse.clear();
-        ViderCacheIdentite();
     }
 } gFinalisation;
 

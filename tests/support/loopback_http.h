@@ -41,6 +41,8 @@ struct RecordedRequest {
     bool HasHeader(const std::string &name) const { return headers.find(name) != headers.end(); }
 };
 
+// Destroy the clients first: the server's destructor waits for the connections they keep
+// alive (up to 2 s).
 class LoopbackServer {
 public:
     enum class Mode { Http, Https, HttpsRogue };
