@@ -1,8 +1,13 @@
 #include "web/GlobalWeb.h"
 #include "web/IdentiteMachine.h"
 
+#include "foundation/GlobalDialogues.h"
+#include "foundation/GlobalTypes.h"
+#include "foundation/GlobalVersionsFichiers.h"
 #include "platform/net/SystemProxy.h"
+#include "platform/rtl/Application.h"
 #include "platform/rtl/Codec.h"
+#include "platform/rtl/MainThread.h"
 
 #include <botan/base64.h>
 #include <botan/hash.h>
@@ -24,15 +29,30 @@ namespace {
 
 // ------------------------------------------------------------ services of the foundation
 
-QString CodeApplicationCourante() { return QCoreApplication::applicationName(); }
+QString CodeApplicationCourante() { return IdentiteApplication().CodeApplication; }
 
-QString VersionCompleteProgramme() { return QCoreApplication::applicationVersion(); }
+QString VersionCompleteProgramme() { return RecupererVersionFichier(rtl::Application().ExeName(), true); }
 
 void EcrireTrace(const QString &line) { Q_UNUSED(line); }
 
-void MontrerAvertissement(const QString &text) { Q_UNUSED(text); }
+// Boxes belong to the main thread: a worker hands them over and goes on.
+void SurThreadPrincipal(std::function<void()> call)
+{
+    if (rtl::IsMainThread())
+        call();
+    else
+        rtl::QueueOnMainThread(std::move(call));
+}
 
-void MontrerErreur(const QString &text) { Q_UNUSED(text); }
+void MontrerAvertissement(const QString &text)
+{
+    SurThreadPrincipal([text] { AfficherAvertissement(text); });
+}
+
+void MontrerErreur(const QString &text)
+{
+    SurThreadPrincipal([text] { AfficherErreur(text); });
+}
 
 // ------------------------------------------------------------ texts
 

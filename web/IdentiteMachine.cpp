@@ -1,22 +1,14 @@
 #include "web/IdentiteMachine.h"
+#include "foundation/GlobalFichiersDossiers.h"
 
 #include <QFile>
 #include <mutex>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
 std::mutex gCacheLock;
 QString gMachineGuid;
 QString gUserIdentity;
-
-QString NomUtilisateur()
-{
-    if (const passwd *entry = getpwuid(geteuid()); entry && entry->pw_name)
-        return QString::fromLocal8Bit(entry->pw_name);
-    return qEnvironmentVariable("USER");
-}
 
 // Computes outside the lock: two threads may both compute, the last write wins.
 QString Cached(QString &cache, QString (*compute)())
@@ -56,9 +48,8 @@ QString ConstruireCheminLDAP(const QString &domaine)
 
 QString RecupererGUIDDomaine()
 {
-    if (qEnvironmentVariable("USERDNSDOMAIN").isEmpty())
-        return {};
-    // No directory service to ask on this platform: a failed query gives an empty GUID.
+    // Without USERDNSDOMAIN there is no domain; with it, there is no directory service to
+    // ask on this platform, which counts as a failed query: empty either way.
     return {};
 }
 
@@ -67,7 +58,7 @@ QString ConstruireIdentiteUtilisateur()
     QString guid = RecupererGUIDDomaine();
     if (guid.isEmpty())
         guid = MachineGuid();
-    return NomUtilisateur() + u'@' + guid;
+    return GetNomUtilisateur() + u'@' + guid;
 }
 
 QString UserIdentity() { return Cached(gUserIdentity, &ConstruireIdentiteUtilisateur); }
