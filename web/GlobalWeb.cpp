@@ -19,9 +19,12 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QSysInfo>
 #include <QThread>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -186,6 +189,21 @@ public:
 
 private:
     rtl::TStream &fStream;
+};
+
+class TSinkFichier : public net::THTTPSink {
+public:
+    explicit TSinkFichier(QFile &file) : fFile(file) {}
+    void Write(const char *data, qsizetype size) override
+    {
+        if (fFile.write(data, size) != size) {
+            rtl::SetLastErrorFromErrno(errno);
+            throw rtl::EWriteError(rtl::texts::WriteError);
+        }
+    }
+
+private:
+    QFile &fFile;
 };
 
 // ------------------------------------------------------------ statistics
@@ -760,23 +778,41 @@ std::unique_ptr<TWebResponse> TWebClient::PatchAvecContent(const QString &url, c
     });
 }
 
+bool TWebClient::Telecharger(const QString &url, net::THTTPSink &sink)
+{
+    Tracer(QStringLiteral(".TelechargerFichierVersStream : "), fDebutURL + url);
+    return fClientWeb->Execute(net::THTTPRequest{"GET", fDebutURL + url, {}, {}}, &sink).StatusCode == 200;
+}
+
 bool TWebClient::TelechargerFichierVersStream(const QString &url, rtl::TStream *stream)
 {
     AjouterEntetesStatistiques(url);
     if (!stream)
         return false;
-    Tracer(QStringLiteral(".TelechargerFichierVersStream : "), fDebutURL + url);
     TSinkFlux sink(*stream);
-    const net::THTTPResponse answer = fClientWeb->Execute(net::THTTPRequest{"GET", fDebutURL + url, {}, {}}, &sink);
-    return answer.StatusCode == 200;
+    return Telecharger(url, sink);
 }
 
 bool TWebClient::TelechargerFichier(const QString &url, const QString &fichierDestination)
 {
-    rtl::TMemoryStream memory;
-    if (!TelechargerFichierVersStream(url, &memory))
+    AjouterEntetesStatistiques(url);
+    // Received beside the destination, which only a complete 200 answer replaces: nothing
+    // half-written, and no whole file held in memory.
+    QTemporaryFile part(fichierDestination + QStringLiteral(".XXXXXX.part"));
+    if (!part.open()) {
+        rtl::SetLastErrorFromErrno(errno);
+        throw rtl::EFCreateError(rtl::texts::FCreateError.arg(fichierDestination, part.errorString()));
+    }
+    TSinkFichier sink(part);
+    if (!Telecharger(url, sink))
         return false;
-    memory.SaveToFile(fichierDestination);
+    part.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!part.flush() || ::rename(QFile::encodeName(part.fileName()).constData(),
+                                  QFile::encodeName(fichierDestination).constData()) != 0) {
+        rtl::SetLastErrorFromErrno(errno);
+        throw rtl::EFCreateError(rtl::texts::FCreateError.arg(fichierDestination, part.errorString()));
+    }
+    part.setAutoRemove(false);
     return true;
 }
 

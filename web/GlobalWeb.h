@@ -161,6 +161,7 @@ private:
                          bool silencieux);
     std::unique_ptr<TWebResponse> Envoyer(const QString &url, const QString &label, const std::function<TRequete()> &preparer);
     void Tracer(const QString &label, const QString &url) const;
+    bool Telecharger(const QString &url, net::THTTPSink &sink);
 
     QString fWebAppName;
     QString fWebAppVersion;

@@ -1,10 +1,15 @@
 #include "web/GlobalWeb.h"
+#include "platform/net/SystemProxy.h"
+#include "platform/rtl/MainThread.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/sandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 using zeltest::LoopbackServer;
 using zeltest::RawTcpServer;
@@ -356,9 +361,99 @@ TEST(WebClient, DownloadsWithProgressAbortAndFiles)
     EXPECT_EQ(file.readAll(), payload);
     EXPECT_FALSE(client.TelechargerFichier("absent.bin", folder + "/absent.bin"));
     EXPECT_FALSE(QFile::exists(folder + "/absent.bin"));
+    // A 404 leaves an existing file alone; a 200 replaces it whole.
+    Repondre(server, "/petit.txt", "nouveau", "text/plain");
+    QFile old(folder + "/petit.txt");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("ancien contenu plus long");
+    old.close();
+    EXPECT_FALSE(client.TelechargerFichier("absent.bin", folder + "/petit.txt"));
+    EXPECT_TRUE(client.TelechargerFichier("petit.txt", folder + "/petit.txt"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "nouveau");
 
     // Network failures reach the caller of a download.
     client.SetDebutURL(QStringLiteral("http://127.0.0.1:%1/").arg(zeltest::FreeLoopbackPort()));
     EXPECT_THROW(client.TelechargerFichier("f.bin", folder + "/g.bin"), net::ENetHTTPRequestException);
-    EXPECT_FALSE(QFile::exists(folder + "/g.bin"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"f.bin", "petit.txt"})); // no leftovers
+}
+
+namespace {
+
+// Records, with each box, whether it came on the main thread.
+class BoxesOnThreads : public zeltest::RecordingUiServices {
+public:
+    int MessageBox(const QString &text, const QString &caption, unsigned flags) override
+    {
+        onMainThread.push_back(rtl::IsMainThread());
+        if (whileShowing)
+            whileShowing();
+        return RecordingUiServices::MessageBox(text, caption, flags);
+    }
+    std::vector<bool> onMainThread;
+    std::function<void()> whileShowing;
+};
+
+const QString kTexte407 = QStringLiteral(
+    "Votre accès à Internet utilise un serveur Proxy, vous devez renseigner les éléments de connexion !\r\n"
+    "Dans le menu \"Mises à jour\" de ZEL Suite, cliquez sur l'onglet \"Général\".");
+
+} // namespace
+
+TEST(WebClient, ProxyRefusalWarnsOnTheMainThread)
+{
+    LoopbackServer server;
+    server.On("GET", "/407", [](const httplib::Request &, httplib::Response &res) {
+        res.status = 407;
+        res.set_content("refus", "text/html");
+    });
+    BoxesOnThreads boxes;
+    rtl::ScopedUiServices scope(boxes);
+    {
+        TWebClient client;
+        auto response = client.Get(server.Url("/407"));
+        EXPECT_EQ(response->StatusCode, 407);
+        EXPECT_EQ(response->Body.Text(), "refus\r\n");
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, kTexte407);
+    EXPECT_TRUE(boxes.Boxes()[0].flags & rtl::MB_ICONWARNING);
+
+    // From a worker: the response comes back at once, the box waits for the main thread.
+    int status = 0;
+    std::thread worker([&] {
+        TWebClient client;
+        status = client.Get(server.Url("/407"))->StatusCode;
+    });
+    worker.join();
+    EXPECT_EQ(status, 407);
+    EXPECT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_TRUE(rtl::WaitUntil([&] { return boxes.Boxes().size() == 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(boxes.Boxes()[1].text, kTexte407);
+    EXPECT_EQ(boxes.onMainThread, std::vector<bool>({true, true}));
+}
+
+TEST(WebClient, UnreadableSystemProxyShowsItsErrorOutsideTheLock)
+{
+    net::SetSystemProxySource([](QString &) { return false; });
+    BoxesOnThreads boxes;
+    rtl::ScopedUiServices scope(boxes);
+    bool otherThreadGotTheLock = false;
+    boxes.whileShowing = [&] {
+        auto reader = std::async(std::launch::async, [] { return GetProxyActif(); });
+        otherThreadGotTheLock = reader.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    };
+    TWebClient client;
+    client.Init("App", "1", "", "", "", true, true);
+    EXPECT_TRUE(boxes.Boxes().isEmpty()); // silent
+    client.Init("App", "1", "", "", "", true, false);
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("ATTENTION ! Problème de récupération des paramètres du proxy !\r\n"
+                                                     "Les mises à jour risquent de ne pas fonctionner.\r\n"
+                                                     "Merci de vérifier les paramètres."));
+    EXPECT_TRUE(boxes.Boxes()[0].flags & rtl::MB_ICONERROR);
+    EXPECT_TRUE(otherThreadGotTheLock);
+    EXPECT_FALSE(GetProxyActif());
+    net::SetSystemProxySource({});
+    client.Init("App", "1", "", "", "", false, true);
 }
