@@ -204,3 +204,13 @@ TEST_F(Proxy, ClientsCreatedWhileTheMainThreadReinitialises)
     EXPECT_EQ(mixed, 0);
     EXPECT_GE(created, 400);
 }
+
+TEST_F(Proxy, SharedClientIsOneAndItsInitReachesLaterClients)
+{
+    TWebClient &shared = SharedWebClient();
+    EXPECT_EQ(&shared, &SharedWebClient());
+    shared.Init("ZELSInstall", "1.2.3.4", "relais:8080", "u", "p", true, true);
+    TWebClient worker;
+    EXPECT_EQ(worker.ClientWeb().Proxy(), (net::TProxySettings{"relais", 8080, "u", "p", "http"}));
+    EXPECT_EQ(shared.ClientWeb().UserAgent(), "ZEL/ZELSINSTALL 1.2.3.4");
+}

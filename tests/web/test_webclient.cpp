@@ -457,3 +457,19 @@ TEST(WebClient, UnreadableSystemProxyShowsItsErrorOutsideTheLock)
     net::SetSystemProxySource({});
     client.Init("App", "1", "", "", "", false, true);
 }
+
+TEST(WebClient, SecretsAreMaskedInTraceUrls)
+{
+    struct Row {
+        QString in, out;
+    } rows[] = {
+        {"https://h/api?a=1&access_token=abc&b=2", "https://h/api?a=1&access_token=***&b=2"},
+        {"https://h/t?client_secret=s&Password=p&code=c", "https://h/t?client_secret=***&Password=***&code=***"},
+        {"https://h/x?oauth_signature=zz%3D&oauth_nonce=n", "https://h/x?oauth_signature=***&oauth_nonce=n"},
+        {"https://jean:motdepasse@h:8080/p?q=1", "https://jean:***@h:8080/p?q=1"},
+        {"https://h/p?tokenless=1&mdp", "https://h/p?tokenless=1&mdp"},
+        {"https://h/sans", "https://h/sans"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(MasquerSecretsURL(row.in), row.out) << row.in.toStdString();
+}
