@@ -38,6 +38,25 @@ QByteArray HeaderLine(const THTTPHeader &header)
     return header.Name.toUtf8() + ": " + value;
 }
 
+// Blanks, controls and non-ASCII characters are not valid in a URL: they travel
+// percent-encoded (their UTF-8 bytes) rather than failing the request.
+QByteArray WireURL(const QString &url)
+{
+    static const char *const hex = "0123456789ABCDEF";
+    QByteArray out;
+    for (const char ch : url.toUtf8()) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 struct Failure {
@@ -202,7 +221,8 @@ QString THTTPResponse::BodyAsText() const { return DecodeText(Body, Charset()); 
 
 // The state of one transfer, shared with the curl callbacks.
 struct THTTPClient::Transfer {
-    THTTPClient *client = nullptr;
+    explicit Transfer(THTTPClient *owner) : client(owner) {}
+    THTTPClient *client;
     THTTPSink *sink = nullptr;
     THTTPResponse response;
     curl_slist *headers = nullptr;
@@ -220,7 +240,18 @@ struct THTTPClient::Transfer {
     curl_off_t lastUp = -1;
     Clock::time_point lastActivity = Clock::now();
 
-    ~Transfer() { curl_slist_free_all(headers); }
+    ~Transfer()
+    {
+        // The handle outlives this transfer: it must not keep pointers into it.
+        CURL *curl = static_cast<CURL *>(client->fCurl);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+        curl_slist_free_all(headers);
+    }
 
     void StartResponse(int code, const QString &text)
     {
@@ -382,7 +413,7 @@ void THTTPClient::PrepareHandle(Transfer &t, const THTTPRequest &request, const 
     curl_easy_reset(curl); // keeps the open connections and the DNS cache
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_URL, request.URL.toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_URL, WireURL(request.URL).constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -464,8 +495,7 @@ THTTPResponse THTTPClient::Execute(const THTTPRequest &request, THTTPSink *sink)
     QString user = fProxy.UserName, password = fProxy.Password;
     bool asked = false;
     for (int round = 0;; ++round) {
-        Transfer t;
-        t.client = this;
+        Transfer t{this};
         t.sink = sink;
         const bool lastRound = round == 2;
         t.mayAnswerChallenge = !fProxy.Host.isEmpty() && !lastRound && !asked && (fOnProxyCredentials || !user.isEmpty());

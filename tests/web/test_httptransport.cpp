@@ -53,6 +53,15 @@ TEST(HttpTransport, CustomHeadersStayAndRequestHeadersWin)
     EXPECT_FALSE(requests[2].HasHeader("X-Kept"));
 }
 
+TEST(HttpTransport, InvalidUrlCharactersTravelEncoded)
+{
+    LoopbackServer server;
+    server.On("GET", "/a b/é", [](const httplib::Request &, httplib::Response &res) { res.set_content("ok", "text/plain"); });
+    THTTPClient client;
+    EXPECT_EQ(client.Execute(Get(server.Url("/a b/é?n m=1&x=%41"))).StatusCode, 200);
+    EXPECT_EQ(server.LastRequest().target, "/a%20b/%C3%A9?n%20m=1&x=%41");
+}
+
 TEST(HttpTransport, EveryMethodCarriesItsBody)
 {
     LoopbackServer server;
