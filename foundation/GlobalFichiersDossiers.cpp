@@ -112,6 +112,8 @@ QString AjouterSuffixeFichier(const QString &Nom, const QString &Suffixe)
 QString NomFichierTemporaire(const QString &Prefixe)
 {
     const QString dossier = RecupererRepertoireTemp();
+    if (dossier.isEmpty())
+        return QString();  // no private folder: better no name than one in the working folder
     for (;;) {
         // Unpredictable, so that nobody can plant the name before the caller creates it.
         const QString nom = dossier + Prefixe + QString::number(QRandomGenerator::system()->generate64(), 36);

@@ -180,3 +180,20 @@ TEST_F(RegistryTest, HivesAreSeparate)
     EXPECT_FALSE(machine.OpenKey("\\Software\\ZEL", false));
     EXPECT_NE(HiveFile(HKEY_CURRENT_USER), HiveFile(HKEY_LOCAL_MACHINE));
 }
+
+TEST_F(RegistryTest, ADamagedLineCostsOnlyThatLine)
+{
+    QDir().mkpath(fFolder);
+    QFile hive(fFolder + "/HKCU.reg");
+    ASSERT_TRUE(hive.open(QIODevice::WriteOnly));
+    hive.write("ZELREG 1\n[\"Software\\\\ZEL\"]\n\"Good\"=dword:0000002a\n\"Bad\"=dword:zz\ngarbage\n"
+               "\"Cut\"=sz:\"no end\n\"Also\"=sz:\"fine\"\n");
+    hive.close();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\ZEL", false));
+    EXPECT_EQ(reg.ReadInteger("Good"), 42);
+    EXPECT_EQ(reg.ReadString("Also"), "fine");
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"Good", "Also"}));
+    reg.WriteInteger("New", 1);  // a write keeps what could be read
+    EXPECT_EQ(reg.ReadInteger("Good"), 42);
+}
