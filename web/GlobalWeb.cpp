@@ -2,6 +2,7 @@
 #include "web/IdentiteMachine.h"
 
 #include "foundation/GlobalDialogues.h"
+#include "foundation/GlobalTraces.h"
 #include "foundation/GlobalTypes.h"
 #include "foundation/GlobalVersionsFichiers.h"
 #include "platform/net/SystemProxy.h"
@@ -36,7 +37,7 @@ QString CodeApplicationCourante() { return IdentiteApplication().CodeApplication
 
 QString VersionCompleteProgramme() { return RecupererVersionFichier(rtl::Application().ExeName(), true); }
 
-void EcrireTrace(const QString &line) { Q_UNUSED(line); }
+void EcrireTrace(const QString &line) { EcrireLog(line); }
 
 // Boxes belong to the main thread: a worker hands them over and goes on.
 void SurThreadPrincipal(std::function<void()> call)
