@@ -22,7 +22,6 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QSysInfo>
-#include <QThread>
 #include <QUrl>
 #include <cerrno>
 #include <cstdio>
@@ -33,11 +32,19 @@ namespace {
 
 // ------------------------------------------------------------ services of the foundation
 
-QString CodeApplicationCourante() { return IdentiteApplication().CodeApplication; }
-
-QString VersionCompleteProgramme() { return RecupererVersionFichier(rtl::Application().ExeName(), true); }
-
-void EcrireTrace(const QString &line) { EcrireLog(line); }
+// The program's own version, read from its file once per program path.
+QString VersionCompleteProgramme()
+{
+    static std::mutex lock;
+    static QString path, version;
+    const QString exe = rtl::Application().ExeName();
+    std::lock_guard guard(lock);
+    if (exe != path) {
+        path = exe;
+        version = RecupererVersionFichier(exe, true);
+    }
+    return version;
+}
 
 // Boxes belong to the main thread: a worker hands them over and goes on.
 void SurThreadPrincipal(std::function<void()> call)
@@ -402,7 +409,7 @@ TWebClient::TWebClient(TCreationSansInit) : fClientWeb(std::make_unique<net::THT
 TWebClient::TWebClient() : TWebClient(TCreationSansInit{})
 {
     std::lock_guard lock(gProxyLock);
-    Init(CodeApplicationCourante(), VersionCompleteProgramme(), GetProxyAdresse(), GetProxyUtilisateur(),
+    Init(IdentiteApplication().CodeApplication, VersionCompleteProgramme(), GetProxyAdresse(), GetProxyUtilisateur(),
          GetProxyMotDePasse(), GetProxyActif(), true);
 }
 
@@ -663,7 +670,7 @@ void TWebClient::AjouterEntetesStatistiques(const QString &url)
 void TWebClient::Tracer(const QString &label, const QString &url) const
 {
     if (fAvecLog)
-        EcrireTrace(ClassName() + label + MasquerSecretsURL(url));
+        EcrireLog(ClassName() + label + MasquerSecretsURL(url));
 }
 
 std::unique_ptr<TWebResponse> TWebClient::Envoyer(const QString &url, const QString &label,
