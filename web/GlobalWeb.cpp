@@ -808,8 +808,13 @@ bool TWebClient::TelechargerFichier(const QString &url, const QString &fichierDe
     // half-written, and no whole file held in memory.
     QTemporaryFile part(fichierDestination + QStringLiteral(".XXXXXX.part"));
     if (!part.open()) {
-        rtl::SetLastErrorFromErrno(errno);
-        throw rtl::EFCreateError(rtl::texts::FCreateError.arg(fichierDestination, part.errorString()));
+        // No room beside it: received in memory, and saving says why once there is a file.
+        rtl::TMemoryStream memory;
+        TSinkFlux sink(memory);
+        if (!Telecharger(url, sink))
+            return false;
+        memory.SaveToFile(fichierDestination);
+        return true;
     }
     TSinkFichier sink(part);
     if (!Telecharger(url, sink))

@@ -154,6 +154,8 @@ TEST(WebClient, EveryMethodSendsWhatTheTableSays)
     check(client.PatchAvecContent("r", "[]"), {"PATCH", "/api/r", "application/json", "[]"});
     client.SetDefaultContentType("text/plain");
     check(client.PutAvecContent("r", "é€"), {"PUT", "/api/r", "text/plain", "\xE9\x80"});
+    client.SetDefaultContentType("text/plain; charset=UTF-8");
+    check(client.PutAvecContent("r", "é€"), {"PUT", "/api/r", "text/plain; charset=UTF-8", "é€"});
 
     net::TMultipartFormData form;
     form.AddField("champ", "valeur é");
@@ -173,7 +175,7 @@ TEST(WebClient, EveryMethodSendsWhatTheTableSays)
     // The multipart request's own type does not stay: the custom one was removed.
     EXPECT_EQ(client.GetCustomHeaderValue("Content-Type"), "");
     client.Get("r");
-    EXPECT_EQ(server.LastRequest().Header("Content-Type"), "text/plain");
+    EXPECT_EQ(server.LastRequest().Header("Content-Type"), "text/plain; charset=UTF-8");
 }
 
 TEST(WebClient, ResponseIsFilledByContentType)
@@ -376,6 +378,9 @@ TEST(WebClient, DownloadsWithProgressAbortAndFiles)
     EXPECT_EQ(file.readAll(), payload);
     EXPECT_FALSE(client.TelechargerFichier("absent.bin", folder + "/absent.bin"));
     EXPECT_FALSE(QFile::exists(folder + "/absent.bin"));
+    // A missing folder only matters once there is something to write.
+    EXPECT_FALSE(client.TelechargerFichier("absent.bin", folder + "/nulle-part/f.bin"));
+    EXPECT_THROW(client.TelechargerFichier("f.bin", folder + "/nulle-part/f.bin"), rtl::EFCreateError);
     // A 404 leaves an existing file alone; a 200 replaces it whole.
     Repondre(server, "/petit.txt", "nouveau", "text/plain");
     QFile old(folder + "/petit.txt");
