@@ -1,6 +1,8 @@
 #include "platform/rtl/IniFiles.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
 
@@ -11,26 +13,6 @@ namespace rtl {
 
 namespace {
 
-bool IsBlank(QChar c) { return c.unicode() <= 32; }
-
-// The runtime's Trim family: blanks and control characters, not every Unicode space.
-QString TrimLeftBlanks(const QString &s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    return s.mid(i);
-}
-
-QString TrimRightBlanks(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && IsBlank(s[n - 1]))
-        --n;
-    return s.left(n);
-}
-
-QString TrimBlanks(const QString &s) { return TrimLeftBlanks(TrimRightBlanks(s)); }
 
 QString Folded(const QString &name) { return name.toCaseFolded(); }
 
@@ -49,6 +31,15 @@ QString JoinLines(const QStringList &lines)
     return text;
 }
 
+// Replaces a caller's list with one change notification.
+void Fill(TStrings &list, const QStringList &items)
+{
+    list.BeginUpdate();
+    list.Clear();
+    list.AddStrings(items);
+    list.EndUpdate();
+}
+
 int HexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -63,47 +54,12 @@ int HexDigit(QChar c)
 
 } // namespace
 
-bool TryIniToInt(const QString &text, int &value)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    bool hex = false;
-    if (i < n && text[i] == u'$') {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (i == n)
-        return false;
-    std::uint64_t magnitude = 0;
-    const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    for (; i < n; ++i) {
-        const int d = HexDigit(text[i]);
-        if (d < 0 || (!hex && d > 9))
-            return false;
-        magnitude = magnitude * (hex ? 16 : 10) + std::uint64_t(d);
-        if (magnitude > limit)
-            return false;
-    }
-    // Hexadecimal spans the 32 bits and wraps, as the runtime's Val did.
-    const auto bits = std::uint32_t(negative ? (~magnitude + 1) : magnitude);
-    value = std::int32_t(bits);
-    return true;
-}
-
 // ---------------------------------------------------------------- TCustomIniFile
 
 int TCustomIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue)
 {
     int value = 0;
-    return TryIniToInt(ReadString(section, ident, QString()), value) ? value : defaultValue;
+    return TryStrToInt(ReadString(section, ident, QString()), value) ? value : defaultValue;
 }
 
 void TCustomIniFile::WriteInteger(const QString &section, const QString &ident, int value)
@@ -223,33 +179,30 @@ void TMemIniFile::WriteString(const QString &section, const QString &ident, cons
 
 void TMemIniFile::ReadSection(const QString &section, TStrings &keys)
 {
-    keys.BeginUpdate();
-    keys.Clear();
+    QStringList items;
     if (const Section *s = Find(section))
         for (const Line &line : s->lines)
             if (line.hasValue)
-                keys.Add(line.key);
-    keys.EndUpdate();
+                items.append(line.key);
+    Fill(keys, items);
 }
 
 void TMemIniFile::ReadSections(TStrings &sections)
 {
-    sections.BeginUpdate();
-    sections.Clear();
+    QStringList items;
     for (const Section &s : fSections)
-        sections.Add(s.name);
-    sections.EndUpdate();
+        items.append(s.name);
+    Fill(sections, items);
 }
 
 void TMemIniFile::ReadSectionValues(const QString &section, TStrings &values)
 {
-    values.BeginUpdate();
-    values.Clear();
+    QStringList items;
     if (const Section *s = Find(section))
         for (const Line &line : s->lines)
             if (line.hasValue)
-                values.Add(line.key + u'=' + line.value);
-    values.EndUpdate();
+                items.append(line.key + u'=' + line.value);
+    Fill(values, items);
 }
 
 bool TMemIniFile::SectionExists(const QString &section) { return Find(section) != nullptr; }
@@ -294,15 +247,14 @@ void TMemIniFile::Clear()
 
 void TMemIniFile::GetStrings(TStrings &list) const
 {
-    list.BeginUpdate();
-    list.Clear();
+    QStringList items;
     for (const Section &s : fSections) {
-        list.Add(u'[' + s.name + u']');
+        items.append(u'[' + s.name + u']');
         for (const Line &line : s.lines)
-            list.Add(line.hasValue ? line.key + u'=' + line.value : line.key);
-        list.Add(QString());
+            items.append(line.hasValue ? line.key + u'=' + line.value : line.key);
+        items.append(QString());
     }
-    list.EndUpdate();
+    Fill(list, items);
 }
 
 QString TMemIniFile::Text() const
@@ -321,11 +273,11 @@ void TMemIniFile::SetLines(const QStringList &lines)
     Clear();
     Section *current = nullptr;
     for (const QString &raw : lines) {
-        const QString line = TrimBlanks(raw);
+        const QString line = Trim(raw);
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            const QString name = TrimBlanks(line.mid(1, line.size() - 2));
+            const QString name = Trim(line.mid(1, line.size() - 2));
             if (fIndex.contains(Folded(name))) {
                 current = nullptr; // a repeated section is read once
             } else {
@@ -341,7 +293,7 @@ void TMemIniFile::SetLines(const QStringList &lines)
         if (eq < 0)
             current->lines.append(Line{line, QString(), false});
         else
-            current->lines.append(Line{TrimRightBlanks(line.left(eq)), TrimLeftBlanks(line.mid(eq + 1)), true});
+            current->lines.append(Line{TrimRight(line.left(eq)), TrimLeft(line.mid(eq + 1)), true});
     }
     for (Section &s : fSections)
         s.Reindex();
@@ -382,13 +334,13 @@ struct ProfileFile {
             return;
         lines = SplitLines(DecodeText(ReadWholeFile(path, fmOpenRead | fmShareDenyNone), TEncoding::ANSI, &encoding));
         for (int i = 0; i < lines.size(); ++i) {
-            const QString line = TrimBlanks(lines[i]);
+            const QString line = Trim(lines[i]);
             const qsizetype close = line.indexOf(u']');
             if (!line.startsWith(u'[') || close < 0)
                 continue;
             if (!sections.isEmpty())
                 sections.last().end = i;
-            sections.append(Section{TrimBlanks(line.mid(1, close - 1)), i, int(lines.size())});
+            sections.append(Section{Trim(line.mid(1, close - 1)), i, int(lines.size())});
         }
     }
 
@@ -406,14 +358,14 @@ struct ProfileFile {
         if (section < 0)
             return keys;
         for (int i = sections[section].header + 1; i < sections[section].end; ++i) {
-            const QString line = TrimBlanks(lines[i]);
+            const QString line = Trim(lines[i]);
             const qsizetype eq = line.indexOf(u'=');
             if (line.startsWith(u';') || eq < 0)
                 continue;
-            QString value = TrimBlanks(line.mid(eq + 1));
+            QString value = Trim(line.mid(eq + 1));
             if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
                 value = value.mid(1, value.size() - 2);
-            keys.append(Key{TrimBlanks(line.left(eq)), value, i});
+            keys.append(Key{Trim(line.left(eq)), value, i});
         }
         return keys;
     }
@@ -452,7 +404,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     const QString line = ident + u'=' + value;
     const int s = file.FindSection(section);
     if (s < 0) {
-        if (!file.lines.isEmpty() && !TrimBlanks(file.lines.last()).isEmpty())
+        if (!file.lines.isEmpty() && !Trim(file.lines.last()).isEmpty())
             file.lines.append(QString());
         file.lines.append(u'[' + section + u']');
         file.lines.append(line);
@@ -464,7 +416,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
             // After the section's last non-blank line, so the blank line before the next
             // section stays where it was.
             int at = file.sections[s].end;
-            while (at > file.sections[s].header + 1 && TrimBlanks(file.lines[at - 1]).isEmpty())
+            while (at > file.sections[s].header + 1 && Trim(file.lines[at - 1]).isEmpty())
                 --at;
             file.lines.insert(at, line);
         }
@@ -475,35 +427,31 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
 void TIniFile::ReadSection(const QString &section, TStrings &keys)
 {
     const ProfileFile file(fFileName);
-    keys.BeginUpdate();
-    keys.Clear();
+    QStringList items;
     for (const ProfileFile::Key &key : file.Keys(file.FindSection(section)))
-        keys.Add(key.name);
-    keys.EndUpdate();
+        items.append(key.name);
+    Fill(keys, items);
 }
 
 void TIniFile::ReadSections(TStrings &sections)
 {
     const ProfileFile file(fFileName);
-    sections.BeginUpdate();
-    sections.Clear();
+    QStringList items;
     for (int i = 0; i < file.sections.size(); ++i)
         if (file.FindSection(file.sections[i].name) == i)
-            sections.Add(file.sections[i].name);
-    sections.EndUpdate();
+            items.append(file.sections[i].name);
+    Fill(sections, items);
 }
 
 void TIniFile::ReadSectionValues(const QString &section, TStrings &values)
 {
     const ProfileFile file(fFileName);
     const QList<ProfileFile::Key> keys = file.Keys(file.FindSection(section));
-    values.BeginUpdate();
-    values.Clear();
-    for (const ProfileFile::Key &key : keys) {
+    QStringList items;
+    for (const ProfileFile::Key &key : keys)
         if (file.FindKey(keys, key.name) == &key)
-            values.Add(key.name + u'=' + key.value);
-    }
-    values.EndUpdate();
+            items.append(key.name + u'=' + key.value);
+    Fill(values, items);
 }
 
 bool TIniFile::SectionExists(const QString &section)

@@ -51,10 +51,6 @@ protected:
     QString fFileName;
 };
 
-// The integer read of INI values: decimal, or hexadecimal after "$" or "0x"
-// (hexadecimal up to FFFFFFFF, read as a 32-bit two's complement); false otherwise.
-bool TryIniToInt(const QString &text, int &value);
-
 // In memory. Sections and keys keep their order; writing an existing key replaces its
 // value in place, a new key goes at the end of its section, a new section at the end.
 // Loading (SetStrings, the constructor, Rename with reload): lines are trimmed; empty

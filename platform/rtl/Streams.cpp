@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace rtl {
@@ -142,33 +143,32 @@ namespace {
 constexpr off_t kMarkBase = 0x7FFFFFFFFFFF0000LL;
 enum Mark { HasRead, HasWrite, DeniesRead, DeniesWrite };
 
-bool SetMark(int fd, Mark mark)
+// A lock request on `length` mark bytes from `mark`.
+struct flock MarkRange(short type, int mark, off_t length)
 {
     struct flock fl {};
-    fl.l_type = F_RDLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = kMarkBase + mark;
-    fl.l_len = 1;
+    fl.l_len = length;
+    return fl;
+}
+
+bool SetMark(int fd, Mark mark)
+{
+    struct flock fl = MarkRange(F_RDLCK, mark, 1);
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
 bool HeldByOther(int fd, Mark mark)
 {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kMarkBase + mark;
-    fl.l_len = 1;
+    struct flock fl = MarkRange(F_WRLCK, mark, 1);
     return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 void ClearMarks(int fd)
 {
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kMarkBase;
-    fl.l_len = 4;
+    struct flock fl = MarkRange(F_UNLCK, HasRead, 4);
     fcntl(fd, F_OFD_SETLK, &fl);
 }
 
@@ -217,19 +217,30 @@ DWORD OpenErrorCode(int err, const QString &fileName)
     throw EFOpenError(text);
 }
 
-bool WriteAll(int fd, const char *data, std::int64_t size)
+// Repeats a read or write until `count` bytes have moved, the end, or an error (which
+// sets the last error).
+template <typename Io>
+std::int64_t Repeat(std::int64_t count, Io io)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
+    std::int64_t total = 0;
+    while (total < count) {
+        const ssize_t n = io(total);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            SetLastErrorFromErrno(errno);
+            break;
         }
-        data += n;
-        size -= n;
+        if (n == 0)
+            break;
+        total += n;
     }
-    return true;
+    return total;
+}
+
+bool WriteAll(int fd, const char *data, std::int64_t size)
+{
+    return Repeat(size, [&](std::int64_t done) { return ::write(fd, data + done, size_t(size - done)); }) == size;
 }
 
 void SyncFolderOf(const QString &path)
@@ -253,8 +264,33 @@ QString SaveTarget(const QString &fileName)
     return fileName;
 }
 
+// Access lists and other extended attributes go with the content, so that rights
+// granted on the file survive its replacement.
+void CopyExtendedAttributes(const QString &from, int toFd)
+{
+    const QByteArray path = Encoded(from);
+    const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(size, '\0');
+    const ssize_t got = ::listxattr(path.constData(), names.data(), size_t(size));
+    for (const QByteArray &name : names.left(std::max<ssize_t>(got, 0)).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t length = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+        if (length < 0)
+            continue;
+        QByteArray value(length, '\0');
+        const ssize_t read = ::getxattr(path.constData(), name.constData(), value.data(), size_t(length));
+        if (read >= 0)
+            ::fsetxattr(toFd, name.constData(), value.constData(), size_t(read), 0);
+    }
+}
+
 // Writes `bytes` into a fresh, unpredictably named file beside `target`, flushed to
 // disk, with the target's permissions. Returns its descriptor (read-write) and name.
+// Returns -1 when the folder is closed to us but the target exists, so that the caller
+// can rewrite the target in place (a right granted on the file alone).
 int WriteTempBeside(const QString &target, const QByteArray &bytes, QString *tempName)
 {
     const QFileInfo info(target);
@@ -268,13 +304,17 @@ int WriteTempBeside(const QString &target, const QByteArray &bytes, QString *tem
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        if (exists && (errno == EACCES || errno == EPERM))
+            return -1;
         RaiseOpenError(true, target, OpenErrorCode(errno, target));
+    }
     if (exists) {
         ::fchmod(fd, st.st_mode & 07777);
         // Best effort: only root may give the file back to its owner.
         if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
             (void)!::fchown(fd, st.st_uid, st.st_gid);
+        CopyExtendedAttributes(target, fd);
     }
     if (!WriteAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) {
         SetLastErrorFromErrno(errno);
@@ -283,6 +323,17 @@ int WriteTempBeside(const QString &target, const QByteArray &bytes, QString *tem
         throw EWriteError(texts::WriteError);
     }
     return fd;
+}
+
+// The fallback when no file can be made beside the target: written before it is cut,
+// so a shorter content never leaves an empty file behind, then flushed.
+void WriteInPlace(int fd, const QByteArray &bytes)
+{
+    if (::lseek(fd, 0, SEEK_SET) < 0 || !WriteAll(fd, bytes.constData(), bytes.size())
+        || ::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0) {
+        SetLastErrorFromErrno(errno);
+        throw EWriteError(texts::WriteError);
+    }
 }
 
 void RenameOver(int fd, const QString &tempName, const QString &target)
@@ -386,37 +437,13 @@ void TFileStream::Release()
 std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
 {
     auto *out = static_cast<char *>(buffer);
-    std::int64_t total = 0;
-    while (total < count) {
-        const ssize_t n = ::read(fFd, out + total, size_t(count - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            SetLastErrorFromErrno(errno);
-            break;
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    return total;
+    return Repeat(count, [&](std::int64_t done) { return ::read(fFd, out + done, size_t(count - done)); });
 }
 
 std::int64_t TFileStream::Write(const void *buffer, std::int64_t count)
 {
     const auto *in = static_cast<const char *>(buffer);
-    std::int64_t total = 0;
-    while (total < count) {
-        const ssize_t n = ::write(fFd, in + total, size_t(count - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            SetLastErrorFromErrno(errno);
-            break;
-        }
-        total += n;
-    }
-    return total;
+    return Repeat(count, [&](std::int64_t done) { return ::write(fFd, in + done, size_t(count - done)); });
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
@@ -461,6 +488,10 @@ void TFileStream::ReplaceContent(const QByteArray &bytes)
     const QString target = SaveTarget(fFileName);
     QString tempName;
     const int fd = WriteTempBeside(target, bytes, &tempName);
+    if (fd < 0) {
+        WriteInPlace(fFd, bytes);
+        return;
+    }
     // The new file carries our share marks before it takes the name: no gap in which
     // another opener could get in.
     const int oldFd = fFd, oldLockFd = fLockFd;
@@ -497,6 +528,10 @@ void SafeSaveFile(const QString &fileName, const QByteArray &bytes)
     }
     QString tempName;
     const int fd = WriteTempBeside(target, bytes, &tempName);
+    if (fd < 0) {
+        WriteInPlace(guard->Handle(), bytes);
+        return;
+    }
     RenameOver(fd, tempName, target);
     ::close(fd);
 }

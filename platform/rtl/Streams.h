@@ -21,7 +21,8 @@ public:
     // Read and Write move at most `count` bytes and return how many they moved.
     virtual std::int64_t Read(void *buffer, std::int64_t count) = 0;
     virtual std::int64_t Write(const void *buffer, std::int64_t count) = 0;
-    // Returns the new position. Seeking past the end is allowed; a negative result is not.
+    // Returns the new position. Seeking past the end is allowed; a move before the start
+    // returns -1 and keeps the position.
     virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
     std::int64_t Seek(std::int64_t offset, int origin) { return Seek(offset, TSeekOrigin(origin)); }
 
@@ -55,6 +56,7 @@ public:
 
     std::int64_t Read(void *buffer, std::int64_t count) override;
     std::int64_t Write(const void *buffer, std::int64_t count) override;
+    using TStream::Seek;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() override { return fData.size(); }
     void SetSize(std::int64_t newSize) override;
@@ -100,6 +102,7 @@ public:
 
     std::int64_t Read(void *buffer, std::int64_t count) override;
     std::int64_t Write(const void *buffer, std::int64_t count) override;
+    using TStream::Seek;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() override;
     void SetSize(std::int64_t newSize) override;
@@ -114,7 +117,8 @@ public:
     // Replaces the file's whole content so that a crash leaves either the old or the new
     // content: a new file is written beside it, flushed and renamed over it, and this
     // stream then works on the new file with the same share mode, the position at its
-    // end. Raises EWriteError (stream opened read-only, disk full...).
+    // end. In a folder closed to new files it rewrites the file in place, as SafeSaveFile.
+    // Raises EWriteError (stream opened read-only, disk full...).
     void ReplaceContent(const QByteArray &bytes);
 
 private:
@@ -128,11 +132,14 @@ private:
 };
 
 // Writes `bytes` to a new file beside `fileName`, flushes it and renames it over
-// `fileName` (keeping an existing file's permissions; a symbolic link is followed), so a
-// crash never leaves a half-written file. Refuses, as a write-open would, a file that an
-// open stream's share mode keeps from writing. Raises EFCreateError when the file cannot
-// be made or is held, EWriteError when the data cannot be written; rtl::GetLastError()
-// tells why. Nothing is changed on failure.
+// `fileName` (keeping an existing file's permissions, owner when we may, and access
+// lists; a symbolic link is followed), so a crash never leaves a half-written file and a
+// failure changes nothing. Refuses, as a write-open would, a file that an open stream's
+// share mode keeps from writing. Raises EFCreateError when the file cannot be made or is
+// held, EWriteError when the data cannot be written; rtl::GetLastError() tells why.
+// When the folder lets no file be made but the file itself may be written (a right
+// granted on the file alone), the file is rewritten in place instead: written before it
+// is cut, then flushed.
 void SafeSaveFile(const QString &fileName, const QByteArray &bytes);
 
 // The whole content of a file, opened with `mode` (read, deny write by default).

@@ -199,6 +199,13 @@ TEST(IniFile, WritesKeepTheRestOfTheFile)
     fresh.WriteString("S", "k", "é");
     EXPECT_EQ(ReadWholeFile(fresh.FileName()), "[S]\r\nk=\xE9\r\n");
 
+    // A Unicode profile stays Unicode.
+    TIniFile unicode(Sandbox("unicode.ini"));
+    Put(unicode.FileName(), EncodeText("[S]\r\nk=日本\r\n", TEncoding::Unicode, true));
+    EXPECT_EQ(unicode.ReadString("s", "K", ""), "日本");
+    unicode.WriteString("S", "j", "é");
+    EXPECT_EQ(ReadWholeFile(unicode.FileName()), EncodeText("[S]\r\nk=日本\r\nj=é\r\n", TEncoding::Unicode, true));
+
     TIniFile nowhere(Sandbox("no/such/folder.ini"));
     try {
         nowhere.WriteString("S", "k", "v");

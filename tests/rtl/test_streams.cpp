@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -85,6 +87,16 @@ TEST(FileStreamHolder, DISABLED_Hold)
         }
     } catch (const EStreamError &) {
         std::cout << "REFUSED" << std::endl;
+    }
+}
+
+TEST(SafeSaveHelper, DISABLED_Save)
+{
+    try {
+        SafeSaveFile(qEnvironmentVariable("ZEL_SAVE_FILE"), "rewritten in place");
+        std::cout << "SAVED" << std::endl;
+    } catch (const EStreamError &e) {
+        std::cout << "FAILED " << GetLastError() << std::endl;
     }
 }
 
@@ -310,4 +322,53 @@ TEST(SafeSave, AHeldDocumentIsReplacedWithoutLosingItsShareMode)
     document.WriteBytes("!");
     document.FlushToDisk();
     EXPECT_EQ(ReadWholeFile(path, 64), "version 2, longer!");
+}
+
+TEST(SafeSave, KeepsExtendedAttributes)
+{
+    const QString path = FreshFile("attributes.ini", "old");
+    const QByteArray name = QFile::encodeName(path);
+    if (::setxattr(name.constData(), "user.zel", "granted", 7, 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system";
+    SafeSaveFile(path, "new");
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(name.constData(), "user.zel", value, sizeof value), 7);
+    EXPECT_STREQ(value, "granted");
+}
+
+TEST(SafeSave, AFileWritableInAClosedFolderIsRewrittenInPlace)
+{
+    const QString folder = Sandbox("closed");
+    QDir().mkpath(folder);
+    const QString path = folder + "/granted.ini";
+    QFile::remove(path);
+    SafeSaveFile(path, "a longer original content");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    struct stat before {};
+    ::stat(QFile::encodeName(path).constData(), &before);
+
+    if (::geteuid() != 0) {
+        SafeSaveFile(path, "rewritten in place");
+    } else {
+        // Root ignores folder rights: the save runs as nobody in a child process.
+        const QString root = zeltest::SandboxRoot();
+        ::chmod(QFile::encodeName(root).constData(), 0711);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZEL_SAVE_FILE", path);
+        env.insert("TMPDIR", QFileInfo(root).absolutePath());
+        child.setProcessEnvironment(env);
+        child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                QCoreApplication::applicationFilePath(), "--gtest_also_run_disabled_tests",
+                                "--gtest_filter=SafeSaveHelper.DISABLED_Save"});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        ::chmod(QFile::encodeName(root).constData(), 0700);
+        EXPECT_TRUE(child.readAllStandardOutput().contains("SAVED"));
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(ReadWholeFile(path), "rewritten in place");
+    struct stat after {};
+    ::stat(QFile::encodeName(path).constData(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
