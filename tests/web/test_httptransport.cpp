@@ -239,11 +239,11 @@ TEST(HttpTransport, ProxyChallengeIsAnsweredThroughTheCallback)
 TEST(HttpTransport, BodyTextFollowsTheDeclaredCharset)
 {
     const QString text = QStringLiteral("Clé été ½");
-    EXPECT_EQ(DecodeText(text.toUtf8(), ""), text);
-    EXPECT_EQ(DecodeText("\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"), text);
-    EXPECT_EQ(DecodeText(text.toLatin1(), "ISO-8859-1"), text);
-    EXPECT_EQ(DecodeText("\x80 \x9C", "windows-1252"), QStringLiteral("€ œ"));
-    EXPECT_EQ(DecodeText("ok\xFF", "unknown-charset"), QStringLiteral("ok\uFFFD"));
+    EXPECT_EQ(DecodeCharset(text.toUtf8(), ""), text);
+    EXPECT_EQ(DecodeCharset("\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"), text);
+    EXPECT_EQ(DecodeCharset(text.toLatin1(), "ISO-8859-1"), text);
+    EXPECT_EQ(DecodeCharset("\x80 \x9C", "windows-1252"), QStringLiteral("€ œ"));
+    EXPECT_EQ(DecodeCharset("ok\xFF", "unknown-charset"), QStringLiteral("ok\uFFFD"));
 
     THTTPResponse response;
     response.Headers = {{"content-type", "text/plain; charset=\"windows-1252\""}};
