@@ -67,15 +67,7 @@ void TCustomIniFile::WriteBool(const QString &section, const QString &ident, boo
 
 int TCustomIniFile::ReadBinaryStream(const QString &section, const QString &name, TStream &value)
 {
-    const QString text = ReadString(section, name, QString());
-    QByteArray bytes;
-    bytes.reserve(text.size() / 2);
-    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = HexDigitValue(text[i]), lo = HexDigitValue(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        bytes.append(char(hi << 4 | lo));
-    }
+    const QByteArray bytes = HexPairsToBytes(ReadString(section, name, QString()));
     if (bytes.isEmpty())
         return 0;
     const std::int64_t position = value.Position();

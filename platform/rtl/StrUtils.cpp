@@ -36,4 +36,17 @@ int HexDigitValue(QChar c)
     return -1;
 }
 
+QByteArray HexPairsToBytes(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() / 2);
+    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
+        const int high = HexDigitValue(text[i]), low = HexDigitValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes.append(char(high << 4 | low));
+    }
+    return bytes;
+}
+
 } // namespace rtl
