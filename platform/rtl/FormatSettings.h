@@ -3,6 +3,7 @@
 // French by default; tests swap them with `ScopedFormatSettings`. setlocale is never used.
 #include <QChar>
 #include <QString>
+#include <array>
 
 namespace rtl {
 
@@ -19,6 +20,13 @@ struct TFormatSettings {
     int CurrencyDecimals = 2;
     QString TimeAMString;
     QString TimePMString;
+    // Indexed from 0: January, and Sunday.
+    std::array<QString, 12> ShortMonthNames{"janv.", "févr.", "mars", "avr.", "mai", "juin",
+                                            "juil.", "août", "sept.", "oct.", "nov.", "déc."};
+    std::array<QString, 12> LongMonthNames{"janvier", "février", "mars", "avril", "mai", "juin",
+                                           "juillet", "août", "septembre", "octobre", "novembre", "décembre"};
+    std::array<QString, 7> ShortDayNames{"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
+    std::array<QString, 7> LongDayNames{"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
 
     static TFormatSettings French();
     // The invariant settings of the Delphi runtime: '.' decimal, "MM/dd/yyyy".

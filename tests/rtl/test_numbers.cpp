@@ -1,4 +1,5 @@
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/qstring_printer.h"
 #include "platform/rtl/Numbers.h"
 
 #include <cmath>
