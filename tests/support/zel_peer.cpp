@@ -2,6 +2,7 @@
 // folders with blanks stand for the suite's programs. Modes (first argument):
 //   sleep MS                      stays alive for MS milliseconds
 //   record FILE ARGS...           writes its folder, program path and arguments to FILE
+//   fds FILE                      writes where each of its open descriptors leads to FILE
 //   elevate LOG PROGRAM ARGS...   a recording elevation command: logs, then runs PROGRAM
 //   send NAME TEXT                sends one message; prints "connected" once the pipe opened
 //   split NAME PART1 PART2 MS     writes PART1, waits MS, writes PART2, closes
@@ -73,6 +74,16 @@ int main(int argc, char **argv)
             return 2;
         QStringList lines{QDir::currentPath(), QString::fromLocal8Bit(argv[0])};
         lines << args.mid(2);
+        out.write(lines.join('\n').toUtf8());
+        return 0;
+    }
+    if (mode == "fds") {
+        QStringList lines;
+        for (const QString &fd : QDir("/proc/self/fd").entryList(QDir::System | QDir::NoDotAndDotDot))
+            lines << fd + " " + QFile::symLinkTarget("/proc/self/fd/" + fd);
+        QFile out(args.value(1));
+        if (!out.open(QIODevice::WriteOnly))
+            return 2;
         out.write(lines.join('\n').toUtf8());
         return 0;
     }
