@@ -61,10 +61,11 @@ TEST(Processes, ChildrenGetANewGroupAndOnlyTheStandardDescriptors)
     QStringList descriptors;
     for (const QString &line : ReadLines(out)) {
         const QString fd = line.section(u' ', 0, 0), target = line.section(u' ', 1);
-        if (!target.startsWith("/proc/"))  // the listing's own folder
+        if (!(target.startsWith("/proc/") && target.endsWith("/fd")))  // the listing's own folder
             descriptors << fd;
-        if (fd == "0")
+        if (fd == "0") {
             EXPECT_EQ(target, "/dev/null");
+        }
     }
     EXPECT_EQ(descriptors, (QStringList{"0", "1", "2"}));
 
