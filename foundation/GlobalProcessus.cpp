@@ -40,9 +40,9 @@ std::uint16_t ProfondeurCouleurs()
     return static_cast<std::uint16_t>(screen ? screen->depth() : 32);
 }
 
-int NombreCouleurs() { return static_cast<int>(std::lround(std::pow(2.0, ProfondeurCouleurs()))); }
+std::int64_t NombreCouleurs() { return std::llround(std::pow(2.0, ProfondeurCouleurs())); }
 
-bool EcranPeuDeCouleurs() { return ProfondeurCouleurs() <= 8; }
+bool EcranPeuDeCouleurs() { return NombreCouleurs() <= 256; }
 
 bool ProgrammeEnCours(const QString &NomExe, std::uint32_t &PID, std::uint32_t Session)
 {

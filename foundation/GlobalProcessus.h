@@ -12,8 +12,8 @@
 
 // Screen.
 std::uint16_t ProfondeurCouleurs();   // bits per pixel of the primary screen; 32 without one
-int NombreCouleurs();                 // 2 raised to ProfondeurCouleurs
-bool EcranPeuDeCouleurs();            // NombreCouleurs() <= 256
+std::int64_t NombreCouleurs();        // 2 raised to ProfondeurCouleurs (2^32 does not fit 32 bits)
+bool EcranPeuDeCouleurs();            // 256 colours or fewer
 
 // Processes. Names are compared without regard to case, with the executable's file name
 // or its full path.

@@ -9,12 +9,13 @@
 //   silent NAME MS                connects, says nothing for MS milliseconds
 //   serve NAME TIMEOUT            serves NAME for one message, prints "ready" then it
 //   caps                          prints its effective capabilities (hex)
-//   instance KEY                  exit 0 when it became the single instance, 1 when not
+//   undumpable MS                 like sleep, with its /proc entries closed to its own user
+//   instance TITLE                exit 0 when it became the single instance, 1 when not
 //   gdiplus                       runs the start-up clean-up
 #include "foundation/GlobalGDIPlus.h"
 #include "foundation/GlobalPipes.h"
+#include "foundation/GlobalProcessus.h"
 #include "platform/os/Pipes.h"
-#include "platform/os/SingleInstance.h"
 #include "platform/rtl/LastError.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -156,8 +158,13 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    if (mode == "undumpable") {
+        prctl(PR_SET_DUMPABLE, 0);
+        sleepMs(args.value(1).toInt());
+        return 0;
+    }
     if (mode == "instance")
-        return os::ClaimSingleInstance(args.value(1)) ? 0 : 1;
+        return ActiverInstancePrecedente(args.value(1)) ? 0 : 1;
     if (mode == "gdiplus") {
         NettoyerGDIPlus();
         return 0;
