@@ -142,8 +142,10 @@ int main(int argc, char **argv)
         QString message;
         while (OctetsDisponiblesPipe(server) == 0 && rtl::GetLastError() == rtl::ERROR_SUCCESS)
             sleepMs(10);
-        if (!LireMessagePipe(server, message))
+        if (!LireMessagePipe(server, message)) {
+            say("nothing " + QByteArray::number(rtl::GetLastError()));
             return 1;
+        }
         say("message " + message.toUtf8());
         FermerPipeServeur(server);
         return 0;
