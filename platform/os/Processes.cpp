@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -81,11 +82,17 @@ std::uint32_t CurrentSession() { return ProcessSession(getpid()); }
 QList<TProcessEntry> ProcessSnapshot()
 {
     QList<TProcessEntry> entries;
-    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
+    // In the order of the ids, so that "the last match" means the same on every call.
+    QList<TProcessId> pids;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool ok = false;
         const TProcessId pid = name.toLongLong(&ok);
-        if (!ok || isZombieOrGone(pid))
+        if (ok)
+            pids << pid;
+    }
+    std::sort(pids.begin(), pids.end());
+    for (const TProcessId pid : std::as_const(pids)) {
+        if (isZombieOrGone(pid))
             continue;
         TProcessEntry entry;
         entry.Pid = pid;
