@@ -128,6 +128,18 @@ int waitFor(int fd, short events, int timeoutMs)
     }
 }
 
+// After a transfer that would block: waits for the peer within the idle time-out. False
+// with the last error set on a real failure (errno of the transfer) or on time-out.
+bool awaitPeer(int fd, short events)
+{
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+        return failErrno(errno);
+    const int rc = waitFor(fd, events, gIdleTimeout);
+    if (rc == 0)
+        return fail(rtl::WAIT_TIMEOUT);
+    return rc > 0 || failErrno(errno);
+}
+
 bool peerAllowed(int fd)
 {
     ucred cred{};
@@ -452,13 +464,8 @@ bool PipeReadMessage(TPipeHandle handle, QByteArray &message)
             break;
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return failErrno(errno);
-        const int rc = waitFor(fd, POLLIN, gIdleTimeout);
-        if (rc == 0)
-            return fail(rtl::WAIT_TIMEOUT);
-        if (rc < 0)
-            return failErrno(errno);
+        if (!awaitPeer(fd, POLLIN))
+            return false;
     }
     message = data;
     rtl::SetLastError(rtl::ERROR_SUCCESS);
@@ -483,13 +490,10 @@ bool PipeWriteMessage(TPipeHandle handle, const QByteArray &message)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return failErrno(errno);
-        const int rc = waitFor(fd, POLLOUT, gIdleTimeout);
-        if (rc == 0)
-            return fail(rtl::WAIT_TIMEOUT);
-        if (rc < 0)
-            return failErrno(errno);
+        if (n == 0)
+            errno = EAGAIN;
+        if (!awaitPeer(fd, POLLOUT))
+            return false;
     }
     // The end of our direction marks the end of the message for the reader.
     shutdown(fd, SHUT_WR);

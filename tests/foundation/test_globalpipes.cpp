@@ -3,30 +3,21 @@
 #include "platform/os/Pipes.h"
 #include "platform/rtl/LastError.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/pipe_waits.h"
 #include "tests/support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <unistd.h>
 
 using zeltest::FinishPeer;
 using zeltest::ReadPeerLine;
 using zeltest::StartPeer;
+using zeltest::WaitForPipeBytes;
 
 namespace {
 
 QString uniqueName(const char *what) { return QStringLiteral("Pipe_%1_%2").arg(QLatin1String(what)).arg(getpid()); }
-
-bool waitForBytes(THandlePipe server)
-{
-    for (int i = 0; i < 500; ++i) {
-        if (OctetsDisponiblesPipe(server) > 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 } // namespace
 
@@ -67,7 +58,7 @@ TEST(GlobalPipes, TextsTravelInTheAnsiCodePage)
     const QString text = QStringLiteral("INSTALL?Erreur=Opération réussie à 100 € & plus");
     ASSERT_TRUE(EnvoyerMessagePipe(NomCompletPipe(name), text));
     ASSERT_TRUE(AttendreConnexionPipe(server, 1000));
-    ASSERT_TRUE(waitForBytes(server));
+    ASSERT_GT(WaitForPipeBytes(server), 0u);
     QByteArray bytes;
     ASSERT_TRUE(os::PipeReadMessage(server, bytes));
     EXPECT_EQ(bytes, QByteArray("INSTALL?Erreur=Op\xe9ration r\xe9ussie \xe0 100 \x80 & plus"));
@@ -75,7 +66,7 @@ TEST(GlobalPipes, TextsTravelInTheAnsiCodePage)
 
     ASSERT_TRUE(EnvoyerMessagePipe(name, text, static_cast<std::uint32_t>(getpid())));
     ASSERT_TRUE(AttendreConnexionPipe(server, 1000));
-    ASSERT_TRUE(waitForBytes(server));
+    ASSERT_GT(WaitForPipeBytes(server), 0u);
     QString message;
     ASSERT_TRUE(LireMessagePipe(server, message));
     EXPECT_EQ(message, text);

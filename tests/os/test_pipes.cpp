@@ -2,6 +2,7 @@
 
 #include "platform/rtl/LastError.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/pipe_waits.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/unprivileged.h"
@@ -14,32 +15,17 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace os;
 using zeltest::FinishPeer;
 using zeltest::ReadPeerLine;
 using zeltest::StartPeer;
+using zeltest::WaitForPipeBytes;
 
 namespace {
 
 QString uniqueName(const char *what) { return QStringLiteral("t-%1-%2").arg(QLatin1String(what)).arg(getpid()); }
-
-// Waits on the server end for the client's first bytes (as the pipe-server thread polls).
-std::uint32_t waitForBytes(TPipeHandle server, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (const std::uint32_t n = PipeBytesAvailable(server))
-            return n;
-        if (rtl::GetLastError() != rtl::ERROR_SUCCESS)
-            return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
-}
 
 struct IdleTimeout {
     explicit IdleTimeout(int ms) : fSaved(PipeIdleTimeout()) { SetPipeIdleTimeout(ms); }
@@ -137,7 +123,7 @@ TEST(Pipes, AMessageSentInPiecesIsReadWhole)
     ASSERT_NE(server, INVALID_PIPE_HANDLE);
     auto peer = StartPeer({"split", name, "INSTALL?GUIDProduit={X}&Ident", "Config=3&Succes=-1", "300"});
     ASSERT_TRUE(PipeWaitForClient(server, 5000));
-    ASSERT_GT(waitForBytes(server), 0u);
+    ASSERT_GT(WaitForPipeBytes(server), 0u);
     QByteArray message;
     ASSERT_TRUE(PipeReadMessage(server, message));
     EXPECT_EQ(message, "INSTALL?GUIDProduit={X}&IdentConfig=3&Succes=-1");
@@ -157,7 +143,7 @@ TEST(Pipes, ASilentClientDoesNotHoldTheServer)
     ASSERT_TRUE(PipeWaitForClient(server, 5000));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(waitForBytes(server), 0u);
+    EXPECT_EQ(WaitForPipeBytes(server), 0u);
     EXPECT_EQ(rtl::GetLastError(), rtl::WAIT_TIMEOUT);
     EXPECT_LT(timer.elapsed(), 2000);
     QByteArray message;
@@ -170,7 +156,7 @@ TEST(Pipes, ASilentClientDoesNotHoldTheServer)
     // Falling silent in the middle of a message: the read gives up, it does not cut it.
     auto stalled = StartPeer({"split", name, "INSTALL?a=1", "&b=2", "5000"});
     ASSERT_TRUE(PipeWaitForClient(server, 5000));
-    ASSERT_GT(waitForBytes(server), 0u);
+    ASSERT_GT(WaitForPipeBytes(server), 0u);
     timer.restart();
     EXPECT_FALSE(PipeReadMessage(server, message));
     EXPECT_EQ(rtl::GetLastError(), rtl::WAIT_TIMEOUT);
@@ -182,7 +168,7 @@ TEST(Pipes, ASilentClientDoesNotHoldTheServer)
     auto gone = StartPeer({"silent", name, "0"});
     ASSERT_TRUE(PipeWaitForClient(server, 5000));
     EXPECT_EQ(FinishPeer(*gone), 0);
-    EXPECT_EQ(waitForBytes(server), 0u);
+    EXPECT_EQ(WaitForPipeBytes(server), 0u);
     EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_BROKEN_PIPE);
     PipeCloseServer(server);
 }
@@ -215,12 +201,12 @@ TEST(Pipes, RequestAndAnswerOnOneConnection)
     const TPipeHandle client = PipeOpenClient(name);
     ASSERT_TRUE(PipeWaitForClient(server, 1000));
     ASSERT_TRUE(PipeWriteMessage(client, "question"));
-    ASSERT_GT(waitForBytes(server), 0u);
+    ASSERT_GT(WaitForPipeBytes(server), 0u);
     QByteArray received;
     ASSERT_TRUE(PipeReadMessage(server, received));
     EXPECT_EQ(received, "question");
     ASSERT_TRUE(PipeWriteMessage(server, QByteArray(100000, 'r')));
-    ASSERT_GT(waitForBytes(client), 0u);
+    ASSERT_GT(WaitForPipeBytes(client), 0u);
     ASSERT_TRUE(PipeReadMessage(client, received));
     EXPECT_EQ(received.size(), 100000);
     PipeCloseClient(client);
