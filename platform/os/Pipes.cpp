@@ -168,6 +168,12 @@ int dataFd(TPipeHandle handle, TServer **server = nullptr)
     return -1;
 }
 
+int lockedDataFd(TPipeHandle handle)
+{
+    std::lock_guard lock(gMutex);
+    return dataFd(handle);
+}
+
 bool peerHasClosed(int fd)
 {
     pollfd p{fd, POLLIN, 0};
@@ -438,11 +444,7 @@ std::uint32_t PipeBytesAvailable(TPipeHandle handle)
 
 bool PipeReadMessage(TPipeHandle handle, QByteArray &message)
 {
-    int fd;
-    {
-        std::lock_guard lock(gMutex);
-        fd = dataFd(handle);
-    }
+    const int fd = lockedDataFd(handle);
     if (fd < 0)
         return false;
     int count = 0;
@@ -474,11 +476,7 @@ bool PipeReadMessage(TPipeHandle handle, QByteArray &message)
 
 bool PipeWriteMessage(TPipeHandle handle, const QByteArray &message)
 {
-    int fd;
-    {
-        std::lock_guard lock(gMutex);
-        fd = dataFd(handle);
-    }
+    const int fd = lockedDataFd(handle);
     if (fd < 0)
         return false;
     qsizetype sent = 0;

@@ -27,6 +27,16 @@ namespace {
 
 QString uniqueName(const char *what) { return QStringLiteral("t-%1-%2").arg(QLatin1String(what)).arg(getpid()); }
 
+// A client of ours reaches `server` under `name`.
+bool reachable(TPipeHandle server, const QString &name)
+{
+    const TPipeHandle client = PipeOpenClient(name);
+    const bool connected = client != INVALID_PIPE_HANDLE && PipeWaitForClient(server, 1000);
+    PipeCloseClient(client);
+    PipeDisconnect(server);
+    return connected;
+}
+
 struct IdleTimeout {
     explicit IdleTimeout(int ms) : fSaved(PipeIdleTimeout()) { SetPipeIdleTimeout(ms); }
     ~IdleTimeout() { SetPipeIdleTimeout(fSaved); }
@@ -78,10 +88,7 @@ TEST(Pipes, ASecondServerOnAServedNameGetsAlreadyExists)
     auto peer = StartPeer({"serve", name, "100"});
     EXPECT_EQ(ReadPeerLine(*peer), "error 183");
     EXPECT_EQ(FinishPeer(*peer), 3);
-    const TPipeHandle client = PipeOpenClient(name);
-    EXPECT_NE(client, INVALID_PIPE_HANDLE);
-    EXPECT_TRUE(PipeWaitForClient(first, 1000));
-    PipeCloseClient(client);
+    EXPECT_TRUE(reachable(first, name));
     PipeCloseServer(first);
 }
 
@@ -109,10 +116,7 @@ TEST(Pipes, TheSocketOfAServerThatDiedIsTakenOver)
 
     const TPipeHandle server = PipeCreateServer(name, 2048);
     ASSERT_NE(server, INVALID_PIPE_HANDLE);
-    const TPipeHandle client = PipeOpenClient(name);
-    ASSERT_NE(client, INVALID_PIPE_HANDLE);
-    EXPECT_TRUE(PipeWaitForClient(server, 1000));
-    PipeCloseClient(client);
+    EXPECT_TRUE(reachable(server, name));
     PipeCloseServer(server);
 }
 
