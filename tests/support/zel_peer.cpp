@@ -11,11 +11,13 @@
 //   caps                          prints its effective capabilities (hex)
 //   undumpable MS                 like sleep, with its /proc entries closed to its own user
 //   instance TITLE                exit 0 when it became the single instance, 1 when not
+//   claim KEY                     the same for a bare key of the single-instance probe
 //   gdiplus                       runs the start-up clean-up
 #include "foundation/GlobalGDIPlus.h"
 #include "foundation/GlobalPipes.h"
 #include "foundation/GlobalProcessus.h"
 #include "platform/os/Pipes.h"
+#include "platform/os/SingleInstance.h"
 #include "platform/rtl/LastError.h"
 
 #include <QDir>
@@ -167,6 +169,8 @@ int main(int argc, char **argv)
     }
     if (mode == "instance")
         return ActiverInstancePrecedente(args.value(1)) ? 0 : 1;
+    if (mode == "claim")
+        return os::ClaimSingleInstance(args.value(1)) ? 0 : 1;
     if (mode == "gdiplus") {
         NettoyerGDIPlus();
         return 0;
