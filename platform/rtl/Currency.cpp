@@ -13,7 +13,7 @@ namespace {
 
 } // namespace
 
-std::int64_t DivRoundHalfEven(__int128 a, __int128 b, bool &overflow)
+std::int64_t detail::DivRoundHalfEven(__int128 a, __int128 b, bool &overflow)
 {
     __int128 q = a / b;
     const __int128 r = a % b;
@@ -81,7 +81,7 @@ Currency &Currency::operator-=(Currency other)
 Currency &Currency::operator*=(Currency other)
 {
     bool overflow = false;
-    const std::int64_t raw = DivRoundHalfEven(static_cast<__int128>(Raw) * other.Raw, Scale, overflow);
+    const std::int64_t raw = detail::DivRoundHalfEven(static_cast<__int128>(Raw) * other.Raw, Scale, overflow);
     if (overflow)
         RaiseOverflow();
     Raw = raw;
@@ -93,7 +93,7 @@ Currency &Currency::operator/=(Currency other)
     if (other.Raw == 0)
         throw EZeroDivide(texts::ZeroDivide);
     bool overflow = false;
-    const std::int64_t raw = DivRoundHalfEven(static_cast<__int128>(Raw) * Scale, other.Raw, overflow);
+    const std::int64_t raw = detail::DivRoundHalfEven(static_cast<__int128>(Raw) * Scale, other.Raw, overflow);
     if (overflow)
         RaiseOverflow();
     Raw = raw;

@@ -49,7 +49,10 @@ Currency operator-(Currency a, Currency b);
 Currency operator*(Currency a, Currency b);
 Currency operator/(Currency a, Currency b);
 
-// Rounds a / b to the nearest integer, ties to even (b > 0 or < 0, not 0).
+namespace detail {
+// a / b rounded to the nearest integer, ties to even (b not 0); `overflow` when the
+// result leaves the 64-bit range.
 std::int64_t DivRoundHalfEven(__int128 a, __int128 b, bool &overflow);
+} // namespace detail
 
 } // namespace rtl

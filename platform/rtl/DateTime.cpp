@@ -1,5 +1,6 @@
 #include "platform/rtl/DateTime.h"
 
+#include "platform/rtl/Convert_p.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QTimeZone>
@@ -180,8 +181,8 @@ void DecodeTime(TDateTime value, Word &hour, Word &minute, Word &second, Word &m
     msec = static_cast<Word>(ms % 1000);
 }
 
-void DecodeDateTime(TDateTime value, Word &year, Word &month, Word &day, Word &hour, Word &minute, Word &second,
-                    Word &msec)
+void DecodeDateTime(
+    TDateTime value, Word &year, Word &month, Word &day, Word &hour, Word &minute, Word &second, Word &msec)
 {
     DecodeDate(value, year, month, day);
     DecodeTime(value, hour, minute, second, msec);
@@ -211,17 +212,33 @@ TDateTime IncMonth(TDateTime value, int months)
     return Join(SerialOf(static_cast<int>(ny), nm, nd), s.msOfDay);
 }
 
-TDateTime IncYear(TDateTime value, int years) { return IncMonth(value, years * 12); }
-
-TDateTime IncMilliSecond(TDateTime value, std::int64_t msecs)
+TDateTime IncYear(TDateTime value, int years)
 {
-    return MillisecondsToDateTime(DateTimeToMilliseconds(value) + msecs);
+    // Beyond 10,000 years no date can result (and the months would overflow).
+    if (years > 10000 || years < -10000)
+        throw EConvertError(texts::DateEncodeError);
+    return IncMonth(value, years * 12);
 }
 
-TDateTime IncDay(TDateTime value, int days) { return IncMilliSecond(value, days * kMsPerDay); }
-TDateTime IncHour(TDateTime value, std::int64_t hours) { return IncMilliSecond(value, hours * 3600000); }
-TDateTime IncMinute(TDateTime value, std::int64_t minutes) { return IncMilliSecond(value, minutes * 60000); }
-TDateTime IncSecond(TDateTime value, std::int64_t seconds) { return IncMilliSecond(value, seconds * 1000); }
+namespace {
+
+// Moves by count x unit milliseconds; EInvalidOp beyond any date.
+TDateTime IncUnits(TDateTime value, std::int64_t count, std::int64_t unitMs)
+{
+    std::int64_t delta, ms;
+    if (__builtin_mul_overflow(count, unitMs, &delta) ||
+        __builtin_add_overflow(DateTimeToMilliseconds(value), delta, &ms))
+        RaiseInvalidOp();
+    return MillisecondsToDateTime(ms);
+}
+
+} // namespace
+
+TDateTime IncMilliSecond(TDateTime value, std::int64_t msecs) { return IncUnits(value, msecs, 1); }
+TDateTime IncDay(TDateTime value, int days) { return IncUnits(value, days, kMsPerDay); }
+TDateTime IncHour(TDateTime value, std::int64_t hours) { return IncUnits(value, hours, 3600000); }
+TDateTime IncMinute(TDateTime value, std::int64_t minutes) { return IncUnits(value, minutes, 60000); }
+TDateTime IncSecond(TDateTime value, std::int64_t seconds) { return IncUnits(value, seconds, 1000); }
 
 std::int64_t MilliSecondsBetween(TDateTime a, TDateTime b)
 {
@@ -262,7 +279,10 @@ QDateTime CurrentInstant()
     return clock ? clock() : QDateTime::currentDateTimeUtc();
 }
 
-ScopedClock::ScopedClock(const QDateTime &fixedInstant) : ScopedClock(ClockFunction([fixedInstant] { return fixedInstant; })) {}
+ScopedClock::ScopedClock(const QDateTime &fixedInstant) :
+    ScopedClock(ClockFunction([fixedInstant] { return fixedInstant; }))
+{
+}
 
 ScopedClock::ScopedClock(ClockFunction clock) : fSaved(GetClock()) { SetClock(std::move(clock)); }
 
@@ -368,8 +388,8 @@ bool UsesTwelveHours(const QString &format)
         if (c == u'\'' || c == u'"')
             i = QuoteEnd(format, i);
         else if ((c == u'a' || c == u'A') &&
-                 (StartsWithNoCase(format, i, QLatin1String("am/pm")) || StartsWithNoCase(format, i, QLatin1String("a/p")) ||
-                  StartsWithNoCase(format, i, QLatin1String("ampm"))))
+            (StartsWithNoCase(format, i, QLatin1String("am/pm")) || StartsWithNoCase(format, i, QLatin1String("a/p")) ||
+                StartsWithNoCase(format, i, QLatin1String("ampm"))))
             return true;
     }
     return false;
@@ -500,13 +520,19 @@ QString FormatDateTime(const QString &format, TDateTime value, const TFormatSett
     return out;
 }
 
-QString FormatDateTime(const QString &format, TDateTime value) { return FormatDateTime(format, value, FormatSettings()); }
+QString FormatDateTime(const QString &format, TDateTime value)
+{
+    return FormatDateTime(format, value, FormatSettings());
+}
 
 QString DateToStr(TDateTime value, const TFormatSettings &fs) { return FormatDateTime(fs.ShortDateFormat, value, fs); }
 QString DateToStr(TDateTime value) { return DateToStr(value, FormatSettings()); }
 QString TimeToStr(TDateTime value, const TFormatSettings &fs) { return FormatDateTime(fs.LongTimeFormat, value, fs); }
 QString TimeToStr(TDateTime value) { return TimeToStr(value, FormatSettings()); }
-QString DateTimeToStr(TDateTime value, const TFormatSettings &fs) { return FormatDateTime(QStringLiteral("c"), value, fs); }
+QString DateTimeToStr(TDateTime value, const TFormatSettings &fs)
+{
+    return FormatDateTime(QStringLiteral("c"), value, fs);
+}
 QString DateTimeToStr(TDateTime value) { return DateTimeToStr(value, FormatSettings()); }
 
 // ---------------------------------------------------------------------------------------
@@ -605,9 +631,15 @@ bool ScanDate(Scanner &sc, TDateTime &value, const TFormatSettings &fs)
         if (!sc.Number(n3, l3))
             return false;
         switch (order) {
-        case DateOrder::MDY: y = n3, yearLength = l3, m = n1, d = n2; break;
-        case DateOrder::DMY: y = n3, yearLength = l3, m = n2, d = n1; break;
-        case DateOrder::YMD: y = n1, yearLength = l1, m = n2, d = n3; break;
+        case DateOrder::MDY:
+            y = n3, yearLength = l3, m = n1, d = n2;
+            break;
+        case DateOrder::DMY:
+            y = n3, yearLength = l3, m = n2, d = n1;
+            break;
+        case DateOrder::YMD:
+            y = n1, yearLength = l1, m = n2, d = n3;
+            break;
         }
         if (yearLength <= 2) {
             Word cy, cm, cd;
@@ -678,24 +710,29 @@ bool ScanTime(Scanner &sc, TDateTime &value, const TFormatSettings &fs)
 
 } // namespace
 
-bool TryStrToDate(const QString &text, TDateTime &value, const TFormatSettings &fs)
+namespace {
+
+// The whole text read by one scan, `value` left alone on failure.
+template <typename Scan> bool ScanWhole(const QString &text, TDateTime &value, const TFormatSettings &fs, Scan scan)
 {
     Scanner sc(text);
     TDateTime v;
-    if (!ScanDate(sc, v, fs) || !sc.AtEnd())
+    if (!scan(sc, v, fs) || !sc.AtEnd())
         return false;
     value = v;
     return true;
 }
 
+} // namespace
+
+bool TryStrToDate(const QString &text, TDateTime &value, const TFormatSettings &fs)
+{
+    return ScanWhole(text, value, fs, ScanDate);
+}
+
 bool TryStrToTime(const QString &text, TDateTime &value, const TFormatSettings &fs)
 {
-    Scanner sc(text);
-    TDateTime v;
-    if (!ScanTime(sc, v, fs) || !sc.AtEnd())
-        return false;
-    value = v;
-    return true;
+    return ScanWhole(text, value, fs, ScanTime);
 }
 
 bool TryStrToDateTime(const QString &text, TDateTime &value, const TFormatSettings &fs)
@@ -714,26 +751,20 @@ bool TryStrToDateTime(const QString &text, TDateTime &value) { return TryStrToDa
 
 TDateTime StrToDate(const QString &text, const TFormatSettings &fs)
 {
-    TDateTime v;
-    if (!TryStrToDate(text, v, fs))
-        throw EConvertError(texts::InvalidDate.arg(text));
-    return v;
+    return detail::ConvertOrRaise<TDateTime>(
+        text, texts::InvalidDate, [&fs](const QString &t, TDateTime &v) { return TryStrToDate(t, v, fs); });
 }
 
 TDateTime StrToTime(const QString &text, const TFormatSettings &fs)
 {
-    TDateTime v;
-    if (!TryStrToTime(text, v, fs))
-        throw EConvertError(texts::InvalidTime.arg(text));
-    return v;
+    return detail::ConvertOrRaise<TDateTime>(
+        text, texts::InvalidTime, [&fs](const QString &t, TDateTime &v) { return TryStrToTime(t, v, fs); });
 }
 
 TDateTime StrToDateTime(const QString &text, const TFormatSettings &fs)
 {
-    TDateTime v;
-    if (!TryStrToDateTime(text, v, fs))
-        throw EConvertError(texts::InvalidDateTime.arg(text));
-    return v;
+    return detail::ConvertOrRaise<TDateTime>(
+        text, texts::InvalidDateTime, [&fs](const QString &t, TDateTime &v) { return TryStrToDateTime(t, v, fs); });
 }
 
 TDateTime StrToDate(const QString &text) { return StrToDate(text, FormatSettings()); }
@@ -742,8 +773,8 @@ TDateTime StrToDateTime(const QString &text) { return StrToDateTime(text, Format
 
 TDateTime StrToDateDef(const QString &text, TDateTime defaultValue, const TFormatSettings &fs)
 {
-    TDateTime v;
-    return TryStrToDate(text, v, fs) ? v : defaultValue;
+    return detail::ConvertOrDefault(
+        text, defaultValue, [&fs](const QString &t, TDateTime &v) { return TryStrToDate(t, v, fs); });
 }
 
 TDateTime StrToDateDef(const QString &text, TDateTime defaultValue)
@@ -753,8 +784,8 @@ TDateTime StrToDateDef(const QString &text, TDateTime defaultValue)
 
 TDateTime StrToDateTimeDef(const QString &text, TDateTime defaultValue, const TFormatSettings &fs)
 {
-    TDateTime v;
-    return TryStrToDateTime(text, v, fs) ? v : defaultValue;
+    return detail::ConvertOrDefault(
+        text, defaultValue, [&fs](const QString &t, TDateTime &v) { return TryStrToDateTime(t, v, fs); });
 }
 
 TDateTime StrToDateTimeDef(const QString &text, TDateTime defaultValue)
@@ -786,7 +817,7 @@ QString DateToISO8601(TDateTime value, bool inputIsUTC)
     const Fields f = FieldsOf(value);
     QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                       .arg(Padded(f.year, 4), Padded(f.month, 2), Padded(f.day, 2), Padded(f.hour, 2),
-                           Padded(f.minute, 2), Padded(f.second, 2), Padded(f.msec, 3));
+                          Padded(f.minute, 2), Padded(f.second, 2), Padded(f.msec, 3));
     const int offset = inputIsUTC ? 0 : LocalUtcOffsetSeconds(value);
     if (offset == 0)
         return out + u'Z';
@@ -892,10 +923,8 @@ bool TryISO8601ToDate(const QString &s, TDateTime &value, bool returnUTC)
 
 TDateTime ISO8601ToDate(const QString &text, bool returnUTC)
 {
-    TDateTime v;
-    if (!TryISO8601ToDate(text, v, returnUTC))
-        throw EConvertError(texts::InvalidDateTime.arg(text));
-    return v;
+    return detail::ConvertOrRaise<TDateTime>(text, texts::InvalidDateTime,
+        [returnUTC](const QString &t, TDateTime &v) { return TryISO8601ToDate(t, v, returnUTC); });
 }
 
 } // namespace rtl

@@ -35,8 +35,8 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 // Decoding raises EInvalidOp for NaN or a value outside the years 1 to 9999.
 void DecodeDate(TDateTime value, Word &year, Word &month, Word &day);
 void DecodeTime(TDateTime value, Word &hour, Word &minute, Word &second, Word &msec);
-void DecodeDateTime(TDateTime value, Word &year, Word &month, Word &day, Word &hour, Word &minute, Word &second,
-                    Word &msec);
+void DecodeDateTime(
+    TDateTime value, Word &year, Word &month, Word &day, Word &hour, Word &minute, Word &second, Word &msec);
 
 // The whole-day part and the time-of-day part.
 TDateTime DateOf(TDateTime value);
@@ -66,7 +66,7 @@ TDateTime MillisecondsToDateTime(std::int64_t msecs);
 
 // --- The clock. Tests fix "now" through the hook; the default reads the system clock.
 using ClockFunction = std::function<QDateTime()>; // returns the current instant
-void SetClock(ClockFunction clock);                // empty: the system clock again
+void SetClock(ClockFunction clock);               // empty: the system clock again
 ClockFunction GetClock();
 QDateTime CurrentInstant();
 class ScopedClock {
@@ -81,10 +81,10 @@ private:
     ClockFunction fSaved;
 };
 
-TDateTime Now();    // local
+TDateTime Now(); // local
 TDateTime NowUTC();
-TDateTime Date();   // local, midnight
-TDateTime Time();   // local, time of day only
+TDateTime Date(); // local, midnight
+TDateTime Time(); // local, time of day only
 
 // --- Local time and UTC. A local time that falls in a forward change (02:30 on the day
 // Paris moves to summer time) is taken with the offset in force before it; a repeated

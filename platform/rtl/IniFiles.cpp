@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
 
@@ -12,26 +13,6 @@ namespace rtl {
 
 namespace {
 
-bool IsBlank(QChar c) { return c.unicode() <= 32; }
-
-// The runtime's Trim family: blanks and control characters, not every Unicode space.
-QString TrimLeftBlanks(const QString &s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    return s.mid(i);
-}
-
-QString TrimRightBlanks(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && IsBlank(s[n - 1]))
-        --n;
-    return s.left(n);
-}
-
-QString TrimBlanks(const QString &s) { return TrimLeftBlanks(TrimRightBlanks(s)); }
 
 QString Folded(const QString &name) { return name.toCaseFolded(); }
 
@@ -292,11 +273,11 @@ void TMemIniFile::SetLines(const QStringList &lines)
     Clear();
     Section *current = nullptr;
     for (const QString &raw : lines) {
-        const QString line = TrimBlanks(raw);
+        const QString line = Trim(raw);
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            const QString name = TrimBlanks(line.mid(1, line.size() - 2));
+            const QString name = Trim(line.mid(1, line.size() - 2));
             if (fIndex.contains(Folded(name))) {
                 current = nullptr; // a repeated section is read once
             } else {
@@ -312,7 +293,7 @@ void TMemIniFile::SetLines(const QStringList &lines)
         if (eq < 0)
             current->lines.append(Line{line, QString(), false});
         else
-            current->lines.append(Line{TrimRightBlanks(line.left(eq)), TrimLeftBlanks(line.mid(eq + 1)), true});
+            current->lines.append(Line{TrimRight(line.left(eq)), TrimLeft(line.mid(eq + 1)), true});
     }
     for (Section &s : fSections)
         s.Reindex();
@@ -353,13 +334,13 @@ struct ProfileFile {
             return;
         lines = SplitLines(DecodeText(ReadWholeFile(path, fmOpenRead | fmShareDenyNone), TEncoding::ANSI, &encoding));
         for (int i = 0; i < lines.size(); ++i) {
-            const QString line = TrimBlanks(lines[i]);
+            const QString line = Trim(lines[i]);
             const qsizetype close = line.indexOf(u']');
             if (!line.startsWith(u'[') || close < 0)
                 continue;
             if (!sections.isEmpty())
                 sections.last().end = i;
-            sections.append(Section{TrimBlanks(line.mid(1, close - 1)), i, int(lines.size())});
+            sections.append(Section{Trim(line.mid(1, close - 1)), i, int(lines.size())});
         }
     }
 
@@ -377,14 +358,14 @@ struct ProfileFile {
         if (section < 0)
             return keys;
         for (int i = sections[section].header + 1; i < sections[section].end; ++i) {
-            const QString line = TrimBlanks(lines[i]);
+            const QString line = Trim(lines[i]);
             const qsizetype eq = line.indexOf(u'=');
             if (line.startsWith(u';') || eq < 0)
                 continue;
-            QString value = TrimBlanks(line.mid(eq + 1));
+            QString value = Trim(line.mid(eq + 1));
             if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
                 value = value.mid(1, value.size() - 2);
-            keys.append(Key{TrimBlanks(line.left(eq)), value, i});
+            keys.append(Key{Trim(line.left(eq)), value, i});
         }
         return keys;
     }
@@ -423,7 +404,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     const QString line = ident + u'=' + value;
     const int s = file.FindSection(section);
     if (s < 0) {
-        if (!file.lines.isEmpty() && !TrimBlanks(file.lines.last()).isEmpty())
+        if (!file.lines.isEmpty() && !Trim(file.lines.last()).isEmpty())
             file.lines.append(QString());
         file.lines.append(u'[' + section + u']');
         file.lines.append(line);
@@ -435,7 +416,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
             // After the section's last non-blank line, so the blank line before the next
             // section stays where it was.
             int at = file.sections[s].end;
-            while (at > file.sections[s].header + 1 && TrimBlanks(file.lines[at - 1]).isEmpty())
+            while (at > file.sections[s].header + 1 && Trim(file.lines[at - 1]).isEmpty())
                 --at;
             file.lines.insert(at, line);
         }

@@ -1,5 +1,6 @@
 #include "platform/rtl/Numbers.h"
 
+#include "platform/rtl/Convert_p.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QList>
@@ -33,7 +34,7 @@ std::int64_t Round(double value) { return ToInt64Checked(std::nearbyint(value));
 std::int64_t Round(Currency value)
 {
     bool overflow = false;
-    return DivRoundHalfEven(value.Raw, Currency::Scale, overflow);
+    return detail::DivRoundHalfEven(value.Raw, Currency::Scale, overflow);
 }
 
 std::int64_t Trunc(double value) { return ToInt64Checked(std::trunc(value)); }
@@ -53,6 +54,7 @@ QString IntToHex(std::uint64_t value, int digits)
 }
 
 QString IntToHex(std::int64_t value, int digits) { return IntToHex(static_cast<std::uint64_t>(value), digits); }
+QString IntToHex(int value, int digits) { return IntToHex(std::uint64_t(static_cast<std::uint32_t>(value)), digits); }
 
 namespace {
 
@@ -93,7 +95,8 @@ bool ParseIntegerText(const QString &text, int bits, bool &negative, bool &hex, 
     const std::uint64_t hexLimit = bits == 64 ? UINT64_MAX : (std::uint64_t(1) << bits) - 1;
     magnitude = 0;
     for (; i < n; ++i) {
-        const int d = hex ? HexDigit(text[i]) : (text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - u'0' : -1);
+        const int d =
+            hex ? HexDigit(text[i]) : (text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - u'0' : -1);
         if (d < 0)
             return false;
         const unsigned base = hex ? 16 : 10;
@@ -127,8 +130,6 @@ template <typename T> bool ParseSigned(const QString &text, T &value)
     return true;
 }
 
-[[noreturn]] void RaiseInvalidInteger(const QString &text) { throw EConvertError(texts::InvalidInteger.arg(text)); }
-
 } // namespace
 
 bool TryStrToInt(const QString &text, int &value) { return ParseSigned(text, value); }
@@ -146,38 +147,31 @@ bool TryStrToUInt64(const QString &text, std::uint64_t &value)
 
 int StrToInt(const QString &text)
 {
-    int v;
-    if (!TryStrToInt(text, v))
-        RaiseInvalidInteger(text);
-    return v;
+    return detail::ConvertOrRaise<int>(
+        text, texts::InvalidInteger, [](const QString &t, int &v) { return TryStrToInt(t, v); });
 }
 
 int StrToIntDef(const QString &text, int defaultValue)
 {
-    int v;
-    return TryStrToInt(text, v) ? v : defaultValue;
+    return detail::ConvertOrDefault(text, defaultValue, [](const QString &t, int &v) { return TryStrToInt(t, v); });
 }
 
 std::int64_t StrToInt64(const QString &text)
 {
-    std::int64_t v;
-    if (!TryStrToInt64(text, v))
-        RaiseInvalidInteger(text);
-    return v;
+    return detail::ConvertOrRaise<std::int64_t>(
+        text, texts::InvalidInteger, [](const QString &t, std::int64_t &v) { return TryStrToInt64(t, v); });
 }
 
 std::int64_t StrToInt64Def(const QString &text, std::int64_t defaultValue)
 {
-    std::int64_t v;
-    return TryStrToInt64(text, v) ? v : defaultValue;
+    return detail::ConvertOrDefault(
+        text, defaultValue, [](const QString &t, std::int64_t &v) { return TryStrToInt64(t, v); });
 }
 
 std::uint64_t StrToUInt64(const QString &text)
 {
-    std::uint64_t v;
-    if (!TryStrToUInt64(text, v))
-        RaiseInvalidInteger(text);
-    return v;
+    return detail::ConvertOrRaise<std::uint64_t>(
+        text, texts::InvalidInteger, [](const QString &t, std::uint64_t &v) { return TryStrToUInt64(t, v); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -282,14 +276,19 @@ std::string FractionDigits(const Decimal &d)
     return std::string(-d.exponent, '0') + d.digits;
 }
 
+// Digit `i` of a whole number, followed by the thousand separator when a group ends there.
+void AppendWholeDigit(QString &out, const std::string &digits, std::size_t i, bool thousands, const TFormatSettings &fs)
+{
+    out += QLatin1Char(digits[i]);
+    const std::size_t left = digits.size() - 1 - i;
+    if (thousands && left > 0 && left % 3 == 0 && !fs.ThousandSeparator.isNull())
+        out += fs.ThousandSeparator;
+}
+
 void AppendGrouped(QString &out, const std::string &digits, bool thousands, const TFormatSettings &fs)
 {
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        out += QLatin1Char(digits[i]);
-        const std::size_t left = digits.size() - 1 - i;
-        if (thousands && left > 0 && left % 3 == 0)
-            out += fs.ThousandSeparator;
-    }
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        AppendWholeDigit(out, digits, i, thousands, fs);
 }
 
 // Fixed form with `minDecimals` to the digits' own decimals.
@@ -390,7 +389,10 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
     return FloatToStrF(value, format, precision, digits, FormatSettings());
 }
 
-QString FloatToStr(double value, const TFormatSettings &fs) { return FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, fs); }
+QString FloatToStr(double value, const TFormatSettings &fs)
+{
+    return FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, fs);
+}
 QString FloatToStr(double value) { return FloatToStr(value, FormatSettings()); }
 
 // ---------------------------------------------------------------------------------------
@@ -488,12 +490,7 @@ QString ApplySection(const FormatSection &s, Decimal d, bool withMinus, const TF
         out += u'-';
     const bool thousands = s.thousands && !s.scientific;
     const int offset = static_cast<int>(whole.size()) - s.intPlaceholders;
-    auto emitWholeDigit = [&](int j) {
-        out += QLatin1Char(whole[j]);
-        const int left = static_cast<int>(whole.size()) - 1 - j;
-        if (thousands && left > 0 && left % 3 == 0)
-            out += fs.ThousandSeparator;
-    };
+    auto emitWholeDigit = [&](int j) { AppendWholeDigit(out, whole, j, thousands, fs); };
     int intSeen = 0, decSeen = 0;
     bool afterPoint = false;
     const QString &t = s.text;
@@ -524,7 +521,8 @@ QString ApplySection(const FormatSection &s, Decimal d, bool withMinus, const TF
                 out += fs.DecimalSeparator;
         } else if (c == u',') {
             // Thousand separators are placed by the digits, not here.
-        } else if (s.scientific && (c == u'E' || c == u'e') && i + 1 < t.size() && (t[i + 1] == u'+' || t[i + 1] == u'-')) {
+        } else if (s.scientific && (c == u'E' || c == u'e') && i + 1 < t.size() &&
+            (t[i + 1] == u'+' || t[i + 1] == u'-')) {
             out += c;
             const bool alwaysSign = t[i + 1] == u'+';
             i += 2;
@@ -554,8 +552,11 @@ QString FormatDecimal(const QString &format, const Decimal &value, const TFormat
     Decimal rounded = value;
     if (!s.scientific)
         RoundToDecimals(rounded, s.decPlaceholders);
-    if (rounded.IsZero() && sections.size() > 2 && !sections[2].isEmpty())
-        return ApplySection(AnalyseSection(sections[2]), Decimal{}, false, fs);
+    if (rounded.IsZero()) {
+        // A value that shows as zero takes the zero section, else the positive one.
+        const bool zeroSection = sections.size() > 2 && !sections[2].isEmpty();
+        return ApplySection(AnalyseSection(zeroSection ? sections[2] : sections[0]), Decimal{}, false, fs);
+    }
     Decimal shown = value;
     if (useNegative)
         shown.negative = false;
@@ -662,7 +663,8 @@ bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &fs
     NumberText n;
     if (!LexNumber(text, fs.DecimalSeparator, n))
         return false;
-    std::string s = (n.whole.empty() ? std::string("0") : n.whole) + "." + n.fraction + "e" + std::to_string(n.exponent);
+    std::string s =
+        (n.whole.empty() ? std::string("0") : n.whole) + "." + n.fraction + "e" + std::to_string(n.exponent);
     double v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
@@ -684,18 +686,16 @@ bool TryStrToFloat(const QString &text, double &value) { return TryStrToFloat(te
 
 double StrToFloat(const QString &text, const TFormatSettings &fs)
 {
-    double v;
-    if (!TryStrToFloat(text, v, fs))
-        throw EConvertError(texts::InvalidFloat.arg(text));
-    return v;
+    return detail::ConvertOrRaise<double>(
+        text, texts::InvalidFloat, [&fs](const QString &t, double &v) { return TryStrToFloat(t, v, fs); });
 }
 
 double StrToFloat(const QString &text) { return StrToFloat(text, FormatSettings()); }
 
 double StrToFloatDef(const QString &text, double defaultValue, const TFormatSettings &fs)
 {
-    double v;
-    return TryStrToFloat(text, v, fs) ? v : defaultValue;
+    return detail::ConvertOrDefault(
+        text, defaultValue, [&fs](const QString &t, double &v) { return TryStrToFloat(t, v, fs); });
 }
 
 double StrToFloatDef(const QString &text, double defaultValue)
@@ -741,18 +741,16 @@ bool TryStrToCurr(const QString &text, Currency &value) { return TryStrToCurr(te
 
 Currency StrToCurr(const QString &text, const TFormatSettings &fs)
 {
-    Currency v;
-    if (!TryStrToCurr(text, v, fs))
-        throw EConvertError(texts::InvalidFloat.arg(text));
-    return v;
+    return detail::ConvertOrRaise<Currency>(
+        text, texts::InvalidFloat, [&fs](const QString &t, Currency &v) { return TryStrToCurr(t, v, fs); });
 }
 
 Currency StrToCurr(const QString &text) { return StrToCurr(text, FormatSettings()); }
 
 Currency StrToCurrDef(const QString &text, Currency defaultValue, const TFormatSettings &fs)
 {
-    Currency v;
-    return TryStrToCurr(text, v, fs) ? v : defaultValue;
+    return detail::ConvertOrDefault(
+        text, defaultValue, [&fs](const QString &t, Currency &v) { return TryStrToCurr(t, v, fs); });
 }
 
 Currency StrToCurrDef(const QString &text, Currency defaultValue)

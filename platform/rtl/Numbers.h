@@ -21,7 +21,9 @@ double Frac(double value);
 double Int(double value);
 
 QString IntToStr(std::int64_t value);
-// Upper-case hexadecimal, at least `digits` digits; negative values in two's complement.
+// Upper-case hexadecimal, at least `digits` digits; negative values in two's complement
+// of the argument's width (IntToHex(-1, 2) is "FFFFFFFF").
+QString IntToHex(int value, int digits);
 QString IntToHex(std::int64_t value, int digits);
 QString IntToHex(std::uint64_t value, int digits);
 
@@ -40,8 +42,9 @@ bool TryStrToUInt64(const QString &text, std::uint64_t &value);
 
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
 
-// The general form with 15 significant digits: "1,5", "1E20", "1,5E-7", "0,0001",
-// "1E-5"; fixed while the decimal exponent lies from -3 to 15, exponent form otherwise.
+// The general form with 15 significant digits, trailing zeros dropped: fixed from 0.0001
+// up to 15 integer digits ("1,5", "0,0001", "123456789012345"), otherwise the exponent
+// form with "E" and a sign only when negative ("1E-5", "1,5E-7", "1E15", "1E20").
 // NaN and infinities give "NAN", "INF" and "-INF".
 QString FloatToStr(double value);
 QString FloatToStr(double value, const TFormatSettings &settings);

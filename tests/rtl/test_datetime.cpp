@@ -1,5 +1,6 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QTimeZone>
@@ -72,21 +73,15 @@ TEST(DateTime, EncodeErrorsCarryTheFrenchTexts)
         TDateTime v = 7;
         EXPECT_FALSE(TryEncodeDate(t.y, t.m, t.d, v));
         EXPECT_EQ(v, 7);
-        try {
-            EncodeDate(t.y, t.m, t.d);
-            ADD_FAILURE() << t.y << "-" << t.m << "-" << t.d;
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Argument incorrect pour le codage de date"));
-        }
+        EXPECT_TRUE(RaisesWithMessage<EConvertError>([&] { EncodeDate(t.y, t.m, t.d); },
+                                    QStringLiteral("Argument incorrect pour le codage de date")))
+            << t.y << "-" << t.m << "-" << t.d;
     }
     const int badTimes[][4] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}, {-1, 0, 0, 0}};
     for (const auto &t : badTimes) {
-        try {
-            EncodeTime(t[0], t[1], t[2], t[3]);
-            ADD_FAILURE() << t[0] << ":" << t[1] << ":" << t[2] << "." << t[3];
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Argument incorrect pour le codage de l'heure"));
-        }
+        EXPECT_TRUE(RaisesWithMessage<EConvertError>([&] { EncodeTime(t[0], t[1], t[2], t[3]); },
+                                    QStringLiteral("Argument incorrect pour le codage de l'heure")))
+            << t[0] << ":" << t[1] << ":" << t[2] << "." << t[3];
     }
     EXPECT_THROW(EncodeDateTime(2024, 2, 29, 24, 0, 0, 0), EConvertError);
 }
@@ -110,6 +105,7 @@ TEST(DateTime, CalendarArithmetic)
     EXPECT_EQ(Decoded(IncDay(At({1899, 12, 30, 6}), -1)), "1899-12-29 06:00:00.000");
     EXPECT_EQ(Decoded(IncMinute(At({2024, 12, 31, 23, 59}), 2)), "2025-01-01 00:01:00.000");
     EXPECT_EQ(Decoded(IncYear(At({2024, 2, 29}), 1)), "2025-02-28 00:00:00.000");
+    EXPECT_THROW(IncHour(0, INT64_MAX / 1000), EInvalidOp);
 
     EXPECT_EQ(DayOfWeek(0), 7);                  // Saturday
     EXPECT_EQ(DayOfWeek(At({2024, 11, 5})), 3);  // Tuesday
@@ -216,12 +212,8 @@ TEST(DateTime, ReadingDatesFollowsTheShortDateOrder)
     ymd.DateSeparator = u'-';
     EXPECT_EQ(StrToDate(QStringLiteral("2024-11-05"), ymd), At({2024, 11, 5}));
     EXPECT_EQ(StrToDateDef(QStringLiteral("bad"), 3), 3);
-    try {
-        StrToDate(QStringLiteral("x"));
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'x' n'est pas une date correcte"));
-    }
+    EXPECT_TRUE(RaisesWithMessage<EConvertError>([] { StrToDate(QStringLiteral("x")); },
+                                QStringLiteral("'x' n'est pas une date correcte")));
 }
 
 TEST(DateTime, ReadingDateTimes)
@@ -254,12 +246,8 @@ TEST(DateTime, ReadingDateTimes)
     EXPECT_EQ(Decoded(StrToDateTime(QStringLiteral("29/12/1899 06:00"))), "1899-12-29 06:00:00.000");
     EXPECT_EQ(StrToTime(QStringLiteral("18:00")), 0.75);
     EXPECT_THROW(StrToTime(QStringLiteral("18h")), EConvertError);
-    try {
-        StrToDateTime(QStringLiteral("demain"));
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'demain' n'est pas une date et heure correcte"));
-    }
+    EXPECT_TRUE(RaisesWithMessage<EConvertError>([] { StrToDateTime(QStringLiteral("demain")); },
+                                QStringLiteral("'demain' n'est pas une date et heure correcte")));
 }
 
 TEST(DateTime, ClockHookFixesNow)
@@ -334,12 +322,8 @@ TEST(DateTime, ISO8601Texts)
             EXPECT_EQ(Decoded(got), Decoded(At(r.utc))) << r.text;
         }
     }
-    try {
-        ISO8601ToDate(QStringLiteral("x"));
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'x' n'est pas une date et heure correcte"));
-    }
+    EXPECT_TRUE(RaisesWithMessage<EConvertError>([] { ISO8601ToDate(QStringLiteral("x")); },
+                                QStringLiteral("'x' n'est pas une date et heure correcte")));
 }
 
 TEST(DateTime, LocalTimeAroundDaylightSavingChanges)

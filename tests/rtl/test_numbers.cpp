@@ -1,4 +1,5 @@
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/qstring_printer.h"
 #include "platform/rtl/Numbers.h"
 
@@ -46,6 +47,8 @@ TEST(Numbers, IntegerTexts)
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToHex(std::int64_t(255), 4), "00FF");
     EXPECT_EQ(IntToHex(std::int64_t(-1), 2), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(255, 1), "FF");
     EXPECT_EQ(IntToHex(std::uint64_t(0xABC), 0), "ABC");
 
     const struct {
@@ -71,12 +74,8 @@ TEST(Numbers, IntegerTexts)
         }
         EXPECT_EQ(StrToIntDef(QString::fromUtf8(r.text), -7), r.ok ? r.value : -7) << r.text;
     }
-    try {
-        StrToInt(QStringLiteral("abc"));
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'abc' n'est pas une valeur entière correcte"));
-    }
+    EXPECT_TRUE(RaisesWithMessage<EConvertError>([] { StrToInt(QStringLiteral("abc")); },
+                                QStringLiteral("'abc' n'est pas une valeur entière correcte")));
 
     EXPECT_EQ(StrToInt64(QStringLiteral("-9223372036854775808")), INT64_MIN);
     EXPECT_EQ(StrToInt64(QStringLiteral("$FFFFFFFFFFFFFFFF")), -1);
@@ -185,6 +184,8 @@ TEST(Numbers, FormatFloatPatterns)
         {"0.00;(0.00);zéro", -1.5, "(1,50)"},
         {"0.00;(0.00);zéro", 0.001, "zéro"},
         {"0.00;;zéro", -1.5, "-1,50"},
+        {"0.00;(0.00)", -0.001, "0,00"},
+        {"0;(0);zéro", -0.4, "zéro"},
         {"'EUR' 0", 5, "EUR 5"},
         {"\"x;y\" 0", 5, "x;y 5"},
         {"0.00E+00", 12345, "1,23E+04"},
@@ -197,6 +198,9 @@ TEST(Numbers, FormatFloatPatterns)
             << r.format << " " << r.value;
 
     EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, Dot()), "1,234.50");
+    TFormatSettings noGroups;
+    noGroups.ThousandSeparator = QChar();
+    EXPECT_EQ(FormatFloat(QStringLiteral(",0"), 1234567, noGroups), "1234567");
     EXPECT_EQ(FormatCurr(QStringLiteral(",0"), Currency::FromRaw(12345000)), QStringLiteral("1") + nbsp + "235");
     EXPECT_EQ(FormatCurr(QStringLiteral("0.00"), Currency::FromRaw(-50)), "-0,01");
 }
@@ -247,12 +251,8 @@ TEST(Numbers, TextToFloatRules)
     }
     EXPECT_EQ(StrToFloat(QStringLiteral("1.5"), Dot()), 1.5);
     EXPECT_EQ(StrToFloatDef(QStringLiteral("1,5"), 9, Dot()), 9);
-    try {
-        StrToFloat(QStringLiteral("x"));
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'x' n'est pas une valeur en virgule flottante correcte"));
-    }
+    EXPECT_TRUE(RaisesWithMessage<EConvertError>([] { StrToFloat(QStringLiteral("x")); },
+                                QStringLiteral("'x' n'est pas une valeur en virgule flottante correcte")));
     // Every text FloatToStr writes reads back to the same double.
     for (double v : {0.1, 1.0 / 3, 123456.789, 1.5e-7, -2.5e300})
         EXPECT_EQ(StrToFloat(FloatToStr(v, Dot()), Dot()), std::stod(FloatToStr(v, Dot()).toStdString()));
