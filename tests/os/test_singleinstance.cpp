@@ -44,3 +44,21 @@ TEST(SingleInstance, TheRunningCopyIsFoundAndComesForwardOnItsMainThread)
     EXPECT_EQ(activations, 1);
     os::SetActivationHandler(nullptr);
 }
+
+TEST(SingleInstance, CopiesStartingTogetherElectOne)
+{
+    const QString key = QStringLiteral("TApplication|Together %1").arg(getpid());
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < 6; ++i)
+        copies.push_back(zeltest::StartPeer({"claim", key, "30000"}));
+    int winners = 0, losers = 0;
+    for (auto &copy : copies) {
+        const QString outcome = zeltest::ReadPeerLine(*copy, 10000);
+        winners += outcome == "won";
+        losers += outcome == "lost";
+    }
+    for (auto &copy : copies)
+        copy->kill();
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(losers, 5);
+}

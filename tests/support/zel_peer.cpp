@@ -11,7 +11,8 @@
 //   caps                          prints its effective capabilities (hex)
 //   undumpable MS                 like sleep, with its /proc entries closed to its own user
 //   instance TITLE                exit 0 when it became the single instance, 1 when not
-//   claim KEY                     the same for a bare key of the single-instance probe
+//   claim KEY [MS]                the same for a bare key, printing "won" or "lost"; a
+//                                 winner then answers for MS ms
 //   gdiplus                       runs the start-up clean-up
 #include "foundation/GlobalGDIPlus.h"
 #include "foundation/GlobalPipes.h"
@@ -169,8 +170,15 @@ int main(int argc, char **argv)
     }
     if (mode == "instance")
         return ActiverInstancePrecedente(args.value(1)) ? 0 : 1;
-    if (mode == "claim")
-        return os::ClaimSingleInstance(args.value(1)) ? 0 : 1;
+    if (mode == "claim") {
+        if (!os::ClaimSingleInstance(args.value(1))) {
+            say("lost");
+            return 1;
+        }
+        say("won");
+        sleepMs(args.value(2).toInt());
+        return 0;
+    }
     if (mode == "gdiplus") {
         NettoyerGDIPlus();
         return 0;
