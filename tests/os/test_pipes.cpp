@@ -135,6 +135,30 @@ TEST(Pipes, AMessageSentInPiecesIsReadWhole)
     PipeCloseServer(server);
 }
 
+TEST(Pipes, ClientsArrivingTogetherAreServedOneAfterTheOther)
+{
+    const QString name = uniqueName("queue");
+    const TPipeHandle server = PipeCreateServer(name, 2048);
+    ASSERT_NE(server, INVALID_PIPE_HANDLE);
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int i = 0; i < 4; ++i)
+        clients.push_back(StartPeer({"send", name, QStringLiteral("message %1").arg(i)}));
+    QStringList received;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(PipeWaitForClient(server, 5000));
+        ASSERT_GT(WaitForPipeBytes(server), 0u);
+        QByteArray message;
+        ASSERT_TRUE(PipeReadMessage(server, message));
+        received << QString::fromLatin1(message);
+        PipeDisconnect(server);
+    }
+    for (auto &client : clients)
+        EXPECT_EQ(FinishPeer(*client), 0);
+    received.sort();
+    EXPECT_EQ(received, (QStringList{"message 0", "message 1", "message 2", "message 3"}));
+    PipeCloseServer(server);
+}
+
 TEST(Pipes, ASilentClientDoesNotHoldTheServer)
 {
     const IdleTimeout idle(200);
