@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <spawn.h>
+#include <system_error>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -130,23 +131,29 @@ namespace {
 struct TChildState {
     std::atomic<bool> Done{false};
     int ExitCode = 0;
+    bool Unreaped = false;  // no background thread could be started for it
 };
+
+void collect(pid_t pid, TChildState &state)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    state.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    state.Done = true;
+    rtl::WakeWaiters();
+}
 
 // The child's end is collected by a thread of its own, so a child that nobody waits for
 // never stays a zombie and a waiting main thread keeps serving its call queue.
 std::shared_ptr<TChildState> reapInBackground(pid_t pid)
 {
     auto state = std::make_shared<TChildState>();
-    std::thread([pid, state] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        state->ExitCode = WIFEXITED(status) ? WEXITSTATUS(status)
-                        : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                              : -1;
-        state->Done = true;
-        rtl::WakeWaiters();
-    }).detach();
+    try {
+        std::thread([pid, state] { collect(pid, *state); }).detach();
+    } catch (const std::system_error &) {
+        state->Unreaped = true;  // a caller that waits without limit collects it itself
+    }
     return state;
 }
 
@@ -197,6 +204,8 @@ TProcessId SpawnProcess(const QString &program, const QStringList &arguments, co
         return 0;
     }
     const std::shared_ptr<TChildState> state = reapInBackground(pid);
+    if (options.WaitMs < 0 && state->Unreaped)
+        collect(pid, *state);
     if (options.WaitMs != 0) {
         const bool ended = rtl::WaitUntil([&] { return state->Done.load(); }, std::chrono::milliseconds(options.WaitMs));
         if (exitCode)
