@@ -61,13 +61,16 @@ int ShellOpenDocument(const QString &fileOrAddress)
 {
     if (fileOrAddress.isEmpty())
         return SE_ERR_FNF;
+    QString target = fileOrAddress;
     if (!isAddress(fileOrAddress)) {
         const QUrl url(fileOrAddress);
-        if (!QFileInfo::exists(url.isLocalFile() ? url.toLocalFile() : fileOrAddress))
+        const QFileInfo local(url.isLocalFile() ? url.toLocalFile() : fileOrAddress);
+        if (!local.exists())
             return SE_ERR_FNF;
+        target = local.absoluteFilePath();  // never taken for an option of the opener
     }
     QStringList command = OpenerCommand();
-    command << fileOrAddress;
+    command << target;
     TSpawnOptions options;
     options.WaitMs = 2000;
     int code = -1;

@@ -176,6 +176,14 @@ TEST(GlobalProcessus, DocumentsAndAddressesGoToTheOpener)
     EXPECT_GT(OuvrirDocument("https://example.com/aide?x=1&y=2"), 32);
     EXPECT_EQ(ReadLines(out).value(2), "https://example.com/aide?x=1&y=2");
 
+    // A name that looks like an option reaches the opener as a path.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(document).absolutePath());
+    QFile(QFileInfo(document).absolutePath() + "/--manual").open(QIODevice::WriteOnly);
+    EXPECT_GT(OuvrirDocument("--manual"), 32);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(ReadLines(out).value(2), QFileInfo(document).absolutePath() + "/--manual");
+
     QFile::remove(out);
     EXPECT_EQ(OuvrirDocument(sandbox("absent.pdf")), 2);
     EXPECT_FALSE(QFile::exists(out));  // nothing was run
