@@ -134,6 +134,8 @@ private:
     void LibererThreadRecherche();
     void LibererThreadTelechargement();
     bool ProduitSuspendu() const;
+    // The end of a thread's step: its release is posted, suspended products start again.
+    void FinirEtape(rtl::UINT MessageLiberation);
 
     rtl::HWND FHandle = 0;
     TEtatMAJManager FEtatMAJ = TEtatMAJManager::emmEnAttente;

@@ -221,17 +221,19 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
     return true;
 }
 
+TMiseAJour *TTelechargeMAJThread::LireProduit(int Index, QString &Code, QString &CodeCourt) const
+{
+    std::lock_guard verrou(FInfosProduits.Verrou);
+    const StructInfoMAJ &produit = FInfosProduits.Produits[std::size_t(Index)];
+    Code = produit.CodeApplication;
+    CodeCourt = produit.CodeAppCourt;
+    return produit.MiseAJour.get();
+}
+
 void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
 {
     QString code, codeCourt;
-    TMiseAJour *miseAJour;
-    {
-        std::lock_guard verrou(FInfosProduits.Verrou);
-        const StructInfoMAJ &produit = FInfosProduits.Produits[std::size_t(Index)];
-        code = produit.CodeApplication;
-        codeCourt = produit.CodeAppCourt;
-        miseAJour = produit.MiseAJour.get();
-    }
+    TMiseAJour *miseAJour = LireProduit(Index, code, codeCourt);
     for (int f = 0; f < miseAJour->FichierCount() && !Terminated(); ++f) {
         TFichierMAJ &fichier = *miseAJour->FichierMAJ(f);
         {
@@ -351,14 +353,7 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
 void TTelechargeMAJThread::CopierFichiersOffLine(int Index)
 {
     QString code, codeCourt;
-    TMiseAJour *miseAJour;
-    {
-        std::lock_guard verrou(FInfosProduits.Verrou);
-        const StructInfoMAJ &produit = FInfosProduits.Produits[std::size_t(Index)];
-        code = produit.CodeApplication;
-        codeCourt = produit.CodeAppCourt;
-        miseAJour = produit.MiseAJour.get();
-    }
+    TMiseAJour *miseAJour = LireProduit(Index, code, codeCourt);
     for (int f = 0; f < miseAJour->FichierCount() && !Terminated(); ++f) {
         TFichierMAJ &fichier = *miseAJour->FichierMAJ(f);
         if (!PreparerFichier(Index, fichier, code, codeCourt, false))

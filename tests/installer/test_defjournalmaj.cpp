@@ -34,6 +34,7 @@ TEST(DefJournalMAJ, MonthFileChosenOnFirstLineAndKept)
     FichierJournal.clear();
     {
         rtl::ScopedClock horloge([] { return QDateTime(QDate(2026, 1, 31), QTime(23, 59, 0)); });
+        QFile::remove(FichierJournalMois()); // the data folder outlives the sandbox
         EcrireJournal(ojRecherche, true, "ZCPT", -1, "premier");
     }
     EXPECT_EQ(QFileInfo(FichierJournal).fileName(), u"2026-01.log");
