@@ -31,6 +31,8 @@ public:
         for (const StructInfoMAJ &p : InfosProduits())
             if (p.MiseAJour)
                 Lu += p.MiseAJour->FichierCount() + p.AvancementFichierEnCoursDL;
+        if (!InfosProduits().empty() && (Avancements.empty() || Avancements.back() != InfosProduits()[0].AvancementFichierEnCoursDL))
+            Avancements.push_back(InfosProduits()[0].AvancementFichierEnCoursDL);
         ++Affichages;
     }
     void ApresToutTermine() override { ++ToutTermine; }
@@ -40,6 +42,7 @@ public:
 
     int Affichages = 0;
     long long Lu = 0;
+    std::vector<int> Avancements; // the first product's progress, as the display saw it
     int ToutTermine = 0;
     int Deploiements = 0;
     QStringList Notifications;

@@ -1,5 +1,6 @@
 #include "installer/TelechargerMAJ.h"
 #include "tests/installer/majmanager_fixture.h"
+#include "tests/support/RecordingUiServices.h"
 
 using zeltest::Fault;
 using zeltest::FaultKind;
@@ -37,6 +38,9 @@ TEST_F(MAJManagerTest, OneProductFromSearchToReadyAndValidFilesAreNotFetchedAgai
         morceaux.push_back(r.Params.at("NoMorceau"));
     EXPECT_EQ(morceaux, (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_EQ(serveur.Count("cdn"), 1);
+    // 2.5 chunks: 40 after the first, 80 after the second.
+    EXPECT_NE(std::find(m->Avancements.begin(), m->Avancements.end(), 40), m->Avancements.end());
+    EXPECT_NE(std::find(m->Avancements.begin(), m->Avancements.end(), 80), m->Avancements.end());
 
     TMiseAJour &maj = *m->InfosProduits()[0].MiseAJour;
     EXPECT_EQ(maj.CodeAppCourt(), OrdreInstallation()[2]); // aligned on the product
@@ -128,7 +132,7 @@ TEST_F(MAJManagerTest, AllUpToDateEndsDoneAndEndlessNoDeliveryDoesNotLoop)
     serveur.InjectFault({"InfoMAJ", {}, FaultKind::Status, 204});
     m = Executer(Liste(Produit(1, {Config(5)}), Produit(2, {Config(5, 2, 3)})));
     EXPECT_EQ(m->EtatMAJ(), TEtatMAJManager::emmTermine);
-    EXPECT_LE(serveur.Count("InfoMAJ"), 4);
+    EXPECT_EQ(serveur.Count("InfoMAJ"), 3); // common files at 3 then 0, the product once
 }
 
 TEST_F(MAJManagerTest, AnswerThatIsNoDeliveryFailsThatProductOnly)
@@ -273,9 +277,15 @@ TEST_F(MAJManagerTest, SecondSearchRequestAndWrongStateRequestsAreDropped)
     ASSERT_TRUE(Attendre([&] { return m->EtatMAJ() == TEtatMAJManager::emmTermine; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(serveur.Count("AccesCanal"), 1);
+    zeltest::RecordingUiServices ui;
+    rtl::ScopedUiServices avecUi(ui);
     m->StartMiseAJourDesFichiers(); // beeps, posts nothing
+    m->StartTelechargementDesFichiers();
     QCoreApplication::processEvents();
     EXPECT_EQ(m->Deploiements, 0);
+    EXPECT_EQ(serveur.Count("Fichier"), 0);
+    ASSERT_EQ(ui.Calls().size(), 2);
+    EXPECT_EQ(ui.Calls()[0].kind, zeltest::RecordingUiServices::Kind::Beep);
 }
 
 TEST_F(MAJManagerTest, AutomaticInstallPostsTheDeployment)
@@ -316,4 +326,57 @@ TEST_F(MAJManagerTest, DestructionWhileThreadsWorkDoesNotDeadlock)
     m.reset();
     EXPECT_FALSE(limite.hasExpired());
     EXPECT_LT(serveur.Count("Fichier"), 50);
+}
+
+TEST_F(MAJManagerTest, SuspendedProductsAreTakenBackAfterASearchThatEndsDone)
+{
+    serveur.AddDelivery(Livraison(2, 3, {}));
+    auto suspendu = Produit(2, {Config(1)});
+    suspendu.EtatInfoMAJ = TEtatMiseAJour::emMAJSuspendue;
+    suspendu.Configurations[0].InstallAuto = true;
+    suspendu.NumLivraisonCible = 3;
+    auto m = TGlobalMAJManager::New<ManagerDeTest>(Liste(std::move(suspendu), Produit(3, {Config(5)})));
+    m->StartRechercheMAJ();
+    // First search: the suspended product is passed over and the search ends done, which
+    // takes it back and searches again.
+    ASSERT_TRUE(Attendre([&] { return serveur.Count("AccesCanal") == 2 && EtatStable(m->EtatMAJ()) &&
+                                      m->EtatMAJ() != TEtatMAJManager::emmEnAttente; }));
+    ASSERT_TRUE(Attendre([&] { return m->EtatMAJ() == TEtatMAJManager::emmPretADeployer; }));
+    const auto demandes = serveur.Requests("InfoMAJ");
+    ASSERT_EQ(demandes.size(), 3u);
+    EXPECT_EQ(demandes[0].Params.at("logiciel"), GuidDe(3).toStdString());
+    EXPECT_EQ(demandes[1].Params.at("logiciel"), GuidDe(2).toStdString());
+    EXPECT_EQ(demandes[1].Params.at("versioncible"), "3");
+    EXPECT_EQ(demandes[2].Params.count("versioncible"), 0u);
+    EXPECT_FALSE(m->InfosProduits()[0].Configurations[0].InstallAuto);
+    EXPECT_EQ(m->ToutTermine, 0); // a product was suspended at the first end
+}
+
+TEST_F(MAJManagerTest, DownloadFolderKeepsItsFirstChannel)
+{
+    auto m = TGlobalMAJManager::New<ManagerDeTest>(ArrayStructInfoMAJ{});
+    m->InfosMAJ().CanalDistribution = "BETA";
+    const QString dossier = m->DossierTelechargement();
+    EXPECT_TRUE(dossier.endsWith("/MAJZEL/BETA/"));
+    m->InfosMAJ().CanalDistribution = "PROD";
+    EXPECT_EQ(m->DossierTelechargement(), dossier);
+    m = TGlobalMAJManager::New<ManagerDeTest>(ArrayStructInfoMAJ{});
+    m->InfosMAJ().CanalDistribution.clear();
+    EXPECT_TRUE(m->DossierTelechargement().endsWith("/MAJZEL/PROD/"));
+}
+
+TEST_F(MAJManagerTest, CorruptedDownloadIsFetchedAgainByTheNextRun)
+{
+    serveur.AddDelivery(Livraison(2, 3, {Fichier(97, "a.bin", "ABCDEFGH", 4)}));
+    serveur.InjectFault({"Fichier", {{"ID", "97"}, {"NoMorceau", "0"}}, FaultKind::CorruptByte, 0, 0, 1});
+    auto m = Executer(Liste(Produit(2, {Config(1)})));
+    // Fresh files are checked by the deployer, not here.
+    EXPECT_EQ(m->EtatMAJ(), TEtatMAJManager::emmPretADeployer);
+    const QString fichier = m->InfosProduits()[0].MiseAJour->FichierMAJ(0)->FichierTemp();
+    EXPECT_NE(rtl::ReadWholeFile(fichier), "ABCDEFGH");
+    m.reset();
+    m = Executer(Liste(Produit(2, {Config(1)})));
+    EXPECT_EQ(rtl::ReadWholeFile(fichier), "ABCDEFGH");
+    EXPECT_TRUE(Journal().contains("Fichier <EXE>\\a.bin déjà présent et NON valide, suppression."));
+    EXPECT_EQ(serveur.Count("Fichier"), 4);
 }
