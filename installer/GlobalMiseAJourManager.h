@@ -67,11 +67,13 @@ public:
     // become ready to deploy.
     void MarquerProduitsCommun(const TMiseAJour &MiseAJourCommun);
 
-    // Asks the threads to stop and waits for them (their end handlers run meanwhile).
+    // The start of the destruction: asks the threads to stop and waits for them (their end
+    // handlers run meanwhile and only post their messages). The manager starts nothing after.
     void ArreterThreads();
 
     TEtatMAJManager EtatMAJ() const { return FEtatMAJ; }
-    // The user's temporary folder + "MAJZEL/<channel>/", fixed on first use.
+    // The user's private temporary folder + "MAJZEL/<channel>/", fixed on first use; empty
+    // when the user has none (every file then fails).
     QString DossierTelechargement();
     rtl::HWND Handle();
     TProduitsMAJ &Produits() { return FProduits; }

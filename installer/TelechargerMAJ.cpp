@@ -44,6 +44,9 @@ QString FormaterDuree(qint64 ms)
 
 bool EstSousDossier(const QString &chemin, const QString &dossier)
 {
+    // No private download folder: nothing may be written anywhere.
+    if (dossier.isEmpty())
+        return false;
     const QString racine = AjouterAntiSlash(QDir::cleanPath(dossier));
     return QDir::cleanPath(chemin).startsWith(racine);
 }
@@ -194,7 +197,7 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
     // The server's paths must not lead out of the download folder: nothing there is touched.
     if (!CheminLivraisonAccepte(Fichier.Destination(), Fichier.Nom()) || !EstSousDossier(cible, FDossierCible)) {
         EcrireJournal(ojTelechargement, false, CodeCourt, -1,
-                      erreur + QStringLiteral("\r\nChemin refusé, il sort du dossier de téléchargement : ") + NomJournal(Fichier));
+                      erreur + QStringLiteral("\r\nChemin refusé : il sort du dossier de téléchargement."));
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
         return false;
     }

@@ -221,7 +221,9 @@ TEST_F(MAJManagerTest, DownloadFaultsFailTheFileAndTheOthersAreStillFetched)
     EXPECT_EQ(demandes, (std::vector<std::string>{"71/0", "71/1", "75/0"}));
     const QString journal = Journal();
     EXPECT_TRUE(journal.contains(";1;0;" + OrdreInstallation()[2] + ";-1;Erreur lors du téléchargement du fichier <EXE>\\manque.bin\r\n"));
-    EXPECT_TRUE(journal.contains("Chemin refusé"));
+    EXPECT_TRUE(journal.contains(";1;0;" + OrdreInstallation()[2] +
+                                 ";-1;Erreur lors du téléchargement du fichier <EXE>\\..\\..\\..\\..\\evade.bin\r\n"
+                                 "Chemin refusé : il sort du dossier de téléchargement.\r\n"));
     EXPECT_TRUE(journal.contains(";-1;Erreur lors du téléchargement de la mise à jour\r\n"));
     // Nothing was written outside the download folder, nor for the failed files.
     EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(m->DossierTelechargement() + "../../../evade.bin")));
