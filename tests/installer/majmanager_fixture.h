@@ -7,6 +7,7 @@
 #include "installer/GlobalMAJ.h"
 #include "installer/GlobalMiseAJourManager.h"
 #include "platform/rtl/Codec.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "tests/support/fake_update_server.h"
 #include "tests/support/sandbox.h"
@@ -26,6 +27,10 @@ public:
     void ChargerProduits() override { InfosProduits() = std::move(fInitiaux); }
     void ActualiserAffichage() override
     {
+        if (LeverPendantRecherche)
+            for (const StructInfoMAJ &p : InfosProduits())
+                if (p.EtatInfoMAJ == TEtatMiseAJour::emRecuperationEnCours)
+                    throw rtl::Exception("affichage en panne");
         // What a display does: read the shared products under their lock.
         std::lock_guard verrou(Produits().Verrou);
         for (const StructInfoMAJ &p : InfosProduits())
@@ -44,6 +49,7 @@ public:
     long long Lu = 0;
     std::vector<int> Avancements; // the first product's progress, as the display saw it
     int ToutTermine = 0;
+    bool LeverPendantRecherche = false; // a display that fails ends the search thread
     int Deploiements = 0;
     QStringList Notifications;
 

@@ -382,3 +382,40 @@ TEST_F(MAJManagerTest, CorruptedDownloadIsFetchedAgainByTheNextRun)
     EXPECT_TRUE(Journal().contains("Fichier <EXE>\\a.bin déjà présent et NON valide, suppression."));
     EXPECT_EQ(serveur.Count("Fichier"), 4);
 }
+
+TEST_F(MAJManagerTest, SearchThatEndsEarlyLeavesItsProductCancelled)
+{
+    serveur.AddDelivery(Livraison(2, 3, {}));
+    auto m = TGlobalMAJManager::New<ManagerDeTest>(Liste(Produit(2, {Config(1)}), Produit(3, {Config(1)})));
+    m->LeverPendantRecherche = true;
+    m->StartRechercheMAJ();
+    ASSERT_TRUE(Attendre([&] { return m->EtatMAJ() != TEtatMAJManager::emmEnAttente; }));
+    ASSERT_TRUE(Attendre([&] { return EtatStable(m->EtatMAJ()); }));
+    EXPECT_EQ(m->EtatMAJ(), TEtatMAJManager::emmEnAttente);
+    EXPECT_EQ(EtatDe(*m, 0), TEtatMiseAJour::emRecuperationAnnule);
+    EXPECT_EQ(EtatDe(*m, 1), TEtatMiseAJour::emRecuperationAFaire);
+    EXPECT_EQ(serveur.Count("InfoMAJ"), 0);
+    // The manager takes a new search once the thread is released.
+    m->LeverPendantRecherche = false;
+    QCoreApplication::processEvents();
+    m->StartRechercheMAJ();
+    ASSERT_TRUE(Attendre([&] { return m->EtatMAJ() == TEtatMAJManager::emmPretADeployer; }));
+}
+
+TEST_F(MAJManagerTest, UnreadableOfflineSourceFailsItsProductOnly)
+{
+    const QString source = zeltest::SandboxRoot() + "/horsligne-illisible";
+    QDir(source).removeRecursively();
+    auto p2 = Produit(2, {Config(1)}), p3 = Produit(3, {Config(1)});
+    QDir().mkpath(source);
+    QFile illisible(source + "/" + p2.CodeApplication + ".JSON");
+    ASSERT_TRUE(illisible.open(QIODevice::WriteOnly));
+    illisible.write("{pas du json");
+    illisible.close();
+    serveur.WriteOfflineSource(source, p3.CodeApplication, Livraison(3, 4, {}));
+    auto m = Executer(Liste(std::move(p2), std::move(p3)), source);
+    EXPECT_EQ(EtatDe(*m, 0), TEtatMiseAJour::emEchecAutre);
+    EXPECT_EQ(EtatDe(*m, 1), TEtatMiseAJour::emMAJDispo);
+    EXPECT_EQ(m->EtatMAJ(), TEtatMAJManager::emmTermineEnEchec);
+    EXPECT_TRUE(Journal().contains(";0;0;" + OrdreInstallation()[2] + ";-1;Échec de la recherche de mise à jour : "));
+}
