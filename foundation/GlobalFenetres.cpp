@@ -191,6 +191,13 @@ void ValiderControle(TControl *controle, bool avecParents)
     }
 }
 
+void DonnerFocusControle(rtl::TComponent *controle)
+{
+    if (auto *w = dynamic_cast<TWinControl *>(controle))
+        if (w->CanFocus())
+            w->SetFocus();
+}
+
 void ReinitialiserGlobalFenetres()
 {
     gSablier = 0;

@@ -1,10 +1,12 @@
 #include "platform/vcl/Colors.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/vcl/IdentMaps.h"
 
+#include <algorithm>
 #include <array>
-#include <limits>
+#include <cctype>
 
 namespace vcl {
 
@@ -79,80 +81,19 @@ constexpr TIdentMapEntry kColorNames[] = {
     {clDkGray, "clDkGray"},
 };
 
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // "#RGB" or "#RRGGBB" as a web colour (red first), turned into 0x00BBGGRR.
 bool TryWebColor(const QString &text, TColor &color)
 {
     if (!text.startsWith(u'#') || (text.size() != 4 && text.size() != 7))
         return false;
-    int rgb[3];
-    const int width = text.size() == 4 ? 1 : 2;
-    for (int i = 0; i < 3; ++i) {
-        int v = 0;
-        for (int k = 0; k < width; ++k) {
-            const int d = HexDigit(text[1 + i * width + k]);
-            if (d < 0)
-                return false;
-            v = v * 16 + d;
-        }
-        rgb[i] = width == 1 ? v * 17 : v;
-    }
-    color = RGB(rgb[0], rgb[1], rgb[2]);
-    return true;
-}
-
-// The runtime's integer reading: leading blanks, a sign, "$"/"0x"/"x" for hexadecimal
-// (up to 32 bits, read as a signed value), decimal within the 32-bit range.
-bool TryReadInteger(const QString &text, std::int32_t &value)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    int base = 10;
-    if (i < text.size() && text[i] == u'$') {
-        base = 16;
-        ++i;
-    } else if (i < text.size() && (text[i] == u'x' || text[i] == u'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size())
+    const QStringView digits = QStringView(text).mid(1);
+    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); }))
         return false;
-    std::uint64_t v = 0;
-    for (; i < text.size(); ++i) {
-        const int d = HexDigit(text[i]);
-        if (d < 0 || d >= base)
-            return false;
-        v = v * base + d;
-        if (v > 0xFFFFFFFFull)
-            return false;
-    }
-    if (base == 10) {
-        const std::uint64_t limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
-        if (v > limit)
-            return false;
-        value = negative ? std::int32_t(-std::int64_t(v)) : std::int32_t(v);
-    } else {
-        const auto bits = std::int32_t(std::uint32_t(v));
-        value = negative ? std::int32_t(0u - std::uint32_t(bits)) : bits;
-    }
+    const unsigned v = digits.toUInt(nullptr, 16);
+    if (digits.size() == 3) // each digit doubled: #F80 is #FF8800
+        color = RGB(((v >> 8) & 0xF) * 17, ((v >> 4) & 0xF) * 17, (v & 0xF) * 17);
+    else
+        color = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     return true;
 }
 
@@ -200,8 +141,8 @@ bool TryStringToColor(const QString &text, TColor &color)
     }
     if (TryWebColor(text, color))
         return true;
-    std::int32_t v = 0;
-    if (!TryReadInteger(text, v))
+    int v = 0;
+    if (!rtl::TryStrToInt(text, v))
         return false;
     color = TColor(v);
     return true;

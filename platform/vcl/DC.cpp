@@ -225,15 +225,6 @@ template <class Shape> bool DrawClosedFigure(HDC dc, int l, int t, int r, int b,
     return true;
 }
 
-// Characters as the fonts draw them: control characters become spaces.
-QString Drawable(QStringView text)
-{
-    QString out = text.toString();
-    for (QChar &c : out)
-        if (c.unicode() < 32)
-            c = u' ';
-    return out;
-}
 
 std::vector<int> EndsFromDx(QStringView text, const int *dx)
 {
@@ -251,7 +242,7 @@ std::vector<int> EndsFromDx(QStringView text, const int *dx)
 void DrawGlyphRun(QPainter &p, const TFont &font, COLORREF color, int x, int baseline, QStringView text,
                   const std::vector<int> &ends)
 {
-    const QString drawable = Drawable(text);
+    const QString drawable = TextAsDrawn(text);
     p.setFont(font.ToQFont());
     p.setPen(Rgb(color));
     p.setRenderHint(QPainter::TextAntialiasing, font.Quality() != fqNonAntialiased);
@@ -374,35 +365,42 @@ QImage CreateBitmap32(int width, int height)
 
 // --- State -----------------------------------------------------------------------------
 
-#define ZEL_SWAP_STATE(field, value)                                                                               \
-    if (!dc)                                                                                                       \
-        return {};                                                                                                 \
-    auto previous = dc->State().field;                                                                             \
-    dc->State().field = value;                                                                                     \
-    return previous
+namespace {
+// Stores a new value in the DC's state and gives back the old one, as the GDI setters do.
+template <class T> T Swap(HDC dc, T TDCState::*field, T value)
+{
+    if (!dc)
+        return T{};
+    T previous = dc->State().*field;
+    dc->State().*field = value;
+    return previous;
+}
 
-COLORREF SetTextColor(HDC dc, COLORREF color) { ZEL_SWAP_STATE(TextColor, COLORREF(ColorToRGB(TColor(color)))); }
+COLORREF Resolved(COLORREF c) { return COLORREF(ColorToRGB(TColor(std::int32_t(c)))); }
+} // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF color) { return Swap(dc, &TDCState::TextColor, Resolved(color)); }
 COLORREF GetTextColor(HDC dc) { return dc ? dc->State().TextColor : CLR_INVALID; }
-COLORREF SetBkColor(HDC dc, COLORREF color) { ZEL_SWAP_STATE(BkColor, COLORREF(ColorToRGB(TColor(color)))); }
+COLORREF SetBkColor(HDC dc, COLORREF color) { return Swap(dc, &TDCState::BkColor, Resolved(color)); }
 COLORREF GetBkColor(HDC dc) { return dc ? dc->State().BkColor : CLR_INVALID; }
-int SetBkMode(HDC dc, int mode) { ZEL_SWAP_STATE(BkMode, mode); }
+int SetBkMode(HDC dc, int mode) { return Swap(dc, &TDCState::BkMode, mode); }
 int GetBkMode(HDC dc) { return dc ? dc->State().BkMode : 0; }
-unsigned SetTextAlign(HDC dc, unsigned align) { ZEL_SWAP_STATE(TextAlign, align); }
-int SetROP2(HDC dc, int rop2) { ZEL_SWAP_STATE(Rop2, rop2); }
-int SetPolyFillMode(HDC dc, int mode) { ZEL_SWAP_STATE(PolyFillMode, mode); }
+unsigned SetTextAlign(HDC dc, unsigned align) { return Swap(dc, &TDCState::TextAlign, align); }
+int SetROP2(HDC dc, int rop2) { return Swap(dc, &TDCState::Rop2, rop2); }
+int SetPolyFillMode(HDC dc, int mode) { return Swap(dc, &TDCState::PolyFillMode, mode); }
 
 TLogPen SelectPen(HDC dc, const TLogPen &pen)
 {
     TLogPen resolved = pen;
-    resolved.Color = COLORREF(ColorToRGB(TColor(pen.Color)));
-    ZEL_SWAP_STATE(Pen, resolved);
+    resolved.Color = Resolved(pen.Color);
+    return Swap(dc, &TDCState::Pen, resolved);
 }
 
 TLogBrush SelectBrush(HDC dc, const TLogBrush &brush)
 {
     TLogBrush resolved = brush;
-    resolved.Color = COLORREF(ColorToRGB(TColor(brush.Color)));
-    ZEL_SWAP_STATE(Brush, resolved);
+    resolved.Color = Resolved(brush.Color);
+    return Swap(dc, &TDCState::Brush, resolved);
 }
 
 TFont SelectFont(HDC dc, const TFont &font)
@@ -414,7 +412,6 @@ TFont SelectFont(HDC dc, const TFont &font)
     return previous;
 }
 
-#undef ZEL_SWAP_STATE
 
 int SaveDC(HDC dc) { return dc ? dc->SaveState() : 0; }
 bool RestoreDC(HDC dc, int index) { return dc && dc->RestoreState(index); }

@@ -126,8 +126,14 @@ public:
     int SavedCount() const { return int(fSaved.size()); }
 
 protected:
+    // A painter whose coordinates are the device's pixels (no transform of its own), or
+    // null when the DC cannot draw now. Paint sets its clip, pen, brush and modes each
+    // time, so a DC sharing one painter (a window in its paint event) saves the painter's
+    // state here and restores it in EndPaint.
     virtual QPainter *BeginPaint() = 0;
     virtual void EndPaint(QPainter *painter) = 0;
+    // What would have been drawn, in device pixels and within the clip, when BeginPaint
+    // gave no painter: a window invalidates it.
     virtual void Undrawn(const QRegion &deviceArea) {}
 
 private:
@@ -158,6 +164,17 @@ protected:
 private:
     QImage *fBitmap = nullptr;
     std::unique_ptr<QPainter> fPainter;
+};
+
+// An information context: it measures text in its selected font and draws nothing (what
+// the screen's DC is used for when no window paints: font heights, text extents).
+class TInfoDC : public TDC {
+public:
+    TRect DeviceBounds() const override { return {}; }
+
+protected:
+    QPainter *BeginPaint() override { return nullptr; }
+    void EndPaint(QPainter *) override {}
 };
 
 std::unique_ptr<TMemoryDC> CreateCompatibleDC(HDC dc);

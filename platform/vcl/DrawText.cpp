@@ -249,6 +249,14 @@ int DrawTextW(HDC dc, QStringView source, TRect &rect, unsigned format)
             x = rect.Right - l.width;
         std::vector<std::pair<QStringView, int>> runs;
         layout.Width(l.text, &runs);
+        if (runs.size() > 1 && GetBkMode(dc) == OPAQUE) {
+            // The gaps left by tabs take the background too, as the text around them.
+            TRect band = Rect(x, y, x + l.width, y + tm.tmHeight);
+            if (clip)
+                band = band.Intersected(rect);
+            if (!band.IsEmpty())
+                ExtTextOutW(dc, band.Left, band.Top, ETO_OPAQUE, &band, u"");
+        }
         for (const auto &[piece, dx] : runs)
             ExtTextOutW(dc, x + dx, y, clip, &rect, piece);
         if (l.underline >= 0) {

@@ -20,7 +20,8 @@ enum : unsigned {
 // unless DT_SINGLELINE; DT_WORDBREAK breaks between words, DT_EDITCONTROL also inside
 // a word wider than the rectangle and shows no partly visible last line. DT_VCENTER and
 // DT_BOTTOM apply to single lines. "&" underlines the next character ("&&" is "&")
-// unless DT_NOPREFIX. Ellipses are "...".
+// unless DT_NOPREFIX. Ellipses are "..." at the end of the line, for the word and path
+// ellipsis flags too; DT_MODIFYSTRING is not supported (the text is not changed).
 int DrawTextW(HDC dc, QStringView text, TRect &rect, unsigned format);
 
 } // namespace vcl

@@ -29,6 +29,9 @@ FamilyTables &Tables()
     static FamilyTables tables = [] {
         FamilyTables t;
         t.substitutes.insert(QStringLiteral("calibri"), QStringLiteral("Carlito"));
+        // The packaged faces keep their names even before the font database is read.
+        for (const char *own : {"Carlito", "DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif"})
+            t.substitutes.insert(QLatin1String(own).toString().toLower(), QLatin1String(own).toString());
         for (const char *mono : {"courier new", "courier", "consolas", "lucida console", "fixedsys"})
             t.substitutes.insert(QLatin1String(mono), QStringLiteral("DejaVu Sans Mono"));
         for (const char *serif : {"times new roman", "times", "georgia", "cambria", "garamond"})

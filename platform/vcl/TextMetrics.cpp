@@ -16,9 +16,20 @@ const ITextMetrics &QtMetrics()
     return qt;
 }
 
-// What the fonts are asked to lay out: control characters as spaces (no tab stops,
-// no line breaks inside one run).
-QString Measurable(QStringView text)
+
+constexpr qsizetype kCacheLimit = 4096;
+
+// What decides a font's metrics, as one text.
+QString FontKey(const TFont &font)
+{
+    const QFont &q = font.ToQFont();
+    return q.families().value(0) + u'\x1F' + QString::number(q.pixelSize()) + u'\x1F' +
+           QString::number(int(font.Style() & (fsBold | fsItalic))) + u'\x1F' + QString::number(int(font.Quality()));
+}
+
+} // namespace
+
+QString TextAsDrawn(QStringView text)
 {
     QString s = text.toString();
     for (QChar &c : s)
@@ -26,8 +37,6 @@ QString Measurable(QStringView text)
             c = u' ';
     return s;
 }
-
-} // namespace
 
 int ITextMetrics::TextWidth(const TFont &font, QStringView text) const
 {
@@ -48,6 +57,9 @@ TScopedTextMetrics::~TScopedTextMetrics() { gCurrent = fPrevious; }
 
 TTextMetric TQtTextMetrics::GetTextMetrics(const TFont &font) const
 {
+    const QString key = FontKey(font);
+    if (auto it = fMetrics.constFind(key); it != fMetrics.constEnd())
+        return *it;
     const QFontMetrics m(font.ToQFont());
     TTextMetric tm;
     tm.tmAscent = m.ascent();
@@ -57,6 +69,9 @@ TTextMetric TQtTextMetrics::GetTextMetrics(const TFont &font) const
     tm.tmExternalLeading = std::max(0, m.leading());
     tm.tmAveCharWidth = m.averageCharWidth();
     tm.tmMaxCharWidth = m.maxWidth();
+    if (fMetrics.size() >= kCacheLimit)
+        fMetrics.clear();
+    fMetrics.insert(key, tm);
     return tm;
 }
 
@@ -65,7 +80,10 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
     std::vector<int> ends(text.size());
     if (text.isEmpty())
         return ends;
-    QTextLayout layout(Measurable(text), font.ToQFont());
+    const QString key = FontKey(font) + u'\x1E' + text.toString();
+    if (auto it = fEnds.constFind(key); it != fEnds.constEnd())
+        return *it;
+    QTextLayout layout(TextAsDrawn(text), font.ToQFont());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -78,6 +96,9 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
             ++next;
         ends[i] = int(std::lround(line.cursorToX(int(next))));
     }
+    if (fEnds.size() >= kCacheLimit)
+        fEnds.clear();
+    fEnds.insert(key, ends);
     return ends;
 }
 

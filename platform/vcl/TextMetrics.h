@@ -6,6 +6,7 @@
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Geometry.h"
 
+#include <QHash>
 #include <QStringView>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     TSize TextExtent(const TFont &font, QStringView text) const;
 };
 
+// The characters as fonts lay them out and draw them: control characters as spaces
+// (no tab stops, no line breaks inside one run).
+QString TextAsDrawn(QStringView text);
+
 // The backend in use: Qt's unless a test installed another.
 const ITextMetrics &TextMetrics();
 
@@ -49,11 +54,17 @@ private:
     const ITextMetrics *fPrevious;
 };
 
-// Real font data through QTextLayout on TFont::ToQFont.
+// Real font data through QTextLayout on TFont::ToQFont. Results are kept for the last
+// few thousand texts, since grids and layouts measure the same texts again and again.
+// Main thread only, like the fonts themselves.
 class TQtTextMetrics final : public ITextMetrics {
 public:
     TTextMetric GetTextMetrics(const TFont &font) const override;
     std::vector<int> CharEnds(const TFont &font, QStringView text) const override;
+
+private:
+    mutable QHash<QString, std::vector<int>> fEnds;
+    mutable QHash<QString, TTextMetric> fMetrics;
 };
 
 // Every character advances by the same amount; for an em of E pixels the ascent is E,

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace canvastest {
 
@@ -71,6 +72,20 @@ inline int CountOf(const QImage &img, QRgb color, QRect area = {})
             n += img.pixel(x, y) == color;
     return n;
 }
+
+struct PixelCheck {
+    int x, y;
+    QRgb expected;
+};
+
+// Sampled pixels, each reported with its place when it differs.
+inline void ExpectPixels(const QImage &img, std::initializer_list<PixelCheck> checks)
+{
+    for (const PixelCheck &c : checks)
+        EXPECT_EQ(img.pixel(c.x, c.y), c.expected) << "at " << c.x << "," << c.y;
+}
+
+constexpr QRgb kWhitePx = 0xFFFFFFFF, kBlackPx = 0xFF000000, kRedPx = 0xFFFF0000, kBluePx = 0xFF0000FF;
 
 constexpr vcl::COLORREF kRed = 0x0000FF;
 constexpr vcl::COLORREF kBlue = 0xFF0000;

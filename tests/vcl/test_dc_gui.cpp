@@ -112,12 +112,8 @@ TEST(DC, RoundShapesStayInsideTheirBox)
     const QRect drawn = BoxOf(s.image, 0xFF000000);
     EXPECT_EQ(drawn, QRect(1, 1, 18, 12));
     // Corners cut, straight edges in pen colour, inside in brush colour.
-    EXPECT_EQ(s.At(1, 1), 0xFFFFFFFFu);
-    EXPECT_EQ(s.At(18, 12), 0xFFFFFFFFu);
-    EXPECT_EQ(s.At(10, 1), 0xFF000000u);
-    EXPECT_EQ(s.At(18, 7), 0xFF000000u);
-    EXPECT_EQ(s.At(10, 12), 0xFF000000u);
-    EXPECT_EQ(s.At(10, 7), 0xFFFF0000u);
+    ExpectPixels(s.image, {{1, 1, kWhitePx}, {18, 12, kWhitePx}, {10, 1, kBlackPx}, {18, 7, kBlackPx},
+                           {10, 12, kBlackPx}, {10, 7, kRedPx}});
     // Left-right and top-bottom symmetric.
     EXPECT_EQ(s.image.copy(1, 1, 18, 12), s.image.copy(1, 1, 18, 12).mirrored(true, true));
 
@@ -126,10 +122,7 @@ TEST(DC, RoundShapesStayInsideTheirBox)
     SelectBrush(&e.dc, SolidBrush(kBlue));
     Ellipse(&e.dc, 0, 0, 11, 9);
     EXPECT_EQ(BoxOf(e.image, 0xFF000000), QRect(0, 0, 11, 9));
-    EXPECT_EQ(e.At(0, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(e.At(5, 4), 0xFF0000FFu);
-    EXPECT_EQ(e.At(0, 4), 0xFF000000u);
-    EXPECT_EQ(e.At(10, 4), 0xFF000000u);
+    ExpectPixels(e.image, {{0, 0, kWhitePx}, {5, 4, kBluePx}, {0, 4, kBlackPx}, {10, 4, kBlackPx}});
 
     // Polygons fill their inside and outline every side.
     Surface p(7, 7);
@@ -137,12 +130,8 @@ TEST(DC, RoundShapesStayInsideTheirBox)
     SelectBrush(&p.dc, SolidBrush(kRed));
     const TPoint tri[] = {{0, 0}, {6, 0}, {0, 6}};
     Polygon(&p.dc, tri);
-    EXPECT_EQ(p.At(0, 0), 0xFF000000u);
-    EXPECT_EQ(p.At(6, 0), 0xFF000000u);
-    EXPECT_EQ(p.At(0, 6), 0xFF000000u);
-    EXPECT_EQ(p.At(3, 3), 0xFF000000u);
-    EXPECT_EQ(p.At(1, 1), 0xFFFF0000u);
-    EXPECT_EQ(p.At(5, 5), 0xFFFFFFFFu);
+    ExpectPixels(p.image, {{0, 0, kBlackPx}, {6, 0, kBlackPx}, {0, 6, kBlackPx}, {3, 3, kBlackPx},
+                           {1, 1, kRedPx}, {5, 5, kWhitePx}});
 }
 
 TEST(DC, FocusRectanglesAndEdges)
@@ -327,6 +316,13 @@ TEST(DC, TextExtentsAddUpWithRealFonts)
     GetTextExtentPoint32W(&s.dc, QStringView(text).mid(fit), &tail);
     EXPECT_EQ(head.cx, extents[fit - 1]);
     EXPECT_EQ(head.cx + tail.cx, whole.cx);
+
+    // Drawn opaque, the text's cell is exactly its measured extent.
+    Surface d(300, 30);
+    SelectFont(&d.dc, font);
+    SetBkColor(&d.dc, kRed);
+    TextOutW(&d.dc, 4, 3, text);
+    EXPECT_EQ(BoxOf(d.image, 0xFFFF0000), QRect(4, 3, whole.cx, whole.cy));
 }
 
 TEST(DC, BlitsCopyWordsAndBlendsMixByConstantAlpha)
@@ -406,4 +402,22 @@ TEST(DC, ADcThatCannotDrawReportsWhatItWouldHaveTouched)
     GetTextExtentPoint32W(&dc, u"abcd", &size);
     EXPECT_EQ(size.cx, 20);
     EXPECT_EQ(GetPixel(&dc, 0, 0), CLR_INVALID);
+}
+
+TEST(DC, AnInformationContextMeasuresAndDrawsNothing)
+{
+    const TFixedTextMetrics fake(4);
+    const TScopedTextMetrics use(fake);
+    TInfoDC dc;
+    TFont font;
+    font.SetHeight(-20);
+    SelectFont(&dc, font);
+    TTextMetric tm;
+    ASSERT_TRUE(GetTextMetricsW(&dc, &tm));
+    EXPECT_EQ(tm.tmHeight, 25);
+    TSize size;
+    GetTextExtentPoint32W(&dc, u"abc", &size);
+    EXPECT_EQ(size, (TSize{12, 25}));
+    EXPECT_TRUE(TextOutW(&dc, 0, 0, u"abc"));
+    EXPECT_TRUE(FillRect(&dc, Rect(0, 0, 10, 10), SolidBrush(kRed)));
 }

@@ -106,3 +106,48 @@ TEST_F(DrawTextTest, AcceleratorsAreUnderlinedUnlessHidden)
     DrawTextW(&h.dc, u"&ab", rect, DT_SINGLELINE | DT_HIDEPREFIX);
     EXPECT_EQ(Art(h.image, QRect(0, 13, 7, 1)), ".......");
 }
+
+// What DT_CALCRECT measures is what is drawn: for mixed texts and flags, the cells
+// drawn in opaque mode fill exactly the measured rectangle's lines. (An empty line
+// draws nothing, so the texts have no empty paragraph.)
+TEST_F(DrawTextTest, MeasuredRectangleBoundsWhatIsDrawn)
+{
+    const char16_t *words[] = {u"a", u"bb", u"ccc", u"dddddddd", u" ", u"\n", u"&e", u"\t"};
+    const unsigned flags[] = {0, DT_WORDBREAK, DT_WORDBREAK | DT_EDITCONTROL, DT_SINGLELINE, DT_EXPANDTABS,
+                              DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 150; ++round) {
+        QString text;
+        const int count = 1 + int(next(8));
+        for (int i = 0; i < count; ++i)
+            text += QString::fromUtf16(words[next(std::size(words))]);
+        while (text.contains(QStringLiteral("\n\n")))
+            text.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
+        if (text.startsWith(u'\n'))
+            text.remove(0, 1);
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        const unsigned format = flags[next(std::size(flags))];
+        const int width = 10 + int(next(60));
+        SCOPED_TRACE(QString("text [%1] format %2 width %3").arg(text).arg(format).arg(width).toStdString());
+        TRect measured = Rect(2, 2, 2 + width, 2);
+        const int height = DrawTextW(&s.dc, text, measured, format | DT_CALCRECT);
+        EXPECT_EQ(height, measured.Height());
+        EXPECT_EQ(height % 15, 0);
+
+        Surface d(200, 200);
+        d.dc.State() = s.dc.State();
+        TRect box = Rect(2, 2, 2 + width, 200);
+        DrawTextW(&d.dc, text, box, format | DT_NOCLIP);
+        const QRect drawn = BoxOf(d.image, 0xFFFF0000);
+        if (measured.Width() > 0 && !drawn.isEmpty()) {
+            EXPECT_TRUE(measured.toQRect().contains(drawn));
+            EXPECT_EQ(drawn.top(), 2);
+            EXPECT_EQ(drawn.bottom() + 1, measured.Bottom);
+        }
+    }
+}

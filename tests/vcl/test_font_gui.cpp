@@ -2,6 +2,7 @@
 #include "platform/vcl/Font.h"
 #include "platform/vcl/TextMetrics.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QMetaProperty>
 #include <QVariant>
@@ -158,4 +159,16 @@ TEST(Font, IsAPersistentWithPublishedProperties)
     EXPECT_EQ(f.Name(), "Calibri");
     rtl::TComponent notAFont;
     EXPECT_THROW(f.Assign(&notAFont), rtl::EConvertError);
+}
+
+TEST(Font, PrivateFontsAreUsableByName)
+{
+    QFile file("/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(AddPrivateFont(file.readAll()), "Carlito");
+    EXPECT_EQ(SubstituteFontFamily("carlito"), "Carlito");
+    EXPECT_EQ(AddPrivateFont("not a font"), "");
+    // A substitute registered for a missing face (the icon fonts' remaps go this way).
+    RegisterFontSubstitute("Segoe MDL2 Assets", "DejaVu Sans Mono");
+    EXPECT_EQ(SubstituteFontFamily("segoe mdl2 assets"), "DejaVu Sans Mono");
 }
