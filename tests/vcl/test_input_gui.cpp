@@ -210,6 +210,8 @@ TEST_F(InputTest, AModalFormEndsByAClickAndCloseQueryCanRefuse)
     const TModalResult r = Modal([&] {
         EXPECT_FALSE(other->Enabled());
         EXPECT_EQ(Screen().ActiveForm(), form);
+        // Message boxes shown now are owned by the modal form.
+        EXPECT_EQ(DialogOwnerWindow(), form->WindowHandle()->FrameWidget());
         QWindow *w = WindowOf(form);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 160)); // refused by the first query
         QTimer::singleShot(0, [this, w] {

@@ -5,6 +5,7 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/support/qstring_printer.h"
 
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
@@ -278,4 +279,24 @@ TEST(TickCount, TestsDriveTheClockAndGiveItBack)
     SetTickCountSource(former);
     const DWORD a = GetTickCount();
     EXPECT_LT(GetTickCount() - a, 1000u);
+}
+
+TEST_F(WindowsTest, CursorsComeFromTheControlUnderTheMouseUnlessTheScreenSetsOne)
+{
+    auto *link = new TGraphicControl(form);
+    link->SetBounds(200, 20, 50, 20);
+    link->SetCursor(crHandPoint);
+    link->SetParent(form);
+    form->SetCursor(crIBeam);
+    QWindow *w = form->WindowHandle()->FrameWidget()->windowHandle();
+    QWidget *client = form->WindowHandle()->ClientWidget();
+    QTest::mouseMove(w, QPoint(210, 25));
+    EXPECT_EQ(client->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(w, QPoint(210, 150));
+    EXPECT_EQ(client->cursor().shape(), Qt::IBeamCursor);
+    Screen().SetCursor(crHourGlass);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Screen().SetCursor(crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
