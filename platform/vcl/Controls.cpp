@@ -1852,6 +1852,44 @@ bool InvalidateRect(HWND window, const TRect *rect, bool)
     return true;
 }
 
+int ScrollWindowEx(HWND window, int dx, int dy, const TRect *scroll, const TRect *clip, UINT flags)
+{
+    TWinControl *c = FindControl(window);
+    if (!c)
+        return 0;
+    if (flags & SW_SCROLLCHILDREN) {
+        const TRect area = scroll ? *scroll : c->ClientRect();
+        for (int i = 0; i < c->ControlCount(); ++i) {
+            TControl *child = c->Controls(i);
+            if (!scroll || area.Intersected(child->BoundsRect()) != TRect{})
+                child->SetBounds(child->Left() + dx, child->Top() + dy, child->Width(), child->Height());
+        }
+    }
+    TRect r = scroll ? *scroll : c->ClientRect();
+    if (clip)
+        r = r.Intersected(*clip);
+    c->InvalidateRect(r);
+    return 2; // SIMPLEREGION
+}
+
+bool RedrawWindow(HWND window, const TRect *rect, UINT flags)
+{
+    TWinControl *c = FindControl(window);
+    if (!c)
+        return false;
+    if (flags & RDW_FRAME)
+        c->WindowHandle()->InvalidateFrame();
+    if (flags & (RDW_INVALIDATE | RDW_FRAME))
+        c->InvalidateRect(rect ? *rect : c->ClientRect());
+    if (flags & RDW_ALLCHILDREN)
+        for (int i = 0; i < c->ControlCount(); ++i)
+            if (c->Controls(i)->IsWindowed())
+                RedrawWindow(static_cast<TWinControl *>(c->Controls(i))->Handle(), nullptr, flags & ~RDW_UPDATENOW);
+    if (flags & RDW_UPDATENOW)
+        c->Update();
+    return true;
+}
+
 bool GetUpdateRect(HWND window, TRect *rect, bool)
 {
     TWinControl *c = FindControl(window);
