@@ -518,6 +518,15 @@ void TWindowHandle::SetVisible(bool visible)
     fFrame->setVisible(show);
 }
 
+void TWindowHandle::SetMinimized(bool minimized)
+{
+    if (!fOwnedFrame)
+        return;
+    Qt::WindowStates states = fFrame->windowState();
+    states.setFlag(Qt::WindowMinimized, minimized);
+    fFrame->setWindowState(states);
+}
+
 void TWindowHandle::SetEnabled(bool enabled)
 {
     if (fFrame)

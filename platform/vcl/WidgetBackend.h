@@ -46,6 +46,8 @@ public:
     void SetGeometry(const TRect &window, const TRect &client);
     void SetVisible(bool visible);
     void SetEnabled(bool enabled);
+    // A top-level window shown minimised (or back).
+    void SetMinimized(bool minimized);
     void SetTitle(const QString &title);
     // Top-level flags from the create params: frameless, tool window, no activation.
     void SetTopLevelStyle(DWORD style, DWORD exStyle, bool popup);

@@ -240,3 +240,36 @@ TEST_F(InputTest, CloseActionFreeReleasesTheFormAfterItsMessages)
     EXPECT_FALSE(rtl::IsWindow(h));
     form = nullptr;
 }
+
+TEST_F(InputTest, MaximisingTakesTheWorkAreaAndRestoringGivesTheBoundsBack)
+{
+    form->SetPosition(poDesigned);
+    form->SetBounds(40, 30, 306, 229);
+    form->Show();
+    form->SetWindowState(wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), Screen().WorkAreaRect());
+    form->SetWindowState(wsMinimized);
+    EXPECT_TRUE(form->Visible());
+    form->SetWindowState(wsNormal);
+    EXPECT_EQ(form->BoundsRect(), Bounds(40, 30, 306, 229));
+    form->SetWindowState(wsMaximized);
+    form->SetWindowState(wsNormal);
+    EXPECT_EQ(form->BoundsRect(), Bounds(40, 30, 306, 229));
+}
+
+TEST_F(InputTest, CreatedFormsRunOnCreateAndTheFirstBecomesTheMainForm)
+{
+    struct Created : TForm {
+        explicit Created(rtl::TComponent *owner) : TForm(owner)
+        {
+            OnCreate = [](TControl *) { gLog << "created"; };
+        }
+    };
+    Created *a = nullptr, *b = nullptr;
+    rtl::Application().SetMainForm(nullptr);
+    CreateForm(a);
+    CreateForm(b);
+    EXPECT_EQ(MainForm(), a);
+    EXPECT_EQ(gLog, QStringList({"created", "created"}));
+    EXPECT_EQ(a->Owner(), &rtl::Application());
+}
