@@ -157,7 +157,7 @@ WORD VirtualKeyOf(int key, Qt::KeyboardModifiers mods, const QString &text)
     case Qt::Key_Menu: return VK_APPS;
     case Qt::Key_Space: return VK_SPACE;
     case Qt::Key_Clear: return VK_CLEAR;
-    case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : WORD(0);
+    case Qt::Key_Asterisk: return keypad ? WORD(VK_MULTIPLY) : WORD(0);
     case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
     case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
     case Qt::Key_Slash: return keypad ? VK_DIVIDE : VK_OEM_2;

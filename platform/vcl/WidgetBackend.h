@@ -128,6 +128,11 @@ private:
     std::unique_ptr<TWindowDC> fOwnDC;
 };
 
+// The virtual key of a Qt key (0 when it has none) and the character the system's
+// translation gives for it (0 for none).
+WORD VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text);
+char16_t CharCodeOf(WORD virtualKey, Qt::KeyboardModifiers modifiers, const QString &text);
+
 // The Qt window that dialogs (message boxes, pickers) take as their owner: the active
 // form's, else the main form's; null when no form is shown.
 QWidget *DialogOwnerWindow();
