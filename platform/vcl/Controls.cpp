@@ -18,6 +18,23 @@ TTickSource gTickSource;
 
 int Scale(int v, int m, int d) { return MulDiv(v, m, d); }
 
+// Gives `dc` to the canvas for the length of `paint`, as the VCL's paint handlers do.
+template <class F>
+void PaintOnCanvas(TCanvas &canvas, HDC dc, F &&paint)
+{
+    canvas.Lock();
+    canvas.SetHandle(dc);
+    struct Release {
+        TCanvas &c;
+        ~Release()
+        {
+            c.SetHandle(nullptr);
+            c.Unlock();
+        }
+    } release{canvas};
+    paint();
+}
+
 // Stores a property's new value; false when it was already that.
 template <class T>
 bool Change(T &field, const T &value)
@@ -786,18 +803,7 @@ TCanvas &TGraphicControl::Canvas()
 void TGraphicControl::Dispatch(TMessage &m)
 {
     if (m.Msg == WM_PAINT) {
-        auto *canvas = static_cast<TControlCanvas *>(fCanvas.get());
-        canvas->Lock();
-        canvas->SetHandle(reinterpret_cast<HDC>(m.WParam));
-        try {
-            Paint();
-        } catch (...) {
-            canvas->SetHandle(nullptr);
-            canvas->Unlock();
-            throw;
-        }
-        canvas->SetHandle(nullptr);
-        canvas->Unlock();
+        PaintOnCanvas(*fCanvas, reinterpret_cast<HDC>(m.WParam), [this] { Paint(); });
         return;
     }
     TControl::Dispatch(m);
@@ -1774,12 +1780,6 @@ void TWinControl::Update()
         fWindow->PaintNow();
 }
 
-void TWinControl::Repaint()
-{
-    Invalidate();
-    Update();
-}
-
 // --- TCustomControl ------------------------------------------------------------------------
 
 TCustomControl::TCustomControl(rtl::TComponent *owner)
@@ -1796,18 +1796,7 @@ TCanvas &TCustomControl::Canvas()
 
 void TCustomControl::PaintWindow(HDC dc)
 {
-    auto *canvas = static_cast<TControlCanvas *>(fCanvas.get());
-    canvas->Lock();
-    canvas->SetHandle(dc);
-    try {
-        Paint();
-    } catch (...) {
-        canvas->SetHandle(nullptr);
-        canvas->Unlock();
-        throw;
-    }
-    canvas->SetHandle(nullptr);
-    canvas->Unlock();
+    PaintOnCanvas(*fCanvas, dc, [this] { Paint(); });
 }
 
 // --- Windows' functions --------------------------------------------------------------------

@@ -467,7 +467,6 @@ public:
     void Invalidate() override;
     void InvalidateRect(const TRect &r) override;
     void Update() override;
-    void Repaint() override;
     // Windows' update rectangle of the client area; empty when nothing is invalid.
     TRect UpdateRect() const { return fUpdateRect; }
 
