@@ -151,8 +151,7 @@ QByteArray CleTwofishDepuisMotDePasse(const QString &motDePasse)
     return graine;
 }
 
-std::optional<QString> ChiffrerTexteTwofish(const QString &motDePasse, const QByteArray &clair,
-                                            const QByteArray &nonce)
+std::optional<QString> ChiffrerTexteTwofish(const QString &motDePasse, const QByteArray &clair, const QByteArray &nonce)
 {
     const auto cipher = PreparerTwofish(motDePasse);
     if (!cipher || nonce.size() != TailleNonce)
