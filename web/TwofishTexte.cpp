@@ -66,66 +66,43 @@ QByteArray Cfb8(const Botan::BlockCipher &cipher, Bloc registre, const QByteArra
     return out;
 }
 
-QByteArray Chiffrer(const Botan::BlockCipher &cipher, const Bloc &iv, const QByteArray &clair)
+// CBC both ways; a tail is handled by the sender library's own stealing: X = E(P_m ^ V),
+// Y = E((T || X[r..15]) ^ V) (chained with V, not with X), sent as Y then X[0..r-1].
+// Deciphering runs the same steps with D(b) ^ V in place of E(b ^ V).
+QByteArray Cbc(const Botan::BlockCipher &cipher, const Bloc &iv, const QByteArray &entree, bool chiffrer)
 {
-    const qsizetype longueur = clair.size();
+    const qsizetype longueur = entree.size();
     if (longueur < TailleBloc)
-        return Cfb8(cipher, iv, clair, true);
-    const qsizetype complets = longueur / TailleBloc;
+        return Cfb8(cipher, iv, entree, chiffrer);
     const int reste = int(longueur % TailleBloc);
-    QByteArray out;
-    Bloc v = iv;
     // With a tail, the last full block is stolen from below.
-    const qsizetype enChaine = reste ? complets - 1 : complets;
-    for (qsizetype i = 0; i < enChaine; ++i) {
-        Bloc b = LireBloc(clair, i * TailleBloc);
-        Xor(b, v);
-        cipher.encrypt(b.data());
-        Ajouter(out, b);
-        v = b;
-    }
-    if (reste) {
-        Bloc x = LireBloc(clair, enChaine * TailleBloc);
-        Xor(x, v);
-        cipher.encrypt(x.data());
-        Bloc y = x;
-        std::copy(clair.end() - reste, clair.end(), y.begin());
-        Xor(y, v); // chained with V, not with X
-        cipher.encrypt(y.data());
-        Ajouter(out, y);
-        Ajouter(out, x, reste);
-    }
-    return out;
-}
-
-QByteArray Dechiffrer(const Botan::BlockCipher &cipher, const Bloc &iv, const QByteArray &chiffre)
-{
-    const qsizetype longueur = chiffre.size();
-    if (longueur < TailleBloc)
-        return Cfb8(cipher, iv, chiffre, false);
-    const qsizetype complets = longueur / TailleBloc;
-    const int reste = int(longueur % TailleBloc);
-    QByteArray out;
+    const qsizetype enChaine = longueur / TailleBloc - (reste ? 1 : 0);
     Bloc v = iv;
-    const qsizetype enChaine = reste ? complets - 1 : complets;
+    auto transformer = [&](Bloc &b) {
+        if (chiffrer) {
+            Xor(b, v);
+            cipher.encrypt(b.data());
+        } else {
+            cipher.decrypt(b.data());
+            Xor(b, v);
+        }
+    };
+    QByteArray out;
     for (qsizetype i = 0; i < enChaine; ++i) {
-        const Bloc c = LireBloc(chiffre, i * TailleBloc);
-        Bloc p;
-        cipher.decrypt(c.data(), p.data());
-        Xor(p, v);
-        Ajouter(out, p);
-        v = c;
+        Bloc b = LireBloc(entree, i * TailleBloc);
+        const Bloc lu = b;
+        transformer(b);
+        Ajouter(out, b);
+        v = chiffrer ? b : lu;
     }
     if (reste) {
-        Bloc queueEtX = LireBloc(chiffre, enChaine * TailleBloc);
-        cipher.decrypt(queueEtX.data());
-        Xor(queueEtX, v);
-        Bloc x = queueEtX;
-        std::copy(chiffre.end() - reste, chiffre.end(), x.begin());
-        cipher.decrypt(x.data());
-        Xor(x, v);
-        Ajouter(out, x);
-        Ajouter(out, queueEtX, reste);
+        Bloc premier = LireBloc(entree, enChaine * TailleBloc);
+        transformer(premier);
+        Bloc second = premier;
+        std::copy(entree.end() - reste, entree.end(), second.begin());
+        transformer(second);
+        Ajouter(out, second);
+        Ajouter(out, premier, reste);
     }
     return out;
 }
@@ -158,7 +135,7 @@ std::optional<QString> ChiffrerTexteTwofish(const QString &motDePasse, const QBy
         return std::nullopt;
     if (clair.isEmpty())
         return QString();
-    const QByteArray sortie = nonce + Chiffrer(*cipher, VecteurInitial(nonce), clair);
+    const QByteArray sortie = nonce + Cbc(*cipher, VecteurInitial(nonce), clair, true);
     return QString::fromLatin1(sortie.toBase64());
 }
 
@@ -178,5 +155,5 @@ std::optional<QByteArray> DechiffrerOctetsTwofish(const QString &motDePasse, con
     if (!decode || decode.decoded.size() < TailleNonce)
         return std::nullopt;
     const QByteArray &donnees = decode.decoded;
-    return Dechiffrer(*cipher, VecteurInitial(donnees), donnees.mid(TailleNonce));
+    return Cbc(*cipher, VecteurInitial(donnees), donnees.mid(TailleNonce), false);
 }

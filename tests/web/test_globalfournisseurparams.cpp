@@ -1,14 +1,21 @@
 #include "web/GlobalFournisseurParams.h"
 
+#include "foundation/GlobalAppQuorlin.h"
+#include "foundation/GlobalIdentiteApp.h"
+#include "foundation/GlobalTraces.h"
 #include "foundation/GlobalTypes.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Codec.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/qstring_printer.h"
+#include "tests/support/sandbox.h"
 #include "web/GlobalWeb.h"
 #include "web/TwofishTexte.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <atomic>
@@ -210,6 +217,41 @@ TEST_F(FauxService, ClockOffsetIsKeptOnlyWhenMeasured)
         EXPECT_EQ(fServeur.RequestCount(CheminHeure), row.demandes);
         VerifierSignatures();
     }
+}
+
+TEST_F(FauxService, UnreadableTimeIsNotedInTheTraceWithoutTheKey)
+{
+    // The debug trace on: an INI beside the program, the trace under the sandbox's documents.
+    const QString bin = zeltest::SandboxRoot() + QStringLiteral("/fournisseur/bin/");
+    const QString documents = zeltest::SandboxRoot() + QStringLiteral("/fournisseur/Documents");
+    QDir().mkpath(bin);
+    ScopedEnv dossier("ZEL_DOCUMENTS_DIR", documents.toLocal8Bit());
+    QFile::link(QCoreApplication::applicationFilePath(), bin + "TraceApp");
+    rtl::Application().SetExeName(bin + "TraceApp");
+    InitialiserInfosApplication();
+    ViderCacheRepertoireDonnees();
+    QFile ini(bin + "Traceapp.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Param]\r\nDebug=1\r\n");
+    ini.close();
+    ASSERT_TRUE(ModeDebugActif());
+
+    ReponseHeure(200, Chiffrer("midi"));
+    ReponseListe(200, "{\"a\":\"b\"}");
+    EXPECT_TRUE(RecupererListeParamsFournisseur(QStringLiteral("https://x")));
+
+    QByteArray trace;
+    for (QDirIterator it(documents, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        trace += f.readAll();
+    }
+    EXPECT_TRUE(trace.contains("get_timestamp")) << trace.constData();
+    EXPECT_FALSE(trace.contains(RecupererCleFournisseurParams().toUtf8()));
+
+    rtl::Application().Reset();
+    InitialiserInfosApplication();
+    ViderCacheRepertoireDonnees();
 }
 
 TEST_F(FauxService, NoUsableAnswerGivesNoList)
