@@ -9,6 +9,7 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Codec.h"
 #include "platform/rtl/MainThread.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <botan/base64.h>
 #include <botan/hash.h>
@@ -172,22 +173,6 @@ QString MessageErreurReseau(rtl::DWORD code, const QString &own)
     }
 }
 
-// Pairs of hexadecimal digits up to the first pair that is not one; a lone last digit is dropped.
-QByteArray DecoderHexa(const QByteArray &text)
-{
-    auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    };
-    QByteArray bytes;
-    bytes.reserve(text.size() / 2);
-    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
-        const int high = digit(text[i]), low = digit(text[i + 1]);
-        if (high < 0 || low < 0)
-            break;
-        bytes.append(char(high << 4 | low));
-    }
-    return bytes;
-}
 
 // The sink of a download: the caller's stream.
 class TSinkFlux : public net::THTTPSink {
@@ -603,7 +588,7 @@ void TWebClient::RemplirReponse(TWebResponse &response, const net::THTTPResponse
     const QString contentType = answer.HeaderValue(QStringLiteral("Content-Type"));
     if (answer.HasBody) {
         if (contentType == u"application/hexa-stream")
-            response.ContentStream.WriteBytes(DecoderHexa(answer.Body));
+            response.ContentStream.WriteBytes(rtl::HexPairsToBytes(QString::fromLatin1(answer.Body)));
         else
             response.ContentStream.WriteBytes(answer.Body);
         response.ContentStream.SetPosition(0);

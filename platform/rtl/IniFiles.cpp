@@ -40,18 +40,6 @@ void Fill(TStrings &list, const QStringList &items)
     list.EndUpdate();
 }
 
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- TCustomIniFile
@@ -79,15 +67,7 @@ void TCustomIniFile::WriteBool(const QString &section, const QString &ident, boo
 
 int TCustomIniFile::ReadBinaryStream(const QString &section, const QString &name, TStream &value)
 {
-    const QString text = ReadString(section, name, QString());
-    QByteArray bytes;
-    bytes.reserve(text.size() / 2);
-    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        bytes.append(char(hi << 4 | lo));
-    }
+    const QByteArray bytes = HexPairsToBytes(ReadString(section, name, QString()));
     if (bytes.isEmpty())
         return 0;
     const std::int64_t position = value.Position();
