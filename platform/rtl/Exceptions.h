@@ -84,6 +84,13 @@ inline const QString ReadError = QStringLiteral("Erreur de lecture du flux");
 inline const QString WriteError = QStringLiteral("Erreur d'écriture du flux");
 inline const QString IniFileWriteError = QStringLiteral("Impossible d'écrire dans %1");
 inline const QString OperationAborted = QStringLiteral("Opération abandonnée");
+inline const QString AssignError = QStringLiteral("Impossible d'assigner un %1 à un %2");
+inline const QString DuplicateName = QStringLiteral("Un composant nommé %1 existe déjà");
+inline const QString InvalidName = QStringLiteral("'%1' n'est pas un nom de composant correct");
+inline const QString ThreadStartError = QStringLiteral("Impossible d'appeler Start sur un thread en cours d'exécution ou suspendu");
+inline const QString ThreadCreateError = QStringLiteral("Erreur de création de thread : %1");
+inline const QString ThreadFreeOnTerminateWait = QStringLiteral("Impossible d'attendre un thread qui se libère lui-même à la fin");
+inline const QString ThreadSelfWait = QStringLiteral("Un thread ne peut pas s'attendre lui-même");
 } // namespace texts
 
 } // namespace rtl

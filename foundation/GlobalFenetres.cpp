@@ -1,0 +1,5 @@
+#include "foundation/GlobalFenetres.h"
+
+void ValiderControleActif(bool) {}
+
+void DonnerFocusControle(rtl::TComponent *) {}

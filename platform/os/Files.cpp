@@ -1,0 +1,242 @@
+#include "platform/os/Files.h"
+
+#include "platform/rtl/LastError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace os {
+
+namespace {
+
+bool fail() { return rtl::SetLastErrorFromErrno(errno), false; }
+
+// Closes a descriptor on every path without changing errno.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd()
+    {
+        if (fd >= 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+        }
+    }
+};
+
+bool copyBytes(int in, int out)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, n - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
+// Deletes every entry of the open folder `dirFd`, then nothing else.
+bool emptyFolder(int dirFd)
+{
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
+        return false;
+    DIR *dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            break;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            Fd child(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (child.fd < 0 || !emptyFolder(child.fd) || ::unlinkat(dirFd, name, AT_REMOVEDIR) != 0) {
+                ok = false;
+                break;
+            }
+        } else if (::unlinkat(dirFd, name, 0) != 0) {
+            ok = false;
+            break;
+        }
+    }
+    const int saved = errno;
+    ::closedir(dir);
+    errno = saved;
+    return ok;
+}
+
+void listInto(const QString &base, const QString &relative, const QRegularExpression &mask, TEntryKind kind,
+              bool recursive, bool fullPaths, QStringList &out)
+{
+    const QString folder = relative.isEmpty() ? base : base + u'/' + relative;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    QStringList subFolders;
+    while (dirent *e = ::readdir(dir)) {
+        if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
+            continue;
+        const QString name = QFile::decodeName(e->d_name);
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 &&
+            ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool isFolder = S_ISDIR(st.st_mode);
+        const QString rel = relative.isEmpty() ? name : relative + u'/' + name;
+        if (isFolder == (kind == TEntryKind::Folders) && mask.match(name).hasMatch())
+            out << (fullPaths ? base + u'/' + rel : rel);
+        struct stat lst {};
+        if (recursive && isFolder && ::fstatat(::dirfd(dir), e->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(lst.st_mode))
+            subFolders << rel;
+    }
+    ::closedir(dir);
+    for (const QString &sub : subFolders)
+        listInto(base, sub, mask, kind, recursive, fullPaths, out);
+}
+
+QRegularExpression maskExpression(QString mask)
+{
+    if (mask.isEmpty() || mask == QLatin1String("*.*"))
+        mask = QStringLiteral("*");
+    // "name.*" also matches "name", as Windows does.
+    const bool optionalExtension = mask.size() > 2 && mask.endsWith(QLatin1String(".*"));
+    if (optionalExtension)
+        mask.chop(2);
+    QString pattern;
+    for (const QChar c : mask) {
+        if (c == u'*')
+            pattern += QStringLiteral(".*");
+        else if (c == u'?')
+            pattern += u'.';
+        else
+            pattern += QRegularExpression::escape(QString(c));
+    }
+    if (optionalExtension)
+        pattern += QStringLiteral("(\\..*)?");
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+bool CopyFileKeepingDates(const QString &source, const QString &target)
+{
+    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        return fail();
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0)
+        return fail();
+    if (S_ISDIR(st.st_mode))
+        return rtl::SetLastError(rtl::ERROR_ACCESS_DENIED), false;
+    const QByteArray finalName = QFile::encodeName(target);
+    QByteArray tmpName = finalName + ".zelcopy.XXXXXX";
+    Fd out(::mkostemp(tmpName.data(), O_CLOEXEC));
+    if (out.fd < 0 && errno == ENOENT)  // the target's folder is missing
+        return rtl::SetLastError(rtl::ERROR_PATH_NOT_FOUND), false;
+    if (out.fd < 0)
+        return fail();
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!copyBytes(in.fd, out.fd) || ::fchmod(out.fd, st.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0 ||
+        ::fsync(out.fd) != 0 || ::rename(tmpName.constData(), finalName.constData()) != 0) {
+        const int saved = errno;
+        ::unlink(tmpName.constData());
+        errno = saved;
+        return fail();
+    }
+    return true;
+}
+
+bool MoveToTrash(const QString &path)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return rtl::SetLastError(rtl::ERROR_FILE_NOT_FOUND), false;
+    if (QFile::moveToTrash(path))
+        return true;
+    return rtl::SetLastError(rtl::ERROR_ACCESS_DENIED), false;
+}
+
+bool RemoveTree(const QString &folder)
+{
+    // A trailing "/" would make lstat follow a link given as the folder.
+    const QByteArray native = QFile::encodeName(withoutTrailingSlash(folder));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return fail();
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(native.constData()) == 0 || fail();
+    Fd dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.fd < 0 || !emptyFolder(dir.fd) || ::rmdir(native.constData()) != 0)
+        return fail();
+    return true;
+}
+
+bool MatchesMask(const QString &name, const QString &mask) { return maskExpression(mask).match(name).hasMatch(); }
+
+bool ListEntries(const QString &folder, const QString &mask, TEntryKind kind, bool recursive, bool fullPaths,
+                 QStringList &out)
+{
+    const QString base = withoutTrailingSlash(folder);
+    DIR *probe = ::opendir(QFile::encodeName(base).constData());
+    if (!probe)
+        return fail();
+    ::closedir(probe);
+    listInto(base, QString(), maskExpression(mask), kind, recursive, fullPaths, out);
+    return true;
+}
+
+bool ModificationTime(const QString &path, QDateTime &instant)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return fail();
+    instant = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    return true;
+}
+
+bool CreateNewFile(const QString &path, int mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail();
+    ::close(fd);
+    return true;
+}
+
+} // namespace os

@@ -1,0 +1,174 @@
+#include "platform/os/Files.h"
+#include "platform/os/Md5.h"
+#include "platform/rtl/LastError.h"
+
+#include "tests/support/sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace os;
+
+namespace {
+
+QString root(const QString &name)
+{
+    const QString path = zeltest::SandboxRoot() + "/files/" + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+void put(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(Files, MasksFollowWindowsRules)
+{
+    struct Row {
+        const char *name, *mask;
+        bool match;
+    } rows[] = {
+        {"unins000.exe", "unins*.exe", true}, {"UNINS001.EXE", "unins*.exe", true}, {"unins.exe.bak", "unins*.exe", false},
+        {"readme", "*.*", true},              {"a.b.c", "*.*", true},               {"App_20240101_1.log", "App*.log", true},
+        {"Application.log", "App*.log", true}, {"file", "file.*", true},            {"file.txt", "file.*", true},
+        {"files", "file.*", false},           {"a1.txt", "a?.txt", true},           {"a12.txt", "a?.txt", false},
+        {"x+y(1).txt", "x+y(1).txt", true},   {"anything", "", true},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(MatchesMask(r.name, r.mask), r.match) << r.name << " / " << r.mask;
+}
+
+TEST(Files, ListsFilesOrFoldersRecursivelyWithoutFollowingLinks)
+{
+    const QString base = root("list");
+    put(base + "/a.log");
+    put(base + "/b.txt");
+    put(base + "/sub/c.log");
+    put(base + "/sub/deeper/d.LOG");
+    QDir().mkpath(base + "/empty");
+    const QString outside = root("outside");
+    put(outside + "/e.log");
+    ASSERT_EQ(symlink(QFile::encodeName(outside).constData(), QFile::encodeName(base + "/link").constData()), 0);
+
+    QStringList files;
+    ASSERT_TRUE(ListEntries(base + "/", "*.log", TEntryKind::Files, true, false, files));
+    files.sort();
+    EXPECT_EQ(files, QStringList({"a.log", "sub/c.log", "sub/deeper/d.LOG"}));
+
+    QStringList top{"kept"};  // the list is not cleared
+    ASSERT_TRUE(ListEntries(base, "*.log", TEntryKind::Files, false, true, top));
+    EXPECT_EQ(top, QStringList({"kept", base + "/a.log"}));
+
+    QStringList folders;
+    ASSERT_TRUE(ListEntries(base, "*", TEntryKind::Folders, true, false, folders));
+    folders.sort();
+    EXPECT_EQ(folders, QStringList({"empty", "link", "sub", "sub/deeper"}));
+
+    QStringList none;
+    EXPECT_FALSE(ListEntries(base + "/missing", "*", TEntryKind::Files, false, false, none));
+    EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Files, CopyKeepsDatesAndReplacesTheTargetWhole)
+{
+    const QString base = root("copy");
+    put(base + "/src.bin", QByteArray(200000, 'z'));
+    const timespec times[2] = {{1600000000, 0}, {1500000000, 123456789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(base + "/src.bin").constData(), times, 0), 0);
+    put(base + "/dst.bin", "old content");
+
+    ASSERT_TRUE(CopyFileKeepingDates(base + "/src.bin", base + "/dst.bin"));
+    EXPECT_EQ(read(base + "/dst.bin"), QByteArray(200000, 'z'));
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(base + "/dst.bin").constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+    EXPECT_EQ(QDir(base).entryList(QDir::Files).size(), 2) << "no temporary left";
+
+    EXPECT_FALSE(CopyFileKeepingDates(base + "/missing", base + "/dst.bin"));
+    EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(CopyFileKeepingDates(base + "/src.bin", base + "/no/such/folder/dst.bin"));
+    EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(read(base + "/dst.bin"), QByteArray(200000, 'z'));
+}
+
+TEST(Files, RemoveTreeDeletesLinksNotTheirTargets)
+{
+    const QString base = root("remove");
+    const QString keep = root("keep");
+    put(keep + "/precious.txt");
+    put(base + "/tree/a/b/c.txt");
+    put(base + "/tree/top.txt");
+    symlink(QFile::encodeName(keep).constData(), QFile::encodeName(base + "/tree/a/linkdir").constData());
+    symlink(QFile::encodeName(keep + "/precious.txt").constData(), QFile::encodeName(base + "/tree/linkfile").constData());
+    symlink(QFile::encodeName(keep).constData(), QFile::encodeName(base + "/toplink").constData());
+
+    ASSERT_TRUE(RemoveTree(base + "/tree/"));
+    EXPECT_FALSE(QFileInfo::exists(base + "/tree"));
+    ASSERT_TRUE(RemoveTree(base + "/toplink/"));
+    EXPECT_FALSE(QFileInfo(base + "/toplink").isSymLink());
+    EXPECT_EQ(read(keep + "/precious.txt"), "x");
+
+    EXPECT_FALSE(RemoveTree(base + "/tree"));
+    EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Files, TrashKeepsTheFileInTheUsersTrash)
+{
+    const QString base = root("trash");
+    put(base + "/doc.txt", "keep me");
+    ASSERT_TRUE(MoveToTrash(base + "/doc.txt"));
+    EXPECT_FALSE(QFileInfo::exists(base + "/doc.txt"));
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+    EXPECT_EQ(read(trash + "/files/doc.txt"), "keep me");
+    EXPECT_TRUE(QFileInfo::exists(trash + "/info/doc.txt.trashinfo"));
+    EXPECT_FALSE(MoveToTrash(base + "/doc.txt"));
+    EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Files, CreateNewFileRefusesAnExistingName)
+{
+    const QString base = root("excl");
+    ASSERT_TRUE(CreateNewFile(base + "/n", 0600));
+    EXPECT_FALSE(CreateNewFile(base + "/n", 0600));
+    EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_ALREADY_EXISTS);
+    symlink("/nonexistent-target", QFile::encodeName(base + "/dangling").constData());
+    EXPECT_FALSE(CreateNewFile(base + "/dangling"));
+}
+
+TEST(Files, Md5MatchesTheRfcVectors)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (auto [text, sum] : rows) {
+        TMd5 md5;
+        // Fed in pieces, as file blocks are.
+        for (const char *p = text; *p; ++p)
+            md5.Update(p, 1);
+        EXPECT_EQ(md5.HexDigest(), sum) << text;
+    }
+}

@@ -1,0 +1,105 @@
+#include "tests/support/RecordingUiServices.h"
+
+namespace zeltest {
+
+void RecordingUiServices::QueueAnswer(int answer)
+{
+    std::lock_guard lock(fMutex);
+    fAnswers.push_back(answer);
+}
+
+void RecordingUiServices::QueueFile(std::optional<QString> path)
+{
+    std::lock_guard lock(fMutex);
+    fFiles.push_back(std::move(path));
+}
+
+void RecordingUiServices::QueueFolder(std::optional<QString> folder)
+{
+    std::lock_guard lock(fMutex);
+    fFolders.push_back(std::move(folder));
+}
+
+void RecordingUiServices::SetOpenUrlResult(bool result)
+{
+    std::lock_guard lock(fMutex);
+    fOpenUrlResult = result;
+}
+
+QList<RecordingUiServices::Call> RecordingUiServices::Calls() const
+{
+    std::lock_guard lock(fMutex);
+    return fCalls;
+}
+
+QList<RecordingUiServices::Call> RecordingUiServices::Boxes() const
+{
+    QList<Call> boxes;
+    for (const Call &c : Calls())
+        if (c.kind == Kind::MessageBox)
+            boxes << c;
+    return boxes;
+}
+
+void RecordingUiServices::Clear()
+{
+    std::lock_guard lock(fMutex);
+    fCalls.clear();
+    fAnswers.clear();
+    fFiles.clear();
+    fFolders.clear();
+}
+
+int RecordingUiServices::MessageBox(const QString &text, const QString &caption, unsigned flags)
+{
+    std::lock_guard lock(fMutex);
+    fCalls.append({Kind::MessageBox, text, caption, flags, {}, {}});
+    if (fAnswers.empty())
+        return rtl::FirstButtonAnswer(flags);
+    const int answer = fAnswers.front();
+    fAnswers.pop_front();
+    return answer;
+}
+
+bool RecordingUiServices::PickOpenFile(const rtl::TOpenFileRequest &request, QString &fileName)
+{
+    std::lock_guard lock(fMutex);
+    fCalls.append({Kind::PickOpenFile, {}, request.Title, 0, request, {}});
+    if (fFiles.empty())
+        return false;
+    std::optional<QString> answer = fFiles.front();
+    fFiles.pop_front();
+    if (!answer)
+        return false;
+    fileName = *answer;
+    return true;
+}
+
+bool RecordingUiServices::PickFolder(QString &folder, const QString &title)
+{
+    std::lock_guard lock(fMutex);
+    fCalls.append({Kind::PickFolder, {}, title, 0, {}, folder});
+    if (fFolders.empty())
+        return false;
+    std::optional<QString> answer = fFolders.front();
+    fFolders.pop_front();
+    if (!answer)
+        return false;
+    folder = *answer;
+    return true;
+}
+
+void RecordingUiServices::Beep(unsigned type)
+{
+    std::lock_guard lock(fMutex);
+    fCalls.append({Kind::Beep, {}, {}, type, {}, {}});
+}
+
+bool RecordingUiServices::OpenUrl(const QString &url)
+{
+    std::lock_guard lock(fMutex);
+    fCalls.append({Kind::OpenUrl, url, {}, 0, {}, {}});
+    return fOpenUrlResult;
+}
+
+} // namespace zeltest
