@@ -11,7 +11,9 @@
 #include <QLoggingCategory>
 #include <atomic>
 
+namespace {
 Q_LOGGING_CATEGORY(lcApplication, "zel.rtl.application")
+}
 
 namespace rtl {
 
@@ -188,7 +190,8 @@ void TApplication::HandleException(const std::exception &error)
 void TApplication::ShowException(const std::exception &error)
 {
     QString text = ExceptionText(error);
-    if (!text.isEmpty() && text.back() > u'.')
+    // A sentence gets its full stop; a text ending in punctuation is left as it is.
+    if (!text.isEmpty() && text.back().isLetterOrNumber())
         text += u'.';
     UiServices().MessageBox(text, Title(), MB_OK | MB_ICONSTOP);
 }

@@ -62,7 +62,8 @@ public:
     // is shown in an error box through the UI services. EAbort is silent.
     void HandleException(const std::exception &error);
     std::function<void(const std::exception &)> OnException;
-    // The error box of the default handler: the message, ending with a full stop.
+    // The error box of the default handler: the message, with a full stop added after a
+    // final letter or digit.
     void ShowException(const std::exception &error);
 
     // The main form, set by the forms layer; opaque here.

@@ -9,7 +9,9 @@
 #include <system_error>
 #include <thread>
 
+namespace {
 Q_LOGGING_CATEGORY(lcThread, "zel.rtl.thread")
+}
 
 namespace rtl {
 
@@ -25,6 +27,8 @@ struct TThread::State {
     std::atomic<bool> finished{false};
     std::atomic<bool> done{false};
     std::atomic<bool> dying{false};
+    std::atomic<bool> freeOnTerminate{false};
+    std::atomic<bool> inTerminateHandler{false}; // main thread, in OnTerminate
     mutable std::mutex errorMutex;
     std::exception_ptr fatal;
     QString fatalMessage;
@@ -58,8 +62,9 @@ TThread::~TThread()
     // The derived part is gone: calls queued for it must not run, not even in the wait below.
     s.dying = true;
     RemoveQueuedEvents(this);
-    if (s.started && std::this_thread::get_id() == s.id) {
-        // Freeing itself at its end: nobody joins it.
+    if (s.started && (std::this_thread::get_id() == s.id || (s.inTerminateHandler && IsMainThread()))) {
+        // Freeing itself at its end, or freed by its own OnTerminate while the thread waits
+        // for that handler: nobody joins it, and it touches only the shared state after.
         std::lock_guard lock(s.joinMutex);
         if (s.thread.joinable())
             s.thread.detach();
@@ -123,7 +128,7 @@ void TThread::Run()
     } catch (...) {
         keep(std::current_exception());
     }
-    if (fFreeOnTerminate)
+    if (state->freeOnTerminate && !state->dying)
         delete this;
     // From here on only the shared state: the owner may delete the object at once.
     state->done = true;
@@ -153,12 +158,14 @@ bool TThread::Started() const
 int TThread::WaitFor()
 {
     State &s = *fState;
-    if (fFreeOnTerminate)
+    if (s.freeOnTerminate)
         throw EThread(texts::ThreadFreeOnTerminateWait);
     if (s.started && std::this_thread::get_id() == s.id)
         throw EThread(texts::ThreadSelfWait);
     if (!s.started)
         return fReturnValue; // never started: nothing will ever end
+    if (s.inTerminateHandler && IsMainThread())
+        return fReturnValue; // Execute is over; the thread only waits for this handler
     auto state = fState;
     WaitUntil([state] { return state->done.load(); });
     std::lock_guard lock(s.joinMutex);
@@ -170,7 +177,7 @@ int TThread::WaitFor()
 void TThread::TerminateAndWait()
 {
     Terminate();
-    if (fState->started && !fFreeOnTerminate && std::this_thread::get_id() != fState->id)
+    if (fState->started && !fState->freeOnTerminate && std::this_thread::get_id() != fState->id)
         WaitFor();
 }
 
@@ -186,10 +193,30 @@ QString TThread::FatalMessage() const
     return fState->fatalMessage;
 }
 
+bool TThread::FreeOnTerminate() const
+{
+    return fState->freeOnTerminate;
+}
+
+void TThread::SetFreeOnTerminate(bool value)
+{
+    fState->freeOnTerminate = value;
+}
+
 void TThread::DoTerminate()
 {
-    if (OnTerminate)
-        Synchronize([this] { OnTerminate(this); });
+    if (!OnTerminate)
+        return;
+    Synchronize([this, state = fState] {
+        // A copy: the handler may delete this thread, and with it OnTerminate.
+        auto handler = OnTerminate;
+        state->inTerminateHandler = true;
+        struct Clear {
+            State *s;
+            ~Clear() { s->inTerminateHandler = false; }
+        } clear{state.get()};
+        handler(this);
+    });
 }
 
 void TThread::Synchronize(std::function<void()> call)

@@ -3,8 +3,8 @@
 //
 // A thread runs `Execute` once. No exception leaves it: the first one is kept as
 // `FatalException` (and traced), so the owner decides what to report. When Execute ends,
-// `OnTerminate` runs on the main thread; the thread is finished only after that, so a
-// WaitFor on the main thread returns once the handler has run.
+// `OnTerminate` runs on the main thread, and WaitFor returns only after it has run (on the
+// main thread, the wait itself runs it).
 //
 // Creation: a thread created suspended runs when Start is called. One created running is
 // made with `TThread::New<T>(...)`, which starts it once the whole object is built (a start
@@ -12,7 +12,8 @@
 //
 // Destruction: deleting a running thread asks it to terminate and waits for it. The wait
 // in ~TThread comes after the derived destructors, so a class whose Execute uses its own
-// members calls `TerminateAndWait()` first thing in its destructor.
+// members calls `TerminateAndWait()` first thing in its destructor. Calls the thread queued
+// and that have not run yet are dropped when it is deleted.
 #include <QString>
 #include <exception>
 #include <functional>
@@ -55,8 +56,8 @@ public:
     void TerminateAndWait();
 
     // The thread deletes itself after OnTerminate. Set before Start; never WaitFor it.
-    bool FreeOnTerminate() const { return fFreeOnTerminate; }
-    void SetFreeOnTerminate(bool value) { fFreeOnTerminate = value; }
+    bool FreeOnTerminate() const;
+    void SetFreeOnTerminate(bool value);
 
     int ReturnValue() const { return fReturnValue; }
     void SetReturnValue(int value) { fReturnValue = value; }
@@ -65,7 +66,8 @@ public:
     std::exception_ptr FatalException() const;
     QString FatalMessage() const;
 
-    // Runs on the main thread when Execute has ended; the argument is this thread.
+    // Runs on the main thread when Execute has ended; the argument is this thread, which
+    // the handler may delete.
     std::function<void(TThread *)> OnTerminate;
 
     // Runs `call` on the main thread and waits for it; an exception it raises is raised
@@ -93,7 +95,6 @@ private:
     void Run();
 
     std::shared_ptr<State> fState;
-    bool fFreeOnTerminate = false;
     int fReturnValue = 0;
 };
 

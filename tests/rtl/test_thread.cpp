@@ -172,6 +172,15 @@ TEST(Thread, FreeOnTerminateDeletesItselfAfterItsHandler)
     EXPECT_TRUE(handled);
 }
 
+TEST(Thread, OnTerminateMayFreeItsThread)
+{
+    std::atomic<bool> destroyed{false};
+    auto *thread = new TBodyThread([](TBodyThread &) {}, true, &destroyed);
+    thread->OnTerminate = [](TThread *sender) { delete sender; };
+    thread->Start();
+    EXPECT_TRUE(WaitUntil([&] { return destroyed.load(); }, 10s));
+}
+
 TEST(Thread, QueuedCallsRunInOrderOnTheMainThreadUnlessTheirThreadWentFirst)
 {
     std::vector<int> order;

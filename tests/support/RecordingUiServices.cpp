@@ -2,6 +2,21 @@
 
 namespace zeltest {
 
+namespace {
+// The next scripted picker answer; an unscripted or cancelled picker answers nothing.
+bool TakeAnswer(std::deque<std::optional<QString>> &answers, QString &out)
+{
+    if (answers.empty())
+        return false;
+    std::optional<QString> answer = std::move(answers.front());
+    answers.pop_front();
+    if (!answer)
+        return false;
+    out = *answer;
+    return true;
+}
+} // namespace
+
 void RecordingUiServices::QueueAnswer(int answer)
 {
     std::lock_guard lock(fMutex);
@@ -65,28 +80,14 @@ bool RecordingUiServices::PickOpenFile(const rtl::TOpenFileRequest &request, QSt
 {
     std::lock_guard lock(fMutex);
     fCalls.append({Kind::PickOpenFile, {}, request.Title, 0, request, {}});
-    if (fFiles.empty())
-        return false;
-    std::optional<QString> answer = fFiles.front();
-    fFiles.pop_front();
-    if (!answer)
-        return false;
-    fileName = *answer;
-    return true;
+    return TakeAnswer(fFiles, fileName);
 }
 
 bool RecordingUiServices::PickFolder(QString &folder, const QString &title)
 {
     std::lock_guard lock(fMutex);
     fCalls.append({Kind::PickFolder, {}, title, 0, {}, folder});
-    if (fFolders.empty())
-        return false;
-    std::optional<QString> answer = fFolders.front();
-    fFolders.pop_front();
-    if (!answer)
-        return false;
-    folder = *answer;
-    return true;
+    return TakeAnswer(fFolders, folder);
 }
 
 void RecordingUiServices::Beep(unsigned type)
