@@ -1042,8 +1042,8 @@ void TFichierInfos::AttendreThreadLecture()
     std::unique_ptr<TFichierInfosThread> thread = std::move(FFichierInfosThread);
     if (!thread)
         return;
-    // As a thread's destruction does: asked to end, let run if it never started, waited for.
-    thread->Terminate();
+    // Not asked to terminate first: a thread that had not yet begun would then skip its
+    // reading, and the document would pass for read. One left suspended is started.
     if (!thread->Started())
         thread->Start();
     thread->WaitFor();

@@ -465,9 +465,9 @@ protected:
     QString FExtDossier;
     QString FExtModele;
     QString FExtAncienModele;
-    // A reading thread started by a descendant whose LireFichierComplet sets
-    // FFichierLuParThread: OuvrirFichierComplet waits for it, raises again what ended it,
-    // and frees it.
+    // A reading thread made by a descendant whose LireFichierComplet sets
+    // FFichierLuParThread: OuvrirFichierComplet starts it if it is still suspended, waits
+    // for its end, frees it, and raises again an exception that ended it.
     std::unique_ptr<TFichierInfosThread> FFichierInfosThread;
     bool FFichierLuParThread = false;
 
