@@ -33,13 +33,55 @@ QString TrimRightBlanks(const QString &s)
 
 QString TrimBlanks(const QString &s) { return TrimLeftBlanks(TrimRightBlanks(s)); }
 
-QString Folded(const QString &name) { return name.toCaseFolded(); }
+QStringView TrimBlanksView(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+QString Folded(const QString &name)
+{
+    // Nearly every name is ASCII: folded without the Unicode tables.
+    QString folded(name.size(), Qt::Uninitialized);
+    QChar *out = folded.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return name.toCaseFolded();
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return folded;
+}
+
+// Calls `line` for each line of the text, split as the string lists split it: at CR, LF
+// or CR LF; a final line break adds no empty line.
+template <class F>
+void ForEachLine(QStringView text, F line)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        line(text.sliced(start, end - start));
+        if (end < n && text[end] == u'\r')
+            ++end;
+        if (end < n && text[end] == u'\n')
+            ++end;
+        start = end;
+    }
+}
 
 QStringList SplitLines(const QString &text)
 {
-    TStringList lines;
-    lines.SetText(text);
-    return lines.ToStringList();
+    QStringList lines;
+    ForEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
+    return lines;
 }
 
 QString JoinLines(const QStringList &lines)
@@ -278,44 +320,79 @@ void TMemIniFile::GetStrings(TStrings &list) const
 
 QString TMemIniFile::Text() const
 {
-    TStringList list;
-    GetStrings(list);
-    return list.Text();
+    // GetStrings's lines, each followed by CR LF, built in one buffer: documents run to
+    // megabytes.
+    qsizetype size = 0;
+    for (const Section &s : fSections) {
+        size += s.name.size() + 6;
+        for (const Line &line : s.lines)
+            size += line.key.size() + line.value.size() + 3;
+    }
+    QString text;
+    text.reserve(size);
+    for (const Section &s : fSections) {
+        text += u'[';
+        text += s.name;
+        text += QLatin1String("]\r\n");
+        for (const Line &line : s.lines) {
+            text += line.key;
+            if (line.hasValue) {
+                text += u'=';
+                text += line.value;
+            }
+            text += QLatin1String("\r\n");
+        }
+        text += QLatin1String("\r\n");
+    }
+    return text;
 }
 
 void TMemIniFile::SetStrings(const TStrings &list) { SetLines(list.ToStringList()); }
 
-void TMemIniFile::SetText(const QString &text) { SetLines(SplitLines(text)); }
+void TMemIniFile::SetText(const QString &text)
+{
+    Clear();
+    Section *current = nullptr;
+    ForEachLine(text, [&](QStringView raw) { AddLine(raw, current); });
+    for (Section &s : fSections)
+        s.Reindex();
+}
 
 void TMemIniFile::SetLines(const QStringList &lines)
 {
     Clear();
     Section *current = nullptr;
-    for (const QString &raw : lines) {
-        const QString line = TrimBlanks(raw);
-        if (line.isEmpty() || line.startsWith(u';'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            const QString name = TrimBlanks(line.mid(1, line.size() - 2));
-            if (fIndex.contains(Folded(name))) {
-                current = nullptr; // a repeated section is read once
-            } else {
-                fIndex.insert(Folded(name), int(fSections.size()));
-                fSections.append(Section{name, {}, {}});
-                current = &fSections.last();
-            }
-            continue;
-        }
-        if (!current)
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            current->lines.append(Line{line, QString(), false});
-        else
-            current->lines.append(Line{TrimRightBlanks(line.left(eq)), TrimLeftBlanks(line.mid(eq + 1)), true});
-    }
+    for (const QString &raw : lines)
+        AddLine(raw, current);
     for (Section &s : fSections)
         s.Reindex();
+}
+
+void TMemIniFile::AddLine(QStringView raw, Section *&current)
+{
+    const QStringView line = TrimBlanksView(raw);
+    if (line.isEmpty() || line.startsWith(u';'))
+        return;
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+        const QString name = TrimBlanksView(line.sliced(1, line.size() - 2)).toString();
+        const QString folded = Folded(name);
+        if (fIndex.contains(folded)) {
+            current = nullptr; // a repeated section is read once
+        } else {
+            fIndex.insert(folded, int(fSections.size()));
+            fSections.append(Section{name, {}, {}});
+            current = &fSections.last();
+        }
+        return;
+    }
+    if (!current)
+        return;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        current->lines.append(Line{line.toString(), QString(), false});
+    else
+        current->lines.append(Line{TrimBlanksView(line.first(eq)).toString(),
+                                   TrimBlanksView(line.sliced(eq + 1)).toString(), true});
 }
 
 void TMemIniFile::Rename(const QString &fileName, bool reload)
