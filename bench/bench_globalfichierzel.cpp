@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -83,8 +85,11 @@ public:
 
 } // namespace
 
-BENCHMARK(BM_Document)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Plancher)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Interleaved repetitions, compared by their fastest run: the machine's other load only
+// ever slows a run down.
+double Minimum(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_Document)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9)->ComputeStatistics("min", Minimum)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Plancher)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9)->ComputeStatistics("min", Minimum)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
@@ -96,12 +101,16 @@ int main(int argc, char **argv)
             return 1;
         std::printf("document: %lld bytes\n", static_cast<long long>(f.size()));
     }
-    benchmark::Initialize(&argc, argv);
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto ours = reporter.times.find("BM_Document/min_time:2.000");
-    const auto floor = reporter.times.find("BM_Plancher/min_time:2.000");
+    const auto ours = reporter.times.find("BM_Document/min_time:0.500/repeats:9_min");
+    const auto floor = reporter.times.find("BM_Plancher/min_time:0.500/repeats:9_min");
     if (ours != reporter.times.end() && floor != reporter.times.end() && floor->second > 0)
         std::printf("document / floor time ratio: %.3f (target: at most 3)\n", ours->second / floor->second);
     return 0;

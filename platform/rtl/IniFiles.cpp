@@ -45,14 +45,16 @@ QStringView TrimBlanksView(QStringView s)
 
 QString Folded(const QString &name)
 {
-    // Nearly every name is ASCII: folded without the Unicode tables.
+    // Nearly every name is Latin-1: folded without the Unicode tables (the micro sign,
+    // which folds to a Greek letter, and the rest of Unicode go through them).
     QString folded(name.size(), Qt::Uninitialized);
     QChar *out = folded.data();
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
-        if (c >= 0x80)
+        if (c >= 0x100 || c == 0xB5)
             return name.toCaseFolded();
-        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+        out[i] = QChar(upper ? char16_t(c + 32) : c);
     }
     return folded;
 }
