@@ -850,9 +850,7 @@ ZEL_FORMES_COURANTE_ET_TAB(Texte, Section, QString, const QString &, const QStri
 
 void TFichierApp::LireDessin(const QString &SectionZone, const QString &NomZone, std::unique_ptr<TMemoryStream> &Dessin)
 {
-    if (!ValueExists(SectionZone, NomZone))
-        return;
-    TMemoryStream octets;
+    TMemoryStream octets; // an absent key holds no bytes
     if (ReadBinaryStream(SectionZone, NomZone, octets) == 0)
         return;
     // Decompressed first, so that damaged data leaves the caller's stream as it was.
