@@ -3,6 +3,7 @@
 // lines, join them again, encode and write the file back.
 #include "foundation/GlobalFichierZEL.h"
 
+#include "bench/RatioReporter.h"
 #include "platform/rtl/Codec.h"
 #include "platform/rtl/StringList.h"
 
@@ -71,17 +72,6 @@ void BM_Plancher(benchmark::State &state)
     }
 }
 
-// Keeps each run's time for the ratio, and prints as the console does.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

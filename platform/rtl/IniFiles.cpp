@@ -59,30 +59,10 @@ QString Folded(const QString &name)
     return folded;
 }
 
-// Calls `line` for each line of the text, split as the string lists split it: at CR, LF
-// or CR LF; a final line break adds no empty line.
-template <class F>
-void ForEachLine(QStringView text, F line)
-{
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        line(text.sliced(start, end - start));
-        if (end < n && text[end] == u'\r')
-            ++end;
-        if (end < n && text[end] == u'\n')
-            ++end;
-        start = end;
-    }
-}
-
 QStringList SplitLines(const QString &text)
 {
     QStringList lines;
-    ForEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
+    ForEachTextLine(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
@@ -101,18 +81,6 @@ void Fill(TStrings &list, const QStringList &items)
     list.Clear();
     list.AddStrings(items);
     list.EndUpdate();
-}
-
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -140,17 +108,26 @@ void TCustomIniFile::WriteBool(const QString &section, const QString &ident, boo
     WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-int TCustomIniFile::ReadBinaryStream(const QString &section, const QString &name, TStream &value)
+QByteArray HexPairsToBytes(QStringView text)
 {
-    const QString text = ReadString(section, name, QString());
+    const auto digit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= '0' && u <= '9' ? u - '0' : u >= 'A' && u <= 'F' ? u - 'A' + 10 : u >= 'a' && u <= 'f' ? u - 'a' + 10 : -1;
+    };
     QByteArray bytes;
     bytes.reserve(text.size() / 2);
     for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        const int hi = digit(text[i]), lo = digit(text[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         bytes.append(char(hi << 4 | lo));
     }
+    return bytes;
+}
+
+int TCustomIniFile::ReadBinaryStream(const QString &section, const QString &name, TStream &value)
+{
+    const QByteArray bytes = HexPairsToBytes(ReadString(section, name, QString()));
     if (bytes.isEmpty())
         return 0;
     const std::int64_t position = value.Position();
@@ -355,7 +332,7 @@ void TMemIniFile::SetText(const QString &text)
 {
     Clear();
     Section *current = nullptr;
-    ForEachLine(text, [&](QStringView raw) { AddLine(raw, current); });
+    ForEachTextLine(text, [&](QStringView raw) { AddLine(raw, current); });
     for (Section &s : fSections)
         s.Reindex();
 }
