@@ -7,6 +7,7 @@
 #include "foundation/GlobalTextes.h"
 #include "platform/rtl/Codec.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
 

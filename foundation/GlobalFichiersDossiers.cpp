@@ -112,6 +112,8 @@ QString AjouterSuffixeFichier(const QString &Nom, const QString &Suffixe)
 QString NomFichierTemporaire(const QString &Prefixe)
 {
     const QString dossier = RecupererRepertoireTemp();
+    if (dossier.isEmpty())
+        return QString();  // no private folder: better no name than one in the working folder
     for (;;) {
         // Unpredictable, so that nobody can plant the name before the caller creates it.
         const QString nom = dossier + Prefixe + QString::number(QRandomGenerator::system()->generate64(), 36);
@@ -170,9 +172,7 @@ bool SupprimerFichier(const QString &Fichier, bool Corbeille)
         return rtl::SetLastError(rtl::ERROR_FILE_NOT_FOUND), false;
     if (Corbeille)
         return os::MoveToTrash(Fichier);
-    if (::unlink(QFile::encodeName(Fichier).constData()) != 0)
-        return rtl::SetLastErrorFromErrno(errno), false;
-    return true;
+    return os::DeleteFile(Fichier);
 }
 
 bool SupprimerRepertoire(const QString &Dossier)
@@ -189,14 +189,9 @@ bool SauvegarderFichierTilde(const QString &Fichier, bool Renommer)
     if (!existeFichier(Fichier))
         return true;
     const QString tilde = Fichier + u'~';
-    const QByteArray natif = QFile::encodeName(tilde);
-    if (existeFichier(tilde) && ::unlink(natif.constData()) != 0)
-        return rtl::SetLastErrorFromErrno(errno), false;
-    if (!Renommer)
-        return CopierFichier(Fichier, tilde);
-    if (::rename(QFile::encodeName(Fichier).constData(), natif.constData()) != 0)
-        return rtl::SetLastErrorFromErrno(errno), false;
-    return true;
+    if (existeFichier(tilde) && !os::DeleteFile(tilde))
+        return false;
+    return Renommer ? os::RenameFile(Fichier, tilde) : CopierFichier(Fichier, tilde);
 }
 
 bool VerifierDossierVerrouille(const QString &Fichier, bool Avertir)

@@ -30,7 +30,8 @@ QString ExtraireNomSansExtension(const QString &Nom);
 QString ExtensionMajuscule(const QString &Nom);
 QString AjouterSuffixeFichier(const QString &Nom, const QString &Suffixe);
 // The temporary folder, Prefixe and an unpredictable part; the name is absent at the call
-// and nothing is created (whoever creates it there uses O_EXCL).
+// and nothing is created (whoever creates it there uses O_EXCL). Empty when the user has
+// no private temporary folder.
 QString NomFichierTemporaire(const QString &Prefixe);
 
 // Listing: appends matching entries (the list is not cleared); true when at least one was

@@ -1,5 +1,6 @@
 #include "foundation/GlobalTextes.h"
 
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/StringList.h"
@@ -11,23 +12,6 @@ using namespace rtl;
 
 namespace {
 
-// The runtime's Trim: characters up to the blank, not every Unicode space.
-QString TrimRightBlanks(const QString &s)
-{
-    qsizetype end = s.size();
-    while (end > 0 && s[end - 1].unicode() <= u' ')
-        --end;
-    return s.left(end);
-}
-
-QString TrimBlanks(const QString &s)
-{
-    const QString right = TrimRightBlanks(s);
-    qsizetype start = 0;
-    while (start < right.size() && right[start].unicode() <= u' ')
-        ++start;
-    return right.mid(start);
-}
 
 // Each accented letter of the first row becomes the plain letter below it.
 const QString kAccents = QStringLiteral("ÀÂÄÇÈÉÊËÎÏÔÖÙÛÜŸàâäçèéêëîïôöùûüÿ");
@@ -113,9 +97,9 @@ bool ContientRetourLigne(const QString &texte, bool trim, bool trimRight)
 {
     QString t = texte;
     if (trim)
-        t = TrimBlanks(t);
+        t = Trim(t);
     if (trimRight)
-        t = TrimRightBlanks(t);
+        t = TrimRight(t);
     return t.contains(QStringLiteral("\r\n"));
 }
 

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -67,7 +69,39 @@ void ajouterLigne(const QString &fichier, const QByteArray &ligne)
         erreurES();
 }
 
+const QString kNomsSecrets = QStringLiteral(
+    "access_token|refresh_token|id_token|token|password|passwd|pwd|mdp|motdepasse|client_secret|secret|"
+    "code_verifier|code|api_key|apikey|signature|sig|client_assertion|assertion");
+
+struct TMasque {
+    QRegularExpression motif;
+    QString remplacement;
+};
+
+const std::vector<TMasque> &masques()
+{
+    const auto options = QRegularExpression::CaseInsensitiveOption;
+    static const std::vector<TMasque> liste = {
+        {QRegularExpression(QStringLiteral("(?<![\\w-])(%1)=[^&\\s\"'<>]+").arg(kNomsSecrets), options), QStringLiteral("\\1=***")},
+        {QRegularExpression(QStringLiteral("(\"(%1)\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\"").arg(kNomsSecrets), options),
+         QStringLiteral("\\1\"***\"")},
+        {QRegularExpression(QStringLiteral("(<((?:\\w+:)?(?:%1))>)[^<]*(</\\2>)").arg(kNomsSecrets), options),
+         QStringLiteral("\\1***\\3")},
+        {QRegularExpression(QStringLiteral("\\b((?:Proxy-)?Authorization)\\s*:\\s*[^\\r\\n]+"), options), QStringLiteral("\\1: ***")},
+        {QRegularExpression(QStringLiteral("\\b(Bearer|Basic)\\s+[A-Za-z0-9\\-._~+/]+=*"), options), QStringLiteral("\\1 ***")},
+    };
+    return liste;
+}
+
 } // namespace
+
+QString MasquerSecrets(const QString &Texte)
+{
+    QString resultat = Texte;
+    for (const TMasque &m : masques())
+        resultat.replace(m.motif, m.remplacement);
+    return resultat;
+}
 
 QString RecupererRepertoireLogs()
 {
@@ -97,7 +131,8 @@ void EcrireLigneLog(const QString &Libelle, const QString &Texte)
     }
     const rtl::TDateTime maintenant = rtl::Now();
     const QString ligne = rtl::DateTimeToStr(maintenant) + QStringLiteral(" - ") +
-                          (Libelle.isEmpty() ? Texte : Libelle + QStringLiteral(" : ") + Texte) + QStringLiteral("\r\n");
+                          MasquerSecrets(Libelle.isEmpty() ? Texte : Libelle + QStringLiteral(" : ") + Texte) +
+                          QStringLiteral("\r\n");
     std::lock_guard verrou(gVerrou);
     const QString dossier = RecupererRepertoireLogs();
     creerDossierPrive(dossier);

@@ -16,6 +16,11 @@ QString RecupererRepertoireLogs();
 // Deletes this application's trace files older than 31 whole days.
 void PurgerLogs();
 
+// The text with the values of secrets replaced by "***": URL, form, JSON and XML values
+// named as tokens, passwords, codes, keys or signatures, and authorisation headers. Every
+// trace line goes through it.
+QString MasquerSecrets(const QString &Texte);
+
 // The start-up step of the trace: purges old files. The program calls it once, after the
 // application's identity is known; the first line of each process gets the banner.
 void InitialiserTraces();

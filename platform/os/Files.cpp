@@ -18,6 +18,16 @@ namespace {
 
 bool fail() { return rtl::SetLastErrorFromErrno(errno), false; }
 
+// The system's form of a path. A path holding a NUL would silently name a shorter one,
+// so it is refused as a bad name.
+bool native(const QString &path, QByteArray &out)
+{
+    if (path.contains(QChar(0)))
+        return rtl::SetLastError(rtl::ERROR_INVALID_NAME), false;
+    out = QFile::encodeName(path);
+    return true;
+}
+
 // Closes a descriptor on every path without changing errno.
 struct Fd {
     int fd = -1;
@@ -157,7 +167,10 @@ QString withoutTrailingSlash(QString path)
 
 bool CopyFileKeepingDates(const QString &source, const QString &target)
 {
-    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    QByteArray sourceName, finalName;
+    if (!native(source, sourceName) || !native(target, finalName))
+        return false;
+    Fd in(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0)
         return fail();
     struct stat st {};
@@ -165,7 +178,6 @@ bool CopyFileKeepingDates(const QString &source, const QString &target)
         return fail();
     if (S_ISDIR(st.st_mode))
         return rtl::SetLastError(rtl::ERROR_ACCESS_DENIED), false;
-    const QByteArray finalName = QFile::encodeName(target);
     QByteArray tmpName = finalName + ".zelcopy.XXXXXX";
     Fd out(::mkostemp(tmpName.data(), O_CLOEXEC));
     if (out.fd < 0 && errno == ENOENT)  // the target's folder is missing
@@ -185,6 +197,9 @@ bool CopyFileKeepingDates(const QString &source, const QString &target)
 
 bool MoveToTrash(const QString &path)
 {
+    QByteArray name;
+    if (!native(path, name))
+        return false;
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return rtl::SetLastError(rtl::ERROR_FILE_NOT_FOUND), false;
     if (QFile::moveToTrash(path))
@@ -195,14 +210,16 @@ bool MoveToTrash(const QString &path)
 bool RemoveTree(const QString &folder)
 {
     // A trailing "/" would make lstat follow a link given as the folder.
-    const QByteArray native = QFile::encodeName(withoutTrailingSlash(folder));
+    QByteArray name;
+    if (!native(withoutTrailingSlash(folder), name))
+        return false;
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
+    if (::lstat(name.constData(), &st) != 0)
         return fail();
     if (!S_ISDIR(st.st_mode))
-        return ::unlink(native.constData()) == 0 || fail();
-    Fd dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.fd < 0 || !emptyFolder(dir.fd) || ::rmdir(native.constData()) != 0)
+        return ::unlink(name.constData()) == 0 || fail();
+    Fd dir(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.fd < 0 || !emptyFolder(dir.fd) || ::rmdir(name.constData()) != 0)
         return fail();
     return true;
 }
@@ -213,7 +230,10 @@ bool ListEntries(const QString &folder, const QString &mask, TEntryKind kind, bo
                  QStringList &out)
 {
     const QString base = withoutTrailingSlash(folder);
-    DIR *probe = ::opendir(QFile::encodeName(base).constData());
+    QByteArray name;
+    if (!native(base, name))
+        return false;
+    DIR *probe = ::opendir(name.constData());
     if (!probe)
         return fail();
     ::closedir(probe);
@@ -223,8 +243,11 @@ bool ListEntries(const QString &folder, const QString &mask, TEntryKind kind, bo
 
 bool ModificationTime(const QString &path, QDateTime &instant)
 {
+    QByteArray name;
+    if (!native(path, name))
+        return false;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(name.constData(), &st) != 0)
         return fail();
     instant = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     return true;
@@ -232,11 +255,26 @@ bool ModificationTime(const QString &path, QDateTime &instant)
 
 bool CreateNewFile(const QString &path, int mode)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    QByteArray name;
+    if (!native(path, name))
+        return false;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return fail();
     ::close(fd);
     return true;
+}
+
+bool DeleteFile(const QString &path)
+{
+    QByteArray name;
+    return native(path, name) && (::unlink(name.constData()) == 0 || fail());
+}
+
+bool RenameFile(const QString &from, const QString &to)
+{
+    QByteArray fromName, toName;
+    return native(from, fromName) && native(to, toName) && (::rename(fromName.constData(), toName.constData()) == 0 || fail());
 }
 
 } // namespace os

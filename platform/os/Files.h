@@ -1,6 +1,7 @@
 #pragma once
 // File operations that the library's path routines stand on. Each returns false with the
-// thread's last error (Windows numbering) set from the failing system call.
+// thread's last error (Windows numbering) set from the failing system call; a path that
+// holds a NUL character is refused with ERROR_INVALID_NAME.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,10 @@ bool ListEntries(const QString &folder, const QString &mask, TEntryKind kind, bo
 // The last-modification instant (a link followed); false with the last error set when the
 // path cannot be read.
 bool ModificationTime(const QString &path, QDateTime &instant);
+
+// Deletes one file (or link); replaces `to` when it exists.
+bool DeleteFile(const QString &path);
+bool RenameFile(const QString &from, const QString &to);
 
 // Creates a file that did not exist (O_EXCL) with the given mode; false when it exists.
 bool CreateNewFile(const QString &path, int mode = 0600);

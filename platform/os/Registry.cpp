@@ -236,10 +236,11 @@ std::shared_ptr<const Hive> loadHive(const QString &file)
     }
     QByteArray content;
     Stamp stamp;
-    if (exists && !readWhole(file, content, stamp))
-        content.clear();
+    const bool read = exists && readWhole(file, content, stamp);
+    if (!read)
+        content.clear();  // an unreadable hive reads as empty, and is tried again next time
     auto hive = std::make_shared<const Hive>(parse(content));
-    if (exists) {
+    if (read) {
         std::lock_guard lock(gCacheMutex);
         gCache[file] = {stamp, hive};
     }

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
 
@@ -12,36 +13,6 @@ namespace rtl {
 
 namespace {
 
-bool IsBlank(QChar c) { return c.unicode() <= 32; }
-
-// The runtime's Trim family: blanks and control characters, not every Unicode space.
-QString TrimLeftBlanks(const QString &s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    return s.mid(i);
-}
-
-QString TrimRightBlanks(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && IsBlank(s[n - 1]))
-        --n;
-    return s.left(n);
-}
-
-QString TrimBlanks(const QString &s) { return TrimLeftBlanks(TrimRightBlanks(s)); }
-
-QStringView TrimBlanksView(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
-}
 
 QString Folded(const QString &name)
 {
@@ -106,23 +77,6 @@ bool TCustomIniFile::ReadBool(const QString &section, const QString &ident, bool
 void TCustomIniFile::WriteBool(const QString &section, const QString &ident, bool value)
 {
     WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-QByteArray HexPairsToBytes(QStringView text)
-{
-    const auto digit = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= '0' && u <= '9' ? u - '0' : u >= 'A' && u <= 'F' ? u - 'A' + 10 : u >= 'a' && u <= 'f' ? u - 'a' + 10 : -1;
-    };
-    QByteArray bytes;
-    bytes.reserve(text.size() / 2);
-    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = digit(text[i]), lo = digit(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        bytes.append(char(hi << 4 | lo));
-    }
-    return bytes;
 }
 
 int TCustomIniFile::ReadBinaryStream(const QString &section, const QString &name, TStream &value)
@@ -349,11 +303,11 @@ void TMemIniFile::SetLines(const QStringList &lines)
 
 void TMemIniFile::AddLine(QStringView raw, Section *&current)
 {
-    const QStringView line = TrimBlanksView(raw);
+    const QStringView line = TrimView(raw);
     if (line.isEmpty() || line.startsWith(u';'))
         return;
     if (line.startsWith(u'[') && line.endsWith(u']')) {
-        const QString name = TrimBlanksView(line.sliced(1, line.size() - 2)).toString();
+        const QString name = TrimView(line.sliced(1, line.size() - 2)).toString();
         const QString folded = Folded(name);
         if (fIndex.contains(folded)) {
             current = nullptr; // a repeated section is read once
@@ -370,8 +324,8 @@ void TMemIniFile::AddLine(QStringView raw, Section *&current)
     if (eq < 0)
         current->lines.append(Line{line.toString(), QString(), false});
     else
-        current->lines.append(Line{TrimBlanksView(line.first(eq)).toString(),
-                                   TrimBlanksView(line.sliced(eq + 1)).toString(), true});
+        current->lines.append(Line{TrimView(line.first(eq)).toString(),
+                                   TrimView(line.sliced(eq + 1)).toString(), true});
 }
 
 void TMemIniFile::Rename(const QString &fileName, bool reload)
@@ -409,13 +363,13 @@ struct ProfileFile {
             return;
         lines = SplitLines(DecodeText(ReadWholeFile(path, fmOpenRead | fmShareDenyNone), TEncoding::ANSI, &encoding));
         for (int i = 0; i < lines.size(); ++i) {
-            const QString line = TrimBlanks(lines[i]);
+            const QString line = Trim(lines[i]);
             const qsizetype close = line.indexOf(u']');
             if (!line.startsWith(u'[') || close < 0)
                 continue;
             if (!sections.isEmpty())
                 sections.last().end = i;
-            sections.append(Section{TrimBlanks(line.mid(1, close - 1)), i, int(lines.size())});
+            sections.append(Section{Trim(line.mid(1, close - 1)), i, int(lines.size())});
         }
     }
 
@@ -433,14 +387,14 @@ struct ProfileFile {
         if (section < 0)
             return keys;
         for (int i = sections[section].header + 1; i < sections[section].end; ++i) {
-            const QString line = TrimBlanks(lines[i]);
+            const QString line = Trim(lines[i]);
             const qsizetype eq = line.indexOf(u'=');
             if (line.startsWith(u';') || eq < 0)
                 continue;
-            QString value = TrimBlanks(line.mid(eq + 1));
+            QString value = Trim(line.mid(eq + 1));
             if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
                 value = value.mid(1, value.size() - 2);
-            keys.append(Key{TrimBlanks(line.left(eq)), value, i});
+            keys.append(Key{Trim(line.left(eq)), value, i});
         }
         return keys;
     }
@@ -479,7 +433,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     const QString line = ident + u'=' + value;
     const int s = file.FindSection(section);
     if (s < 0) {
-        if (!file.lines.isEmpty() && !TrimBlanks(file.lines.last()).isEmpty())
+        if (!file.lines.isEmpty() && !Trim(file.lines.last()).isEmpty())
             file.lines.append(QString());
         file.lines.append(u'[' + section + u']');
         file.lines.append(line);
@@ -491,7 +445,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
             // After the section's last non-blank line, so the blank line before the next
             // section stays where it was.
             int at = file.sections[s].end;
-            while (at > file.sections[s].header + 1 && TrimBlanks(file.lines[at - 1]).isEmpty())
+            while (at > file.sections[s].header + 1 && Trim(file.lines[at - 1]).isEmpty())
                 --at;
             file.lines.insert(at, line);
         }

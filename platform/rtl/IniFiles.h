@@ -14,10 +14,6 @@ namespace rtl {
 class TStream;
 class TStrings;
 
-// The bytes of a value's hexadecimal pairs (either case), up to the first pair that is not
-// one: the binary values' form.
-QByteArray HexPairsToBytes(QStringView text);
-
 class TCustomIniFile {
 public:
     explicit TCustomIniFile(const QString &fileName) : fFileName(fileName) {}

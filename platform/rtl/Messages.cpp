@@ -134,7 +134,7 @@ void TMessageTarget::Dispatch(TMessage &message)
 bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!Find(window)) {
-        SetLastError(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
     PostToEventLoop([=] { Deliver(window, msg, wParam, lParam); });
@@ -185,7 +185,7 @@ void DeallocateHWnd(HWND window)
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs)
 {
     if (!IsMainThread()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     QTimer *timer = nullptr;
@@ -193,7 +193,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs)
         std::lock_guard lock(gMutex);
         auto it = gTargets.find(window);
         if (it == gTargets.end()) {
-            SetLastError(ERROR_INVALID_HANDLE);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         QTimer *&slot = it->second.timers[id];

@@ -6,12 +6,14 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/sandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -148,11 +150,34 @@ TEST_F(Fichiers, CopyDeleteAndTildeCopies)
     EXPECT_FALSE(SupprimerRepertoire(d + "cible"));
     EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_PATH_NOT_FOUND);
     EXPECT_THROW(DateFichier(d + "cible"), rtl::EInOutError);
-    try {
-        DateFichier(d + "x");
-    } catch (const rtl::EInOutError &e) {
-        EXPECT_EQ(e.Message(), "Lecture imposible de : " + d + "x");
+    EXPECT_TRUE(RaisesWithMessage<rtl::EInOutError>([&] { DateFichier(d + "x"); }, "Lecture imposible de : " + d + "x"));
+}
+
+TEST_F(Fichiers, FailuresLeaveTheWindowsCodeOfTheirCause)
+{
+    const QString d = dossier("erreurs");
+    ecrire(d + "a.txt", "x");
+    const QString tropLong = d + QString(300, 'n') + "/b.txt";
+    const QString avecNul = d + "a.txt" + QChar(0) + "suite";
+    struct Row {
+        const char *what;
+        std::function<bool()> call;
+        rtl::DWORD code;
+    } rows[] = {
+        {"copy to a name too long", [&] { return CopierFichier(d + "a.txt", tropLong); }, rtl::ERROR_BUFFER_OVERFLOW},
+        {"delete a folder name too long", [&] { return SupprimerRepertoire(tropLong); }, rtl::ERROR_BUFFER_OVERFLOW},
+        {"copy to a missing folder", [&] { return CopierFichier(d + "a.txt", d + "x/y/b.txt"); }, rtl::ERROR_PATH_NOT_FOUND},
+        {"delete a name with a NUL", [&] { return SupprimerFichier(avecNul, false); }, rtl::ERROR_INVALID_NAME},
+        {"copy over a name with a NUL", [&] { return CopierFichier(d + "a.txt", avecNul); }, rtl::ERROR_INVALID_NAME},
+        {"delete a folder with a NUL", [&] { return SupprimerRepertoire(d + QChar(0)); }, rtl::ERROR_INVALID_NAME},
+    };
+    for (const Row &r : rows) {
+        rtl::SetLastError(0);
+        EXPECT_FALSE(r.call()) << r.what;
+        EXPECT_EQ(rtl::GetLastError(), r.code) << r.what;
     }
+    EXPECT_TRUE(QFileInfo::exists(d + "a.txt")) << "a NUL never shortens the path to a real file";
+    EXPECT_TRUE(QFileInfo::exists(d));
 }
 
 TEST_F(Fichiers, LockedAndInUseWarnings)

@@ -4,6 +4,7 @@
 #include "foundation/GlobalIdentiteApp.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/support/sandbox.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,42 @@ TEST_F(Traces, FirstLineOfAProcessCarriesTheBanner)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST_F(Traces, TheSwitchIsReadAgainForEveryLine)
+{
+    interrupteur("1");
+    const pid_t pid = dansUnProcessus([this] {
+        EcrireLog("a");
+        interrupteur("0");
+        EcrireLog("b");
+        interrupteur("-2");
+        EcrireLog("c");
+    });
+    const QStringList vues = lignes(pid);
+    ASSERT_EQ(vues.size(), 4);
+    EXPECT_TRUE(vues[2].endsWith(" - a"));
+    EXPECT_TRUE(vues[3].endsWith(" - c"));
+}
+
+TEST_F(Traces, AFolderThatCannotBeMadeRaisesAnInputOutputError)
+{
+    interrupteur("1");
+    QDir().mkpath(fDocuments);
+    QFile(fDocuments + "/ZEL").open(QIODevice::WriteOnly);  // a file where the folder goes
+    dansUnProcessus([] {
+        int erreurs = 0;
+        // The second call would hang if the first had kept the lock.
+        for (const char *texte : {"x", "y"}) {
+            try {
+                EcrireLog(texte);
+            } catch (const rtl::EInOutError &) {
+                ++erreurs;
+            }
+        }
+        if (erreurs != 2)
+            throw erreurs;
+    });
+}
+
 TEST_F(Traces, LinesAreWrittenInTheAnsiCodePage)
 {
     interrupteur("1");
@@ -168,4 +205,31 @@ TEST_F(Traces, PurgeDeletesOnlyThisApplicationsFilesOlderThan31Days)
 
     qputenv("ZEL_DOCUMENTS_DIR", (fDocuments + "/absent").toLocal8Bit());
     PurgerLogs();  // a missing folder is no error
+}
+
+TEST(MasquerSecrets, TokensPasswordsAndKeysNeverReachTheTrace)
+{
+    const std::pair<QString, QString> rows[] = {
+        {"https://api.example/token?grant_type=refresh_token&refresh_token=abc.def&client_id=zel",
+         "https://api.example/token?grant_type=refresh_token&refresh_token=***&client_id=zel"},
+        {"code=XYZ&code_verifier=v1&redirect_uri=http://127.0.0.1", "code=***&code_verifier=***&redirect_uri=http://127.0.0.1"},
+        {"{\"access_token\":\"eyJ\\\"x\",\"expires_in\":3600,\"Password\" : \"p\"}",
+         "{\"access_token\":\"***\",\"expires_in\":3600,\"Password\" : \"***\"}"},
+        {"<soap:password>s3cret</soap:password><user>u</user>", "<soap:password>***</soap:password><user>u</user>"},
+        {"Authorization: Bearer abc123", "Authorization: ***"},
+        {"en-tête Bearer abc.def-ghi== envoyé", "en-tête Bearer *** envoyé"},
+        {"zipcode=75001&barcode=1 token_type=bearer", "zipcode=75001&barcode=1 token_type=bearer"},
+        {"Téléchargement de ZELSuite.exe terminé", "Téléchargement de ZELSuite.exe terminé"},
+    };
+    for (const auto &[in, out] : rows)
+        EXPECT_EQ(MasquerSecrets(in), out) << in.toStdString();
+}
+
+TEST_F(Traces, WrittenLinesAreMasked)
+{
+    interrupteur("1");
+    const pid_t pid = dansUnProcessus([] { EcrireLigneLog("GET https://x.example/?access_token=t0k", "mdp=motsecret"); });
+    const QStringList vues = lignes(pid);
+    ASSERT_EQ(vues.size(), 3);
+    EXPECT_TRUE(vues[2].endsWith(" - GET https://x.example/?access_token=*** : mdp=***")) << vues[2].toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/os/AccessRights.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/expect_raises.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/unprivileged.h"
 
@@ -69,12 +70,8 @@ TEST(DroitEcriture, ReadOnlyMissingAndUnprivilegedPaths)
     chmod(QFile::encodeName(f).constData(), 0444);
     EXPECT_FALSE(VerifierDroitEcriture(f)) << "read-only without any further check, even for root";
     EXPECT_TRUE(VerifierDroitEcriture(d)) << "the owner's own folder";
-    try {
-        VerifierDroitEcriture(d + "/absent");
-        ADD_FAILURE() << "a missing path raises";
-    } catch (const rtl::EInOutError &e) {
-        EXPECT_EQ(e.Message(), "Le fichier spécifié est introuvable.");
-    }
+    EXPECT_TRUE(RaisesWithMessage<rtl::EInOutError>([&] { VerifierDroitEcriture(d + "/absent"); },
+                                                     "Le fichier spécifié est introuvable."));
     // Another user may not write to a folder that is not open to them.
     EXPECT_EQ(zeltest::AsUnprivileged([&] { return VerifierDroitEcriture(d) ? 1 : 0; }), 0);
 }

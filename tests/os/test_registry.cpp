@@ -1,5 +1,6 @@
 #include "platform/os/Registry.h"
 
+#include "tests/support/expect_raises.h"
 #include "tests/support/sandbox.h"
 
 #include <QDir>
@@ -155,11 +156,8 @@ TEST_F(RegistryTest, TypeMismatchesAndForbiddenWritesRaise)
     EXPECT_THROW(reg.ReadFloat("Short"), ERegistryException);
     EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
     EXPECT_EQ(reg.ReadString("Missing"), QString());
-    try {
-        reg.ReadInteger("Text");
-    } catch (const ERegistryException &e) {
-        EXPECT_EQ(e.Message(), "Type de données incorrect pour 'Text'");
-    }
+    EXPECT_TRUE(RaisesWithMessage<ERegistryException>([&] { reg.ReadInteger("Text"); },
+                                                       "Type de données incorrect pour 'Text'"));
     EXPECT_TRUE(reg.DeleteValue("text"));
     EXPECT_FALSE(reg.ValueExists("Text"));
 
@@ -179,4 +177,21 @@ TEST_F(RegistryTest, HivesAreSeparate)
     machine.SetRootKey(HKEY_LOCAL_MACHINE);
     EXPECT_FALSE(machine.OpenKey("\\Software\\ZEL", false));
     EXPECT_NE(HiveFile(HKEY_CURRENT_USER), HiveFile(HKEY_LOCAL_MACHINE));
+}
+
+TEST_F(RegistryTest, ADamagedLineCostsOnlyThatLine)
+{
+    QDir().mkpath(fFolder);
+    QFile hive(fFolder + "/HKCU.reg");
+    ASSERT_TRUE(hive.open(QIODevice::WriteOnly));
+    hive.write("ZELREG 1\n[\"Software\\\\ZEL\"]\n\"Good\"=dword:0000002a\n\"Bad\"=dword:zz\ngarbage\n"
+               "\"Cut\"=sz:\"no end\n\"Also\"=sz:\"fine\"\n");
+    hive.close();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\ZEL", false));
+    EXPECT_EQ(reg.ReadInteger("Good"), 42);
+    EXPECT_EQ(reg.ReadString("Also"), "fine");
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"Good", "Also"}));
+    reg.WriteInteger("New", 1);  // a write keeps what could be read
+    EXPECT_EQ(reg.ReadInteger("Good"), 42);
 }

@@ -85,7 +85,7 @@ TEST(Messages, MessagesToAGoneTargetAreDropped)
     // Posting or sending to it afterwards fails, and its handle is not given to another.
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(PostMessage(gone, 1225));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_EQ(SendMessage(gone, 1225), 0);
     EXPECT_FALSE(IsWindow(gone));
     TRecorder next;

@@ -1,13 +1,17 @@
 #include "tests/support/sandbox.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace zeltest {
 
 namespace {
 QTemporaryDir *gSandbox = nullptr;
+pid_t gOwner = 0;
 }
 
 QString SandboxRoot() { return gSandbox ? gSandbox->path() : QString(); }
@@ -17,6 +21,9 @@ void SetUpSandbox()
     if (gSandbox)
         return;
     gSandbox = new QTemporaryDir(QDir::tempPath() + "/zeltest-XXXXXX");
+    // Children of a test that exit normally must not remove the parent's sandbox.
+    gSandbox->setAutoRemove(false);
+    gOwner = getpid();
     const QString root = gSandbox->path();
     auto put = [&](const char *name, const QString &sub) {
         const QString path = root + "/" + sub;
@@ -31,6 +38,20 @@ void SetUpSandbox()
     put("XDG_RUNTIME_DIR", "run");
     put("TMPDIR", "tmp");
     put("ZEL_SYSTEM_ROOT", "system");
+}
+
+void TearDownSandbox()
+{
+    if (!gSandbox || getpid() != gOwner)
+        return;
+    const QString root = gSandbox->path();
+    delete gSandbox;
+    gSandbox = nullptr;
+    // Tests may leave read-only folders behind; give write back before removing.
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::setPermissions(it.next(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(root).removeRecursively();
 }
 
 void SetUpQtEnvironment()

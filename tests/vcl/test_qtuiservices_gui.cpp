@@ -2,11 +2,9 @@
 
 #include "tests/support/sandbox.h"
 
-#include <QDialogButtonBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -131,4 +129,26 @@ TEST(QtUiServices, OpenPickerTakesTheRuntimesFilterForm)
     EXPECT_EQ(filters, QStringList({"ZEL Comptabilité (*.zcp)", "Tous (*.*)"}));
     EXPECT_EQ(selectedFilter, "Tous (*.*)");
     EXPECT_EQ(file, start + "/nouveau.zcp");
+}
+
+TEST(QtUiServices, ABoxOverAModalWindowBelongsToItAndKeepsItDisabled)
+{
+    QWidget main;
+    main.show();
+    QDialog form(&main);
+    form.setModal(true);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &form; }));
+    QWidget *owner = nullptr;
+    bool formBlocked = false;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        owner = box->parentWidget();
+        // The box is now the modal window: input to the form under it is blocked.
+        formBlocked = QApplication::activeModalWidget() == box;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(QtUiServices().MessageBox("Attention", "T", rtl::MB_ICONWARNING | rtl::MB_OK), rtl::IDOK);
+    EXPECT_EQ(owner, &form);
+    EXPECT_TRUE(formBlocked);
+    EXPECT_EQ(QApplication::activeModalWidget(), &form) << "the form is modal again once the box is gone";
 }

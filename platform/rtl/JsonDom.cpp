@@ -1,0 +1,474 @@
+#include "platform/rtl/JsonDom.h"
+
+#include "platform/rtl/StrUtils.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+#include <iterator>
+
+namespace rtl {
+
+TJSONValue TJSONValue::Number(QString text)
+{
+    TJSONValue v(TJSONKind::Number);
+    v.fText = std::move(text);
+    return v;
+}
+
+TJSONValue TJSONValue::Number(qint64 value) { return Number(QString::number(value)); }
+TJSONValue TJSONValue::Number(quint64 value) { return Number(QString::number(value)); }
+
+TJSONValue TJSONValue::String(QString text)
+{
+    TJSONValue v(TJSONKind::String);
+    v.fText = std::move(text);
+    return v;
+}
+
+QString TJSONValue::Value() const
+{
+    switch (fKind) {
+    case TJSONKind::Null: return QStringLiteral("null");
+    case TJSONKind::False: return QStringLiteral("false");
+    case TJSONKind::True: return QStringLiteral("true");
+    case TJSONKind::Number:
+    case TJSONKind::String: return fText;
+    case TJSONKind::Array:
+    case TJSONKind::Object: break;
+    }
+    return QString();
+}
+
+TJSONValue &TJSONValue::Add(TJSONValue value)
+{
+    fItems.push_back(std::move(value));
+    return fItems.back();
+}
+
+TJSONValue &TJSONValue::AddPair(QString name, TJSONValue value)
+{
+    fNames.push_back(std::move(name));
+    fItems.push_back(std::move(value));
+    return fItems.back();
+}
+
+void TJSONValue::Reserve(int count)
+{
+    fItems.reserve(std::size_t(count));
+    if (fKind == TJSONKind::Object)
+        fNames.reserve(std::size_t(count));
+}
+
+const TJSONValue *TJSONValue::Get(QStringView name) const
+{
+    if (fKind != TJSONKind::Object)
+        return nullptr;
+    for (std::size_t i = 0; i < fNames.size(); ++i)
+        if (fNames[i] == name)
+            return &fItems[i];
+    return nullptr;
+}
+
+const TJSONValue *TJSONValue::FindValue(QStringView path) const
+{
+    const TJSONValue *current = this;
+    qsizetype pos = 0;
+    const qsizetype len = path.size();
+    while (pos < len && current) {
+        if (path[pos] == u'[') {
+            const qsizetype close = path.indexOf(u']', pos + 1);
+            if (close < 0 || !current->IsArray())
+                return nullptr;
+            bool ok = false;
+            const qlonglong index = path.mid(pos + 1, close - pos - 1).toLongLong(&ok);
+            if (!ok || index < 0 || index >= current->Count())
+                return nullptr;
+            current = &current->Item(int(index));
+            pos = close + 1;
+            if (pos < len && path[pos] == u'.')
+                ++pos;
+            continue;
+        }
+        qsizetype end = pos;
+        while (end < len && path[end] != u'.' && path[end] != u'[')
+            ++end;
+        current = current->Get(path.mid(pos, end - pos));
+        pos = end;
+        if (pos < len && path[pos] == u'.')
+            ++pos;
+    }
+    return current;
+}
+
+bool operator==(const TJSONValue &a, const TJSONValue &b)
+{
+    return a.fKind == b.fKind && a.fText == b.fText && a.fNames == b.fNames && a.fItems == b.fItems;
+}
+
+// --- writing -------------------------------------------------------------------------
+
+void WriteJSONString(QString &out, QStringView text)
+{
+    static const char16_t hex[] = u"0123456789ABCDEF";
+    out.append(u'"');
+    const QChar *data = text.data();
+    const qsizetype len = text.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < len; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 32 && c <= 127 && c != u'"' && c != u'\\')
+            continue;
+        out.append(data + runStart, i - runStart);
+        runStart = i + 1;
+        switch (c) {
+        case u'"': out.append(u"\\\""); break;
+        case u'\\': out.append(u"\\\\"); break;
+        case 8: out.append(u"\\b"); break;
+        case 9: out.append(u"\\t"); break;
+        case 10: out.append(u"\\n"); break;
+        case 12: out.append(u"\\f"); break;
+        case 13: out.append(u"\\r"); break;
+        default: {
+            const char16_t esc[6] = {u'\\', u'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
+            out.append(reinterpret_cast<const QChar *>(esc), 6);
+        }
+        }
+    }
+    out.append(data + runStart, len - runStart);
+    out.append(u'"');
+}
+
+void TJSONValue::WriteTo(QString &out) const
+{
+    switch (fKind) {
+    case TJSONKind::Null: out.append(u"null"); return;
+    case TJSONKind::False: out.append(u"false"); return;
+    case TJSONKind::True: out.append(u"true"); return;
+    case TJSONKind::Number: out.append(fText); return;
+    case TJSONKind::String: WriteJSONString(out, fText); return;
+    case TJSONKind::Array:
+        out.append(u'[');
+        for (std::size_t i = 0; i < fItems.size(); ++i) {
+            if (i)
+                out.append(u',');
+            fItems[i].WriteTo(out);
+        }
+        out.append(u']');
+        return;
+    case TJSONKind::Object:
+        out.append(u'{');
+        for (std::size_t i = 0; i < fItems.size(); ++i) {
+            if (i)
+                out.append(u',');
+            WriteJSONString(out, fNames[i]);
+            out.append(u':');
+            fItems[i].WriteTo(out);
+        }
+        out.append(u'}');
+        return;
+    }
+}
+
+QString TJSONValue::ToJSON() const
+{
+    QString out;
+    WriteTo(out);
+    return out;
+}
+
+// --- parsing ---------------------------------------------------------------------------
+
+class TJSONParser {
+public:
+    TJSONParser(QStringView text, int maxDepth)
+        : fPos(reinterpret_cast<const char16_t *>(text.data())), fEnd(fPos + text.size()), fMaxDepth(maxDepth)
+    {
+    }
+
+    std::optional<TJSONValue> Run()
+    {
+        TJSONValue result;
+        SkipBlanks();
+        if (!ParseValue(result, 0))
+            return std::nullopt;
+        SkipBlanks();
+        if (fPos != fEnd)
+            return std::nullopt;
+        return result;
+    }
+
+private:
+    void SkipBlanks()
+    {
+        while (fPos < fEnd && (*fPos == u' ' || *fPos == u'\t' || *fPos == u'\n' || *fPos == u'\r'))
+            ++fPos;
+    }
+
+    bool Literal(const char16_t *word, qsizetype n)
+    {
+        if (fEnd - fPos < n)
+            return false;
+        for (qsizetype i = 0; i < n; ++i)
+            if (fPos[i] != word[i])
+                return false;
+        fPos += n;
+        return true;
+    }
+
+    bool ParseValue(TJSONValue &out, int depth)
+    {
+        if (fPos >= fEnd)
+            return false;
+        switch (*fPos) {
+        case u'{': return ParseObject(out, depth + 1);
+        case u'[': return ParseArray(out, depth + 1);
+        case u'"': out.fKind = TJSONKind::String; return ParseString(out.fText);
+        case u't': out.fKind = TJSONKind::True; return Literal(u"true", 4);
+        case u'f': out.fKind = TJSONKind::False; return Literal(u"false", 5);
+        case u'n': out.fKind = TJSONKind::Null; return Literal(u"null", 4);
+        default: return ParseNumber(out);
+        }
+    }
+
+    static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+    bool ParseNumber(TJSONValue &out)
+    {
+        const char16_t *start = fPos;
+        if (fPos < fEnd && *fPos == u'-')
+            ++fPos;
+        if (fPos >= fEnd || !IsDigit(*fPos))
+            return false;
+        if (*fPos == u'0')
+            ++fPos;
+        else
+            while (fPos < fEnd && IsDigit(*fPos))
+                ++fPos;
+        if (fPos < fEnd && *fPos == u'.') {
+            ++fPos;
+            if (fPos >= fEnd || !IsDigit(*fPos))
+                return false;
+            while (fPos < fEnd && IsDigit(*fPos))
+                ++fPos;
+        }
+        if (fPos < fEnd && (*fPos == u'e' || *fPos == u'E')) {
+            ++fPos;
+            if (fPos < fEnd && (*fPos == u'+' || *fPos == u'-'))
+                ++fPos;
+            if (fPos >= fEnd || !IsDigit(*fPos))
+                return false;
+            while (fPos < fEnd && IsDigit(*fPos))
+                ++fPos;
+        }
+        out.fKind = TJSONKind::Number;
+        out.fText = QString(reinterpret_cast<const QChar *>(start), fPos - start);
+        return true;
+    }
+
+    // Lone surrogates from \u escapes are kept as code units, as UTF-16 strings allow.
+    bool ParseString(QString &out)
+    {
+        ++fPos; // opening quote
+        const char16_t *runStart = fPos;
+        while (fPos < fEnd && *fPos != u'"' && *fPos != u'\\' && *fPos >= 32)
+            ++fPos;
+        if (fPos < fEnd && *fPos == u'"') {
+            out = QString(reinterpret_cast<const QChar *>(runStart), fPos - runStart);
+            ++fPos;
+            return true;
+        }
+        out.clear();
+        out.append(reinterpret_cast<const QChar *>(runStart), fPos - runStart);
+        while (fPos < fEnd) {
+            const char16_t c = *fPos;
+            if (c == u'"') {
+                ++fPos;
+                return true;
+            }
+            if (c < 32)
+                return false;
+            if (c != u'\\') {
+                runStart = fPos;
+                while (fPos < fEnd && *fPos != u'"' && *fPos != u'\\' && *fPos >= 32)
+                    ++fPos;
+                out.append(reinterpret_cast<const QChar *>(runStart), fPos - runStart);
+                continue;
+            }
+            if (++fPos >= fEnd)
+                return false;
+            switch (*fPos) {
+            case u'"': out.append(u'"'); break;
+            case u'\\': out.append(u'\\'); break;
+            case u'/': out.append(u'/'); break;
+            case u'b': out.append(QChar(8)); break;
+            case u'f': out.append(QChar(12)); break;
+            case u'n': out.append(QChar(10)); break;
+            case u'r': out.append(QChar(13)); break;
+            case u't': out.append(QChar(9)); break;
+            case u'u': {
+                if (fEnd - fPos < 5)
+                    return false;
+                int code = 0;
+                for (int i = 1; i <= 4; ++i) {
+                    const int h = HexDigitValue(fPos[i]);
+                    if (h < 0)
+                        return false;
+                    code = code * 16 + h;
+                }
+                out.append(QChar(char16_t(code)));
+                fPos += 4;
+                break;
+            }
+            default: return false;
+            }
+            ++fPos;
+        }
+        return false;
+    }
+
+    // Children are parsed onto a shared stack and moved once into a vector of their exact
+    // size: containers then cost one allocation each.
+    bool ParseArray(TJSONValue &out, int depth)
+    {
+        if (depth > fMaxDepth)
+            return false;
+        out.fKind = TJSONKind::Array;
+        ++fPos;
+        SkipBlanks();
+        if (fPos < fEnd && *fPos == u']') {
+            ++fPos;
+            return true;
+        }
+        const std::size_t base = fValues.size();
+        for (;;) {
+            SkipBlanks();
+            TJSONValue item;
+            if (!ParseValue(item, depth))
+                return Unwind(base, base);
+            fValues.push_back(std::move(item));
+            SkipBlanks();
+            if (fPos >= fEnd)
+                return Unwind(base, base);
+            if (*fPos == u',') {
+                ++fPos;
+                continue;
+            }
+            if (*fPos == u']') {
+                ++fPos;
+                Take(out, base, 0);
+                return true;
+            }
+            return Unwind(base, base);
+        }
+    }
+
+    bool ParseObject(TJSONValue &out, int depth)
+    {
+        if (depth > fMaxDepth)
+            return false;
+        out.fKind = TJSONKind::Object;
+        ++fPos;
+        SkipBlanks();
+        if (fPos < fEnd && *fPos == u'}') {
+            ++fPos;
+            return true;
+        }
+        const std::size_t base = fValues.size();
+        const std::size_t nameBase = fNames.size();
+        for (;;) {
+            SkipBlanks();
+            if (fPos >= fEnd || *fPos != u'"')
+                return Unwind(base, nameBase);
+            QString name;
+            if (!ParseKey(name))
+                return Unwind(base, nameBase);
+            fNames.push_back(std::move(name));
+            SkipBlanks();
+            if (fPos >= fEnd || *fPos != u':')
+                return Unwind(base, nameBase);
+            ++fPos;
+            SkipBlanks();
+            TJSONValue item;
+            if (!ParseValue(item, depth))
+                return Unwind(base, nameBase);
+            fValues.push_back(std::move(item));
+            SkipBlanks();
+            if (fPos >= fEnd)
+                return Unwind(base, nameBase);
+            if (*fPos == u',') {
+                ++fPos;
+                continue;
+            }
+            if (*fPos == u'}') {
+                ++fPos;
+                Take(out, base, nameBase);
+                return true;
+            }
+            return Unwind(base, nameBase);
+        }
+    }
+
+    void Take(TJSONValue &out, std::size_t base, std::size_t nameBase)
+    {
+        out.fItems.assign(std::make_move_iterator(fValues.begin() + std::ptrdiff_t(base)), std::make_move_iterator(fValues.end()));
+        fValues.resize(base);
+        if (out.fKind == TJSONKind::Object) {
+            out.fNames.assign(std::make_move_iterator(fNames.begin() + std::ptrdiff_t(nameBase)),
+                              std::make_move_iterator(fNames.end()));
+            fNames.resize(nameBase);
+        }
+    }
+
+    bool Unwind(std::size_t base, std::size_t nameBase)
+    {
+        fValues.resize(base);
+        fNames.resize(nameBase);
+        return false;
+    }
+
+    // Keys repeat from object to object: plain ones share one string per spelling.
+    bool ParseKey(QString &out)
+    {
+        const char16_t *start = fPos + 1;
+        const char16_t *p = start;
+        while (p < fEnd && *p != u'"' && *p != u'\\' && *p >= 32)
+            ++p;
+        if (p >= fEnd || *p != u'"' || p - start > 64)
+            return ParseString(out);
+        const QStringView view(start, p - start);
+        auto it = fKeys.constFind(view);
+        if (it != fKeys.constEnd()) {
+            out = it.value();
+        } else {
+            out = view.toString();
+            if (fKeys.size() < 4096)
+                fKeys.insert(QStringView(out), out);
+        }
+        fPos = p + 1;
+        return true;
+    }
+
+    const char16_t *fPos;
+    const char16_t *fEnd;
+    int fMaxDepth;
+    std::vector<TJSONValue> fValues;
+    std::vector<QString> fNames;
+    QHash<QStringView, QString> fKeys; // views into the stored strings themselves
+};
+
+std::optional<TJSONValue> TJSONValue::Parse(QStringView text, int maxDepth)
+{
+    return TJSONParser(text, maxDepth).Run();
+}
+
+std::optional<TJSONValue> TJSONValue::Parse(QByteArrayView utf8, int maxDepth)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(utf8);
+    if (decoder.hasError())
+        return std::nullopt;
+    return Parse(QStringView(text), maxDepth);
+}
+
+} // namespace rtl

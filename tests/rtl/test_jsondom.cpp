@@ -1,0 +1,86 @@
+#include "platform/rtl/JsonDom.h"
+
+#include <gtest/gtest.h>
+
+using namespace rtl;
+
+TEST(JsonDom, KeepsPairOrderDuplicatesAndNumberText)
+{
+    const auto v = TJSONValue::Parse(QStringView(u"{\"b\":1.50,\"a\":-0,\"b\":2E+3,\"n\":12345678901234567890123}"));
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->Count(), 4);
+    EXPECT_EQ(v->Name(0), u"b");
+    EXPECT_EQ(v->Name(1), u"a");
+    EXPECT_EQ(v->Get(u"b")->Text(), u"1.50"); // the first of two
+    EXPECT_EQ(v->Item(2).Text(), u"2E+3");
+    EXPECT_EQ(v->Get(u"n")->Text(), u"12345678901234567890123");
+    EXPECT_EQ(v->ToJSON(), u"{\"b\":1.50,\"a\":-0,\"b\":2E+3,\"n\":12345678901234567890123}");
+}
+
+TEST(JsonDom, RefusesWithoutRaising)
+{
+    const char16_t *bad[] = {u"", u" ", u"{", u"[1,]", u"{\"a\" 1}", u"01", u"1.", u"-", u"[1] x",
+                             u"\"a\tb\"", u"\"\\x\"", u"\"\\u12G4\"", u"tru", u"{'a':1}", u"[1,,2]", u"\"abc"};
+    for (const char16_t *text : bad)
+        EXPECT_FALSE(TJSONValue::Parse(QStringView(text))) << QString::fromUtf16(text).toStdString();
+}
+
+TEST(JsonDom, DepthLimitIsExplicit)
+{
+    const QString nested = QString(20, u'[') + QString(20, u']');
+    EXPECT_TRUE(TJSONValue::Parse(QStringView(nested), 20));
+    EXPECT_FALSE(TJSONValue::Parse(QStringView(nested), 19));
+    const QString deep = QString(100000, u'[');
+    EXPECT_FALSE(TJSONValue::Parse(QStringView(deep)));
+    const QString deepObjects = QString(100000, u'{');
+    EXPECT_FALSE(TJSONValue::Parse(QStringView(deepObjects)));
+}
+
+TEST(JsonDom, StringsUnescapeAndWriteWithDelphiEscapes)
+{
+    const auto v = TJSONValue::Parse(QStringView(u"[\"\\u00e9\\n\\/\\\"\\\\\\b\\f\\r\\t\\u0001\\ud834\\udd1e\\ud800x\"]"));
+    ASSERT_TRUE(v);
+    const QString s = v->Item(0).Text();
+    EXPECT_EQ(s, QString::fromUtf16(u"\u00e9\n/\"\\\b\f\r\t\u0001\U0001D11E") + QChar(0xD800) + QChar(u'x'));
+    EXPECT_EQ(v->ToJSON(), u"[\"\\u00E9\\n/\\\"\\\\\\b\\f\\r\\t\\u0001\\uD834\\uDD1E\\uD800x\"]");
+    // DEL (127) is written as is, 128 is escaped.
+    EXPECT_EQ(TJSONValue::String(QString(QChar(127)) + QChar(128)).ToJSON(), QStringLiteral("\"") + QChar(127) + QStringLiteral("\\u0080\""));
+}
+
+TEST(JsonDom, Utf8InputIsStrict)
+{
+    EXPECT_TRUE(TJSONValue::Parse(QByteArrayView("[\"\xc3\xa9\"]")));
+    EXPECT_FALSE(TJSONValue::Parse(QByteArrayView("[\"\xff\"]")));
+    EXPECT_FALSE(TJSONValue::Parse(QByteArrayView("[\"\xc3\"]")));
+}
+
+TEST(JsonDom, FindValueFollowsNamesAndIndexes)
+{
+    const auto v = TJSONValue::Parse(QStringView(
+        u"{\"error\":{\"code\":\"E1\"},\"items\":[{\"id\":1},{\"id\":2}],\"Id\":3,\"m\":[[5,6]],\"a.b\":0}"));
+    ASSERT_TRUE(v);
+    const std::pair<const char16_t *, const char16_t *> rows[] = {
+        {u"error.code", u"E1"}, {u"items[1].id", u"2"}, {u"items[0].id", u"1"}, {u"Id", u"3"}, {u"m[0][1]", u"6"},
+    };
+    for (auto [path, expected] : rows) {
+        const TJSONValue *found = v->FindValue(QStringView(path));
+        ASSERT_TRUE(found) << QString::fromUtf16(path).toStdString();
+        EXPECT_EQ(found->Value(), QString::fromUtf16(expected));
+    }
+    for (const char16_t *missing : {u"id", u"items[2].id", u"items[-1]", u"items[x]", u"error.code.x", u"error[0]", u"a.b"})
+        EXPECT_EQ(v->FindValue(QStringView(missing)), nullptr) << QString::fromUtf16(missing).toStdString();
+    EXPECT_EQ(v->FindValue(u""), &*v);
+}
+
+TEST(JsonDom, ValueTexts)
+{
+    const auto v = TJSONValue::Parse(QStringView(u"[null,true,false,3600,\"x\",{},[]]"));
+    ASSERT_TRUE(v);
+    const char16_t *expected[] = {u"null", u"true", u"false", u"3600", u"x", u"", u""};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(v->Item(i).Value(), QString::fromUtf16(expected[i]));
+    TJSONValue copy = *v;
+    EXPECT_EQ(copy, *v);
+    copy.Item(0) = TJSONValue::Bool(true);
+    EXPECT_FALSE(copy == *v);
+}
