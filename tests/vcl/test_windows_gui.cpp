@@ -1,6 +1,7 @@
 // Window scroll bars with their SB_ codes, window timers, the window life cycle, hints.
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/support/qstring_printer.h"
@@ -319,4 +320,27 @@ TEST_F(WindowsTest, TheFrameIsPaintedAroundTheClientAndScrollingMovesTheChildren
     EXPECT_EQ(box->UpdateRect(), box->ClientRect());
     EXPECT_TRUE(RedrawWindow(box->Handle(), nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW));
     EXPECT_TRUE(box->UpdateRect().IsEmpty());
+}
+
+TEST(Timer, FiresWhileEnabledAndStopsWhenDisabledOrFreed)
+{
+    int ticks = 0;
+    auto *timer = new TTimer();
+    timer->SetInterval(1);
+    timer->SetOnTimer([&](TTimer *sender) {
+        EXPECT_EQ(sender, timer);
+        if (++ticks == 3)
+            sender->SetEnabled(false);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(ticks, 3);
+    timer->SetInterval(0);
+    timer->SetEnabled(true); // interval 0: quiet
+    QTest::qWait(20);
+    EXPECT_EQ(ticks, 3);
+    timer->SetInterval(1);
+    delete timer; // nothing fires for a freed timer
+    QTest::qWait(20);
+    EXPECT_EQ(ticks, 3);
 }
