@@ -56,7 +56,9 @@ void TearDownSandbox()
 
 void SetUpQtEnvironment()
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test program may ask for an offscreen configuration (screens, DPIs) of its own.
+    const char *platform = getenv("ZEL_TEST_QPA_PLATFORM");
+    setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     unsetenv("QT_SCALE_FACTOR");
     unsetenv("QT_SCREEN_SCALE_FACTORS");
