@@ -125,6 +125,17 @@ TEST(DC, PolylinesRegionFillsAndStretchedCopies)
     EXPECT_TRUE(FillRgn(&r.dc, CreateRectRgn(0, 0, 3, 2), SolidBrush(kRed)));
     EXPECT_EQ(Art(r.image), Lines({"......", "..rrr.", "..rrr.", "......"}));
 
+    // An outline that goes round twice: its inside is filled with WINDING only.
+    const TPoint twice[] = {{0, 0}, {6, 0}, {6, 6}, {0, 6}, {0, 0}, {6, 0}, {6, 6}, {0, 6}};
+    for (const int mode : {ALTERNATE, WINDING}) {
+        Surface f(7, 7);
+        SelectPen(&f.dc, {PS_NULL, 1, 0});
+        SelectBrush(&f.dc, SolidBrush(kRed));
+        SetPolyFillMode(&f.dc, mode);
+        Polygon(&f.dc, twice);
+        EXPECT_EQ(f.At(3, 3), mode == WINDING ? 0xFFFF0000u : 0xFFFFFFFFu) << mode;
+    }
+
     // A stretched copy repeats each source pixel over its share of the target.
     Surface src(2, 1);
     src.image.setPixel(0, 0, 0xFFFF0000);
