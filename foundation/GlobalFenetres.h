@@ -8,3 +8,11 @@ void ValiderControleActif(bool AvecParents);
 
 // Gives the focus to `Controle` when it can take it (nothing yet: no forms).
 void DonnerFocusControle(rtl::TComponent *Controle);
+
+// Busy-cursor levels (main thread only). The first level shows the hourglass when
+// AvecCurseur; closing the last one brings the normal cursor back when AvecCurseur.
+// Levels are closed as often as they were opened: the balance is not checked.
+void DebuterSablier(bool AvecCurseur = true);
+void TerminerSablier(bool AvecCurseur = true);
+// No busy-cursor level is open.
+bool SablierInactif();
