@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
 
 void ValiderControleActif(bool) {}
 
@@ -31,3 +34,33 @@ void TerminerSablier(bool AvecCurseur)
 }
 
 bool SablierInactif() { return gNiveauxSablier == 0; }
+
+namespace {
+int gNiveauxDesactivation = 0;
+QList<QPointer<QWidget>> gFenetresDesactivees;
+} // namespace
+
+void DesactiverFenetres(bool AvecCurseur)
+{
+    if (gNiveauxDesactivation++ == 0) {
+        gFenetresDesactivees.clear();
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            for (QWidget *fenetre : QApplication::topLevelWidgets())
+                if (fenetre->isEnabled()) {
+                    fenetre->setEnabled(false);
+                    gFenetresDesactivees << fenetre;
+                }
+    }
+    DebuterSablier(AvecCurseur);
+}
+
+void ReactiverFenetres(bool AvecCurseur)
+{
+    TerminerSablier(AvecCurseur);
+    if (gNiveauxDesactivation > 0 && --gNiveauxDesactivation == 0) {
+        for (const QPointer<QWidget> &fenetre : std::as_const(gFenetresDesactivees))
+            if (fenetre)
+                fenetre->setEnabled(true);
+        gFenetresDesactivees.clear();
+    }
+}

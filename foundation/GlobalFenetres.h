@@ -16,3 +16,9 @@ void DebuterSablier(bool AvecCurseur = true);
 void TerminerSablier(bool AvecCurseur = true);
 // No busy-cursor level is open.
 bool SablierInactif();
+
+// Disabled-windows levels (main thread only): the first level disables every enabled
+// top-level window (with a busy-cursor level when AvecCurseur); closing the last one
+// enables again exactly the windows it disabled. Nothing to disable without a GUI.
+void DesactiverFenetres(bool AvecCurseur = true);
+void ReactiverFenetres(bool AvecCurseur = true);
