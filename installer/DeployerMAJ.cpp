@@ -294,14 +294,24 @@ bool TMetteurAJour::RemplacerFichier(const TFichierMAJ &Fichier, const QString &
 {
     if (!creerDossierDe(Cible))
         return false;
-    if (!fichierEnCours(Cible) && FCopieFichier(Fichier.FichierTemp(), Cible))
+    // The suite's programs keep their ".exe" names; here they need the execute bits.
+    const auto copier = [&] {
+        if (!FCopieFichier(Fichier.FichierTemp(), Cible))
+            return false;
+        if (Cible.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+            QFile::setPermissions(Cible, QFile::permissions(Cible) | QFile::ExeOwner | QFile::ExeUser
+                                             | (QFile::permissions(Cible) & QFile::ReadGroup ? QFile::ExeGroup : QFile::Permissions())
+                                             | (QFile::permissions(Cible) & QFile::ReadOther ? QFile::ExeOther : QFile::Permissions()));
+        return true;
+    };
+    if (!fichierEnCours(Cible) && copier())
         return true;
     QString avantMAJ;
     if (!existe(Cible) || !conserverAvantMAJ(Cible, avantMAJ)) {
         Erreur = TErreurDeploiement::edVerrou;
         return false;
     }
-    if (FCopieFichier(Fichier.FichierTemp(), Cible))
+    if (copier())
         return true;
     // The original is still in place: its extra name goes, so nothing stays renamed.
     supprimerLien(avantMAJ);

@@ -530,6 +530,17 @@ bool VerifierPrerequisInstallation()
     return true;
 }
 
+void LancerInstallation()
+{
+    SetIssueInstallation(TIssueInstallation::iiEnCours);
+    LibererMAJManager();
+    TMAJManager *manager = GetMAJManager();
+    for (const StructInfosLogiciel &logiciel : StructInfos.ListeLogiciels)
+        if (!EstCodeCommun(logiciel.Code))
+            manager->AjouterFileInstallation(logiciel.CodeApp, 0, StructInfos.CheminInstallation, false, false);
+    manager->StartRechercheMAJ();
+}
+
 void ActualiserEtatInstallation()
 {
     TMAJManager *manager = GetMAJManager();

@@ -356,7 +356,10 @@ void TGlobalMAJManager::RemplacerMarqueursCibles(TMiseAJour &MiseAJour, const St
     for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
         TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
         f.SetDestination(remplacer(f.Destination()));
-        f.SetEmplacementActuel(remplacer(f.EmplacementActuel()));
+        // A current location without a placeholder (the bare name a new file gets) is no
+        // other place: the file stays where its destination is.
+        const QString actuel = remplacer(f.EmplacementActuel());
+        f.SetEmplacementActuel(actuel.isEmpty() ? f.Destination() : actuel);
     }
 }
 

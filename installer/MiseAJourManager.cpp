@@ -1,7 +1,10 @@
 #include "installer/MiseAJourManager.h"
 
 #include "foundation/GlobalFichiersDossiers.h"
+#include "installer/DefJournalMAJ.h"
 #include "installer/General.h"
+#include "installer/ThreadServeurPipeMAJ.h"
+#include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -75,9 +78,25 @@ void TMAJManager::ActualiserAffichage()
         ActualiserEtatInstallation();
 }
 
+void TMAJManager::FermerFichePrincipale()
+{
+    TGlobalMAJManager::FermerFichePrincipale();
+    if (!StructInfos.InfosParams.VerySilent || IssueInstallation() != TIssueInstallation::iiEnCours)
+        return;
+    SetIssueInstallation(TIssueInstallation::iiRelaisZELUpdater);
+    EcrireJournal(ojZELUpdater, true, QStringLiteral("ZELSuiteInstall"), -1,
+                  QStringLiteral("Installation confiée à ZELUpdater"));
+    rtl::Application().Terminate();
+}
+
 TMAJManager *GetMAJManager()
 {
     if (!gManager) {
+        // Results always reach the manager of the moment, never one being replaced.
+        DefinirReceveurMessageMAJ([](const QString &Message) {
+            if (TMAJManager *manager = MAJManagerExistant())
+                manager->MessageMAJExterne(Message);
+        });
         gManager = TGlobalMAJManager::New<TMAJManager>();
         gManager->SetDossierInstallOffLine(StructInfos.InfosParams.DossierInstallOffLine);
     }

@@ -19,6 +19,9 @@ public:
     void ActualiserAffichage() override;
 
 protected:
+    // A self-update replaces this program and reports nothing back: without a window to
+    // close, the silent installer journals the hand-over and ends.
+    void FermerFichePrincipale() override;
     friend class TGlobalMAJManager;
     TMAJManager();
 };

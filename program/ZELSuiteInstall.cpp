@@ -9,6 +9,7 @@
 #include "installer/General.h"
 #include "installer/MiseAJourManager.h"
 #include "platform/rtl/Application.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,9 +1,12 @@
 // Whole VERYSILENT installations of the real program against the fake update server.
+#include "foundation/GlobalFichierParams.h"
 #include "tests/e2e/installer_run.h"
 #include "tests/support/tinyproxy.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,7 +51,8 @@ protected:
         EXPECT_EQ(ReadBytes(Program(codeApp, "Aide/lisezmoi.txt")), Expected(code, "lisezmoi.txt", numLivraison)) << codeApp;
         rtl::TMemIniFile ini(Program(codeApp, codeApp + ".ini"));
         EXPECT_EQ(ini.ReadString("MiseAJour", "Version", ""), QString::number(numLivraison)) << codeApp;
-        EXPECT_TRUE(ReadDocument(Program(codeApp, "uninstall.dat")).contains(code + ".bin")) << codeApp;
+        if (code != "CZEL")  // the common files keep no manifest
+            EXPECT_TRUE(ReadDocument(Program(codeApp, "uninstall.dat")).contains(code + ".bin")) << codeApp;
     }
 
     zeltest::FakeUpdateServer fServer;
