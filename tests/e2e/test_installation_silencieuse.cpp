@@ -218,7 +218,7 @@ TEST_F(SilentInstall, ThroughAnAuthenticatingProxy)
     ASSERT_TRUE(run.Finished);
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr << fSandbox.Journal("BETA");
     ExpectInstalled("ZELCompta", "ZCPT", 7);
-    EXPECT_FALSE(proxy.Log().isEmpty());
+    EXPECT_TRUE(proxy.Log().contains(QStringLiteral("127.0.0.1:%1/api/maj_logiciel/InfoMAJ").arg(fServer.Port()))) << proxy.Log();
     rtl::TMemIniFile commun(Program("Commun", "Commun.ini"));
     EXPECT_EQ(commun.ReadString("Proxy", "ProxyServeur", ""), proxy.Address());
     EXPECT_EQ(commun.ReadString("Proxy", "ProxyUtilisateur", ""), "jo");
@@ -262,6 +262,51 @@ TEST_F(SilentInstall, SecondCopyEndsAtOnceWhileTheFirstRuns)
     ASSERT_TRUE(premier->waitForFinished(60000));
     EXPECT_EQ(premier->exitCode(), 0);
     ExpectInstalled("ZELCompta", "ZCPT", 7);
+}
+
+TEST_F(SilentInstall, ReadOnlyConfigurationGoesThroughTheElevatedUpdater)
+{
+    // The product's INI without a write bit: the deployment needs the administrator.
+    const QString ini = Program("ZELCompta", "ZELCompta.ini");
+    QDir().mkpath(QFileInfo(ini).path());
+    QFile fichier(ini);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write("[Utilisateur]\r\nCle=gardee\r\n");
+    fichier.close();
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    // The updater runs elevated only from verified HTTPS or from the offline source.
+    const QString source = fSandbox.Root() + "/source";
+    fServer.WriteOfflineSource(source, "ZELSuite", Delivery("ZELS", 10, 3, "BETA"));
+    fServer.WriteOfflineSource(source, "Commun", Delivery("CZEL", 20, 5, "BETA"));
+    fServer.WriteOfflineSource(source, "ZELCompta", Delivery("ZCPT", 30, 7, "BETA"));
+    ASSERT_TRUE(QFile::copy(ZEL_FAKE_UPDATER_EXE, source + "/ZELUpdater.exe"));
+    const QString elevation = fSandbox.Root() + "/elevation.log";
+    QFile script(fSandbox.Root() + "/elevation.sh");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("printf '%s\\n' \"$*\" >> \"" + elevation.toLocal8Bit() + "\"\n\"$@\"\ntouch \"" + elevation.toLocal8Bit()
+                 + ".fin\"\n");
+    script.close();
+    fSandbox.Env().insert("ZEL_ELEVATION_COMMAND", "/bin/sh " + script.fileName());
+
+    const RunResult run = fSandbox.Run(Arguments() << "/DIRSOURCE=" + source);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr << fSandbox.Journal("BETA");
+    const QString ligne = QString::fromLocal8Bit(ReadBytes(elevation));
+    EXPECT_TRUE(ligne.contains("ZELUpdater.exe")) << ligne;
+    EXPECT_TRUE(ligne.contains("/ZELSuite=")) << ligne;
+    EXPECT_TRUE(fSandbox.Journal("BETA").contains(";3;-1;ZELSuiteInstall;-1;Installation confiée à ZELUpdater"))
+        << fSandbox.Journal("BETA");
+
+    // The updater goes on alone after the installer has ended.
+    QElapsedTimer temps;
+    temps.start();
+    while (!QFileInfo::exists(elevation + ".fin") && temps.elapsed() < 30000)
+        QThread::msleep(20);
+    ExpectInstalled("ZELCompta", "ZCPT", 7);
+    ExpectInstalled("ZELSuite", "ZELS", 3);
+    rtl::TMemIniFile merged(ini);
+    EXPECT_EQ(merged.ReadString("Utilisateur", "Cle", ""), "gardee");  // the user's key survives the merge
 }
 
 TEST_F(SilentInstall, WithoutVerySilentTheProgramSaysItHasNoWindowsYet)
