@@ -244,10 +244,10 @@ TEST_F(SilentInstall, StartsTheSuiteUnlessNoRestart)
     EXPECT_EQ(QString::fromLocal8Bit(ReadBytes(record)).trimmed(), fSandbox.Zel() + "/ZELSuite");
 }
 
-TEST_F(SilentInstall, SecondCopyEndsAtOnceWhileTheFirstRuns)
+TEST_F(SilentInstall, SecondCopyEndsAtOnceWhileTheFirstRunsWithItsPasswordHidden)
 {
     fServer.InjectFault({"InfoMAJ", {}, zeltest::FaultKind::Delay, 0, 1500, 1});
-    std::unique_ptr<QProcess> premier = fSandbox.Start(Arguments());
+    std::unique_ptr<QProcess> premier = fSandbox.Start(Arguments() << "/PROXYMDP=s3cr3t");
     ASSERT_TRUE(premier->waitForStarted(10000));
     // The first copy holds the probe once it asks for its first delivery.
     QElapsedTimer temps;
@@ -255,6 +255,10 @@ TEST_F(SilentInstall, SecondCopyEndsAtOnceWhileTheFirstRuns)
     while (fServer.Count("InfoMAJ") == 0 && temps.elapsed() < 20000)
         QThread::msleep(10);
     ASSERT_GT(fServer.Count("InfoMAJ"), 0);
+    // Other local users read the process list: the proxy password is not in it.
+    const QByteArray ligne = ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(premier->processId()));
+    EXPECT_TRUE(ligne.contains("PROXYMDP=")) << ligne.toStdString();
+    EXPECT_FALSE(ligne.contains("s3cr3t")) << ligne.toStdString();
     const RunResult second = fSandbox.Run(Arguments(), 10000);
     ASSERT_TRUE(second.Finished);
     EXPECT_EQ(second.ExitCode, 0);
