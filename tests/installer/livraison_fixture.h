@@ -45,11 +45,12 @@ struct FichierLivre {
 
 class Livraison {
 public:
-    explicit Livraison(const QString &nomCas)
+    // The downloaded files go to `dossierSource` when given.
+    explicit Livraison(const QString &nomCas, const QString &dossierSource = QString())
     {
         racine = SandboxRoot() + QStringLiteral("/livraisons/") + nomCas + u'-' +
                  QUuid::createUuid().toString(QUuid::Id128).left(8);
-        source = racine + QStringLiteral("/telechargement");
+        source = dossierSource.isEmpty() ? racine + QStringLiteral("/telechargement") : dossierSource;
         app = racine + u'/' + nomCas;
         QDir().mkpath(source);
         QDir().mkpath(app);
