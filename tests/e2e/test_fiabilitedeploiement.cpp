@@ -42,18 +42,7 @@ struct Configuration {
         for (int i = 0; i < NbFichiers; ++i)
             livraison.Ajouter({QStringLiteral("f%1.bin").arg(i), contenu("ancien", i), contenu("nouveau", i)});
         livraison.Ajouter({QStringLiteral("ZCPT.ini"), IniAncien, IniNouveau});
-        const QString json = livraison.source + QStringLiteral("/ZCPT.json");
-        EnregistrerMiseAJour(*livraison.maj, json);
-        tache = livraison.source + QStringLiteral("/MiseAJour.ini");
-        rtl::TMemIniFile ini(tache);
-        ini.WriteInteger(QStringLiteral("Description"), QStringLiteral("NbMAJ"), 1);
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("GUID"), GUIDVersTexte(Produit));
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("FichierMAJ"), json);
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("Source"), livraison.source + u'/');
-        ini.WriteInteger(QStringLiteral("MAJ0"), QStringLiteral("IdentConfig"), 0);
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("NomAppli"), QStringLiteral("Compta"));
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("CodeAppli"), QStringLiteral("ZCPT"));
-        ini.UpdateFile();
+        tache = livraison.EcrireTache(Produit, 0);
     }
 
     void remettreAncien()
