@@ -121,7 +121,7 @@ public:
     // and started on the first call.
     QString GetNomServeurPipe();
     // One "INSTALL?" or "UNINSTALL" result; any other text is ignored. Main thread.
-    void MessageMAJExterne(const QString &Message);
+    virtual void MessageMAJExterne(const QString &Message);
     // The in-process deployer's result handler.
     void TransmettreMessageMetteur(const QString &Message);
 

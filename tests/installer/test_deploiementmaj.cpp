@@ -81,11 +81,11 @@ protected:
     {
         manager = TGlobalMAJManager::New<TManagerTest>();
         manager->DelaiRapportZELUpdater = 20000;
-        DefinirReceveurMessageMAJ([this](const QString &m) { manager->MessageMAJExterne(m); });
+        DefinirAccesMAJManager([this] { return manager.get(); });
     }
     void TearDown() override
     {
-        DefinirReceveurMessageMAJ(nullptr);
+        DefinirAccesMAJManager(nullptr);
         manager.reset();
         qunsetenv("ZEL_ELEVATION_COMMAND");
         qunsetenv("ZEL_FAKE_UPDATER");

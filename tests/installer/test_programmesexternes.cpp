@@ -7,6 +7,7 @@
 #include "platform/os/Pipes.h"
 #include "platform/rtl/IniFiles.h"
 #include "tests/installer/attendre.h"
+#include "tests/installer/manager_enregistreur.h"
 #include "tests/installer/livraison_fixture.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ class ProgrammesExternes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DefinirReceveurMessageMAJ([this](const QString &m) { recus << m; });
+        DefinirAccesMAJManager([this] { return manager.get(); });
         nom = QStringLiteral("Pipe_ZELSuiteExt%1").arg(QCoreApplication::applicationPid());
         serveur = std::make_unique<TThreadServeurPipeMAJ>(nom);
         serveur->Start();
@@ -33,7 +34,7 @@ protected:
     void TearDown() override
     {
         serveur.reset();
-        DefinirReceveurMessageMAJ(nullptr);
+        DefinirAccesMAJManager(nullptr);
         qunsetenv("ZEL_FAKE_UPDATER");
         qunsetenv("ZEL_FAKE_UNINSTALL");
     }
@@ -50,7 +51,8 @@ protected:
     }
 
     QString nom;
-    QStringList recus;
+    std::unique_ptr<TManagerEnregistreur> manager = TGlobalMAJManager::New<TManagerEnregistreur>();
+    QStringList &recus = manager->messages;
     std::unique_ptr<TThreadServeurPipeMAJ> serveur;
 };
 
