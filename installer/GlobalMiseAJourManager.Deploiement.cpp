@@ -435,6 +435,7 @@ void TGlobalMAJManager::EcrireTacheMAJ(rtl::TMemIniFile &Tache, const StructInfo
     const QString section = QStringLiteral("MAJ%1").arg(Compteur);
     ++Compteur;
     Tache.WriteInteger(QStringLiteral("Description"), QStringLiteral("NbMAJ"), Compteur);
+    QDir().mkpath(DossierTelechargement());
     const QString fichier = ConstruireNomFichier(
         DossierTelechargement(),
         MiseAJour.CodeAppCourt() + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")),
