@@ -954,7 +954,6 @@ void TGlobalMAJManager::ArmerTimerFileAttente()
     // Set again, the period starts over: the tick comes one second after the last call.
     rtl::KillTimer(FFenetreTimers.Handle, TimerFileAttente);
     rtl::SetTimer(FFenetreTimers.Handle, TimerFileAttente, 1000);
-    FTimerFileAttenteArme = true;
 }
 
 void TGlobalMAJManager::TimerFileAttenteTimer()
@@ -967,7 +966,6 @@ void TGlobalMAJManager::TimerFileAttenteTimer()
     default: break;
     }
     rtl::KillTimer(FFenetreTimers.Handle, TimerFileAttente);
-    FTimerFileAttenteArme = false;
     if (NbInstallEnAttente() > 0)
         StartRechercheMAJ();
     if (NbDesinstallEnAttente() > 0)

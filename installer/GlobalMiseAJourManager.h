@@ -242,7 +242,6 @@ private:
         rtl::HWND Handle = 0;
         ~TFenetreTimers();
     } FFenetreTimers;
-    bool FTimerFileAttenteArme = false;
     QString FCheminZELUpdater;
     std::int64_t FTailleZELUpdater = 0;
     bool FZELUpdaterPret = false;

@@ -217,6 +217,37 @@ TEST_F(Dispatch, ToastsNeedTheSettingAndTheirClicksTheirNames)
     EXPECT_EQ(ui.Calls()[0].kind, RecordingUiServices::Kind::Beep);
 }
 
+TEST_F(Dispatch, QueuedInstallationAddsItsConfigurationAndTheCommonFiles)
+{
+    StructInfoMAJ &p = ajouter(Produit, QStringLiteral("ZCPT"));
+    p.EtatInfoMAJ = TEtatMiseAJour::emPasInstalle;
+    ajouter(QUuid::fromString(GUIDCommun), QStringLiteral("CZEL")).EtatInfoMAJ = TEtatMiseAJour::emPasDeMAJ;
+    const QString dossier = SandboxRoot() + QStringLiteral("/ZEL");
+    ui.QueueAnswer(rtl::IDNO);
+    EXPECT_FALSE(manager->AjouterFileInstallation(QStringLiteral("ZCPT"), 3, dossier, true, false));
+    EXPECT_TRUE(manager->InfosProduits()[0].Configurations.empty());
+
+    ASSERT_TRUE(manager->AjouterFileInstallation(QStringLiteral("ZCPT"), 3, dossier, false, false));
+    EXPECT_TRUE(manager->PresentFileInstall(QStringLiteral("ZCPT"), 3));
+    EXPECT_EQ(manager->NbInstallEnAttente(), 1);
+    const StructInfoConfig &c = manager->InfosProduits()[0].Configurations.at(0);
+    EXPECT_TRUE(c.InstallAuto);
+    EXPECT_EQ(c.RepertoireLogiciel, dossier + QStringLiteral("/ZCPT/"));
+    EXPECT_EQ(c.NomFichierINI, dossier + QStringLiteral("/ZCPT/ZCPT.ini"));
+    EXPECT_EQ(c.NomFichierDAT, dossier + QStringLiteral("/ZCPT/uninstall.dat"));
+    EXPECT_EQ(manager->InfosProduits()[0].EtatInfoMAJ, TEtatMiseAJour::emRecuperationAFaire);
+    // The common files get a configuration in the "Commun" folder beside the program's.
+    const StructInfoMAJ &commun = manager->InfosProduits()[1];
+    ASSERT_EQ(commun.Configurations.size(), 1u);
+    EXPECT_EQ(commun.Configurations[0].RepertoireApplication, c.RepertoireApplicationCommun);
+    EXPECT_EQ(commun.EtatInfoMAJ, TEtatMiseAJour::emRecuperationAFaire);
+
+    // Removing it while it waits for installation takes it back out.
+    EXPECT_TRUE(manager->AjouterFileDesinstallation(QStringLiteral("ZCPT"), 3, false, false));
+    EXPECT_EQ(manager->NbInstallEnAttente(), 0);
+    EXPECT_TRUE(manager->InfosProduits()[0].Configurations.empty());
+}
+
 TEST_F(Dispatch, ProgressOfEachState)
 {
     StructInfoMAJ &a = ajouter(Produit, QStringLiteral("A"));
