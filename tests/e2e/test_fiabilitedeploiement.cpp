@@ -3,6 +3,7 @@
 // run completes the deployment.
 #include "foundation/GlobalFichierZEL.h"
 #include "installer/DefGestionMAJ.h"
+#include "installer/DeployerMAJ.h"
 #include "platform/rtl/IniFiles.h"
 #include "tests/installer/livraison_fixture.h"
 
@@ -68,6 +69,16 @@ struct Configuration {
         return p->waitForFinished(60000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
     }
 
+    // The next run, in this process: the same job, read back from its files.
+    bool reprendre() const
+    {
+        rtl::TMemIniFile ini(tache);
+        const auto maj = ChargerMiseAJour(ini.ReadString(QStringLiteral("MAJ0"), QStringLiteral("FichierMAJ"), QString()));
+        TMetteurAJour metteur(QStringLiteral("Compta"), Produit, 0, QString());
+        TErreurDeploiement erreur = TErreurDeploiement::edDeploiementOk;
+        return maj && metteur.EffectuerMiseAJour(maj.get(), livraison.source + u'/', false, erreur);
+    }
+
     // Each file holds exactly its old or its new content; the user's INI key is never lost.
     // Returns the number of new files, or -1 for a broken configuration.
     int etat() const
@@ -128,7 +139,7 @@ TEST(FiabiliteDeploiement, KilledAtRandomPointsNoConfigurationIsBroken)
         p->waitForFinished();
         const int avant = config.etat();
         partiels += avant > 0 && avant < NbFichiers + 1;
-        const bool repris = config.executer() && config.complet();
+        const bool repris = config.reprendre() && config.complet();
         if (avant < 0 || !repris) {
             ++casses;
             ADD_FAILURE() << "essai " << essai << " : état après l'arrêt " << avant << ", reprise " << repris;
