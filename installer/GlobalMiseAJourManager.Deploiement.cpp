@@ -85,6 +85,9 @@ void TGlobalMAJManager::TransmettreMessageMetteur(const QString &Message)
 
 void TGlobalMAJManager::MessageMAJExterne(const QString &Message)
 {
+    // A hand-off still pending while the manager is being destroyed changes nothing.
+    if (FDestroyEnCours)
+        return;
     QUuid guid;
     std::int32_t config = -1, version = -1, commun = -1, offline = -1, erreur = 0;
     bool succes = false;
