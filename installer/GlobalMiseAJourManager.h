@@ -77,11 +77,13 @@ public:
     // become ready to deploy.
     void MarquerProduitsCommun(const TMiseAJour &MiseAJourCommun);
 
-    // Asks the threads to stop and waits for them (their end handlers run meanwhile).
+    // The start of the destruction: asks the threads to stop and waits for them (their end
+    // handlers run meanwhile and only post their messages). The manager starts nothing after.
     void ArreterThreads();
 
     TEtatMAJManager EtatMAJ() const { return FEtatMAJ; }
-    // The user's temporary folder + "MAJZEL/<channel>/", fixed on first use.
+    // The user's private temporary folder + "MAJZEL/<channel>/", fixed on first use; empty
+    // when the user has none (every file then fails).
     QString DossierTelechargement();
     rtl::HWND Handle();
     TProduitsMAJ &Produits() { return FProduits; }
@@ -204,6 +206,8 @@ private:
     void LibererThreadRecherche();
     void LibererThreadTelechargement();
     bool ProduitSuspendu() const;
+    // The end of a thread's step: its release is posted, suspended products start again.
+    void FinirEtape(rtl::UINT MessageLiberation);
 
     rtl::HWND FHandle = 0;
     TEtatMAJManager FEtatMAJ = TEtatMAJManager::emmEnAttente;
