@@ -1,7 +1,7 @@
 #pragma once
 // Named pipes for short text messages between the suite's programs on one machine
 // (os/Pipes.h: local sockets, owner-only, peers checked by uid). Texts travel as bytes of
-// the ANSI code page. A message is what the writer sends in one EcrirePipe call:
+// the ANSI code page. A message is what the writer sends in one EcrireMessagePipe call:
 // LireMessagePipe reads it to its end, however many pieces it arrives in.
 //
 // A plain name gets the prefix "//./pipe/" (the user's own pipes); any other name beginning

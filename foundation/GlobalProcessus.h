@@ -2,7 +2,8 @@
 // The library's routines around other processes and the desktop: colour depth, finding,
 // starting and stopping programs, opening files and addresses, elevation, desktop
 // shortcuts, the document-type association, the administrator tests, the single-instance
-// probe, the remote-session and debugger tests. They keep no state and show nothing.
+// probe, the remote-session and debugger tests. They show nothing and keep no state, except
+// that the process which wins the single-instance probe answers later copies.
 //
 // Command lines (`Parametres`) are split into arguments by os::SplitCommandLine and never
 // handed to a shell.

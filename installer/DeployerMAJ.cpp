@@ -49,17 +49,6 @@ QString actuel(const TFichierMAJ &f) { return joindre(f.EmplacementActuel(), f.N
 
 bool creerDossierDe(const QString &fichier) { return QDir().mkpath(QFileInfo(fichier).absolutePath()); }
 
-// A running program's file: writing it fails with ETXTBSY, although renaming over it works.
-bool fichierEnCours(const QString &chemin)
-{
-    const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return false;
-    }
-    return errno == ETXTBSY;
-}
-
 // Keeps the file in use under its "_AVANTMAJ" name too, never replacing a file of that name;
 // the target itself stays in place until the new content is renamed over it.
 bool conserverAvantMAJ(const QString &chemin, QString &avantMAJ)
@@ -79,6 +68,16 @@ bool supprimerLien(const QString &chemin) { return ::unlink(QFile::encodeName(ch
 QString messageErreurSysteme() { return rtl::SysErrorMessage(rtl::GetLastError()); }
 
 } // namespace
+
+bool FichierProgrammeEnCours(const QString &Chemin)
+{
+    const int fd = ::open(QFile::encodeName(Chemin).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == ETXTBSY;
+}
 
 QString CheminLivraison(const QString &Chemin)
 {
@@ -304,7 +303,7 @@ bool TMetteurAJour::RemplacerFichier(const TFichierMAJ &Fichier, const QString &
                                              | (QFile::permissions(Cible) & QFile::ReadOther ? QFile::ExeOther : QFile::Permissions()));
         return true;
     };
-    if (!fichierEnCours(Cible) && copier())
+    if (!FichierProgrammeEnCours(Cible) && copier())
         return true;
     QString avantMAJ;
     if (!existe(Cible) || !conserverAvantMAJ(Cible, avantMAJ)) {

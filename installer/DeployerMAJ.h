@@ -74,6 +74,8 @@ void EcrireVersionIni(const QString &FichierIni, std::int64_t Version, const QSt
 // When the program and the INI lie in different folders, the INI named like the program
 // gets [Repertoire] "Application" = FichierIni, and its path is returned; else empty.
 QString EcrireIniRedirection(const QString &CheminExe, const QString &FichierIni);
+// A running program's file: writing it fails with ETXTBSY, although renaming over it works.
+bool FichierProgrammeEnCours(const QString &Chemin);
 // The delivery's paths in this system's form ("\" of the server's texts as "/").
 QString CheminLivraison(const QString &Chemin);
 // Whether Chemin is absolute, free of ".." parts and, when Racines is not empty, inside one

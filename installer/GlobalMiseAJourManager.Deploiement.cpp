@@ -85,6 +85,9 @@ void TGlobalMAJManager::TransmettreMessageMetteur(const QString &Message)
 
 void TGlobalMAJManager::MessageMAJExterne(const QString &Message)
 {
+    // A hand-off still pending while the manager is being destroyed changes nothing.
+    if (FDestroyEnCours)
+        return;
     QUuid guid;
     std::int32_t config = -1, version = -1, commun = -1, offline = -1, erreur = 0;
     bool succes = false;
@@ -438,6 +441,7 @@ void TGlobalMAJManager::EcrireTacheMAJ(rtl::TMemIniFile &Tache, const StructInfo
     const QString section = QStringLiteral("MAJ%1").arg(Compteur);
     ++Compteur;
     Tache.WriteInteger(QStringLiteral("Description"), QStringLiteral("NbMAJ"), Compteur);
+    QDir().mkpath(DossierTelechargement());
     const QString fichier = ConstruireNomFichier(
         DossierTelechargement(),
         MiseAJour.CodeAppCourt() + u'.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")),
@@ -956,7 +960,6 @@ void TGlobalMAJManager::ArmerTimerFileAttente()
     // Set again, the period starts over: the tick comes one second after the last call.
     rtl::KillTimer(FFenetreTimers.Handle, TimerFileAttente);
     rtl::SetTimer(FFenetreTimers.Handle, TimerFileAttente, 1000);
-    FTimerFileAttenteArme = true;
 }
 
 void TGlobalMAJManager::TimerFileAttenteTimer()
@@ -969,7 +972,6 @@ void TGlobalMAJManager::TimerFileAttenteTimer()
     default: break;
     }
     rtl::KillTimer(FFenetreTimers.Handle, TimerFileAttente);
-    FTimerFileAttenteArme = false;
     if (NbInstallEnAttente() > 0)
         StartRechercheMAJ();
     if (NbDesinstallEnAttente() > 0)

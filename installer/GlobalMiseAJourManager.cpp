@@ -216,6 +216,16 @@ bool TGlobalMAJManager::ProduitSuspendu() const
                        [](const StructInfoMAJ &p) { return p.EtatInfoMAJ == TEtatMiseAJour::emMAJSuspendue; });
 }
 
+void TGlobalMAJManager::FinirEtape(rtl::UINT MessageLiberation)
+{
+    if (FHandle)
+        rtl::PostMessage(FHandle, MessageLiberation);
+    if (!FDestroyEnCours && FEtatMAJ == TEtatMAJManager::emmTermine && ProduitSuspendu()) {
+        ReprendreSuspendus();
+        StartRechercheMAJ();
+    }
+}
+
 void TGlobalMAJManager::StartRecherche()
 {
     if (FEtatMAJ != TEtatMAJManager::emmEnAttente)
@@ -285,12 +295,7 @@ void TGlobalMAJManager::TraiterFinRecherche()
         ActualiserAffichage();
     }
     FAccesManuel = true;
-    if (FHandle)
-        rtl::PostMessage(FHandle, WM_MAJ_LIBERER_RECHERCHE);
-    if (!FDestroyEnCours && FEtatMAJ == TEtatMAJManager::emmTermine && ProduitSuspendu()) {
-        ReprendreSuspendus();
-        StartRechercheMAJ();
-    }
+    FinirEtape(WM_MAJ_LIBERER_RECHERCHE);
 }
 
 void TGlobalMAJManager::LibererThreadRecherche()
@@ -370,12 +375,7 @@ void TGlobalMAJManager::TraiterFinTelechargement()
         }
         ActualiserAffichage();
     }
-    if (FHandle)
-        rtl::PostMessage(FHandle, WM_MAJ_LIBERER_TELECHARGEMENT);
-    if (!FDestroyEnCours && FEtatMAJ == TEtatMAJManager::emmTermine && ProduitSuspendu()) {
-        ReprendreSuspendus();
-        StartRechercheMAJ();
-    }
+    FinirEtape(WM_MAJ_LIBERER_TELECHARGEMENT);
 }
 
 void TGlobalMAJManager::LibererThreadTelechargement()

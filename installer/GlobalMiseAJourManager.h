@@ -77,11 +77,13 @@ public:
     // become ready to deploy.
     void MarquerProduitsCommun(const TMiseAJour &MiseAJourCommun);
 
-    // Asks the threads to stop and waits for them (their end handlers run meanwhile).
+    // The start of the destruction: asks the threads to stop and waits for them (their end
+    // handlers run meanwhile and only post their messages). The manager starts nothing after.
     void ArreterThreads();
 
     TEtatMAJManager EtatMAJ() const { return FEtatMAJ; }
-    // The user's temporary folder + "MAJZEL/<channel>/", fixed on first use.
+    // The user's private temporary folder + "MAJZEL/<channel>/", fixed on first use; empty
+    // when the user has none (every file then fails).
     QString DossierTelechargement();
     rtl::HWND Handle();
     TProduitsMAJ &Produits() { return FProduits; }
@@ -121,7 +123,7 @@ public:
     // and started on the first call.
     QString GetNomServeurPipe();
     // One "INSTALL?" or "UNINSTALL" result; any other text is ignored. Main thread.
-    void MessageMAJExterne(const QString &Message);
+    virtual void MessageMAJExterne(const QString &Message);
     // The in-process deployer's result handler.
     void TransmettreMessageMetteur(const QString &Message);
 
@@ -204,6 +206,8 @@ private:
     void LibererThreadRecherche();
     void LibererThreadTelechargement();
     bool ProduitSuspendu() const;
+    // The end of a thread's step: its release is posted, suspended products start again.
+    void FinirEtape(rtl::UINT MessageLiberation);
 
     rtl::HWND FHandle = 0;
     TEtatMAJManager FEtatMAJ = TEtatMAJManager::emmEnAttente;
@@ -242,7 +246,6 @@ private:
         rtl::HWND Handle = 0;
         ~TFenetreTimers();
     } FFenetreTimers;
-    bool FTimerFileAttenteArme = false;
     QString FCheminZELUpdater;
     std::int64_t FTailleZELUpdater = 0;
     bool FZELUpdaterPret = false;

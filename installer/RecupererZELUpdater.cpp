@@ -2,6 +2,7 @@
 
 #include "foundation/GlobalFichiersDossiers.h"
 #include "foundation/GlobalVersionsFichiers.h"
+#include "installer/DeployerMAJ.h"
 #include "installer/GlobalMAJ.h"
 #include "platform/rtl/StringList.h"
 #include "web/GlobalWeb.h"
@@ -22,7 +23,7 @@ QString NomLibreZELUpdater(const QString &Dossier)
     for (int k = 0;; ++k) {
         const QString nom = NomFichierZELUpdater(Dossier, k);
         try {
-            if (!QFileInfo::exists(nom) || VerifierDroitEcriture(nom))
+            if (!QFileInfo::exists(nom) || (!FichierProgrammeEnCours(nom) && VerifierDroitEcriture(nom)))
                 return nom;
         } catch (const std::exception &) {
             return nom;  // gone between the two tests

@@ -45,6 +45,9 @@ QString FormaterDuree(qint64 ms)
 
 bool EstSousDossier(const QString &chemin, const QString &dossier)
 {
+    // No private download folder: nothing may be written anywhere.
+    if (dossier.isEmpty())
+        return false;
     const QString racine = AjouterAntiSlash(QDir::cleanPath(dossier));
     return QDir::cleanPath(chemin).startsWith(racine);
 }
@@ -195,7 +198,7 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
     // The server's paths must not lead out of the download folder: nothing there is touched.
     if (!CheminLivraisonAccepte(Fichier.Destination(), Fichier.Nom()) || !EstSousDossier(cible, FDossierCible)) {
         EcrireJournal(ojTelechargement, false, CodeCourt, -1,
-                      erreur + QStringLiteral("\r\nChemin refusé, il sort du dossier de téléchargement : ") + NomJournal(Fichier));
+                      erreur + QStringLiteral("\r\nChemin refusé : il sort du dossier de téléchargement."));
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
         return false;
     }
@@ -222,17 +225,19 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
     return true;
 }
 
+TMiseAJour *TTelechargeMAJThread::LireProduit(int Index, QString &Code, QString &CodeCourt) const
+{
+    std::lock_guard verrou(FInfosProduits.Verrou);
+    const StructInfoMAJ &produit = FInfosProduits.Produits[std::size_t(Index)];
+    Code = produit.CodeApplication;
+    CodeCourt = produit.CodeAppCourt;
+    return produit.MiseAJour.get();
+}
+
 void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
 {
     QString code, codeCourt;
-    TMiseAJour *miseAJour;
-    {
-        std::lock_guard verrou(FInfosProduits.Verrou);
-        const StructInfoMAJ &produit = FInfosProduits.Produits[std::size_t(Index)];
-        code = produit.CodeApplication;
-        codeCourt = produit.CodeAppCourt;
-        miseAJour = produit.MiseAJour.get();
-    }
+    TMiseAJour *miseAJour = LireProduit(Index, code, codeCourt);
     for (int f = 0; f < miseAJour->FichierCount() && !Terminated(); ++f) {
         TFichierMAJ &fichier = *miseAJour->FichierMAJ(f);
         {
@@ -359,14 +364,7 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
 void TTelechargeMAJThread::CopierFichiersOffLine(int Index)
 {
     QString code, codeCourt;
-    TMiseAJour *miseAJour;
-    {
-        std::lock_guard verrou(FInfosProduits.Verrou);
-        const StructInfoMAJ &produit = FInfosProduits.Produits[std::size_t(Index)];
-        code = produit.CodeApplication;
-        codeCourt = produit.CodeAppCourt;
-        miseAJour = produit.MiseAJour.get();
-    }
+    TMiseAJour *miseAJour = LireProduit(Index, code, codeCourt);
     for (int f = 0; f < miseAJour->FichierCount() && !Terminated(); ++f) {
         TFichierMAJ &fichier = *miseAJour->FichierMAJ(f);
         if (!PreparerFichier(Index, fichier, code, codeCourt, false))

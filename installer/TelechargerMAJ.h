@@ -39,6 +39,8 @@ private:
     void TelechargerTout();
     void TelechargerFichiersProduit(int Index);
     void CopierFichiersOffLine(int Index);
+    // The product's codes and delivery, which no one else changes while the thread runs.
+    TMiseAJour *LireProduit(int Index, QString &Code, QString &CodeCourt) const;
     // Steps shared by both: the path, its folder and empty files. False when the file is
     // settled (or failed) and the caller moves on.
     bool PreparerFichier(int Index, TFichierMAJ &Fichier, const QString &Code, const QString &CodeCourt, bool Source);

@@ -1,5 +1,6 @@
 #include "installer/ThreadServeurPipeMAJ.h"
 
+#include "installer/GlobalMiseAJourManager.h"
 #include "platform/rtl/LastError.h"
 
 #include <chrono>
@@ -8,32 +9,31 @@
 
 namespace {
 
-std::mutex verrouReceveur;
-TReceveurMessageMAJ &receveur()
+std::mutex verrouAcces;
+TAccesMAJManager &acces()
 {
-    static TReceveurMessageMAJ r;
-    return r;
+    static TAccesMAJManager a;
+    return a;
 }
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 } // namespace
 
-void DefinirReceveurMessageMAJ(TReceveurMessageMAJ Receveur)
+void DefinirAccesMAJManager(TAccesMAJManager Acces)
 {
-    std::lock_guard lock(verrouReceveur);
-    receveur() = std::move(Receveur);
+    std::lock_guard lock(verrouAcces);
+    acces() = std::move(Acces);
 }
 
-void TransmettreMessageMAJ(const QString &Message)
+TGlobalMAJManager *MAJManagerCourant()
 {
-    TReceveurMessageMAJ r;
+    TAccesMAJManager a;
     {
-        std::lock_guard lock(verrouReceveur);
-        r = receveur();
+        std::lock_guard lock(verrouAcces);
+        a = acces();
     }
-    if (r)
-        r(Message);
+    return a ? a() : nullptr;
 }
 
 TThreadServeurPipeMAJ::TThreadServeurPipeMAJ(const QString &ANomServeurPipe)
@@ -77,7 +77,8 @@ void TThreadServeurPipeMAJ::TraiterClient()
     if (!LireMessagePipe(FHandlePipe, message))
         return;
     Synchronize([this, &message] {
-        TransmettreMessageMAJ(message);
+        if (TGlobalMAJManager *manager = MAJManagerCourant())
+            manager->MessageMAJExterne(message);
         if (FUpdateForms)
             FUpdateForms();
     });

@@ -7,14 +7,15 @@
 #include <QString>
 #include <functional>
 
-// Where the server hands each message on the main thread: the current update manager's
-// MessageMAJExterne. Process-wide, so that a message always reaches the manager of the
-// moment rather than the object that started the thread; the manager's module sets it,
-// tests put their own receiver in. Unset: messages are dropped.
-using TReceveurMessageMAJ = std::function<void(const QString &Message)>;
-void DefinirReceveurMessageMAJ(TReceveurMessageMAJ Receveur);
-// Hands the message to the receiver of the moment; main thread only.
-void TransmettreMessageMAJ(const QString &Message);
+class TGlobalMAJManager;
+
+// The process's current update manager, to which the server hands each message on the
+// main thread (its MessageMAJExterne): a message reaches the manager of the moment rather
+// than the object that started the thread. The program's manager singleton sets the
+// accessor, tests put their own manager in; unset, or answering none, drops the message.
+using TAccesMAJManager = std::function<TGlobalMAJManager *()>;
+void DefinirAccesMAJManager(TAccesMAJManager Acces);
+TGlobalMAJManager *MAJManagerCourant();
 
 class TThreadServeurPipeMAJ : public rtl::TThread {
 public:

@@ -128,6 +128,18 @@ int waitFor(int fd, short events, int timeoutMs)
     }
 }
 
+// After a transfer that would block: waits for the peer within the idle time-out. False
+// with the last error set on a real failure (errno of the transfer) or on time-out.
+bool awaitPeer(int fd, short events)
+{
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+        return failErrno(errno);
+    const int rc = waitFor(fd, events, gIdleTimeout);
+    if (rc == 0)
+        return fail(rtl::WAIT_TIMEOUT);
+    return rc > 0 || failErrno(errno);
+}
+
 bool peerAllowed(int fd)
 {
     ucred cred{};
@@ -154,6 +166,12 @@ int dataFd(TPipeHandle handle, TServer **server = nullptr)
         return static_cast<int>(handle);
     rtl::SetLastError(rtl::ERROR_INVALID_HANDLE);
     return -1;
+}
+
+int lockedDataFd(TPipeHandle handle)
+{
+    std::lock_guard lock(gMutex);
+    return dataFd(handle);
 }
 
 bool peerHasClosed(int fd)
@@ -426,11 +444,7 @@ std::uint32_t PipeBytesAvailable(TPipeHandle handle)
 
 bool PipeReadMessage(TPipeHandle handle, QByteArray &message)
 {
-    int fd;
-    {
-        std::lock_guard lock(gMutex);
-        fd = dataFd(handle);
-    }
+    const int fd = lockedDataFd(handle);
     if (fd < 0)
         return false;
     int count = 0;
@@ -452,13 +466,8 @@ bool PipeReadMessage(TPipeHandle handle, QByteArray &message)
             break;
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return failErrno(errno);
-        const int rc = waitFor(fd, POLLIN, gIdleTimeout);
-        if (rc == 0)
-            return fail(rtl::WAIT_TIMEOUT);
-        if (rc < 0)
-            return failErrno(errno);
+        if (!awaitPeer(fd, POLLIN))
+            return false;
     }
     message = data;
     rtl::SetLastError(rtl::ERROR_SUCCESS);
@@ -467,11 +476,7 @@ bool PipeReadMessage(TPipeHandle handle, QByteArray &message)
 
 bool PipeWriteMessage(TPipeHandle handle, const QByteArray &message)
 {
-    int fd;
-    {
-        std::lock_guard lock(gMutex);
-        fd = dataFd(handle);
-    }
+    const int fd = lockedDataFd(handle);
     if (fd < 0)
         return false;
     qsizetype sent = 0;
@@ -483,13 +488,10 @@ bool PipeWriteMessage(TPipeHandle handle, const QByteArray &message)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return failErrno(errno);
-        const int rc = waitFor(fd, POLLOUT, gIdleTimeout);
-        if (rc == 0)
-            return fail(rtl::WAIT_TIMEOUT);
-        if (rc < 0)
-            return failErrno(errno);
+        if (n == 0)
+            errno = EAGAIN;
+        if (!awaitPeer(fd, POLLOUT))
+            return false;
     }
     // The end of our direction marks the end of the message for the reader.
     shutdown(fd, SHUT_WR);

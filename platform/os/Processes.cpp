@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <spawn.h>
+#include <system_error>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -81,11 +83,17 @@ std::uint32_t CurrentSession() { return ProcessSession(getpid()); }
 QList<TProcessEntry> ProcessSnapshot()
 {
     QList<TProcessEntry> entries;
-    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
+    // In the order of the ids, so that "the last match" means the same on every call.
+    QList<TProcessId> pids;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool ok = false;
         const TProcessId pid = name.toLongLong(&ok);
-        if (!ok || isZombieOrGone(pid))
+        if (ok)
+            pids << pid;
+    }
+    std::sort(pids.begin(), pids.end());
+    for (const TProcessId pid : std::as_const(pids)) {
+        if (isZombieOrGone(pid))
             continue;
         TProcessEntry entry;
         entry.Pid = pid;
@@ -123,23 +131,29 @@ namespace {
 struct TChildState {
     std::atomic<bool> Done{false};
     int ExitCode = 0;
+    bool Unreaped = false;  // no background thread could be started for it
 };
+
+void collect(pid_t pid, TChildState &state)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    state.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    state.Done = true;
+    rtl::WakeWaiters();
+}
 
 // The child's end is collected by a thread of its own, so a child that nobody waits for
 // never stays a zombie and a waiting main thread keeps serving its call queue.
 std::shared_ptr<TChildState> reapInBackground(pid_t pid)
 {
     auto state = std::make_shared<TChildState>();
-    std::thread([pid, state] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        state->ExitCode = WIFEXITED(status) ? WEXITSTATUS(status)
-                        : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                              : -1;
-        state->Done = true;
-        rtl::WakeWaiters();
-    }).detach();
+    try {
+        std::thread([pid, state] { collect(pid, *state); }).detach();
+    } catch (const std::system_error &) {
+        state->Unreaped = true;  // a caller that waits without limit collects it itself
+    }
     return state;
 }
 
@@ -190,6 +204,8 @@ TProcessId SpawnProcess(const QString &program, const QStringList &arguments, co
         return 0;
     }
     const std::shared_ptr<TChildState> state = reapInBackground(pid);
+    if (options.WaitMs < 0 && state->Unreaped)
+        collect(pid, *state);
     if (options.WaitMs != 0) {
         const bool ended = rtl::WaitUntil([&] { return state->Done.load(); }, std::chrono::milliseconds(options.WaitMs));
         if (exitCode)

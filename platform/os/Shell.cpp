@@ -32,6 +32,17 @@ bool isAddress(const QString &text)
     return url.isValid() && url.scheme().size() > 1 && !url.isLocalFile();
 }
 
+// An address as it is; a local file as its absolute path (never taken for an option of
+// the opener); empty for a local file that does not exist.
+QString openerTarget(const QString &fileOrAddress)
+{
+    if (isAddress(fileOrAddress))
+        return fileOrAddress;
+    const QUrl url(fileOrAddress);
+    const QFileInfo local(url.isLocalFile() ? url.toLocalFile() : fileOrAddress);
+    return local.exists() ? local.absoluteFilePath() : QString();
+}
+
 } // namespace
 
 QStringList ElevationCommand() { return commandFrom("ZEL_ELEVATION_COMMAND", QStringLiteral("pkexec")); }
@@ -52,8 +63,10 @@ TProcessId ShellExecute(const QString &file, const QStringList &arguments, bool 
         command << ElevationCommand();
     if (IsExecutableFile(file))
         command << QFileInfo(file).absoluteFilePath() << arguments;
+    else if (const QString target = openerTarget(file); !target.isEmpty())
+        command << OpenerCommand() << target;
     else
-        command << OpenerCommand() << file;
+        return 0;
     return run(command);
 }
 
@@ -61,13 +74,11 @@ int ShellOpenDocument(const QString &fileOrAddress)
 {
     if (fileOrAddress.isEmpty())
         return SE_ERR_FNF;
-    if (!isAddress(fileOrAddress)) {
-        const QUrl url(fileOrAddress);
-        if (!QFileInfo::exists(url.isLocalFile() ? url.toLocalFile() : fileOrAddress))
-            return SE_ERR_FNF;
-    }
+    const QString target = openerTarget(fileOrAddress);
+    if (target.isEmpty())
+        return SE_ERR_FNF;
     QStringList command = OpenerCommand();
-    command << fileOrAddress;
+    command << target;
     TSpawnOptions options;
     options.WaitMs = 2000;
     int code = -1;

@@ -20,7 +20,8 @@ bool IsExecutableFile(const QString &path);
 
 // Starts `file` without waiting: a program with `arguments` (behind the elevation command
 // when `elevated`), anything else through the opener (arguments are then ignored; elevated
-// opens run the opener behind the elevation command). The new process's id, 0 on failure.
+// opens run the opener behind the elevation command). The new process's id, 0 on failure
+// (a local file that does not exist runs nothing).
 TProcessId ShellExecute(const QString &file, const QStringList &arguments, bool elevated);
 
 // The shell's result codes of an open: above 32 on success.

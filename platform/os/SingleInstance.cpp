@@ -108,9 +108,10 @@ QString SingleInstancePipeName(const QString &key)
 bool ClaimSingleInstance(const QString &key)
 {
     const QString name = SingleInstancePipeName(key);
-    // Two tries: a copy starting at the same moment may take the name between our probe
-    // and our claim, and is then the one to ask.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // A copy starting at the same moment may hold the name before it answers: it is alive
+    // (its lock dies with it), so it is asked again until it does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
         if (askRunningCopy(name))
             return false;
         const TPipeHandle pipe = PipeCreateServer(name, 256);
@@ -118,8 +119,10 @@ bool ClaimSingleInstance(const QString &key)
             return server().Start(pipe);
         if (rtl::GetLastError() != rtl::ERROR_ALREADY_EXISTS)
             return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return true;
 }
 
 void ReleaseSingleInstance() { server().Stop(); }

@@ -9,8 +9,8 @@ namespace os {
 
 // True when no other copy of this user answers for `key`; this process then answers for
 // it until ReleaseSingleInstance or its end. False when a running copy answered: it has
-// been asked to come forward. A probe that cannot work at all (no private pipe folder)
-// answers true, so the program still starts.
+// been asked to come forward, or it holds the key without answering. A probe that cannot
+// work at all (no private pipe folder) answers true, so the program still starts.
 bool ClaimSingleInstance(const QString &key);
 void ReleaseSingleInstance();
 

@@ -3,6 +3,7 @@
 // run completes the deployment.
 #include "foundation/GlobalFichierZEL.h"
 #include "installer/DefGestionMAJ.h"
+#include "installer/DeployerMAJ.h"
 #include "platform/rtl/IniFiles.h"
 #include "tests/installer/livraison_fixture.h"
 
@@ -42,18 +43,7 @@ struct Configuration {
         for (int i = 0; i < NbFichiers; ++i)
             livraison.Ajouter({QStringLiteral("f%1.bin").arg(i), contenu("ancien", i), contenu("nouveau", i)});
         livraison.Ajouter({QStringLiteral("ZCPT.ini"), IniAncien, IniNouveau});
-        const QString json = livraison.source + QStringLiteral("/ZCPT.json");
-        EnregistrerMiseAJour(*livraison.maj, json);
-        tache = livraison.source + QStringLiteral("/MiseAJour.ini");
-        rtl::TMemIniFile ini(tache);
-        ini.WriteInteger(QStringLiteral("Description"), QStringLiteral("NbMAJ"), 1);
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("GUID"), GUIDVersTexte(Produit));
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("FichierMAJ"), json);
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("Source"), livraison.source + u'/');
-        ini.WriteInteger(QStringLiteral("MAJ0"), QStringLiteral("IdentConfig"), 0);
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("NomAppli"), QStringLiteral("Compta"));
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("CodeAppli"), QStringLiteral("ZCPT"));
-        ini.UpdateFile();
+        tache = livraison.EcrireTache(Produit, 0);
     }
 
     void remettreAncien()
@@ -77,6 +67,16 @@ struct Configuration {
     {
         auto p = lancer();
         return p->waitForFinished(60000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+    }
+
+    // The next run, in this process: the same job, read back from its files.
+    bool reprendre() const
+    {
+        rtl::TMemIniFile ini(tache);
+        const auto maj = ChargerMiseAJour(ini.ReadString(QStringLiteral("MAJ0"), QStringLiteral("FichierMAJ"), QString()));
+        TMetteurAJour metteur(QStringLiteral("Compta"), Produit, 0, QString());
+        TErreurDeploiement erreur = TErreurDeploiement::edDeploiementOk;
+        return maj && metteur.EffectuerMiseAJour(maj.get(), livraison.source + u'/', false, erreur);
     }
 
     // Each file holds exactly its old or its new content; the user's INI key is never lost.
@@ -139,7 +139,7 @@ TEST(FiabiliteDeploiement, KilledAtRandomPointsNoConfigurationIsBroken)
         p->waitForFinished();
         const int avant = config.etat();
         partiels += avant > 0 && avant < NbFichiers + 1;
-        const bool repris = config.executer() && config.complet();
+        const bool repris = config.reprendre() && config.complet();
         if (avant < 0 || !repris) {
             ++casses;
             ADD_FAILURE() << "essai " << essai << " : état après l'arrêt " << avant << ", reprise " << repris;

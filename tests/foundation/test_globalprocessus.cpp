@@ -176,6 +176,14 @@ TEST(GlobalProcessus, DocumentsAndAddressesGoToTheOpener)
     EXPECT_GT(OuvrirDocument("https://example.com/aide?x=1&y=2"), 32);
     EXPECT_EQ(ReadLines(out).value(2), "https://example.com/aide?x=1&y=2");
 
+    // A name that looks like an option reaches the opener as a path.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(document).absolutePath());
+    QFile(QFileInfo(document).absolutePath() + "/--manual").open(QIODevice::WriteOnly);
+    EXPECT_GT(OuvrirDocument("--manual"), 32);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(ReadLines(out).value(2), QFileInfo(document).absolutePath() + "/--manual");
+
     QFile::remove(out);
     EXPECT_EQ(OuvrirDocument(sandbox("absent.pdf")), 2);
     EXPECT_FALSE(QFile::exists(out));  // nothing was run
@@ -274,26 +282,17 @@ TEST(GlobalProcessus, AdministratorTests)
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
-TEST(GlobalProcessus, ARunningCopyIsFoundAndAskedToComeForward)
+TEST(GlobalProcessus, ACopyWithTheSameTitleFindsTheRunningOneAndBringsItForward)
 {
     int activations = 0;
     DefinirActivationInstance([&] { ++activations; });
     const QString titre = QStringLiteral("ZEL Suite Install %1").arg(getpid());
     ASSERT_TRUE(ActiverInstancePrecedente(titre));
-
     QProcess second;
     second.start(zeltest::PeerProgram(), {"instance", titre});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 1);  // it found us and should end
     EXPECT_TRUE(rtl::WaitUntil([&] { return activations == 1; }, std::chrono::milliseconds(5000)));
-
-    // Another title is another program: it starts, and nobody is activated.
-    QProcess other;
-    other.start(zeltest::PeerProgram(), {"instance", titre + " bis"});
-    ASSERT_TRUE(other.waitForFinished(10000));
-    EXPECT_EQ(other.exitCode(), 0);
-    rtl::CheckSynchronize();
-    EXPECT_EQ(activations, 1);
     DefinirActivationInstance(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/GlobalFichiersDossiers.h"
 #include "installer/DefGestionMAJ.h"
 #include "installer/DefJournalMAJ.h"
+#include "platform/rtl/IniFiles.h"
 #include "tests/support/sandbox.h"
 
 #include <QDir>
@@ -45,11 +46,12 @@ struct FichierLivre {
 
 class Livraison {
 public:
-    explicit Livraison(const QString &nomCas)
+    // The downloaded files go to `dossierSource` when given.
+    explicit Livraison(const QString &nomCas, const QString &dossierSource = QString())
     {
         racine = SandboxRoot() + QStringLiteral("/livraisons/") + nomCas + u'-' +
                  QUuid::createUuid().toString(QUuid::Id128).left(8);
-        source = racine + QStringLiteral("/telechargement");
+        source = dossierSource.isEmpty() ? racine + QStringLiteral("/telechargement") : dossierSource;
         app = racine + u'/' + nomCas;
         QDir().mkpath(source);
         QDir().mkpath(app);
@@ -86,6 +88,25 @@ public:
     }
 
     QString Installe(const QString &nom) const { return app + u'/' + nom; }
+
+    // The job file of one entry for this delivery, as the update manager writes it for the
+    // updater program, with the delivery file beside it.
+    QString EcrireTache(const QUuid &guid, std::int32_t identConfig) const
+    {
+        const QString json = source + QStringLiteral("/ZCPT.json");
+        EnregistrerMiseAJour(*maj, json);
+        const QString fichier = source + QStringLiteral("/MiseAJour-test.ini");
+        rtl::TMemIniFile ini(fichier);
+        ini.WriteInteger(QStringLiteral("Description"), QStringLiteral("NbMAJ"), 1);
+        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("GUID"), GUIDVersTexte(guid));
+        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("FichierMAJ"), json);
+        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("Source"), source + u'/');
+        ini.WriteInteger(QStringLiteral("MAJ0"), QStringLiteral("IdentConfig"), identConfig);
+        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("NomAppli"), QStringLiteral("Compta"));
+        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("CodeAppli"), maj->CodeAppCourt());
+        ini.UpdateFile();
+        return fichier;
+    }
 
     // Every file holds its delivered content (true) or its former one (false), byte for
     // byte; a missing content means no file.

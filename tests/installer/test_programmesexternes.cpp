@@ -7,6 +7,7 @@
 #include "platform/os/Pipes.h"
 #include "platform/rtl/IniFiles.h"
 #include "tests/installer/attendre.h"
+#include "tests/installer/manager_enregistreur.h"
 #include "tests/installer/livraison_fixture.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ class ProgrammesExternes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DefinirReceveurMessageMAJ([this](const QString &m) { recus << m; });
+        DefinirAccesMAJManager([this] { return manager.get(); });
         nom = QStringLiteral("Pipe_ZELSuiteExt%1").arg(QCoreApplication::applicationPid());
         serveur = std::make_unique<TThreadServeurPipeMAJ>(nom);
         serveur->Start();
@@ -33,27 +34,9 @@ protected:
     void TearDown() override
     {
         serveur.reset();
-        DefinirReceveurMessageMAJ(nullptr);
+        DefinirAccesMAJManager(nullptr);
         qunsetenv("ZEL_FAKE_UPDATER");
         qunsetenv("ZEL_FAKE_UNINSTALL");
-    }
-
-    // The job of one entry for the delivery, as the manager writes it.
-    static QString tache(Livraison &l)
-    {
-        const QString json = l.source + QStringLiteral("/ZCPT.json");
-        EnregistrerMiseAJour(*l.maj, json);
-        const QString fichier = l.source + QStringLiteral("/MiseAJour-test.ini");
-        rtl::TMemIniFile ini(fichier);
-        ini.WriteInteger(QStringLiteral("Description"), QStringLiteral("NbMAJ"), 1);
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("GUID"), GUIDVersTexte(Produit));
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("FichierMAJ"), json);
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("Source"), l.source + u'/');
-        ini.WriteInteger(QStringLiteral("MAJ0"), QStringLiteral("IdentConfig"), 3);
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("NomAppli"), QStringLiteral("Compta"));
-        ini.WriteString(QStringLiteral("MAJ0"), QStringLiteral("CodeAppli"), QStringLiteral("ZCPT"));
-        ini.UpdateFile();
-        return fichier;
     }
 
     int lancerUpdater(const QString &fichierTache, const QString &journal)
@@ -68,7 +51,8 @@ protected:
     }
 
     QString nom;
-    QStringList recus;
+    std::unique_ptr<TManagerEnregistreur> manager = TGlobalMAJManager::New<TManagerEnregistreur>();
+    QStringList &recus = manager->messages;
     std::unique_ptr<TThreadServeurPipeMAJ> serveur;
 };
 
@@ -79,7 +63,7 @@ TEST_F(ProgrammesExternes, UpdaterDeploysAndItsResultCrossesTheSocket)
         qputenv("ZEL_FAKE_UPDATER", mode);
         Livraison l(QStringLiteral("updater"));
         l.Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("nouveau")});
-        EXPECT_EQ(lancerUpdater(tache(l), l.racine + u'/'), 0) << mode;
+        EXPECT_EQ(lancerUpdater(l.EcrireTache(Produit, 3), l.racine + u'/'), 0) << mode;
         ASSERT_TRUE(Attendre([&] { return !recus.isEmpty(); })) << mode;
         l.VerifierContenus(true);
         QUuid guid;
@@ -100,7 +84,7 @@ TEST_F(ProgrammesExternes, UpdaterReportsALockedFailure)
     qputenv("ZEL_FAKE_UPDATER", "verrou");
     Livraison l(QStringLiteral("verrou"));
     l.Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("nouveau")});
-    EXPECT_EQ(lancerUpdater(tache(l), l.racine + u'/'), 1);
+    EXPECT_EQ(lancerUpdater(l.EcrireTache(Produit, 3), l.racine + u'/'), 1);
     ASSERT_TRUE(Attendre([&] { return !recus.isEmpty(); }));
     l.VerifierContenus(false);
     QUuid guid;

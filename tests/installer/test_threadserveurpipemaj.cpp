@@ -3,6 +3,7 @@
 #include "platform/os/Pipes.h"
 #include "platform/rtl/MainThread.h"
 #include "tests/installer/attendre.h"
+#include "tests/installer/manager_enregistreur.h"
 #include "tests/support/peer_process.h"
 
 #include <QCoreApplication>
@@ -22,10 +23,7 @@ class ServeurPipe : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DefinirReceveurMessageMAJ([this](const QString &m) {
-            EXPECT_TRUE(rtl::IsMainThread());
-            recus << m;
-        });
+        DefinirAccesMAJManager([this] { return manager.get(); });
         nom = QStringLiteral("Pipe_ZELSuiteTest%1").arg(QCoreApplication::applicationPid());
         serveur = std::make_unique<TThreadServeurPipeMAJ>(nom);
         serveur->SetUpdateForms([this] { ++rafraichissements; });
@@ -37,7 +35,7 @@ protected:
     void TearDown() override
     {
         serveur.reset();
-        DefinirReceveurMessageMAJ(nullptr);
+        DefinirAccesMAJManager(nullptr);
         os::SetPipeIdleTimeout(5000);
     }
 
@@ -47,7 +45,8 @@ protected:
     }
 
     QString nom;
-    QStringList recus;
+    std::unique_ptr<zeltest::TManagerEnregistreur> manager = TGlobalMAJManager::New<zeltest::TManagerEnregistreur>();
+    QStringList &recus = manager->messages;
     int rafraichissements = 0;
     std::unique_ptr<TThreadServeurPipeMAJ> serveur;
 };
@@ -94,13 +93,25 @@ TEST_F(ServeurPipe, SecondServerOnTheSameNameEndsAtOnce)
     ASSERT_TRUE(attendreMessages(1));
 }
 
-TEST_F(ServeurPipe, ReceiverChangedWhileServingGetsTheNextMessage)
+TEST_F(ServeurPipe, MessagesGoToTheManagerOfTheMoment)
 {
-    QStringList autres;
-    DefinirReceveurMessageMAJ([&](const QString &m) { autres << m; });
+    auto autre = TGlobalMAJManager::New<zeltest::TManagerEnregistreur>();
+    DefinirAccesMAJManager([&] { return autre.get(); });
     ASSERT_TRUE(EnvoyerMessagePipe(nom, QStringLiteral("INSTALL?nouveau")));
-    ASSERT_TRUE(zeltest::Attendre([&] { return !autres.isEmpty(); }));
+    ASSERT_TRUE(zeltest::Attendre([&] { return !autre->messages.isEmpty(); }));
     EXPECT_TRUE(recus.isEmpty());
+    // Without a manager the message is dropped, and the server goes on.
+    int demandes = 0;
+    DefinirAccesMAJManager([&]() -> TGlobalMAJManager * {
+        ++demandes;
+        return nullptr;
+    });
+    ASSERT_TRUE(EnvoyerMessagePipe(nom, QStringLiteral("INSTALL?perdu")));
+    ASSERT_TRUE(zeltest::Attendre([&] { return demandes > 0; }));
+    DefinirAccesMAJManager([&] { return autre.get(); });
+    ASSERT_TRUE(EnvoyerMessagePipe(nom, QStringLiteral("INSTALL?suivant")));
+    ASSERT_TRUE(zeltest::Attendre([&] { return autre->messages.size() == 2; }));
+    EXPECT_EQ(autre->messages.last(), QStringLiteral("INSTALL?suivant"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/LastError.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/pipe_waits.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/unprivileged.h"
@@ -14,31 +15,26 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace os;
 using zeltest::FinishPeer;
 using zeltest::ReadPeerLine;
 using zeltest::StartPeer;
+using zeltest::WaitForPipeBytes;
 
 namespace {
 
 QString uniqueName(const char *what) { return QStringLiteral("t-%1-%2").arg(QLatin1String(what)).arg(getpid()); }
 
-// Waits on the server end for the client's first bytes (as the pipe-server thread polls).
-std::uint32_t waitForBytes(TPipeHandle server, int timeoutMs = 5000)
+// A client of ours reaches `server` under `name`.
+bool reachable(TPipeHandle server, const QString &name)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (const std::uint32_t n = PipeBytesAvailable(server))
-            return n;
-        if (rtl::GetLastError() != rtl::ERROR_SUCCESS)
-            return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
+    const TPipeHandle client = PipeOpenClient(name);
+    const bool connected = client != INVALID_PIPE_HANDLE && PipeWaitForClient(server, 1000);
+    PipeCloseClient(client);
+    PipeDisconnect(server);
+    return connected;
 }
 
 struct IdleTimeout {
@@ -92,10 +88,7 @@ TEST(Pipes, ASecondServerOnAServedNameGetsAlreadyExists)
     auto peer = StartPeer({"serve", name, "100"});
     EXPECT_EQ(ReadPeerLine(*peer), "error 183");
     EXPECT_EQ(FinishPeer(*peer), 3);
-    const TPipeHandle client = PipeOpenClient(name);
-    EXPECT_NE(client, INVALID_PIPE_HANDLE);
-    EXPECT_TRUE(PipeWaitForClient(first, 1000));
-    PipeCloseClient(client);
+    EXPECT_TRUE(reachable(first, name));
     PipeCloseServer(first);
 }
 
@@ -123,10 +116,7 @@ TEST(Pipes, TheSocketOfAServerThatDiedIsTakenOver)
 
     const TPipeHandle server = PipeCreateServer(name, 2048);
     ASSERT_NE(server, INVALID_PIPE_HANDLE);
-    const TPipeHandle client = PipeOpenClient(name);
-    ASSERT_NE(client, INVALID_PIPE_HANDLE);
-    EXPECT_TRUE(PipeWaitForClient(server, 1000));
-    PipeCloseClient(client);
+    EXPECT_TRUE(reachable(server, name));
     PipeCloseServer(server);
 }
 
@@ -137,11 +127,35 @@ TEST(Pipes, AMessageSentInPiecesIsReadWhole)
     ASSERT_NE(server, INVALID_PIPE_HANDLE);
     auto peer = StartPeer({"split", name, "INSTALL?GUIDProduit={X}&Ident", "Config=3&Succes=-1", "300"});
     ASSERT_TRUE(PipeWaitForClient(server, 5000));
-    ASSERT_GT(waitForBytes(server), 0u);
+    ASSERT_GT(WaitForPipeBytes(server), 0u);
     QByteArray message;
     ASSERT_TRUE(PipeReadMessage(server, message));
     EXPECT_EQ(message, "INSTALL?GUIDProduit={X}&IdentConfig=3&Succes=-1");
     EXPECT_EQ(FinishPeer(*peer), 0);
+    PipeCloseServer(server);
+}
+
+TEST(Pipes, ClientsArrivingTogetherAreServedOneAfterTheOther)
+{
+    const QString name = uniqueName("queue");
+    const TPipeHandle server = PipeCreateServer(name, 2048);
+    ASSERT_NE(server, INVALID_PIPE_HANDLE);
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int i = 0; i < 4; ++i)
+        clients.push_back(StartPeer({"send", name, QStringLiteral("message %1").arg(i)}));
+    QStringList received;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(PipeWaitForClient(server, 5000));
+        ASSERT_GT(WaitForPipeBytes(server), 0u);
+        QByteArray message;
+        ASSERT_TRUE(PipeReadMessage(server, message));
+        received << QString::fromLatin1(message);
+        PipeDisconnect(server);
+    }
+    for (auto &client : clients)
+        EXPECT_EQ(FinishPeer(*client), 0);
+    received.sort();
+    EXPECT_EQ(received, (QStringList{"message 0", "message 1", "message 2", "message 3"}));
     PipeCloseServer(server);
 }
 
@@ -157,7 +171,7 @@ TEST(Pipes, ASilentClientDoesNotHoldTheServer)
     ASSERT_TRUE(PipeWaitForClient(server, 5000));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(waitForBytes(server), 0u);
+    EXPECT_EQ(WaitForPipeBytes(server), 0u);
     EXPECT_EQ(rtl::GetLastError(), rtl::WAIT_TIMEOUT);
     EXPECT_LT(timer.elapsed(), 2000);
     QByteArray message;
@@ -170,7 +184,7 @@ TEST(Pipes, ASilentClientDoesNotHoldTheServer)
     // Falling silent in the middle of a message: the read gives up, it does not cut it.
     auto stalled = StartPeer({"split", name, "INSTALL?a=1", "&b=2", "5000"});
     ASSERT_TRUE(PipeWaitForClient(server, 5000));
-    ASSERT_GT(waitForBytes(server), 0u);
+    ASSERT_GT(WaitForPipeBytes(server), 0u);
     timer.restart();
     EXPECT_FALSE(PipeReadMessage(server, message));
     EXPECT_EQ(rtl::GetLastError(), rtl::WAIT_TIMEOUT);
@@ -182,7 +196,7 @@ TEST(Pipes, ASilentClientDoesNotHoldTheServer)
     auto gone = StartPeer({"silent", name, "0"});
     ASSERT_TRUE(PipeWaitForClient(server, 5000));
     EXPECT_EQ(FinishPeer(*gone), 0);
-    EXPECT_EQ(waitForBytes(server), 0u);
+    EXPECT_EQ(WaitForPipeBytes(server), 0u);
     EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_BROKEN_PIPE);
     PipeCloseServer(server);
 }
@@ -215,12 +229,12 @@ TEST(Pipes, RequestAndAnswerOnOneConnection)
     const TPipeHandle client = PipeOpenClient(name);
     ASSERT_TRUE(PipeWaitForClient(server, 1000));
     ASSERT_TRUE(PipeWriteMessage(client, "question"));
-    ASSERT_GT(waitForBytes(server), 0u);
+    ASSERT_GT(WaitForPipeBytes(server), 0u);
     QByteArray received;
     ASSERT_TRUE(PipeReadMessage(server, received));
     EXPECT_EQ(received, "question");
     ASSERT_TRUE(PipeWriteMessage(server, QByteArray(100000, 'r')));
-    ASSERT_GT(waitForBytes(client), 0u);
+    ASSERT_GT(WaitForPipeBytes(client), 0u);
     ASSERT_TRUE(PipeReadMessage(client, received));
     EXPECT_EQ(received.size(), 100000);
     PipeCloseClient(client);

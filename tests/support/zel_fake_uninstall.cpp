@@ -7,6 +7,7 @@
 #include "foundation/GlobalFichierZEL.h"
 #include "foundation/GlobalPipes.h"
 #include "installer/ProtocoleCommGestionMAJ.h"
+#include "tests/support/programmes_factices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,14 +16,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-QString valeurSwitch(const QStringList &args, const QString &nom)
-{
-    for (const QString &a : args)
-        if (a.startsWith(u'/' + nom + u'=', Qt::CaseInsensitive))
-            return a.mid(nom.size() + 2);
-    return QString();
-}
 
 bool desinstaller(const QString &manifeste)
 {
@@ -61,17 +54,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (const QByteArray log = qgetenv("ZEL_FAKE_UNINSTALL_LOG"); !log.isEmpty()) {
-        QFile f(QString::fromLocal8Bit(log));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-            f.write((args.join(u'\n') + u'\n').toUtf8());
-    }
+    zeltest::EnregistrerArguments("ZEL_FAKE_UNINSTALL_LOG", args);
     const bool echec = qgetenv("ZEL_FAKE_UNINSTALL") == "echec";
-    const QString pipe = valeurSwitch(args, QStringLiteral("NomCanalComm"));
+    const QString pipe = zeltest::ValeurSwitch(args, QStringLiteral("NomCanalComm"));
     static const QRegularExpression entree(
         QStringLiteral("\\(Fichier=\"?([^\";]*)\"?;GUID=([^;]*);IdentConfig=(-?\\d+);\\)"));
     int echecs = 0;
-    for (const QString &texte : valeurSwitch(args, QStringLiteral("Configs")).split(u'|', Qt::SkipEmptyParts)) {
+    for (const QString &texte : zeltest::ValeurSwitch(args, QStringLiteral("Configs")).split(u'|', Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch m = entree.match(texte);
         if (!m.hasMatch()) {
             ++echecs;

@@ -14,6 +14,7 @@
 #include "installer/DefJournalMAJ.h"
 #include "installer/DeployerMAJ.h"
 #include "installer/ProtocoleCommGestionMAJ.h"
+#include "tests/support/programmes_factices.h"
 #include "platform/os/Pipes.h"
 #include "platform/rtl/IniFiles.h"
 
@@ -30,14 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString valeurSwitch(const QStringList &args, const QString &nom)
-{
-    for (const QString &a : args)
-        if (a.startsWith(u'/' + nom + u'=', Qt::CaseInsensitive))
-            return a.mid(nom.size() + 2);
-    return QString();
-}
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -69,21 +62,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (const QByteArray log = qgetenv("ZEL_FAKE_UPDATER_LOG"); !log.isEmpty()) {
-        QFile f(QString::fromLocal8Bit(log));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-            f.write((args.join(u'\n') + u'\n').toUtf8());
-    }
+    zeltest::EnregistrerArguments("ZEL_FAKE_UPDATER_LOG", args);
     const QByteArray mode = qgetenv("ZEL_FAKE_UPDATER").isEmpty() ? QByteArray("ok") : qgetenv("ZEL_FAKE_UPDATER");
     if (mode == "delai")
         pause(2000);
 
-    const QString journal = valeurSwitch(args, QStringLiteral("Journal"));
+    const QString journal = zeltest::ValeurSwitch(args, QStringLiteral("Journal"));
     if (!journal.isEmpty())
         FichierJournal = ConstruireNomFichier(journal, QDate::currentDate().toString(QStringLiteral("yyyy-MM")),
                                               QStringLiteral("log"));
-    const QString pipe = valeurSwitch(args, QStringLiteral("NomCanalComm"));
-    rtl::TMemIniFile tache(valeurSwitch(args, QStringLiteral("Fichier")));
+    const QString pipe = zeltest::ValeurSwitch(args, QStringLiteral("NomCanalComm"));
+    rtl::TMemIniFile tache(zeltest::ValeurSwitch(args, QStringLiteral("Fichier")));
     const int nb = tache.ReadInteger(QStringLiteral("Description"), QStringLiteral("NbMAJ"), 0);
     int echecs = 0;
     for (int i = 0; i < nb; ++i) {

@@ -11,11 +11,14 @@
 //   caps                          prints its effective capabilities (hex)
 //   undumpable MS                 like sleep, with its /proc entries closed to its own user
 //   instance TITLE                exit 0 when it became the single instance, 1 when not
+//   claim KEY [MS]                the same for a bare key, printing "won" or "lost"; a
+//                                 winner then answers for MS ms
 //   gdiplus                       runs the start-up clean-up
 #include "foundation/GlobalGDIPlus.h"
 #include "foundation/GlobalPipes.h"
 #include "foundation/GlobalProcessus.h"
 #include "platform/os/Pipes.h"
+#include "platform/os/SingleInstance.h"
 #include "platform/rtl/LastError.h"
 
 #include <QDir>
@@ -142,8 +145,10 @@ int main(int argc, char **argv)
         QString message;
         while (OctetsDisponiblesPipe(server) == 0 && rtl::GetLastError() == rtl::ERROR_SUCCESS)
             sleepMs(10);
-        if (!LireMessagePipe(server, message))
+        if (!LireMessagePipe(server, message)) {
+            say("nothing " + QByteArray::number(rtl::GetLastError()));
             return 1;
+        }
         say("message " + message.toUtf8());
         FermerPipeServeur(server);
         return 0;
@@ -165,6 +170,15 @@ int main(int argc, char **argv)
     }
     if (mode == "instance")
         return ActiverInstancePrecedente(args.value(1)) ? 0 : 1;
+    if (mode == "claim") {
+        if (!os::ClaimSingleInstance(args.value(1))) {
+            say("lost");
+            return 1;
+        }
+        say("won");
+        sleepMs(args.value(2).toInt());
+        return 0;
+    }
     if (mode == "gdiplus") {
         NettoyerGDIPlus();
         return 0;
