@@ -93,10 +93,7 @@ TMAJManager *GetMAJManager()
 {
     if (!gManager) {
         // Results always reach the manager of the moment, never one being replaced.
-        DefinirReceveurMessageMAJ([](const QString &Message) {
-            if (TMAJManager *manager = MAJManagerExistant())
-                manager->MessageMAJExterne(Message);
-        });
+        DefinirAccesMAJManager([]() -> TGlobalMAJManager * { return MAJManagerExistant(); });
         gManager = TGlobalMAJManager::New<TMAJManager>();
         gManager->SetDossierInstallOffLine(StructInfos.InfosParams.DossierInstallOffLine);
     }
