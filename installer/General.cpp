@@ -6,6 +6,7 @@
 #include "foundation/GlobalFichierZEL.h"
 #include "foundation/GlobalFichiersDossiers.h"
 #include "foundation/GlobalProcessus.h"
+#include "foundation/GlobalTraces.h"
 #include "foundation/GlobalTypes.h"
 #include "foundation/GlobalVersionsFichiers.h"
 #include "foundation/GlobalXor.h"
@@ -700,6 +701,27 @@ QString DebrouillerTexte(const QString &Texte)
     if (Texte.isEmpty())
         return QString();
     return DechiffrerXorEnTexte(QByteArray::fromHex(Texte.toLatin1()), CleBrouillage());
+}
+
+void JournaliserExceptionSilencieuse(const std::exception &E)
+{
+    const QString texte = TPersoExceptionCatcher::TexteException(E);
+    EcrireLog(texte);
+    EcrireJournal(ojDeploiement, false, QStringLiteral("ZELSuite"), -1, texte);
+}
+
+void BoucleMessagesSilencieuse()
+{
+    rtl::TApplication &application = rtl::Application();
+    while (!application.Terminated()) {
+        try {
+            application.HandleMessage();
+        } catch (const std::exception &E) {
+            JournaliserExceptionSilencieuse(E);
+        } catch (...) {
+            JournaliserExceptionSilencieuse(rtl::Exception(QStringLiteral("Exception inconnue")));
+        }
+    }
 }
 
 TIssueInstallation IssueInstallation() { return gIssue; }

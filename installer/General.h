@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 
 // Build settings: the three update servers that the switches name.
 QString ServeurProduction();   // ZEL_SERVEUR_PRODUCTION, else the built-in address
@@ -112,6 +113,13 @@ const QStringList &CodesProfilsLanceur();
 // other programs read it back with DebrouillerTexte.
 QString BrouillerTexte(const QString &Texte);
 QString DebrouillerTexte(const QString &Texte);
+
+// The silent modes: one message at a time until the application is terminated; an
+// exception that escapes a message's handling is journaled (operation 2, failure, "ZELSuite",
+// configuration -1) and the loop goes on. JournaliserExceptionSilencieuse is also the
+// application's exception handler there, since no box can be shown.
+void BoucleMessagesSilencieuse();
+void JournaliserExceptionSilencieuse(const std::exception &E);
 
 // How a silent run ended, for the process's exit status.
 enum class TIssueInstallation { iiEnCours, iiReussie, iiEchec, iiRelaisZELUpdater };

@@ -3,29 +3,20 @@
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalDialogues.h"
 #include "foundation/GlobalProcessus.h"
-#include "foundation/GlobalTraces.h"
 #include "foundation/GlobalTypes.h"
-#include "installer/DefJournalMAJ.h"
 #include "installer/General.h"
 #include "installer/MiseAJourManager.h"
 #include "platform/rtl/Application.h"
-#include "platform/rtl/Exceptions.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <exception>
 
 namespace {
 
 const QString TitreInstall = QStringLiteral("ZEL Suite Install");
-
-void JournaliserException(const std::exception &E)
-{
-    const QString texte = TPersoExceptionCatcher::TexteException(E);
-    EcrireLog(texte);
-    EcrireJournal(ojDeploiement, false, QStringLiteral("ZELSuite"), -1, texte);
-}
 
 // The proxy password would stay readable by every local user in /proc/<pid>/cmdline:
 // once the arguments are kept, its bytes are blanked in place.
@@ -41,22 +32,6 @@ void MasquerMotDePasseProxy(int argc, char **argv)
         if (*valeur == '\0' && i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '/')
             valeur = argv[i + 1];
         std::memset(valeur, '*', std::strlen(valeur));
-    }
-}
-
-// One message at a time until the application is terminated; an exception that escapes
-// a message's handling is journaled and the loop goes on.
-void BoucleSilencieuse()
-{
-    rtl::TApplication &application = rtl::Application();
-    while (!application.Terminated()) {
-        try {
-            application.HandleMessage();
-        } catch (const std::exception &E) {
-            JournaliserException(E);
-        } catch (...) {
-            JournaliserException(rtl::Exception(QStringLiteral("Exception inconnue")));
-        }
     }
 }
 
@@ -83,13 +58,13 @@ int Executer()
     }
     // Nothing is shown in this mode: what the exception box would say goes to the trace
     // and the journal.
-    application.OnException = JournaliserException;
+    application.OnException = JournaliserExceptionSilencieuse;
     if (!VerifierPrerequisInstallation()) {
         application.Terminate();
         return CodeSortieInstallation();
     }
     LancerInstallation();
-    BoucleSilencieuse();
+    BoucleMessagesSilencieuse();
     return CodeSortieInstallation();
 }
 
@@ -104,7 +79,7 @@ int main(int argc, char **argv)
     try {
         code = Executer();
     } catch (const std::exception &E) {
-        JournaliserException(E);
+        JournaliserExceptionSilencieuse(E);
         code = 1;
     }
     LibererMAJManager();

@@ -10,6 +10,7 @@
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/MainThread.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/fake_update_server.h"
 #include "tests/support/qstring_printer.h"
@@ -481,6 +482,19 @@ TEST_F(FinTest, FormerLauncherSettingsAndFilesAreCarriedOver)
     QFile copie(Zel() + "/Commun/ParamCabinet.ini");
     ASSERT_TRUE(copie.open(QIODevice::ReadOnly));
     EXPECT_EQ(copie.readAll(), "cabinet");
+}
+
+TEST_F(InstallTest, SilentLoopJournalsExceptionsAndGoesOn)
+{
+    rtl::Application().OnException = JournaliserExceptionSilencieuse;
+    bool suivant = false;
+    rtl::QueueOnMainThread([] { throw rtl::Exception(QStringLiteral("Échec d'un message")); });
+    rtl::QueueOnMainThread([&] { suivant = true; });
+    rtl::QueueOnMainThread([] { rtl::Application().Terminate(); });
+    BoucleMessagesSilencieuse();
+    EXPECT_TRUE(suivant);
+    EXPECT_TRUE(Journal().contains(";2;0;ZELSuite;-1;Échec d'un message")) << Journal();
+    rtl::Application().OnException = nullptr;
 }
 
 TEST(Brouillage, RoundTripsAnyText)
