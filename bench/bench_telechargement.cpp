@@ -1,6 +1,7 @@
 // Downloads a 200 MB file from a loopback server into a folder with TWebClient (progress
 // event on) and with the curl command line (curl -o), alternately, five times each, and
 // reports the median throughputs and their ratio (target: at least 0.9).
+#include "bench/BenchTiming.h"
 #include "web/GlobalWeb.h"
 
 #include <QCoreApplication>
@@ -19,19 +20,8 @@ namespace {
 constexpr size_t kTaille = size_t(200) << 20;
 constexpr int kTours = 5;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <class F>
-double Seconds(F &&run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchtiming::Median;
+using benchtiming::Seconds;
 
 void BM_TelechargementContreCurl(benchmark::State &state)
 {
@@ -90,11 +80,4 @@ BENCHMARK(BM_TelechargementContreCurl)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchtiming::ExecuterAvecQt(argc, argv); }

@@ -1,7 +1,10 @@
 #include "installer/GlobalMiseAJourManager.h"
 
 #include "foundation/GlobalFichiersDossiers.h"
+#include "installer/NotificationsBureau.h"
+#include "installer/RecupererZELUpdater.h"
 #include "installer/TelechargerMAJ.h"
+#include "installer/ThreadServeurPipeMAJ.h"
 #include "installer/ThreadMiseAJour.h"
 #include "platform/rtl/UiServices.h"
 

@@ -15,6 +15,16 @@
 
 class TRecuperationInfoMAJThread;
 class TTelechargeMAJThread;
+class TRecupererZELUpdaterThread;
+class TThreadServeurPipeMAJ;
+class TCentreNotifications;
+namespace rtl {
+class TCriticalSection;
+class TMemIniFile;
+} // namespace rtl
+
+// Process-wide: the updater is told to run in the IT department's mode ("/DSI").
+extern bool ModeDSI;
 
 // The manager's settings.
 struct StructInfosMAJ {
@@ -106,6 +116,54 @@ public:
     virtual bool GetAccesManuel() { return FAccesManuel; }
     virtual void ApresToutTermine() {}
 
+    // Deployment, results, uninstallation, queues, notifications and progress
+    // (GlobalMiseAJourManager.Deploiement.cpp).
+
+    // The pipe that the deployers and uninstallers report to; its server thread is created
+    // and started on the first call.
+    QString GetNomServeurPipe();
+    // One "INSTALL?" or "UNINSTALL" result; any other text is ignored. Main thread.
+    virtual void MessageMAJExterne(const QString &Message);
+    // The in-process deployer's result handler.
+    void TransmettreMessageMetteur(const QString &Message);
+
+    bool ConfigAMettreAJour(const StructInfoMAJ &Produit, const StructInfoConfig &Config) const;
+    std::unique_ptr<TMiseAJour> ConstruireMAJConfig(const StructInfoMAJ &Produit, const StructInfoConfig &Config) const;
+    const TMiseAJour *TrouverMAJCommun() const;
+    void RemplacerMarqueursCibles(TMiseAJour &MiseAJour, const StructInfoMAJ &Produit, const StructInfoConfig &Config) const;
+    void VerifierDroitsAdmin(const TMiseAJour &MiseAJour, const StructInfoMAJ &Produit, StructInfoConfig &Config) const;
+    static bool PeutEcrireDossier(const QString &Chemin);
+    static bool PeutEcrireFichier(const QString &Chemin);
+    bool MAJProgrammeCourant(const TMiseAJour &MiseAJour) const;
+    static bool EstMAJCommun(const TMiseAJour &MiseAJour);
+    // The updater's command line for the job file.
+    QString LigneCommandeZELUpdater(const QString &FichierTache, bool AutoMAJ);
+
+    // The updater copy in the download folder: ready once fetched (or copied from the
+    // offline source) and checked.
+    bool ZELUpdaterPret() const;
+    const QString &CheminZELUpdater() const { return FCheminZELUpdater; }
+    bool LancerRecuperationZELUpdater();
+    void CopierZELUpdaterOffLine();
+    // How long (ms) an external deployment may stay without any report before it counts
+    // as failed.
+    int DelaiRapportZELUpdater = 30 * 60 * 1000;
+
+    bool AjouterFileInstallation(const QString &ACodeApp, std::int32_t AIdentConfig, const QString &ARepertoireInstallation,
+                                 bool AvecQuestion, bool ALancerRecherche);
+    bool AjouterFileDesinstallation(const QString &ACodeApp, std::int32_t AIdentConfig, bool AvecQuestion,
+                                    bool ALancerSuppression);
+    bool PresentFileInstall(const QString &ACodeApp, std::int32_t AIdentConfig) const;
+    bool PresentFileDesinstall(const QString &ACodeApp, std::int32_t AIdentConfig) const;
+    void RetirerFileInstall(const QString &ACodeApp, std::int32_t AIdentConfig);
+    void RetirerFileDesinstall(const QString &ACodeApp, std::int32_t AIdentConfig);
+
+    void NotificationUtilisateur(const QString &TexteMessage, const QString &NomNotification);
+    // A click on the toast of that name ("MAJManager." + the step's name).
+    void NotificationClick(const QString &NomNotification);
+    virtual bool NotificationsSupportee();
+    void CalculerProgression(std::int64_t &Maximum, std::int64_t &Progress);
+
 protected:
     TGlobalMAJManager();
     void AfterConstruction();
@@ -113,10 +171,22 @@ protected:
 
     // The steps that the deployment fills in: message 1226, message 1227, a toast (with
     // AfficherNotifications), the taskbar progress. The base does nothing.
-    virtual void DeployerMisesAJour() {}
-    virtual void LancerDesinstallation() {}
-    virtual void AfficherNotification(const QString &Texte, const QString &Nom) {}
-    virtual void AfficherProgressTaskBar() {}
+    virtual void DeployerMisesAJour();
+    virtual void LancerDesinstallation();
+    virtual void AfficherNotification(const QString &Texte, const QString &Nom);
+    virtual void AfficherProgressTaskBar();
+    // Shows one toast, withdrawing the earlier ones; false when no notification service
+    // answers. Tests record them instead.
+    virtual bool MontrerNotification(const QString &Nom, const QString &Texte, const QString &Titre);
+    // Closes the main form for a self-update; nothing while there is none.
+    virtual void FermerFichePrincipale();
+
+    void EcrireTacheMAJ(rtl::TMemIniFile &Tache, const StructInfoMAJ &Produit, const TMiseAJour &MiseAJour,
+                        std::int32_t IdentConfig, int &Compteur);
+    void LancerZELUpdater(const QString &FichierTache, bool Admin, bool AutoMAJ);
+    void DemarrerRecuperationZELUpdater();
+    void FinRecuperationZELUpdater();
+    void AttendreZELUpdater();
 
     // One empty list per product in each queue; the queues follow the products.
     void CreerFiles();
@@ -155,4 +225,34 @@ private:
     bool FUtiliserRepertoireTemporaire = true;
     bool FAccesManuel = true;
     QString FDossierInstallOffLine;
+
+    // Deployment step.
+    void ArmerTimerFileAttente();
+    void TimerFileAttenteTimer();
+    void ArmerDelaiRapport();
+    void DelaiRapportEcoule();
+    void FenetreTimers(rtl::TMessage &Message);
+    bool AjouterConfigInstallation(const QString &Code, const QString &Dossier, std::int32_t Numero, bool AvecQuestion);
+    void AssurerConfigCommun(const QString &DossierCommun);
+    bool MarquerConfigDesinstallation(const QString &Code, std::int32_t Numero, bool AvecQuestion);
+    void EnfilerConfig(const QString &Code, std::int32_t Numero, TTableauBufferInstall &File);
+    void RetirerConfig(const QString &Code, std::int32_t Numero, TTableauBufferInstall &File);
+    bool PresentFile(const QString &Code, std::int32_t Numero, const TTableauBufferInstall &File) const;
+    void AppliquerResultatInstallation(const QUuid &GUID, std::int32_t IdentConfig, bool Succes, std::int32_t Erreur,
+                                       std::int32_t Version, std::int32_t VersionCommun, std::int32_t VersionOFFLine);
+    bool AppliquerResultatDesinstallation(const QUuid &GUID, std::int32_t IdentConfig, bool Succes);
+
+    struct TFenetreTimers {
+        rtl::HWND Handle = 0;
+        ~TFenetreTimers();
+    } FFenetreTimers;
+    QString FCheminZELUpdater;
+    std::int64_t FTailleZELUpdater = 0;
+    bool FZELUpdaterPret = false;
+    bool FRecupereZELUpdaterEnCours = false;
+    std::shared_ptr<rtl::TCriticalSection> FLockZELUpdater;
+    std::unique_ptr<TCentreNotifications> FCentreNotifications;
+    // Last, so that they stop first: their end handlers and hand-offs see the manager whole.
+    std::unique_ptr<TRecupererZELUpdaterThread> FRecupererZELUpdaterThread;
+    std::unique_ptr<TThreadServeurPipeMAJ> FThreadServeurPipe;
 };

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -292,14 +293,21 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
     TWebClient &client = GetWebClient();
     if (!Fichier.URL_CDN().isEmpty()) {
         FAvancementFichierEnCoursDL = Index;
-        client.SetOnReceiveData([this](TWebClient &, qint64 total, qint64 recus, bool &abandon) {
+        client.SetOnReceiveData([this, dernier = std::chrono::steady_clock::time_point()](
+                                    TWebClient &, qint64 total, qint64 recus, bool &abandon) mutable {
             if (Terminated()) {
                 abandon = true;
                 return;
             }
             if (FAvancementFichierEnCoursDL >= 0 && total > 0) {
                 ChangerAvancement(FAvancementFichierEnCoursDL, Pourcentage(double(recus), double(total)));
-                AppelerUpdateForm();
+                // Each refresh waits for the main thread: a few a second show the progress,
+                // one per received block would slow every download down.
+                const auto maintenant = std::chrono::steady_clock::now();
+                if (recus >= total || maintenant - dernier >= std::chrono::milliseconds(100)) {
+                    dernier = maintenant;
+                    AppelerUpdateForm();
+                }
             }
         });
         bool ok = false;

@@ -1,5 +1,7 @@
-// Serves a small scenario of the fake update server for the demo: the common files and
-// two products of the catalogue on channel "PROD", until stdin closes or a signal comes.
+// Serves a small scenario of the fake update server for the demo: the suite (with its
+// program), the common files and two products of the catalogue on channel "PROD", until
+// stdin closes or a signal comes. On stdin, "publier" publishes the first product's next
+// delivery and "requetes" prints and clears the counts of the requests served.
 #include "foundation/GlobalTypes.h"
 #include "installer/DefGestionMAJ.h"
 #include "tests/support/fake_update_server.h"
@@ -13,17 +15,20 @@ namespace {
 
 volatile std::sig_atomic_t stop = 0;
 
-zeltest::FakeDelivery Livraison(const QString &code, int premierId)
+zeltest::FakeDelivery Livraison(const QString &code, int premierId, int numLivraison = 3)
 {
     zeltest::FakeDelivery d;
     d.Guid = code == QStringLiteral("CZEL") ? GUIDCommun
                                              : ListeApplications()[RecupererIndiceApplication(code)].GUIDProduit;
-    d.NumLivraison = 3;
-    d.NomVersion = QStringLiteral("2026.3");
-    d.Fichiers.push_back({premierId, 3, code + QStringLiteral(".bin"), QStringLiteral("<EXE>"),
-                          QByteArray(300000, char('A' + premierId % 26)), 65536, false, 0});
-    d.Fichiers.push_back({premierId + 1, 3, QStringLiteral("lisezmoi.txt"), QStringLiteral("<EXE>\\Aide"),
-                          QByteArray("Version de démonstration\r\n"), 0, true, 0});
+    d.NumLivraison = numLivraison;
+    d.NomVersion = QStringLiteral("2026.%1").arg(numLivraison);
+    if (code == ListeApplications()[IndiceZELSuite].Code)
+        d.Fichiers.push_back({premierId + 50, numLivraison, QStringLiteral("ZELSuite.exe"), QStringLiteral("<EXE>"),
+                              QByteArray("#!/bin/sh\necho \"ZEL Suite de démonstration\"\n"), 65536, false, 0});
+    d.Fichiers.push_back({premierId, numLivraison, code + QStringLiteral(".bin"), QStringLiteral("<EXE>"),
+                          QByteArray(300000, char('A' + (premierId + numLivraison) % 26)), 65536, false, 0});
+    d.Fichiers.push_back({premierId + 1, numLivraison, QStringLiteral("lisezmoi.txt"), QStringLiteral("<EXE>\\Aide"),
+                          QByteArray("Version de démonstration ") + QByteArray::number(numLivraison) + "\r\n", 0, true, 0});
     return d;
 }
 
@@ -35,6 +40,7 @@ int main()
     std::signal(SIGTERM, [](int) { stop = 1; });
     zeltest::FakeUpdateServer server;
     server.AddChannel(QStringLiteral("PROD"));
+    server.AddDelivery(Livraison(OrdreInstallation()[0], 10));
     server.AddDelivery(Livraison(QStringLiteral("CZEL"), 100));
     const QString produits[] = {OrdreInstallation()[2], OrdreInstallation()[3]};
     int id = 200;
@@ -45,6 +51,14 @@ int main()
     std::cout << server.BaseUrl().toStdString() << std::endl;
     std::string line;
     while (!stop && std::getline(std::cin, line)) {
+        if (line == "publier") {
+            server.AddDelivery(Livraison(produits[0], 1000, 4));
+            std::cout << "publié : " << produits[0].toStdString() << " livraison 4" << std::endl;
+        } else if (line == "requetes") {
+            std::cout << "requêtes : InfoMAJ " << server.Count("InfoMAJ") << ", morceaux " << server.Count("Fichier")
+                      << ", CDN " << server.Count("cdn") << std::endl;
+            server.ClearRequests();
+        }
     }
     return 0;
 }

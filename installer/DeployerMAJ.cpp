@@ -1,0 +1,490 @@
+#include "installer/DeployerMAJ.h"
+
+#include "foundation/GlobalFichierZEL.h"
+#include "foundation/GlobalFichiersDossiers.h"
+#include "foundation/GlobalPipes.h"
+#include "foundation/GlobalRegistre.h"
+#include "foundation/GlobalTypes.h"
+#include "foundation/GlobalVersionsFichiers.h"
+#include "installer/DefJournalMAJ.h"
+#include "installer/ProtocoleCommGestionMAJ.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/LastError.h"
+#include "platform/rtl/StringList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QString CleUninstall = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+
+bool existe(const QString &chemin) { return QFileInfo(chemin).isFile(); }
+
+QString sansSeparateurFinal(QString chemin)
+{
+    while (chemin.size() > 1 && chemin.endsWith(u'/'))
+        chemin.chop(1);
+    return chemin;
+}
+
+QString joindre(const QString &dossier, const QString &nom)
+{
+    return sansSeparateurFinal(CheminLivraison(dossier)) + u'/' + CheminLivraison(nom);
+}
+
+QString cible(const TFichierMAJ &f) { return joindre(f.Destination(), f.Nom()); }
+QString actuel(const TFichierMAJ &f) { return joindre(f.EmplacementActuel(), f.Nom()); }
+
+bool creerDossierDe(const QString &fichier) { return QDir().mkpath(QFileInfo(fichier).absolutePath()); }
+
+// Keeps the file in use under its "_AVANTMAJ" name too, never replacing a file of that name;
+// the target itself stays in place until the new content is renamed over it.
+bool conserverAvantMAJ(const QString &chemin, QString &avantMAJ)
+{
+    avantMAJ = AjouterSuffixeFichier(chemin, QStringLiteral("_AVANTMAJ"));
+    const QByteArray de = QFile::encodeName(chemin), vers = QFile::encodeName(avantMAJ);
+    if (::link(de.constData(), vers.constData()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return rtl::SetLastError(rtl::ERROR_ALREADY_EXISTS), false;
+    rtl::SetLastError(rtl::ERROR_ACCESS_DENIED);
+    return false;
+}
+
+bool supprimerLien(const QString &chemin) { return ::unlink(QFile::encodeName(chemin).constData()) == 0; }
+
+QString messageErreurSysteme() { return rtl::SysErrorMessage(rtl::GetLastError()); }
+
+} // namespace
+
+bool FichierProgrammeEnCours(const QString &Chemin)
+{
+    const int fd = ::open(QFile::encodeName(Chemin).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == ETXTBSY;
+}
+
+QString CheminLivraison(const QString &Chemin)
+{
+    QString c = Chemin;
+    c.replace(u'\\', u'/');
+    return c;
+}
+
+bool CheminAutorise(const QString &Chemin, const QStringList &Racines)
+{
+    const QString c = CheminLivraison(Chemin);
+    if (!c.startsWith(u'/'))
+        return false;
+    const QStringList parties = c.split(u'/');
+    if (std::any_of(parties.begin(), parties.end(), [](const QString &p) { return p == QLatin1String(".."); }))
+        return false;
+    if (Racines.isEmpty())
+        return true;
+    return std::any_of(Racines.begin(), Racines.end(), [&](const QString &racine) {
+        const QString r = sansSeparateurFinal(CheminLivraison(racine));
+        return !r.isEmpty() && (c.compare(r, Qt::CaseInsensitive) == 0 ||
+                                c.startsWith(r == QLatin1String("/") ? r : r + u'/', Qt::CaseInsensitive));
+    });
+}
+
+TMetteurAJour::TMetteurAJour(const QString &ANomProduit, const QUuid &AGUID, std::int32_t AIdentConfig,
+                             const QString &ANomServeurPipe)
+    : FNomProduit(ANomProduit), FGUIDProduit(AGUID), FIdentConfig(AIdentConfig), FNomServeurPipe(ANomServeurPipe),
+      FCopieFichier(CopierFichier)
+{
+}
+
+void TMetteurAJour::Journal(const TMiseAJour &MiseAJour, bool Succes, const QString &Message)
+{
+    EcrireJournal(ojDeploiement, Succes, MiseAJour.CodeAppCourt(), FIdentConfig, Message);
+}
+
+bool TMetteurAJour::EffectuerMiseAJour(TMiseAJour *MiseAJour, const QString &ADossierSource, bool NettoyerSource,
+                                       TErreurDeploiement &ErreurDeploiement)
+{
+    if (!MiseAJour)
+        return false;
+    TMiseAJour &maj = *MiseAJour;
+    FDossierSource = ADossierSource;
+    FCodeAppCourt = maj.CodeAppCourt();
+    if (!VerifierFichiersMAJ(maj) || !VerifierChemins(maj)) {
+        EnvoyerResultat(maj, false, TErreurDeploiement::edDeploiementOk);
+        return false;
+    }
+    FDossierBackup = QStringLiteral("BackUp_") + FNomProduit + u'-' +
+                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
+    QStringList dossiersIni{QFileInfo(maj.FichierIni()).absolutePath()};
+    if (!maj.FichierIniCommun().isEmpty())
+        dossiersIni << QFileInfo(maj.FichierIniCommun()).absolutePath();
+    dossiersIni.removeDuplicates();
+    for (const QString &dossier : dossiersIni) {
+        if (dossier.isEmpty() || maj.FichierIni().isEmpty())
+            continue;
+        QDir().mkpath(dossier);
+        DonnerAccesToutLeMonde(dossier);
+    }
+    ErreurDeploiement = TErreurDeploiement::edDeploiementOk;
+    if (DeployerFichiers(maj, ErreurDeploiement)) {
+        Journal(maj, true, QStringLiteral("Installation terminé. Nouvelle version : %1").arg(maj.NomVersion()));
+        SupprimerAnciensBackups();
+        if (NettoyerSource)
+            SupprimerFichiersTemporaires(maj);
+        try {
+            EcrireFichierDat(maj);
+        } catch (const std::exception &e) {
+            // The files are in place; only the manifest is missing, which the journal says.
+            Journal(maj, false, QStringLiteral("Erreur lors de l'écriture du fichier \"%1\" : %2")
+                                    .arg(maj.FichierDat(), QString::fromUtf8(e.what())));
+        }
+        if (!maj.FichierIni().isEmpty())
+            EcrireVersionIni(maj.FichierIni(), maj.NumLivraison(), maj.NomVersion());
+        if (!maj.FichierIniCommun().isEmpty())
+            EcrireVersionIni(maj.FichierIniCommun(), maj.NumLivraisonCommun(), maj.NomVersionCommun());
+        EnvoyerResultat(maj, true, ErreurDeploiement);
+        return true;
+    }
+    Journal(maj, false,
+            ErreurDeploiement == TErreurDeploiement::edVerrou
+                ? QStringLiteral("Impossible de mettre à jour car logiciel utilisé. Fichiers originaux restaurés.")
+                : QStringLiteral("Erreur lors de la mise à jour. Fichiers originaux restaurés."));
+    RestaurerFichiers(maj);
+    EnvoyerResultat(maj, false, ErreurDeploiement);
+    return false;
+}
+
+bool TMetteurAJour::VerifierFichiersMAJ(TMiseAJour &MiseAJour)
+{
+    bool ok = true;
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
+        if (f.EstRepertoire() || VerifierFichier(f.FichierTemp(), f.TailleFichier(), f.CleControle()))
+            continue;
+        Journal(MiseAJour, false, QStringLiteral("Erreur : fichier non valide : %1").arg(f.FichierTemp()));
+        ok = false;
+    }
+    if (!ok)
+        Journal(MiseAJour, false, QStringLiteral("Erreur : au moins un fichier non valide."));
+    return ok;
+}
+
+// Delivery paths come from the server: nothing is written or deleted outside the
+// configuration's folders.
+bool TMetteurAJour::VerifierChemins(TMiseAJour &MiseAJour)
+{
+    bool ok = true;
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
+        for (const QString &chemin : {cible(f), actuel(f)}) {
+            if (CheminAutorise(chemin, FRacinesAutorisees))
+                continue;
+            Journal(MiseAJour, false, QStringLiteral("Erreur : destination non autorisée : %1").arg(chemin));
+            ok = false;
+            break;
+        }
+    }
+    return ok;
+}
+
+QString TMetteurAJour::CheminBackup(const TFichierMAJ &Fichier) const
+{
+    const QString source = sansSeparateurFinal(FDossierSource);
+    if (!source.isEmpty() && Fichier.FichierTemp().startsWith(source + u'/', Qt::CaseInsensitive))
+        return Fichier.EmplacementBackup(source, FDossierBackup);
+    // A download outside the source folder still gets its backup inside this call's folder.
+    return AjouterAntiSlash(source) + FDossierBackup + u'/' + QFileInfo(cible(Fichier)).fileName();
+}
+
+bool TMetteurAJour::DeployerFichiers(TMiseAJour &MiseAJour, TErreurDeploiement &Erreur)
+{
+    MiseAJour.SetCheminExe(QString());
+    const QString nomIni = QFileInfo(MiseAJour.FichierIni()).fileName();
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
+        const bool ok = DeployerFichier(f, !nomIni.isEmpty() && f.Nom().compare(nomIni, Qt::CaseInsensitive) == 0, Erreur);
+        if (f.Nom().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) && !f.Nom().contains(QLatin1String("uninstall")))
+            MiseAJour.SetCheminExe(cible(f));
+        if (!ok) {
+            for (int j = 0; j < i; ++j)
+                MiseAJour.FichierMAJ(j)->SetEtatFichier(TEtatFichier::efARestaurer);
+            return false;
+        }
+    }
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
+        const QString dossier = cible(f);
+        if (f.EstRepertoire() && QFileInfo(dossier).isDir())
+            QDir().rmdir(dossier);  // only when empty
+    }
+    if (!MiseAJour.CheminExe().isEmpty())
+        MiseAJour.SetFichierRedir(EcrireIniRedirection(MiseAJour.CheminExe(), MiseAJour.FichierIni()));
+    return true;
+}
+
+bool TMetteurAJour::DeployerFichier(TFichierMAJ &Fichier, bool EstIni, TErreurDeploiement &Erreur)
+{
+    const QString c = cible(Fichier), a = actuel(Fichier);
+    if (Fichier.EstRepertoire()) {
+        if (!QDir().mkpath(c))
+            return false;
+        Fichier.SetEtatFichier(TEtatFichier::efDeployé);
+        return true;
+    }
+    if (existe(a)) {
+        // Without its backup the original could not be put back: the file fails untouched.
+        const QString sauvegarde = CheminBackup(Fichier);
+        if (!creerDossierDe(sauvegarde) || !CopierFichier(a, sauvegarde)) {
+            EcrireJournal(ojDeploiement, false, FCodeAppCourt, FIdentConfig,
+                          QStringLiteral("Erreur lors de la sauvegarde du fichier \"%1\" vers \"%2\" : %3")
+                              .arg(a, sauvegarde, messageErreurSysteme()));
+            return false;
+        }
+    }
+    bool deplace = false;
+    if (CheminLivraison(Fichier.Destination()).compare(CheminLivraison(Fichier.EmplacementActuel()), Qt::CaseInsensitive) != 0 &&
+        existe(a))
+        deplace = SupprimerFichier(a, true);
+
+    bool ok;
+    if (Fichier.TailleFichier() != 0) {
+        if (EstIni && (existe(a) || (deplace && existe(CheminBackup(Fichier))))) {
+            // The installed INI keeps the user's keys: it is merged, not replaced.
+            const QString installe = existe(a) ? a : CheminBackup(Fichier);
+            ok = true;
+            try {
+                if (installe.compare(c, Qt::CaseInsensitive) != 0)
+                    ok = creerDossierDe(c) && FCopieFichier(installe, c);
+                if (ok)
+                    FusionnerIni(Fichier.FichierTemp(), c);
+            } catch (const std::exception &) {
+                ok = false;
+            }
+            if (!ok)
+                Erreur = TErreurDeploiement::edVerrou;
+        } else {
+            ok = RemplacerFichier(Fichier, c, Erreur);
+        }
+    } else {
+        ok = !existe(c) || SupprimerFichier(c, true);
+    }
+    if (ok)
+        Fichier.SetEtatFichier(TEtatFichier::efDeployé);
+    else if (deplace)
+        Fichier.SetEtatFichier(TEtatFichier::efARestaurer);
+    return ok;
+}
+
+bool TMetteurAJour::RemplacerFichier(const TFichierMAJ &Fichier, const QString &Cible, TErreurDeploiement &Erreur)
+{
+    if (!creerDossierDe(Cible))
+        return false;
+    // The suite's programs keep their ".exe" names; here they need the execute bits.
+    const auto copier = [&] {
+        if (!FCopieFichier(Fichier.FichierTemp(), Cible))
+            return false;
+        if (Cible.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+            QFile::setPermissions(Cible, QFile::permissions(Cible) | QFile::ExeOwner | QFile::ExeUser
+                                             | (QFile::permissions(Cible) & QFile::ReadGroup ? QFile::ExeGroup : QFile::Permissions())
+                                             | (QFile::permissions(Cible) & QFile::ReadOther ? QFile::ExeOther : QFile::Permissions()));
+        return true;
+    };
+    if (!FichierProgrammeEnCours(Cible) && copier())
+        return true;
+    QString avantMAJ;
+    if (!existe(Cible) || !conserverAvantMAJ(Cible, avantMAJ)) {
+        Erreur = TErreurDeploiement::edVerrou;
+        return false;
+    }
+    if (copier())
+        return true;
+    // The original is still in place: its extra name goes, so nothing stays renamed.
+    supprimerLien(avantMAJ);
+    Erreur = TErreurDeploiement::edVerrou;
+    return false;
+}
+
+void TMetteurAJour::RestaurerFichiers(TMiseAJour &MiseAJour)
+{
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
+        if (f.EtatFichier() != TEtatFichier::efARestaurer || f.EstRepertoire())
+            continue;
+        const QString sauvegarde = CheminBackup(f), c = cible(f);
+        const QString entete = QStringLiteral("Erreur lors de la restauration du fichier \"%1\" vers \"%2\" : ").arg(sauvegarde, c);
+        try {
+            if (!creerDossierDe(c) || !CopierFichier(sauvegarde, c))
+                Journal(MiseAJour, false, entete + messageErreurSysteme());
+        } catch (const std::exception &e) {
+            Journal(MiseAJour, false, entete + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void TMetteurAJour::SupprimerAnciensBackups()
+{
+    rtl::TStringList dossiers;
+    ListerRepertoires(FDossierSource, dossiers, QStringLiteral("BackUp_") + FNomProduit + QStringLiteral("-*"), false,
+                      true, false);
+    for (int i = 0; i < dossiers.Count(); ++i) {
+        const QString dossier = sansSeparateurFinal(dossiers[i]);
+        if (QFileInfo(dossier).fileName() != FDossierBackup)
+            SupprimerRepertoire(dossier);
+    }
+}
+
+void TMetteurAJour::SupprimerFichiersTemporaires(TMiseAJour &MiseAJour)
+{
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        const QString temp = MiseAJour.FichierMAJ(i)->FichierTemp();
+        if (!temp.isEmpty() && existe(temp))
+            SupprimerFichier(temp, false);
+    }
+}
+
+void TMetteurAJour::EcrireFichierDat(TMiseAJour &MiseAJour)
+{
+    const QString dat = MiseAJour.FichierDat();
+    if (dat.isEmpty())
+        return;
+    TFichierInfos fichier;
+    creerDossierDe(dat);
+    if (!existe(dat) || !fichier.OuvrirFichier(dat))
+        fichier.CreerFichier(dat);
+    TFichierApp &fic = fichier.Fic();
+
+    QStringList liste;
+    auto ajouter = [&liste](const QString &chemin) {
+        if (!chemin.isEmpty() && !liste.contains(chemin, Qt::CaseInsensitive))
+            liste << chemin;
+    };
+    const int nb = fic.ReadInteger(QStringLiteral("Fichier"), QStringLiteral("NbFichier"), 0);
+    for (int i = 0; i < nb; ++i)
+        ajouter(fic.ReadString(QStringLiteral("Fichier"), QStringLiteral("Fichier%1").arg(i), QString()));
+    std::int64_t tailleKo = 0;
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
+        ajouter(cible(f));
+        tailleKo += f.TailleFichier() / 1024;
+    }
+    ajouter(dat);
+    ajouter(MiseAJour.FichierRedir());
+    std::sort(liste.begin(), liste.end(),
+              [](const QString &x, const QString &y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
+
+    const QString logiciel = QStringLiteral("Logiciel");
+    fic.WriteString(logiciel, QStringLiteral("CodeApplication"), MiseAJour.CodeAppCourt());
+    fic.WriteString(logiciel, QStringLiteral("NomApplication"), MiseAJour.NomAppli());
+    if (!MiseAJour.CheminExe().isEmpty())
+        fic.WriteString(logiciel, QStringLiteral("RepertoireInstallation"),
+                        AjouterAntiSlash(QFileInfo(MiseAJour.CheminExe()).absolutePath()));
+    const bool installation = MiseAJour.TypeTraitement() == TTypeTraitement::ttInstallation;
+    const QString cle = CleUninstall + QFileInfo(QFileInfo(dat).absolutePath()).fileName();
+    if (installation)
+        fic.WriteString(QStringLiteral("Registre"), QStringLiteral("CleUninstall"), cle);
+    fic.EraseSection(QStringLiteral("Fichier"));
+    fic.WriteInteger(QStringLiteral("Fichier"), QStringLiteral("NbFichier"), int(liste.size()));
+    for (int i = 0; i < liste.size(); ++i)
+        fic.WriteString(QStringLiteral("Fichier"), QStringLiteral("Fichier%1").arg(i), liste[i]);
+    fichier.EcrireFichier(true);
+    fichier.FermerFichier();
+    if (installation)
+        EcrireEntreeDesinstallation(MiseAJour, cle, tailleKo);
+}
+
+void TMetteurAJour::EcrireEntreeDesinstallation(TMiseAJour &MiseAJour, const QString &Cle, std::int64_t TailleKo)
+{
+    const auto &catalogue = ListeApplications();
+    const int indice = RecupererIndiceApplication(MiseAJour.CodeAppCourt());
+    const TInfosApplication &ligne = catalogue[indice >= 0 ? indice : IndiceZELSuite];
+    TPersoRegistry registre;
+    registre.SetRootKey(os::HKEY_CURRENT_USER);
+    if (!registre.OpenKey(Cle, true))
+        return;
+    auto chaine = [&registre](const QString &nom, const QString &valeur) {
+        if (!valeur.isEmpty())
+            registre.WriteString(nom, valeur);
+    };
+    const QString exe = MiseAJour.CheminExe();
+    const QString desinstalleur = QStringLiteral("\"%1\"").arg(SupprimerExtension(MiseAJour.FichierDat()) + QStringLiteral(".exe"));
+    chaine(QStringLiteral("DisplayName"), MiseAJour.NomAppli());
+    if (TailleKo != 0)
+        registre.WriteInteger(QStringLiteral("EstimatedSize"), std::int32_t(TailleKo));
+    chaine(QStringLiteral("HelpLink"), ligne.LienAide);
+    chaine(QStringLiteral("InstallDate"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    if (!exe.isEmpty())
+        chaine(QStringLiteral("InstallLocation"), QFileInfo(exe).absolutePath());
+    chaine(QStringLiteral("Publisher"), QStringLiteral("ZEL"));
+    chaine(QStringLiteral("UninstallString"), desinstalleur);
+    chaine(QStringLiteral("QuietUninstallString"), desinstalleur + QStringLiteral(" /SILENT"));
+    chaine(QStringLiteral("URLInfoAbout"), ligne.LienProduit);
+    chaine(QStringLiteral("URLUpdateInfo"), ligne.LienMAJ);
+    if (!exe.isEmpty())
+        chaine(QStringLiteral("DisplayVersion"), RecupererVersionFichier(exe, true));
+    registre.CloseKey();
+}
+
+void TMetteurAJour::EnvoyerResultat(TMiseAJour &MiseAJour, bool Succes, TErreurDeploiement Erreur)
+{
+    const QString message = ConstruireMessageInstall(
+        FGUIDProduit, FIdentConfig, std::int32_t(MiseAJour.NumLivraison()), std::int32_t(MiseAJour.NumLivraisonCommun()),
+        std::int32_t(MiseAJour.NumLivraisonOFFLine()), Succes, std::int32_t(Erreur));
+    if (FEnvoiMessagePipe) {
+        FEnvoiMessagePipe(message);
+    } else if (!FNomServeurPipe.isEmpty()) {
+        EnvoyerMessagePipe(FNomServeurPipe, message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
+void FusionnerIni(const QString &Source, const QString &Cible)
+{
+    rtl::TMemIniFile source(Source), cible(Cible);
+    rtl::TStringList sections, lignes;
+    source.ReadSections(sections);
+    for (int s = 0; s < sections.Count(); ++s) {
+        lignes.Clear();
+        source.ReadSectionValues(sections[s], lignes);
+        for (int i = 0; i < lignes.Count(); ++i) {
+            const QString ligne = lignes[i];
+            const qsizetype egal = ligne.indexOf(u'=');
+            if (egal > 0)
+                cible.WriteString(sections[s], ligne.left(egal), ligne.mid(egal + 1));
+        }
+    }
+    cible.UpdateFile();
+}
+
+void EcrireVersionIni(const QString &FichierIni, std::int64_t Version, const QString &NomVersion)
+{
+    rtl::TMemIniFile ini(FichierIni);
+    ini.WriteString(QStringLiteral("MiseAJour"), QStringLiteral("Version"), QString::number(Version));
+    ini.WriteString(QStringLiteral("MiseAJour"), QStringLiteral("NomVersion"), NomVersion);
+    ini.WriteString(QStringLiteral("MiseAJour"), QStringLiteral("DateDernier"), rtl::DateToStr(rtl::Date()));
+    ini.UpdateFile();
+}
+
+QString EcrireIniRedirection(const QString &CheminExe, const QString &FichierIni)
+{
+    if (QFileInfo(CheminExe).absolutePath().compare(QFileInfo(FichierIni).absolutePath(), Qt::CaseInsensitive) == 0)
+        return QString();
+    const QString redirection = SupprimerExtension(CheminExe) + QStringLiteral(".ini");
+    rtl::TMemIniFile ini(redirection);
+    ini.WriteString(QStringLiteral("Repertoire"), QStringLiteral("Application"), FichierIni);
+    ini.UpdateFile();
+    return redirection;
+}

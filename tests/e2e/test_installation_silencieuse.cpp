@@ -1,0 +1,327 @@
+// Whole VERYSILENT installations of the real program against the fake update server.
+#include "foundation/GlobalFichierParams.h"
+#include "tests/e2e/installer_run.h"
+#include "tests/support/tinyproxy.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+using zele2e::Delivery;
+using zele2e::InstallerSandbox;
+using zele2e::ReadBytes;
+using zele2e::ReadDocument;
+using zele2e::RunResult;
+
+class SilentInstall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fServer.AddChannel("PROD");
+        fServer.AddChannel("BETA");
+        for (const QString &canal : {QStringLiteral("PROD"), QStringLiteral("BETA")}) {
+            fServer.AddDelivery(Delivery("ZELS", 10, 3, canal));
+            fServer.AddDelivery(Delivery("CZEL", 20, 5, canal));
+            fServer.AddDelivery(Delivery("ZCPT", 30, 7, canal));
+        }
+    }
+    QStringList Arguments(const QString &canal = QStringLiteral("BETA")) const
+    {
+        return {"/serveur=" + fServer.BaseUrl(), "/VERYSILENT", "/NORESTART", "/canal=" + canal, "/DIR=" + fSandbox.Zel(),
+                "/ZCPT"};
+    }
+    QString Program(const QString &codeApp, const QString &name) const
+    {
+        return fSandbox.Zel() + "/" + codeApp + "/" + name;
+    }
+    // The bytes of the delivery's file of that name.
+    QByteArray Expected(const QString &code, const QString &nom, qint64 numLivraison) const
+    {
+        for (const zeltest::FakeFile &f : Delivery(code, 0, numLivraison, "BETA").Fichiers)
+            if (f.Nom == nom)
+                return f.Contenu;
+        return QByteArray();
+    }
+    void ExpectInstalled(const QString &codeApp, const QString &code, qint64 numLivraison) const
+    {
+        EXPECT_EQ(ReadBytes(Program(codeApp, code + ".bin")), Expected(code, code + ".bin", numLivraison)) << codeApp;
+        EXPECT_EQ(ReadBytes(Program(codeApp, "Aide/lisezmoi.txt")), Expected(code, "lisezmoi.txt", numLivraison)) << codeApp;
+        rtl::TMemIniFile ini(Program(codeApp, codeApp + ".ini"));
+        EXPECT_EQ(ini.ReadString("MiseAJour", "Version", ""), QString::number(numLivraison)) << codeApp;
+        if (code != "CZEL")  // the common files keep no manifest
+            EXPECT_TRUE(ReadDocument(Program(codeApp, "uninstall.dat")).contains(code + ".bin")) << codeApp;
+    }
+
+    zeltest::FakeUpdateServer fServer;
+    InstallerSandbox fSandbox;
+};
+
+TEST_F(SilentInstall, InstallsTheSuiteTheCommonFilesAndAProduct)
+{
+    const RunResult run = fSandbox.Run(Arguments());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+
+    ExpectInstalled("ZELSuite", "ZELS", 3);
+    ExpectInstalled("ZELCompta", "ZCPT", 7);
+    ExpectInstalled("Commun", "CZEL", 5);
+    EXPECT_TRUE(QFileInfo(Program("ZELSuite", "ZELSuite.exe")).isExecutable());
+
+    // The uninstall entries of the products (the common files and the suite included).
+    const QString registre = fSandbox.Registry("HKCU") + fSandbox.Registry("HKLM");
+    EXPECT_TRUE(registre.contains("ZEL Comptabilité")) << registre;
+
+    // The shortcut, recorded in the suite's manifest.
+    const QString raccourci = fSandbox.Desktop() + "/ZEL Suite.desktop";
+    rtl::TMemIniFile desktop(raccourci);
+    EXPECT_EQ(desktop.ReadString("Desktop Entry", "Path", ""), fSandbox.Zel() + "/ZELSuite");
+    EXPECT_TRUE(desktop.ReadString("Desktop Entry", "Exec", "").contains("ZELSuite.exe"));
+    EXPECT_TRUE(ReadDocument(Program("ZELSuite", "uninstall.dat")).contains("RaccourciApplication=" + raccourci));
+
+    rtl::TMemIniFile suite(Program("ZELSuite", "ZELSuite.ini"));
+    EXPECT_EQ(suite.ReadString("MiseAJour", "LienServeur", ""), fServer.BaseUrl());
+    TFichierInfosParams lzel;
+    ASSERT_TRUE(lzel.OuvrirFichier(Program("ZELSuite", "ZELSuite.lzel")));
+    EXPECT_EQ(lzel.Fic().ReadString("Param", "Canal", ""), "BETA");
+    EXPECT_FALSE(lzel.Fic().ValueExists("Param", "CanalKey"));
+    lzel.FermerFichier();
+    rtl::TMemIniFile profils(Program("ZELSuite", "Profils.ini"));
+    EXPECT_EQ(profils.ReadString("ParamEmplacementExe0", "Titre", ""), "Automatique");
+    EXPECT_EQ(profils.ReadString("ParamEmplacementExe0", "ZCPT", ""), fSandbox.Zel() + "/ZELCompta/");
+    rtl::TMemIniFile commun(Program("Commun", "Commun.ini"));
+    EXPECT_EQ(commun.ReadString("MiseAJour", "CanalUtilise", ""), "BETA");
+    EXPECT_EQ(commun.ReadString("Proxy", "ProxyActif", ""), "1");
+
+    const QString journal = fSandbox.Journal("BETA");
+    EXPECT_FALSE(journal.isEmpty());
+    EXPECT_TRUE(QRegularExpression(R"(^\d{4}/\d\d/\d\d-\d\d:\d\d:\d\d:\d{3};2;-1;ZCPT;0;)", QRegularExpression::MultilineOption)
+                    .match(journal)
+                    .hasMatch())
+        << journal;
+    // Install order: the suite, the common files, then the product.
+    std::vector<std::string> ordre;
+    for (const zeltest::FakeRequest &r : fServer.Requests("InfoMAJ"))
+        ordre.push_back(r.Params.at("logiciel"));
+    ASSERT_GE(ordre.size(), 3u);
+    EXPECT_EQ(QString::fromStdString(ordre[0]).toUpper(), zele2e::GuidOf("ZELS").toUpper());
+    EXPECT_EQ(QString::fromStdString(ordre[1]).toUpper(), zele2e::GuidOf("CZEL").toUpper());
+}
+
+TEST_F(SilentInstall, ProdChannelWritesNoParameterFile)
+{
+    const RunResult run = fSandbox.Run(Arguments("PROD"));
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    ExpectInstalled("ZELCompta", "ZCPT", 7);
+    EXPECT_FALSE(QFileInfo::exists(Program("ZELSuite", "ZELSuite.lzel")));
+    rtl::TMemIniFile commun(Program("Commun", "Commun.ini"));
+    EXPECT_FALSE(commun.ValueExists("MiseAJour", "CanalUtilise"));
+}
+
+TEST_F(SilentInstall, SecondRunRedeploysWithoutFetchingValidFilesAgain)
+{
+    ASSERT_EQ(fSandbox.Run(Arguments()).ExitCode, 0);
+    fServer.AddDelivery(Delivery("ZCPT", 40, 8, "BETA"));
+    fServer.ClearRequests();
+    const RunResult run = fSandbox.Run(Arguments());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    ExpectInstalled("ZELCompta", "ZCPT", 8);
+    ExpectInstalled("ZELSuite", "ZELS", 3);
+    // Only the new delivery's files travel again.
+    for (const zeltest::FakeRequest &r : fServer.Requests("Fichier"))
+        EXPECT_GE(std::stoi(r.Params.at("ID")), 40) << r.Params.at("ID");
+    EXPECT_GT(fServer.Count("Fichier"), 0);
+    rtl::TMemIniFile profils(Program("ZELSuite", "Profils.ini"));
+    EXPECT_EQ(profils.ReadInteger("ParamApp", "NbParamEmplacementExe", 0), 1);
+}
+
+TEST_F(SilentInstall, FailedChunkDeploysNothingAndFails)
+{
+    fServer.InjectFault({"Fichier", {{"ID", "31"}}, zeltest::FaultKind::Status, 404});
+    const RunResult run = fSandbox.Run(Arguments());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(Program("ZELCompta", "ZCPT.bin")));
+    EXPECT_FALSE(QFileInfo::exists(fSandbox.Desktop() + "/ZEL Suite.desktop"));
+    EXPECT_TRUE(fSandbox.Journal("BETA").contains(";0;ZCPT;")) << fSandbox.Journal("BETA");
+}
+
+TEST_F(SilentInstall, RefusedChannelsAndAnAbsentServerEndWithTheirText)
+{
+    struct Cas {
+        QStringList arguments;
+        QString canal;
+        QString texte;
+    } cas[] = {
+        {{"/canal=GAMMA"}, "GAMMA", "Le canal GAMMA n'existe pas. - Vérifiez le paramètre d'exécution CANAL"},
+        {{"/canal=BETA", "/canalkey=faux"}, "BETA",
+         "La clé d'accès renseignée pour le canal BETA n'est pas correcte. - Vérifiez le paramètre d'exécution CANALKEY"},
+        {{"/serveur=http://127.0.0.1:1"}, "PROD", "Erreur de connexion à Internet, vérifiez vos paramètres!"},
+    };
+    for (const Cas &c : cas) {
+        InstallerSandbox sandbox;
+        QStringList arguments = c.arguments;
+        if (!arguments.join(' ').contains("serveur="))
+            arguments << "/serveur=" + fServer.BaseUrl();
+        arguments << "/VERYSILENT" << "/DIR=" + sandbox.Zel() << "/ZCPT";
+        const RunResult run = sandbox.Run(arguments, 30000);
+        ASSERT_TRUE(run.Finished) << c.texte;
+        EXPECT_EQ(run.ExitCode, 1) << c.texte;
+        EXPECT_TRUE(sandbox.Journal(c.canal).contains(";2;0;ZELSuiteInstall;-1;" + c.texte)) << sandbox.Journal(c.canal);
+        EXPECT_FALSE(QFileInfo::exists(sandbox.Zel() + "/ZELCompta"));
+    }
+}
+
+TEST_F(SilentInstall, InstallFolderThatCannotBeCreated)
+{
+    QFile bloquant(fSandbox.Root() + "/fichier");
+    ASSERT_TRUE(bloquant.open(QIODevice::WriteOnly));
+    bloquant.close();
+    QStringList arguments = Arguments();
+    arguments.replaceInStrings(QRegularExpression("^/DIR=.*"), "/DIR=" + fSandbox.Root() + "/fichier/ZEL");
+    const RunResult run = fSandbox.Run(arguments);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(fSandbox.Journal("BETA").contains("Vous n'avez pas les droits d'installation dans " + fSandbox.Root()
+                                                  + "/fichier/ZEL - Contactez votre administrateur"));
+}
+
+TEST_F(SilentInstall, OfflineSourceNeedsNoServer)
+{
+    const QString source = fSandbox.Root() + "/source";
+    fServer.WriteOfflineSource(source, "ZELSuite", Delivery("ZELS", 10, 3, "BETA"));
+    fServer.WriteOfflineSource(source, "Commun", Delivery("CZEL", 20, 5, "BETA"));
+    fServer.WriteOfflineSource(source, "ZELCompta", Delivery("ZCPT", 30, 7, "BETA"));
+    fServer.ClearRequests();
+    QStringList arguments = Arguments();
+    arguments.replaceInStrings(QRegularExpression("^/serveur=.*"), "/serveur=http://127.0.0.1:1");
+    arguments << "/DIRSOURCE=" + source;
+    const RunResult run = fSandbox.Run(arguments);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr << fSandbox.Journal("BETA");
+    ExpectInstalled("ZELCompta", "ZCPT", 7);
+    rtl::TMemIniFile suite(Program("ZELSuite", "ZELSuite.ini"));
+    EXPECT_EQ(suite.ReadString("MiseAJour", "DossierInstallOffLine", ""), source);
+}
+
+TEST_F(SilentInstall, ThroughAnAuthenticatingProxy)
+{
+    zeltest::TinyProxy proxy("jo", "s3cr3t");
+    QStringList arguments = Arguments();
+    arguments << "/PROXYSRV=" + proxy.Address() << "/PROXYUTI=jo";
+    fSandbox.Env().insert("ZEL_PROXYMDP", "s3cr3t");
+    const RunResult run = fSandbox.Run(arguments);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr << fSandbox.Journal("BETA");
+    ExpectInstalled("ZELCompta", "ZCPT", 7);
+    EXPECT_TRUE(proxy.Log().contains(QStringLiteral("127.0.0.1:%1/api/maj_logiciel/InfoMAJ").arg(fServer.Port()))) << proxy.Log();
+    rtl::TMemIniFile commun(Program("Commun", "Commun.ini"));
+    EXPECT_EQ(commun.ReadString("Proxy", "ProxyServeur", ""), proxy.Address());
+    EXPECT_EQ(commun.ReadString("Proxy", "ProxyUtilisateur", ""), "jo");
+    const QString mdp = commun.ReadString("Proxy", "ProxyMDP", "");
+    EXPECT_FALSE(mdp.isEmpty());
+    EXPECT_FALSE(mdp.contains("s3cr3t"));
+}
+
+TEST_F(SilentInstall, StartsTheSuiteUnlessNoRestart)
+{
+    const QString record = fSandbox.Root() + "/suite.log";
+    fSandbox.Env().insert("ZEL_E2E_SUITE_RECORD", record);
+    QStringList arguments = Arguments();
+    arguments.removeAll("/NORESTART");
+    const RunResult run = fSandbox.Run(arguments);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    // The suite runs on its own; wait for what it records.
+    QElapsedTimer temps;
+    temps.start();
+    while (!QFileInfo::exists(record) && temps.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(QString::fromLocal8Bit(ReadBytes(record)).trimmed(), fSandbox.Zel() + "/ZELSuite");
+}
+
+TEST_F(SilentInstall, SecondCopyEndsAtOnceWhileTheFirstRunsWithItsPasswordHidden)
+{
+    fServer.InjectFault({"InfoMAJ", {}, zeltest::FaultKind::Delay, 0, 1500, 1});
+    std::unique_ptr<QProcess> premier = fSandbox.Start(Arguments() << "/PROXYMDP=s3cr3t");
+    ASSERT_TRUE(premier->waitForStarted(10000));
+    // The first copy holds the probe once it asks for its first delivery.
+    QElapsedTimer temps;
+    temps.start();
+    while (fServer.Count("InfoMAJ") == 0 && temps.elapsed() < 20000)
+        QThread::msleep(10);
+    ASSERT_GT(fServer.Count("InfoMAJ"), 0);
+    // Other local users read the process list: the proxy password is not in it.
+    const QByteArray ligne = ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(premier->processId()));
+    EXPECT_TRUE(ligne.contains("PROXYMDP=")) << ligne.toStdString();
+    EXPECT_FALSE(ligne.contains("s3cr3t")) << ligne.toStdString();
+    const RunResult second = fSandbox.Run(Arguments(), 10000);
+    ASSERT_TRUE(second.Finished);
+    EXPECT_EQ(second.ExitCode, 0);
+    EXPECT_EQ(premier->state(), QProcess::Running);
+    ASSERT_TRUE(premier->waitForFinished(60000));
+    EXPECT_EQ(premier->exitCode(), 0);
+    ExpectInstalled("ZELCompta", "ZCPT", 7);
+}
+
+TEST_F(SilentInstall, ReadOnlyConfigurationGoesThroughTheElevatedUpdater)
+{
+    // The product's INI without a write bit: the deployment needs the administrator.
+    const QString ini = Program("ZELCompta", "ZELCompta.ini");
+    QDir().mkpath(QFileInfo(ini).path());
+    QFile fichier(ini);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write("[Utilisateur]\r\nCle=gardee\r\n");
+    fichier.close();
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    // The updater runs elevated only from verified HTTPS or from the offline source.
+    const QString source = fSandbox.Root() + "/source";
+    fServer.WriteOfflineSource(source, "ZELSuite", Delivery("ZELS", 10, 3, "BETA"));
+    fServer.WriteOfflineSource(source, "Commun", Delivery("CZEL", 20, 5, "BETA"));
+    fServer.WriteOfflineSource(source, "ZELCompta", Delivery("ZCPT", 30, 7, "BETA"));
+    ASSERT_TRUE(QFile::copy(ZEL_FAKE_UPDATER_EXE, source + "/ZELUpdater.exe"));
+    const QString elevation = fSandbox.Root() + "/elevation.log";
+    QFile script(fSandbox.Root() + "/elevation.sh");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("printf '%s\\n' \"$*\" >> \"" + elevation.toLocal8Bit() + "\"\n\"$@\"\ntouch \"" + elevation.toLocal8Bit()
+                 + ".fin\"\n");
+    script.close();
+    fSandbox.Env().insert("ZEL_ELEVATION_COMMAND", "/bin/sh " + script.fileName());
+
+    const RunResult run = fSandbox.Run(Arguments() << "/DIRSOURCE=" + source);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr << fSandbox.Journal("BETA");
+    const QString ligne = QString::fromLocal8Bit(ReadBytes(elevation));
+    EXPECT_TRUE(ligne.contains("ZELUpdater.exe")) << ligne;
+    EXPECT_TRUE(ligne.contains("/ZELSuite=")) << ligne;
+    EXPECT_TRUE(fSandbox.Journal("BETA").contains(";3;-1;ZELSuiteInstall;-1;Installation confiée à ZELUpdater"))
+        << fSandbox.Journal("BETA");
+
+    // The updater goes on alone after the installer has ended.
+    QElapsedTimer temps;
+    temps.start();
+    while (!QFileInfo::exists(elevation + ".fin") && temps.elapsed() < 30000)
+        QThread::msleep(20);
+    ExpectInstalled("ZELCompta", "ZCPT", 7);
+    ExpectInstalled("ZELSuite", "ZELS", 3);
+    rtl::TMemIniFile merged(ini);
+    EXPECT_EQ(merged.ReadString("Utilisateur", "Cle", ""), "gardee");  // the user's key survives the merge
+}
+
+TEST_F(SilentInstall, WithoutVerySilentTheProgramSaysItHasNoWindowsYet)
+{
+    QStringList arguments = Arguments();
+    arguments.removeAll("/VERYSILENT");
+    const RunResult run = fSandbox.Run(arguments, 20000);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Stderr.contains("VERYSILENT"));
+    EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel()));
+}
+
+} // namespace
