@@ -7,6 +7,7 @@
 #include "foundation/GlobalTextes.h"
 #include "platform/rtl/Codec.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
 
@@ -76,36 +77,10 @@ bool TexteVersDateLue(const QString &texte, bool avecHeure, TDateTime &valeur)
     return TryStrToDate(texte, valeur) || TryStrToDate(texte, valeur, FormatFixe());
 }
 
-int ChiffreHexa(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
-// The bytes of the hexadecimal pairs, up to the first pair that is not one.
-QByteArray HexaVersOctets(const QString &texte)
-{
-    QByteArray octets;
-    octets.reserve(texte.size() / 2);
-    for (qsizetype i = 0; i + 1 < texte.size(); i += 2) {
-        const int hi = ChiffreHexa(texte[i]), lo = ChiffreHexa(texte[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        octets.append(char(hi << 4 | lo));
-    }
-    return octets;
-}
-
 QString OctetsVersHexa(const QByteArray &octets) { return QString::fromLatin1(octets.toHex().toUpper()); }
 
 QString MemoVersTexte(const QString &memo) { return OctetsVersHexa(AnsiEncode(memo)); }
-QString TexteVersMemo(const QString &hexa) { return AnsiDecode(HexaVersOctets(hexa)); }
+QString TexteVersMemo(const QString &hexa) { return AnsiDecode(HexPairsToBytes(hexa)); }
 
 QByteArray Compresser(const QByteArray &octets)
 {
@@ -382,6 +357,51 @@ QString TFichierApp::LireFichierExtension()
         Ecrire##Famille##SuffixeS(FSection, Cle(NomZone, Indice), Value, Defaut);                            \
     }
 
+// The current-section and indexed shapes of the list forms, likewise.
+#define ZEL_LISTE_COURANTE(Famille, SuffixeS, Type)                                                        \
+    void TFichierApp::Lire##Famille(const QString &NomZone, std::span<Type> TabValue, int Nb)              \
+    {                                                                                                        \
+        Lire##Famille##SuffixeS(FSection, NomZone, TabValue, Nb);                                            \
+    }                                                                                                        \
+    void TFichierApp::Ecrire##Famille(const QString &NomZone, std::span<const Type> TabValue, int Nb)      \
+    {                                                                                                        \
+        Ecrire##Famille##SuffixeS(FSection, NomZone, TabValue, Nb);                                          \
+    }
+#define ZEL_LISTE_TAB(Famille, Type)                                                                         \
+    void TFichierApp::Lire##Famille##Tab(const QString &NomZone, int Indice, std::span<Type> TabValue, int Nb) \
+    {                                                                                                        \
+        Lire##Famille(FSection, Cle(NomZone, Indice), TabValue, Nb);                                         \
+    }                                                                                                        \
+    void TFichierApp::Ecrire##Famille##Tab(const QString &NomZone, int Indice, std::span<const Type> TabValue, \
+                                           int Nb)                                                           \
+    {                                                                                                        \
+        Ecrire##Famille(FSection, Cle(NomZone, Indice), TabValue, Nb);                                       \
+    }
+
+// A family stored exactly as another: its section shapes are the other's.
+#define ZEL_SCALAIRE_COMME(Famille, Autre, Type)                                                             \
+    void TFichierApp::Lire##Famille(const QString &SectionZone, const QString &NomZone, Type &Value, Type Defaut) \
+    {                                                                                                        \
+        Lire##Autre(SectionZone, NomZone, Value, Defaut);                                                    \
+    }                                                                                                        \
+    void TFichierApp::Ecrire##Famille(const QString &SectionZone, const QString &NomZone, Type Value,       \
+                                      Type Defaut)                                                           \
+    {                                                                                                        \
+        Ecrire##Autre(SectionZone, NomZone, Value, Defaut);                                                  \
+    }
+#define ZEL_FAMILLE_COMME(Famille, Autre, Type)                                                              \
+    ZEL_SCALAIRE_COMME(Famille, Autre, Type)                                                                 \
+    void TFichierApp::Lire##Famille(const QString &SectionZone, const QString &NomZone, std::span<Type> TabValue, \
+                                    int Nb)                                                                  \
+    {                                                                                                        \
+        Lire##Autre(SectionZone, NomZone, TabValue, Nb);                                                     \
+    }                                                                                                        \
+    void TFichierApp::Ecrire##Famille(const QString &SectionZone, const QString &NomZone,                   \
+                                      std::span<const Type> TabValue, int Nb)                                \
+    {                                                                                                        \
+        Ecrire##Autre(SectionZone, NomZone, TabValue, Nb);                                                   \
+    }
+
 // ---------------------------------------------------------------- Chaine, Guid
 
 void TFichierApp::LireChaineSection(const QString &SectionZone, const QString &NomZone, QString &Value,
@@ -445,27 +465,13 @@ void TFichierApp::LireOption(const QString &SectionZone, const QString &NomZone,
 {
     LireListe(*this, SectionZone, NomZone, TabValue, Nb, [](const QString &s) { return std::int16_t(ItemEntier(s)); });
 }
-void TFichierApp::LireOption(const QString &NomZone, std::span<std::int16_t> TabValue, int Nb)
-{
-    LireOption(FSection, NomZone, TabValue, Nb);
-}
-void TFichierApp::LireOptionTab(const QString &NomZone, int Indice, std::span<std::int16_t> TabValue, int Nb)
-{
-    LireOption(FSection, Cle(NomZone, Indice), TabValue, Nb);
-}
 void TFichierApp::EcrireOption(const QString &SectionZone, const QString &NomZone,
                                std::span<const std::int16_t> TabValue, int Nb)
 {
     EcrireListe(*this, SectionZone, NomZone, TabValue, Nb, [](std::int16_t v) { return TexteEntier(v); });
 }
-void TFichierApp::EcrireOption(const QString &NomZone, std::span<const std::int16_t> TabValue, int Nb)
-{
-    EcrireOption(FSection, NomZone, TabValue, Nb);
-}
-void TFichierApp::EcrireOptionTab(const QString &NomZone, int Indice, std::span<const std::int16_t> TabValue, int Nb)
-{
-    EcrireOption(FSection, Cle(NomZone, Indice), TabValue, Nb);
-}
+ZEL_LISTE_COURANTE(Option, , std::int16_t)
+ZEL_LISTE_TAB(Option, std::int16_t)
 void TFichierApp::LireOption(const QString &NomZone, ArraySmallInt &TabValue, int Nb, std::int16_t DefValue)
 {
     LireListeDefaut(*this, FSection, NomZone, TabValue, Nb, DefValue, DefValue, false, ItemOption);
@@ -490,19 +496,12 @@ void TFichierApp::LireMontant(const QString &SectionZone, const QString &NomZone
 {
     LireListe(*this, SectionZone, NomZone, TabValue, Nb, [](const QString &s) { return TexteVersMontant(s, Currency()); });
 }
-void TFichierApp::LireMontant(const QString &NomZone, std::span<Currency> TabValue, int Nb)
-{
-    LireMontant(FSection, NomZone, TabValue, Nb);
-}
 void TFichierApp::EcrireMontant(const QString &SectionZone, const QString &NomZone,
                                 std::span<const Currency> TabValue, int Nb)
 {
     EcrireListe(*this, SectionZone, NomZone, TabValue, Nb, [](Currency v) { return MontantVersTexte(v); });
 }
-void TFichierApp::EcrireMontant(const QString &NomZone, std::span<const Currency> TabValue, int Nb)
-{
-    EcrireMontant(FSection, NomZone, TabValue, Nb);
-}
+ZEL_LISTE_COURANTE(Montant, , Currency)
 void TFichierApp::LireMontant(const QString &SectionZone, const QString &NomZone, ArrayCurrency &TabValue, int Nb,
                               Currency DefValue, bool AutoSize)
 {
@@ -532,19 +531,12 @@ void TFichierApp::LireTaux(const QString &SectionZone, const QString &NomZone, s
 {
     LireListe(*this, SectionZone, NomZone, TabValue, Nb, [](const QString &s) { return TexteVersReelDefaut(s, 0); });
 }
-void TFichierApp::LireTaux(const QString &NomZone, std::span<double> TabValue, int Nb)
-{
-    LireTaux(FSection, NomZone, TabValue, Nb);
-}
 void TFichierApp::EcrireTaux(const QString &SectionZone, const QString &NomZone, std::span<const double> TabValue,
                              int Nb)
 {
     EcrireListe(*this, SectionZone, NomZone, TabValue, Nb, [](double v) { return ReelVersTexte(v); });
 }
-void TFichierApp::EcrireTaux(const QString &NomZone, std::span<const double> TabValue, int Nb)
-{
-    EcrireTaux(FSection, NomZone, TabValue, Nb);
-}
+ZEL_LISTE_COURANTE(Taux, , double)
 
 void TFichierApp::LireNombre(const QString &SectionZone, const QString &NomZone, std::int32_t &Value,
                              std::int32_t Defaut)
@@ -581,50 +573,14 @@ void TFichierApp::LireTabNombre(const QString &SectionZone, const QString &NomZo
         TabValue[i] = ItemEntier(items[i]);
 }
 
-void TFichierApp::LireNombre(const QString &SectionZone, const QString &NomZone, double &Value, double Defaut)
-{
-    LireTaux(SectionZone, NomZone, Value, Defaut);
-}
-
-void TFichierApp::EcrireNombre(const QString &SectionZone, const QString &NomZone, double Value, double Defaut)
-{
-    EcrireTaux(SectionZone, NomZone, Value, Defaut);
-}
-
+ZEL_FAMILLE_COMME(Nombre, Taux, double)
 ZEL_FORMES_COURANTE_ET_TAB(Nombre, , double, double, double)
 
-void TFichierApp::LireNombre(const QString &SectionZone, const QString &NomZone, std::span<double> TabValue, int Nb)
-{
-    LireTaux(SectionZone, NomZone, TabValue, Nb);
-}
-void TFichierApp::LireNombre(const QString &NomZone, std::span<double> TabValue, int Nb)
-{
-    LireTaux(FSection, NomZone, TabValue, Nb);
-}
-void TFichierApp::EcrireNombre(const QString &SectionZone, const QString &NomZone, std::span<const double> TabValue,
-                               int Nb)
-{
-    EcrireTaux(SectionZone, NomZone, TabValue, Nb);
-}
-void TFichierApp::EcrireNombre(const QString &NomZone, std::span<const double> TabValue, int Nb)
-{
-    EcrireTaux(FSection, NomZone, TabValue, Nb);
-}
+ZEL_LISTE_COURANTE(Nombre, , double)
 
 // ---------------------------------------------------------------- Temps, Couleur
 
-void TFichierApp::LireTemps(const QString &SectionZone, const QString &NomZone, std::int32_t &Value,
-                            std::int32_t Defaut)
-{
-    LireNombre(SectionZone, NomZone, Value, Defaut);
-}
-
-void TFichierApp::EcrireTemps(const QString &SectionZone, const QString &NomZone, std::int32_t Value,
-                              std::int32_t Defaut)
-{
-    EcrireNombre(SectionZone, NomZone, Value, Defaut);
-}
-
+ZEL_SCALAIRE_COMME(Temps, Nombre, std::int32_t)
 ZEL_FORMES_COURANTE_ET_TAB(Temps, , std::int32_t, std::int32_t, std::int32_t)
 
 void TFichierApp::LireTemps(const QString &SectionZone, const QString &NomZone, std::span<std::int32_t> TabValue,
@@ -632,40 +588,15 @@ void TFichierApp::LireTemps(const QString &SectionZone, const QString &NomZone, 
 {
     LireListe(*this, SectionZone, NomZone, TabValue, Nb, ItemEntier);
 }
-void TFichierApp::LireTemps(const QString &NomZone, std::span<std::int32_t> TabValue, int Nb)
-{
-    LireTemps(FSection, NomZone, TabValue, Nb);
-}
-void TFichierApp::LireTempsTab(const QString &NomZone, int Indice, std::span<std::int32_t> TabValue, int Nb)
-{
-    LireTemps(FSection, Cle(NomZone, Indice), TabValue, Nb);
-}
 void TFichierApp::EcrireTemps(const QString &SectionZone, const QString &NomZone,
                               std::span<const std::int32_t> TabValue, int Nb)
 {
     EcrireNombre(SectionZone, NomZone, TabValue, Nb);
 }
-void TFichierApp::EcrireTemps(const QString &NomZone, std::span<const std::int32_t> TabValue, int Nb)
-{
-    EcrireNombre(FSection, NomZone, TabValue, Nb);
-}
-void TFichierApp::EcrireTempsTab(const QString &NomZone, int Indice, std::span<const std::int32_t> TabValue, int Nb)
-{
-    EcrireNombre(FSection, Cle(NomZone, Indice), TabValue, Nb);
-}
+ZEL_LISTE_COURANTE(Temps, , std::int32_t)
+ZEL_LISTE_TAB(Temps, std::int32_t)
 
-void TFichierApp::LireCouleur(const QString &SectionZone, const QString &NomZone, std::int32_t &Value,
-                              std::int32_t Defaut)
-{
-    LireNombre(SectionZone, NomZone, Value, Defaut);
-}
-
-void TFichierApp::EcrireCouleur(const QString &SectionZone, const QString &NomZone, std::int32_t Value,
-                                std::int32_t Defaut)
-{
-    EcrireNombre(SectionZone, NomZone, Value, Defaut);
-}
-
+ZEL_SCALAIRE_COMME(Couleur, Nombre, std::int32_t)
 ZEL_FORMES_COURANTE_ET_TAB(Couleur, , std::int32_t, std::int32_t, std::int32_t)
 
 // ---------------------------------------------------------------- Coche, Etat
@@ -689,27 +620,13 @@ void TFichierApp::LireCoche(const QString &SectionZone, const QString &NomZone, 
         return ItemBooleen(s, v) && v;
     });
 }
-void TFichierApp::LireCoche(const QString &NomZone, std::span<bool> TabValue, int Nb)
-{
-    LireCoche(FSection, NomZone, TabValue, Nb);
-}
-void TFichierApp::LireCocheTab(const QString &NomZone, int Indice, std::span<bool> TabValue, int Nb)
-{
-    LireCoche(FSection, Cle(NomZone, Indice), TabValue, Nb);
-}
 void TFichierApp::EcrireCoche(const QString &SectionZone, const QString &NomZone, std::span<const bool> TabValue,
                               int Nb)
 {
     EcrireListe(*this, SectionZone, NomZone, TabValue, Nb, TexteBooleenListe);
 }
-void TFichierApp::EcrireCoche(const QString &NomZone, std::span<const bool> TabValue, int Nb)
-{
-    EcrireCoche(FSection, NomZone, TabValue, Nb);
-}
-void TFichierApp::EcrireCocheTab(const QString &NomZone, int Indice, std::span<const bool> TabValue, int Nb)
-{
-    EcrireCoche(FSection, Cle(NomZone, Indice), TabValue, Nb);
-}
+ZEL_LISTE_COURANTE(Coche, , bool)
+ZEL_LISTE_TAB(Coche, bool)
 void TFichierApp::LireCoche(const QString &SectionZone, const QString &NomZone, ArrayBoolean &TabValue, int Nb,
                             bool DefValue)
 {
@@ -720,35 +637,10 @@ void TFichierApp::LireCoche(const QString &NomZone, ArrayBoolean &TabValue, int 
     LireCoche(FSection, NomZone, TabValue, Nb, DefValue);
 }
 
-void TFichierApp::LireEtat(const QString &SectionZone, const QString &NomZone, bool &Value, bool Defaut)
-{
-    LireCoche(SectionZone, NomZone, Value, Defaut);
-}
-
-void TFichierApp::EcrireEtat(const QString &SectionZone, const QString &NomZone, bool Value, bool Defaut)
-{
-    EcrireCoche(SectionZone, NomZone, Value, Defaut);
-}
-
+ZEL_FAMILLE_COMME(Etat, Coche, bool)
 ZEL_FORMES_COURANTE_ET_TAB(Etat, , bool, bool, bool)
 
-void TFichierApp::LireEtat(const QString &SectionZone, const QString &NomZone, std::span<bool> TabValue, int Nb)
-{
-    LireCoche(SectionZone, NomZone, TabValue, Nb);
-}
-void TFichierApp::LireEtat(const QString &NomZone, std::span<bool> TabValue, int Nb)
-{
-    LireCoche(FSection, NomZone, TabValue, Nb);
-}
-void TFichierApp::EcrireEtat(const QString &SectionZone, const QString &NomZone, std::span<const bool> TabValue,
-                             int Nb)
-{
-    EcrireCoche(SectionZone, NomZone, TabValue, Nb);
-}
-void TFichierApp::EcrireEtat(const QString &NomZone, std::span<const bool> TabValue, int Nb)
-{
-    EcrireCoche(FSection, NomZone, TabValue, Nb);
-}
+ZEL_LISTE_COURANTE(Etat, , bool)
 
 // ---------------------------------------------------------------- Date, DateTime
 
@@ -810,19 +702,12 @@ void TFichierApp::LireMemoSection(const QString &SectionZone, const QString &Nom
 {
     LireListe(*this, SectionZone, NomZone, TabValue, Nb, TexteVersMemo);
 }
-void TFichierApp::LireMemo(const QString &NomZone, std::span<QString> TabValue, int Nb)
-{
-    LireMemoSection(FSection, NomZone, TabValue, Nb);
-}
 void TFichierApp::EcrireMemoSection(const QString &SectionZone, const QString &NomZone,
                                     std::span<const QString> TabValue, int Nb)
 {
     EcrireListe(*this, SectionZone, NomZone, TabValue, Nb, MemoVersTexte);
 }
-void TFichierApp::EcrireMemo(const QString &NomZone, std::span<const QString> TabValue, int Nb)
-{
-    EcrireMemoSection(FSection, NomZone, TabValue, Nb);
-}
+ZEL_LISTE_COURANTE(Memo, Section, QString)
 
 void TFichierApp::LireTexteSection(const QString &SectionZone, const QString &NomZone, QString &Value,
                                    const QString &Defaut)
@@ -850,9 +735,7 @@ ZEL_FORMES_COURANTE_ET_TAB(Texte, Section, QString, const QString &, const QStri
 
 void TFichierApp::LireDessin(const QString &SectionZone, const QString &NomZone, std::unique_ptr<TMemoryStream> &Dessin)
 {
-    if (!ValueExists(SectionZone, NomZone))
-        return;
-    TMemoryStream octets;
+    TMemoryStream octets; // an absent key holds no bytes
     if (ReadBinaryStream(SectionZone, NomZone, octets) == 0)
         return;
     // Decompressed first, so that damaged data leaves the caller's stream as it was.
@@ -892,6 +775,10 @@ void TFichierApp::EcrireDessinTab(const QString &NomZone, int Indice, TMemoryStr
 }
 
 #undef ZEL_FORMES_COURANTE_ET_TAB
+#undef ZEL_LISTE_COURANTE
+#undef ZEL_LISTE_TAB
+#undef ZEL_SCALAIRE_COMME
+#undef ZEL_FAMILLE_COMME
 
 // ==================================================================== password prompt
 
@@ -1042,8 +929,8 @@ void TFichierInfos::AttendreThreadLecture()
     std::unique_ptr<TFichierInfosThread> thread = std::move(FFichierInfosThread);
     if (!thread)
         return;
-    // As a thread's destruction does: asked to end, let run if it never started, waited for.
-    thread->Terminate();
+    // Not asked to terminate first: a thread that had not yet begun would then skip its
+    // reading, and the document would pass for read. One left suspended is started.
     if (!thread->Started())
         thread->Start();
     thread->WaitFor();

@@ -217,6 +217,32 @@ public:
     void LireEtat(const QString &NomZone, std::span<bool> TabValue, int Nb);
     void EcrireEtat(const QString &SectionZone, const QString &NomZone, std::span<const bool> TabValue, int Nb);
     void EcrireEtat(const QString &NomZone, std::span<const bool> TabValue, int Nb);
+    // A bool array would otherwise turn into the scalar writers' true through its pointer.
+    template <std::size_t N>
+    void EcrireCoche(const QString &SectionZone, const QString &NomZone, const bool (&TabValue)[N], int Nb)
+    {
+        EcrireCoche(SectionZone, NomZone, std::span<const bool>(TabValue), Nb);
+    }
+    template <std::size_t N>
+    void EcrireCoche(const QString &NomZone, const bool (&TabValue)[N], int Nb)
+    {
+        EcrireCoche(NomZone, std::span<const bool>(TabValue), Nb);
+    }
+    template <std::size_t N>
+    void EcrireCocheTab(const QString &NomZone, int Indice, const bool (&TabValue)[N], int Nb)
+    {
+        EcrireCocheTab(NomZone, Indice, std::span<const bool>(TabValue), Nb);
+    }
+    template <std::size_t N>
+    void EcrireEtat(const QString &SectionZone, const QString &NomZone, const bool (&TabValue)[N], int Nb)
+    {
+        EcrireEtat(SectionZone, NomZone, std::span<const bool>(TabValue), Nb);
+    }
+    template <std::size_t N>
+    void EcrireEtat(const QString &NomZone, const bool (&TabValue)[N], int Nb)
+    {
+        EcrireEtat(NomZone, std::span<const bool>(TabValue), Nb);
+    }
 
     // Date "DD/MM/YYYY" and DateTime "DD/MM/YYYY HH:MM:SS", read with the locale's format
     // first, then with that fixed form.
@@ -439,9 +465,9 @@ protected:
     QString FExtDossier;
     QString FExtModele;
     QString FExtAncienModele;
-    // A reading thread started by a descendant whose LireFichierComplet sets
-    // FFichierLuParThread: OuvrirFichierComplet waits for it, raises again what ended it,
-    // and frees it.
+    // A reading thread made by a descendant whose LireFichierComplet sets
+    // FFichierLuParThread: OuvrirFichierComplet starts it if it is still suspended, waits
+    // for its end, frees it, and raises again an exception that ended it.
     std::unique_ptr<TFichierInfosThread> FFichierInfosThread;
     bool FFichierLuParThread = false;
 

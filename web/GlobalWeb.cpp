@@ -2,12 +2,14 @@
 #include "web/IdentiteMachine.h"
 
 #include "foundation/GlobalDialogues.h"
+#include "foundation/GlobalTraces.h"
 #include "foundation/GlobalTypes.h"
 #include "foundation/GlobalVersionsFichiers.h"
 #include "platform/net/SystemProxy.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Codec.h"
 #include "platform/rtl/MainThread.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <botan/base64.h>
 #include <botan/hash.h>
@@ -21,7 +23,6 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QSysInfo>
-#include <QThread>
 #include <QUrl>
 #include <cerrno>
 #include <cstdio>
@@ -32,11 +33,19 @@ namespace {
 
 // ------------------------------------------------------------ services of the foundation
 
-QString CodeApplicationCourante() { return IdentiteApplication().CodeApplication; }
-
-QString VersionCompleteProgramme() { return RecupererVersionFichier(rtl::Application().ExeName(), true); }
-
-void EcrireTrace(const QString &line) { Q_UNUSED(line); }
+// The program's own version, read from its file once per program path.
+QString VersionCompleteProgramme()
+{
+    static std::mutex lock;
+    static QString path, version;
+    const QString exe = rtl::Application().ExeName();
+    std::lock_guard guard(lock);
+    if (exe != path) {
+        path = exe;
+        version = RecupererVersionFichier(exe, true);
+    }
+    return version;
+}
 
 // Boxes belong to the main thread: a worker hands them over and goes on.
 void SurThreadPrincipal(std::function<void()> call)
@@ -164,22 +173,6 @@ QString MessageErreurReseau(rtl::DWORD code, const QString &own)
     }
 }
 
-// Pairs of hexadecimal digits up to the first pair that is not one; a lone last digit is dropped.
-QByteArray DecoderHexa(const QByteArray &text)
-{
-    auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    };
-    QByteArray bytes;
-    bytes.reserve(text.size() / 2);
-    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
-        const int high = digit(text[i]), low = digit(text[i + 1]);
-        if (high < 0 || low < 0)
-            break;
-        bytes.append(char(high << 4 | low));
-    }
-    return bytes;
-}
 
 // The sink of a download: the caller's stream.
 class TSinkFlux : public net::THTTPSink {
@@ -401,7 +394,7 @@ TWebClient::TWebClient(TCreationSansInit) : fClientWeb(std::make_unique<net::THT
 TWebClient::TWebClient() : TWebClient(TCreationSansInit{})
 {
     std::lock_guard lock(gProxyLock);
-    Init(CodeApplicationCourante(), VersionCompleteProgramme(), GetProxyAdresse(), GetProxyUtilisateur(),
+    Init(IdentiteApplication().CodeApplication, VersionCompleteProgramme(), GetProxyAdresse(), GetProxyUtilisateur(),
          GetProxyMotDePasse(), GetProxyActif(), true);
 }
 
@@ -595,7 +588,7 @@ void TWebClient::RemplirReponse(TWebResponse &response, const net::THTTPResponse
     const QString contentType = answer.HeaderValue(QStringLiteral("Content-Type"));
     if (answer.HasBody) {
         if (contentType == u"application/hexa-stream")
-            response.ContentStream.WriteBytes(DecoderHexa(answer.Body));
+            response.ContentStream.WriteBytes(rtl::HexPairsToBytes(QString::fromLatin1(answer.Body)));
         else
             response.ContentStream.WriteBytes(answer.Body);
         response.ContentStream.SetPosition(0);
@@ -662,7 +655,7 @@ void TWebClient::AjouterEntetesStatistiques(const QString &url)
 void TWebClient::Tracer(const QString &label, const QString &url) const
 {
     if (fAvecLog)
-        EcrireTrace(ClassName() + label + MasquerSecretsURL(url));
+        EcrireLog(ClassName() + label + MasquerSecretsURL(url));
 }
 
 std::unique_ptr<TWebResponse> TWebClient::Envoyer(const QString &url, const QString &label,
@@ -800,8 +793,13 @@ bool TWebClient::TelechargerFichier(const QString &url, const QString &fichierDe
     // half-written, and no whole file held in memory.
     QTemporaryFile part(fichierDestination + QStringLiteral(".XXXXXX.part"));
     if (!part.open()) {
-        rtl::SetLastErrorFromErrno(errno);
-        throw rtl::EFCreateError(rtl::texts::FCreateError.arg(fichierDestination, part.errorString()));
+        // No room beside it: received in memory, and saving says why once there is a file.
+        rtl::TMemoryStream memory;
+        TSinkFlux sink(memory);
+        if (!Telecharger(url, sink))
+            return false;
+        memory.SaveToFile(fichierDestination);
+        return true;
     }
     TSinkFichier sink(part);
     if (!Telecharger(url, sink))

@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.h"
+#include "platform/rtl/Codec.h"
 
 #include <QStringDecoder>
 #include <cerrno>
@@ -187,11 +188,13 @@ QString DecodeWithIconv(const QByteArray &bytes, const QByteArray &charset, bool
 
 } // namespace
 
-QString DecodeText(const QByteArray &bytes, const QString &charset)
+QString DecodeCharset(const QByteArray &bytes, const QString &charset)
 {
     const QByteArray name = charset.trimmed().toLower().toLatin1();
     if (name.isEmpty() || name == "utf-8" || name == "utf8")
         return QStringDecoder(QStringConverter::Utf8).decode(bytes);
+    if (name == "windows-1252" || name == "cp1252")
+        return rtl::AnsiDecode(bytes); // the code page of the suite's own files
     if (auto known = QStringConverter::encodingForName(name.constData()))
         return QStringDecoder(*known).decode(bytes);
     bool ok = false;
@@ -217,7 +220,7 @@ QString THTTPResponse::Charset() const
     return ParamOf(HeaderValue(QStringLiteral("Content-Type")), QStringLiteral("charset"));
 }
 
-QString THTTPResponse::BodyAsText() const { return DecodeText(Body, Charset()); }
+QString THTTPResponse::BodyAsText() const { return DecodeCharset(Body, Charset()); }
 
 // The state of one transfer, shared with the curl callbacks.
 struct THTTPClient::Transfer {

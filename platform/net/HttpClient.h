@@ -109,7 +109,7 @@ public:
 };
 
 // Decodes bytes in a named charset (UTF-8 when empty or unknown).
-QString DecodeText(const QByteArray &bytes, const QString &charset);
+QString DecodeCharset(const QByteArray &bytes, const QString &charset);
 
 class THTTPClient {
 public:

@@ -1,5 +1,7 @@
 #include "platform/rtl/JsonDom.h"
 
+#include "platform/rtl/StrUtils.h"
+
 #include <QHash>
 #include <QStringDecoder>
 
@@ -264,17 +266,6 @@ private:
         return true;
     }
 
-    static int HexValue(char16_t c)
-    {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0';
-        if (c >= u'a' && c <= u'f')
-            return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F')
-            return c - u'A' + 10;
-        return -1;
-    }
-
     // Lone surrogates from \u escapes are kept as code units, as UTF-16 strings allow.
     bool ParseString(QString &out)
     {
@@ -320,7 +311,7 @@ private:
                     return false;
                 int code = 0;
                 for (int i = 1; i <= 4; ++i) {
-                    const int h = HexValue(fPos[i]);
+                    const int h = HexDigitValue(fPos[i]);
                     if (h < 0)
                         return false;
                     code = code * 16 + h;

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Convert_p.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <QList>
 
@@ -58,18 +59,6 @@ QString IntToHex(int value, int digits) { return IntToHex(std::uint64_t(static_c
 
 namespace {
 
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // Reads the magnitude and sign of an integer text; `bits` bounds hexadecimal texts.
 bool ParseIntegerText(const QString &text, int bits, bool &negative, bool &hex, std::uint64_t &magnitude)
 {
@@ -96,7 +85,7 @@ bool ParseIntegerText(const QString &text, int bits, bool &negative, bool &hex, 
     magnitude = 0;
     for (; i < n; ++i) {
         const int d =
-            hex ? HexDigit(text[i]) : (text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - u'0' : -1);
+            hex ? HexDigitValue(text[i]) : (text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - u'0' : -1);
         if (d < 0)
             return false;
         const unsigned base = hex ? 16 : 10;

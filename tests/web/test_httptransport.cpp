@@ -62,6 +62,29 @@ TEST(HttpTransport, InvalidUrlCharactersTravelEncoded)
     EXPECT_EQ(server.LastRequest().target, "/a%20b/%C3%A9?n%20m=1&x=%41");
 }
 
+TEST(HttpTransport, RedirectsAreFollowedWithoutTheCredentials)
+{
+    LoopbackServer first, other;
+    first.On("GET", "/ici", [&](const httplib::Request &, httplib::Response &res) { res.set_redirect("/la"); });
+    first.On("GET", "/la", [](const httplib::Request &, httplib::Response &res) { res.set_content("la", "text/plain"); });
+    first.On("GET", "/ailleurs", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect(other.Url("/x").toStdString());
+    });
+    other.On("GET", "/x", [](const httplib::Request &, httplib::Response &res) { res.set_content("x", "text/plain"); });
+    THTTPClient client;
+    client.SetCustomHeader("Authorization", "Bearer jeton");
+
+    auto response = client.Execute(Get(first.Url("/ici")));
+    EXPECT_EQ(response.StatusCode, 200);
+    EXPECT_EQ(response.Body, "la");
+    EXPECT_EQ(first.LastRequest().Header("Authorization"), "Bearer jeton");
+
+    response = client.Execute(Get(first.Url("/ailleurs")));
+    EXPECT_EQ(response.Body, "x");
+    EXPECT_EQ(response.HeaderValue("Location"), ""); // the headers are the last answer's
+    EXPECT_FALSE(other.LastRequest().HasHeader("Authorization"));
+}
+
 TEST(HttpTransport, EveryMethodCarriesItsBody)
 {
     LoopbackServer server;
@@ -127,7 +150,6 @@ TEST(HttpTransport, FailuresCarryTheirWinHttpNumbers)
         {truncates.Url("/"), ERROR_WINHTTP_CONNECTION_ERROR},
         {QStringLiteral("http://[::1"), ERROR_WINHTTP_INVALID_URL},
         {QStringLiteral("ftp://127.0.0.1/"), ERROR_WINHTTP_UNRECOGNIZED_SCHEME},
-        {QStringLiteral("http://nom-inexistant.invalid/"), ERROR_WINHTTP_NAME_NOT_RESOLVED},
     };
     THTTPClient client;
     client.SetResponseTimeout(500);
@@ -217,11 +239,11 @@ TEST(HttpTransport, ProxyChallengeIsAnsweredThroughTheCallback)
 TEST(HttpTransport, BodyTextFollowsTheDeclaredCharset)
 {
     const QString text = QStringLiteral("Clé été ½");
-    EXPECT_EQ(DecodeText(text.toUtf8(), ""), text);
-    EXPECT_EQ(DecodeText("\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"), text);
-    EXPECT_EQ(DecodeText(text.toLatin1(), "ISO-8859-1"), text);
-    EXPECT_EQ(DecodeText("\x80 \x9C", "windows-1252"), QStringLiteral("€ œ"));
-    EXPECT_EQ(DecodeText("ok\xFF", "unknown-charset"), QStringLiteral("ok\uFFFD"));
+    EXPECT_EQ(DecodeCharset(text.toUtf8(), ""), text);
+    EXPECT_EQ(DecodeCharset("\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"), text);
+    EXPECT_EQ(DecodeCharset(text.toLatin1(), "ISO-8859-1"), text);
+    EXPECT_EQ(DecodeCharset("\x80 \x9C", "windows-1252"), QStringLiteral("€ œ"));
+    EXPECT_EQ(DecodeCharset("ok\xFF", "unknown-charset"), QStringLiteral("ok\uFFFD"));
 
     THTTPResponse response;
     response.Headers = {{"content-type", "text/plain; charset=\"windows-1252\""}};

@@ -177,6 +177,7 @@ TEST_F(Proxy, ClientsCreatedWhileTheMainThreadReinitialises)
     const net::TProxySettings a{"proxy-a", 1111, "ua", "pa", "http"};
     const net::TProxySettings b{"proxy-b", 443, "ub", "pb", "https"};
     TWebClient shared;
+    shared.Init("App", "1", "proxy-a:1111", "ua", "pa", true, true);
     std::atomic<bool> stop{false};
     std::atomic<int> created{0}, mixed{0};
     std::vector<std::thread> workers;
@@ -191,7 +192,6 @@ TEST_F(Proxy, ClientsCreatedWhileTheMainThreadReinitialises)
             }
         });
     }
-    shared.Init("App", "1", "proxy-a:1111", "ua", "pa", true, true);
     for (int i = 0; created < 400 || i < 400; ++i) {
         if (i % 2)
             shared.Init("App", "1", "proxy-a:1111", "ua", "pa", true, true);

@@ -1,4 +1,7 @@
 #include "web/GlobalWeb.h"
+#include "foundation/GlobalTypes.h"
+#include "foundation/GlobalVersionsFichiers.h"
+#include "platform/rtl/Application.h"
 #include "platform/net/SystemProxy.h"
 #include "platform/rtl/MainThread.h"
 #include "tests/support/RecordingUiServices.h"
@@ -95,6 +98,18 @@ TEST(WebOAuth1, SignatureBaseSortsItemsAndSignsWithSecret)
 
 TEST(WebClient, UserAgentFollowsTheApplication)
 {
+    const QString saved = IdentiteApplication().CodeApplication;
+    IdentiteApplication().CodeApplication = "ZELSInstall";
+    const QString version = RecupererVersionFichier(rtl::Application().ExeName(), true);
+    EXPECT_EQ(version.count(u'.'), 3);
+    {
+        TWebClient fresh;
+        EXPECT_EQ(fresh.ClientWeb().UserAgent(), "ZEL/ZELSINSTALL " + version);
+        EXPECT_EQ(fresh.WebAppName(), "zelsinstall");
+        EXPECT_EQ(fresh.WebAppVersion(), version.section(u'.', 0, 0));
+    }
+    IdentiteApplication().CodeApplication = saved;
+
     TWebClient client;
     client.Init("ZELSInstall", " 1.2.3.4 ", "", "", "", false, true);
     EXPECT_EQ(client.ClientWeb().UserAgent(), "ZEL/ZELSINSTALL  1.2.3.4 ");
@@ -139,6 +154,8 @@ TEST(WebClient, EveryMethodSendsWhatTheTableSays)
     check(client.PatchAvecContent("r", "[]"), {"PATCH", "/api/r", "application/json", "[]"});
     client.SetDefaultContentType("text/plain");
     check(client.PutAvecContent("r", "é€"), {"PUT", "/api/r", "text/plain", "\xE9\x80"});
+    client.SetDefaultContentType("text/plain; charset=UTF-8");
+    check(client.PutAvecContent("r", "é€"), {"PUT", "/api/r", "text/plain; charset=UTF-8", "é€"});
 
     net::TMultipartFormData form;
     form.AddField("champ", "valeur é");
@@ -158,7 +175,7 @@ TEST(WebClient, EveryMethodSendsWhatTheTableSays)
     // The multipart request's own type does not stay: the custom one was removed.
     EXPECT_EQ(client.GetCustomHeaderValue("Content-Type"), "");
     client.Get("r");
-    EXPECT_EQ(server.LastRequest().Header("Content-Type"), "text/plain");
+    EXPECT_EQ(server.LastRequest().Header("Content-Type"), "text/plain; charset=UTF-8");
 }
 
 TEST(WebClient, ResponseIsFilledByContentType)
@@ -361,6 +378,9 @@ TEST(WebClient, DownloadsWithProgressAbortAndFiles)
     EXPECT_EQ(file.readAll(), payload);
     EXPECT_FALSE(client.TelechargerFichier("absent.bin", folder + "/absent.bin"));
     EXPECT_FALSE(QFile::exists(folder + "/absent.bin"));
+    // A missing folder only matters once there is something to write.
+    EXPECT_FALSE(client.TelechargerFichier("absent.bin", folder + "/nulle-part/f.bin"));
+    EXPECT_THROW(client.TelechargerFichier("f.bin", folder + "/nulle-part/f.bin"), rtl::EFCreateError);
     // A 404 leaves an existing file alone; a 200 replaces it whole.
     Repondre(server, "/petit.txt", "nouveau", "text/plain");
     QFile old(folder + "/petit.txt");
@@ -472,4 +492,32 @@ TEST(WebClient, SecretsAreMaskedInTraceUrls)
     };
     for (const auto &row : rows)
         EXPECT_EQ(MasquerSecretsURL(row.in), row.out) << row.in.toStdString();
+}
+
+TEST(WebClient, MultipartBodyIsWhatAServerParses)
+{
+    LoopbackServer server;
+    std::string parsed;
+    server.On("POST", "/m", [&](const httplib::Request &req, httplib::Response &res) {
+        for (const char *name : {"champ", "fichier", "doc"}) {
+            const auto part = req.get_file_value(name);
+            parsed += std::string(name) + "=" + part.content + "|" + part.filename + "|" + part.content_type + ";";
+        }
+        res.set_content("ok", "text/plain");
+    });
+    const QString path = zeltest::SandboxRoot() + "/piece.txt";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("contenu\r\n--pas une limite");
+    file.close();
+
+    net::TMultipartFormData form;
+    form.AddField("champ", "valeur é");
+    form.AddBytes("fichier", QByteArray("\x01\x00\x02", 3), "a.bin");
+    form.AddFile("doc", path);
+    EXPECT_THROW(form.AddFile("absent", path + ".absent"), rtl::EFOpenError);
+    TWebClient client;
+    EXPECT_EQ(client.Post(server.Url("/m"), form)->StatusCode, 200);
+    EXPECT_EQ(parsed, std::string("champ=valeur é||;fichier=") + std::string("\x01\x00\x02", 3)
+                          + "|a.bin|application/octet-stream;doc=contenu\r\n--pas une limite|piece.txt|text/plain;");
 }

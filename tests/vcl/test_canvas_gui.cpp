@@ -1,0 +1,209 @@
+#include "tests/support/sandbox.h"
+#include "tests/vcl/canvas_support.h"
+
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/GraphicsErrors.h"
+#include "platform/vcl/Pictures.h"
+#include "platform/vcl/Resources.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace vcl;
+using namespace canvastest;
+
+namespace {
+struct CanvasTest : ::testing::Test {
+    TFixedTextMetrics fake{5};
+    TScopedTextMetrics use{fake};
+    TBitmap bmp{40, 20};
+    void SetUp() override
+    {
+        bmp.Canvas().Font().SetHeight(-12);
+        bmp.Canvas().Brush().SetColor(clWhite);
+        bmp.Canvas().FillRect(Rect(0, 0, 40, 20));
+    }
+};
+
+QByteArray Encoded(const QImage &image, const char *format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return out;
+}
+} // namespace
+
+TEST_F(CanvasTest, TheBrushGivesTextItsBackground)
+{
+    TCanvas &c = bmp.Canvas();
+    c.Font().SetColor(clBlack);
+    c.Brush().SetColor(clRed);
+    c.TextOut(2, 1, "abc");
+    EXPECT_EQ(BoxOf(bmp.Image(), 0xFFFF0000), QRect(2, 1, 15, 15));
+    EXPECT_EQ(c.PenPos(), (TPoint{17, 1}));
+
+    // A clear brush draws the glyphs alone.
+    c.Brush().SetColor(clWhite);
+    c.FillRect(Rect(0, 0, 40, 20));
+    c.Brush().SetStyle(bsClear);
+    c.TextOut(2, 1, "abc");
+    EXPECT_EQ(CountOf(bmp.Image(), 0xFFFF0000), 0);
+    EXPECT_LT(CountOf(bmp.Image(), 0xFFFFFFFF), 40 * 20);
+
+    // TextRect fills its whole rectangle with a solid brush and keeps the text in it.
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(clBlue);
+    c.TextRect(Rect(20, 2, 30, 18), 18, 2, "WWWW");
+    EXPECT_EQ(BoxOf(bmp.Image(), 0xFF0000FF), QRect(20, 2, 10, 16));
+    EXPECT_EQ(c.TextWidth("abcd"), 20);
+    EXPECT_EQ(c.TextHeight("x"), 15);
+}
+
+TEST_F(CanvasTest, ObjectsArePushedOnlyWhenTheyChange)
+{
+    TCanvas &c = bmp.Canvas();
+    c.Brush().SetColor(clRed);
+    c.FillRect(Rect(0, 0, 1, 1));
+    // A GDI call on the handle keeps its effect until the brush changes, as with the VCL.
+    SetBkColor(c.Handle(), kBlue);
+    c.TextOut(0, 2, "a");
+    EXPECT_EQ(bmp.Image().pixel(0, 2), 0xFF0000FFu);
+    c.Brush().SetColor(clLime);
+    c.TextOut(10, 2, "a");
+    EXPECT_EQ(bmp.Image().pixel(10, 2), 0xFF00FF00u);
+
+    // Pens: colour, width and the clear style.
+    c.Pen().SetColor(clRed);
+    c.MoveTo(0, 19);
+    c.LineTo(5, 19);
+    EXPECT_EQ(Art(bmp.Image(), QRect(0, 19, 6, 1)), "rrrrr.");
+    c.Pen().SetStyle(psClear);
+    c.MoveTo(0, 18);
+    c.LineTo(5, 18);
+    EXPECT_EQ(Art(bmp.Image(), QRect(0, 18, 6, 1)), "......");
+    // Handles replaced push everything again.
+    TBitmap other(4, 4);
+    c.SetHandle(other.DC());
+    c.Pen().SetStyle(psSolid);
+    c.Brush().SetColor(clRed);
+    c.Rectangle(0, 0, 4, 4);
+    EXPECT_EQ(Art(other.Image()), Lines({"rrrr", "rrrr", "rrrr", "rrrr"}));
+}
+
+TEST_F(CanvasTest, BitmapsResizeDrawAndKeyOutTheirTransparentColour)
+{
+    TBitmap small(3, 2);
+    small.Canvas().Brush().SetColor(clRed);
+    small.Canvas().FillRect(Rect(0, 0, 3, 2));
+    small.Canvas().SetPixel(0, 1, clBlue); // bottom-left: the transparent colour
+    // Growing keeps the pixels; the new ones are transparent black.
+    small.SetSize(4, 2);
+    EXPECT_EQ(small.Image().pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(small.Image().pixel(3, 0), 0u);
+    EXPECT_EQ(small.ScanLine(1)[0], 0xFF0000FFu);
+    EXPECT_THROW(small.ScanLine(2), rtl::ERangeError);
+    small.SetSize(3, 2);
+
+    bmp.Canvas().Draw(1, 1, small);
+    EXPECT_EQ(Art(bmp.Image(), QRect(0, 0, 5, 4)), Lines({".....", ".rrr.", ".brr.", "....."}));
+    small.SetTransparent(true);
+    bmp.Canvas().Draw(10, 1, small);
+    EXPECT_EQ(Art(bmp.Image(), QRect(9, 0, 5, 4)), Lines({".....", ".rrr.", "..rr.", "....."}));
+    bmp.Canvas().StretchDraw(Rect(20, 0, 26, 4), small);
+    EXPECT_EQ(bmp.Image().pixel(25, 3), 0xFFFF0000u);
+
+    try {
+        small.SetSize(40000, 2);
+        ADD_FAILURE();
+    } catch (const EInvalidGraphicOperation &e) {
+        EXPECT_EQ(e.Message(), "Image trop grande (40000 x 2)");
+    }
+    EXPECT_EQ(small.Width(), 3);
+}
+
+TEST(Pictures, LoadByContentOrExtensionAndKeepAlpha)
+{
+    QImage source(4, 3, QImage::Format_ARGB32);
+    source.fill(qRgba(0, 0, 255, 128));
+    struct Row {
+        const char *format;
+        const char *kind;
+    };
+    for (const Row r : {Row{"PNG", "TPngImage"}, Row{"BMP", "TBitmap"}, Row{"ICO", "TIcon"}}) {
+        TPicture pic;
+        int changes = 0;
+        pic.OnChange = [&](TPicture &) { ++changes; };
+        pic.LoadFromData(Encoded(source, r.format));
+        ASSERT_FALSE(pic.Empty()) << r.format;
+        EXPECT_EQ(pic.Width(), 4);
+        EXPECT_EQ(pic.Height(), 3);
+        EXPECT_EQ(changes, 1);
+        const bool kindMatches = (QString(r.kind) == "TPngImage" && dynamic_cast<TPngImage *>(pic.Graphic())) ||
+                                 (QString(r.kind) == "TBitmap" && dynamic_cast<TBitmap *>(pic.Graphic())) ||
+                                 (QString(r.kind) == "TIcon" && dynamic_cast<TIcon *>(pic.Graphic()));
+        EXPECT_TRUE(kindMatches) << r.format;
+    }
+    // PNG keeps alpha through a save and a load; drawn, it blends.
+    TPngImage png;
+    png.LoadFromData(Encoded(source, "PNG"));
+    TPngImage again;
+    again.LoadFromData(png.SaveToData());
+    EXPECT_EQ(qAlpha(again.Image().pixel(1, 1)), 128);
+    TBitmap target(4, 3);
+    target.Canvas().Brush().SetColor(clWhite);
+    target.Canvas().FillRect(Rect(0, 0, 4, 3));
+    target.Canvas().Draw(0, 0, again);
+    EXPECT_EQ(qBlue(target.Image().pixel(2, 2)), 255);
+    EXPECT_NEAR(qRed(target.Image().pixel(2, 2)), 127, 1);
+
+    TPicture pic;
+    try {
+        pic.LoadFromData("pas une image");
+        ADD_FAILURE();
+    } catch (const EInvalidGraphic &e) {
+        EXPECT_EQ(e.Message(), "Image incorrecte");
+    }
+    EXPECT_THROW(pic.LoadFromData(QByteArray("\x89PNG broken")), EInvalidGraphic);
+    try {
+        pic.LoadFromFile("logo.tiff");
+        ADD_FAILURE();
+    } catch (const EInvalidGraphic &e) {
+        EXPECT_EQ(e.Message(), "Extension de fichier image inconnue (.tiff)");
+    }
+    EXPECT_TRUE(pic.Empty());
+    // Asking for the bitmap of a PNG picture replaces it, as the VCL does.
+    pic.LoadFromData(Encoded(source, "PNG"));
+    TPicture copy(pic);
+    EXPECT_EQ(copy.Width(), 4);
+    EXPECT_EQ(pic.Bitmap().Width(), 0);
+    EXPECT_EQ(copy.Width(), 4);
+}
+
+TEST(Resources, FoundWithoutRegardToCaseAndMissingOnesRaise)
+{
+    const QString folder = zeltest::SandboxRoot() + "/res";
+    QDir().mkpath(folder + "/sub");
+    QImage img(2, 2, QImage::Format_ARGB32);
+    img.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(img.save(folder + "/sub/Coche_Plein96_BMP.bmp"));
+    RegisterResourceFolder(folder);
+    RegisterResource("GenereEnMemoire", "octets");
+
+    EXPECT_TRUE(ResourceExists("COCHE_PLEIN96_BMP"));
+    EXPECT_EQ(LoadResource("genereenmemoire"), "octets");
+    TBitmap bmp;
+    bmp.LoadFromResourceName("coche_plein96_bmp");
+    EXPECT_EQ(bmp.Width(), 2);
+    EXPECT_EQ(bmp.Image().pixel(1, 1), 0xFFFF0000u);
+    try {
+        LoadResource("Absente");
+        ADD_FAILURE();
+    } catch (const EResNotFound &e) {
+        EXPECT_EQ(e.Message(), "Ressource Absente introuvable");
+    }
+    TPicture pic;
+    EXPECT_THROW(pic.LoadFromResourceName("Absente"), EResNotFound);
+}
