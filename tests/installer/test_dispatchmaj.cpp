@@ -3,6 +3,9 @@
 #include "installer/GlobalMiseAJourManager.h"
 
 #include "foundation/GlobalFichiersDossiers.h"
+#include "foundation/GlobalPipes.h"
+#include "platform/os/CommandLine.h"
+#include "platform/rtl/Application.h"
 #include "platform/rtl/IniFiles.h"
 #include "tests/installer/livraison_fixture.h"
 #include "tests/support/RecordingUiServices.h"
@@ -246,6 +249,23 @@ TEST_F(Dispatch, QueuedInstallationAddsItsConfigurationAndTheCommonFiles)
     EXPECT_TRUE(manager->AjouterFileDesinstallation(QStringLiteral("ZCPT"), 3, false, false));
     EXPECT_EQ(manager->NbInstallEnAttente(), 0);
     EXPECT_TRUE(manager->InfosProduits()[0].Configurations.empty());
+}
+
+TEST_F(Dispatch, UpdaterCommandLine)
+{
+    const QStringList avant = rtl::Application().Arguments();
+    rtl::Application().SetArguments({QStringLiteral("-paramcommun=C:\\dossier \"x\"")});
+    ModeDSI = true;
+    const QString ligne = manager->LigneCommandeZELUpdater(QStringLiteral("/t/MiseAJour-1.ini"), false);
+    ModeDSI = false;
+    rtl::Application().SetArguments(avant);
+    EXPECT_EQ(ligne, QStringLiteral("/Fichier=\"/t/MiseAJour-1.ini\" /NomCanalComm=\"") + NomCompletPipe(manager->GetNomServeurPipe()) +
+                         QStringLiteral("\" /Journal=\"") + RepertoireJournaux() +
+                         QStringLiteral("\" /DSI /ParamCommun=\"C:\\dossier \"\"x\"\"\" "));
+    // Read back by the programs' own splitting, one argument per switch.
+    const QStringList args = os::SplitCommandLine(ligne);
+    ASSERT_EQ(args.size(), 5);
+    EXPECT_EQ(args[4], QStringLiteral("/ParamCommun=C:\\dossier \"x\""));
 }
 
 TEST_F(Dispatch, ProgressOfEachState)
