@@ -1,0 +1,291 @@
+// The control layer on the offscreen platform: a custom control inside a form, painting,
+// mouse order, enter and leave, capture, focus, posted messages, DPI scaling.
+#include "platform/rtl/Application.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/DC.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetBackend.h"
+#include "tests/support/qstring_printer.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace vcl;
+
+namespace {
+
+// Records the messages and events it sees, in order.
+class Probe : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    QStringList log;
+    TColor fill = clRed;
+
+    void Dispatch(TMessage &m) override
+    {
+        switch (m.Msg) {
+        case CM_MOUSEENTER: if (m.LParam == 0) log << "enter"; break;
+        case CM_MOUSELEAVE: if (m.LParam == 0) log << "leave"; break;
+        case CM_ENTER: log << "CM_ENTER"; break;
+        case CM_EXIT: log << "CM_EXIT"; break;
+        default:
+            if (m.Msg >= WM_USER && m.Msg < WM_USER + 100)
+                log << QStringLiteral("user%1:%2:%3").arg(m.Msg - WM_USER).arg(m.WParam).arg(m.LParam);
+        }
+        TCustomControl::Dispatch(m);
+    }
+
+protected:
+    void Paint() override
+    {
+        Canvas().Brush().SetColor(fill);
+        Canvas().FillRect(ClientRect());
+    }
+    void MouseDown(TMouseButton b, TShiftState s, int x, int y) override
+    {
+        log << QStringLiteral("down%1%2 %3,%4").arg(int(b)).arg(s & ssDouble ? "d" : "").arg(x).arg(y);
+    }
+    void MouseUp(TMouseButton b, TShiftState, int x, int y) override
+    {
+        log << QStringLiteral("up%1 %2,%3").arg(int(b)).arg(x).arg(y);
+    }
+    void MouseMove(TShiftState, int x, int y) override { log << QStringLiteral("move %1,%2").arg(x).arg(y); }
+    void Click() override { log << "click"; }
+    void DblClick() override { log << "dblclick"; }
+};
+
+class GraphicProbe : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    QStringList log;
+
+    void Dispatch(TMessage &m) override
+    {
+        if (m.Msg == CM_MOUSEENTER && m.LParam == 0)
+            log << "enter";
+        if (m.Msg == CM_MOUSELEAVE && m.LParam == 0)
+            log << "leave";
+        TGraphicControl::Dispatch(m);
+    }
+
+protected:
+    void Paint() override
+    {
+        Canvas().Brush().SetColor(clBlue);
+        Canvas().FillRect(ClientRect());
+    }
+    void MouseDown(TMouseButton, TShiftState, int x, int y) override { log << QStringLiteral("down %1,%2").arg(x).arg(y); }
+    void MouseMove(TShiftState, int x, int y) override { log << QStringLiteral("move %1,%2").arg(x).arg(y); }
+    void MouseUp(TMouseButton, TShiftState, int x, int y) override { log << QStringLiteral("up %1,%2").arg(x).arg(y); }
+};
+
+class FixedDpi : public IDpiProvider {
+public:
+    explicit FixedDpi(int dpi) : fDpi(dpi) {}
+    int MonitorDpi(int) const override { return fDpi; }
+
+private:
+    int fDpi;
+};
+
+QWindow *WindowOf(TWinControl *form)
+{
+    return form->WindowHandle()->FrameWidget()->windowHandle();
+}
+
+void Pump()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = new TForm();
+        form->SetBorderStyle(bsNone);
+        form->SetBounds(100, 100, 300, 200);
+        probe = new Probe(form);
+        probe->SetBounds(10, 20, 100, 50);
+        probe->SetParent(form);
+    }
+    void TearDown() override
+    {
+        ResetForms();
+        Pump();
+    }
+    void ShowForm()
+    {
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowOf(form)));
+        Pump();
+    }
+    TForm *form = nullptr;
+    Probe *probe = nullptr;
+};
+
+} // namespace
+
+TEST_F(ControlsTest, PaintsThroughThePaintEventAndIntoMemory)
+{
+    ShowForm();
+    const QImage shot = form->WindowHandle()->ClientWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(15, 25), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(5, 5), ToQColor(clBtnFace));
+    EXPECT_EQ(shot.pixelColor(110, 25), ToQColor(clBtnFace)); // right edge excluded
+
+    QImage bitmap = CreateBitmap32(300, 200);
+    TMemoryDC dc(&bitmap);
+    form->PaintTo(&dc, 0, 0);
+    EXPECT_EQ(bitmap.pixelColor(10, 20), QColor(Qt::red));
+    EXPECT_EQ(bitmap.pixelColor(109, 69), QColor(Qt::red));
+    EXPECT_EQ(bitmap.pixelColor(110, 70), ToQColor(clBtnFace));
+}
+
+TEST_F(ControlsTest, ACanvasOutsideThePaintEventDrawsNothingAndInvalidates)
+{
+    ShowForm();
+    probe->ValidateAll();
+    probe->Canvas().Brush().SetColor(clLime);
+    probe->Canvas().FillRect(Rect(0, 0, 10, 10));
+    TRect update;
+    EXPECT_TRUE(GetUpdateRect(probe->Handle(), &update, false));
+    EXPECT_EQ(update, Rect(0, 0, 10, 10));
+    probe->Update();
+    EXPECT_FALSE(GetUpdateRect(probe->Handle(), nullptr, false));
+}
+
+TEST_F(ControlsTest, MouseMessagesComeInTheOrderOfTheVcl)
+{
+    ShowForm();
+    QWindow *w = WindowOf(form);
+    QTest::mouseMove(w, QPoint(30, 40));
+    Pump();
+    probe->log.clear();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, 40));
+    Pump();
+    EXPECT_EQ(probe->log, QStringList({"down0 20,20", "click", "up0 20,20"}));
+
+    probe->log.clear();
+    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(30, 40));
+    Pump();
+    // A double click: the second press becomes DblClick then a press with ssDouble.
+    EXPECT_EQ(probe->log.filter(QRegularExpression("^(down|up|click|dbl)")),
+              QStringList({"down0 20,20", "click", "up0 20,20", "dblclick", "down0d 20,20", "up0 20,20"}));
+}
+
+TEST_F(ControlsTest, CaptureKeepsTheMouseUntilTheButtonIsReleased)
+{
+    ShowForm();
+    QWindow *w = WindowOf(form);
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_EQ(GetCaptureControl(), probe);
+    probe->log.clear();
+    QTest::mouseMove(w, QPoint(200, 150));
+    Pump();
+    EXPECT_TRUE(probe->log.contains("move 190,130")) << probe->log.join(";").toStdString();
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(200, 150));
+    Pump();
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    // Released outside: no click.
+    EXPECT_FALSE(probe->log.contains("click"));
+    EXPECT_TRUE(probe->log.contains("up0 190,130"));
+}
+
+TEST_F(ControlsTest, EnterAndLeaveFromTheLayersRecordForWindowedAndGraphicControls)
+{
+    auto *graphic = new GraphicProbe(form);
+    graphic->SetBounds(150, 20, 40, 40);
+    graphic->SetParent(form);
+    ShowForm();
+    QWindow *w = WindowOf(form);
+    QTest::mouseMove(w, QPoint(5, 5));
+    Pump();
+    probe->log.clear();
+    QTest::mouseMove(w, QPoint(30, 40));
+    QTest::mouseMove(w, QPoint(35, 40));
+    QTest::mouseMove(w, QPoint(160, 30));
+    QTest::mouseMove(w, QPoint(250, 150));
+    Pump();
+    EXPECT_EQ(probe->log.filter(QRegularExpression("^(enter|leave)$")), QStringList({"enter", "leave"}));
+    // Enter follows the move that found the control, as the idle check does.
+    EXPECT_EQ(graphic->log, QStringList({"move 10,10", "enter", "leave"}));
+
+    // A graphic control under capture still gets the moves, in its own coordinates.
+    graphic->log.clear();
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(160, 30));
+    QTest::mouseMove(w, QPoint(20, 150));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(20, 150));
+    Pump();
+    EXPECT_TRUE(graphic->log.contains("down 10,10"));
+    EXPECT_TRUE(graphic->log.contains("move -130,130"));
+    EXPECT_TRUE(graphic->log.contains("up -130,130"));
+}
+
+TEST_F(ControlsTest, FocusMovesSendExitThenEnter)
+{
+    auto *other = new Probe(form);
+    other->SetBounds(150, 20, 100, 50);
+    other->SetParent(form);
+    probe->SetTabStop(true);
+    other->SetTabStop(true);
+    ShowForm();
+    EXPECT_EQ(Screen().ActiveForm(), form);
+    EXPECT_EQ(form->ActiveControl(), probe); // the first tab stop
+    EXPECT_TRUE(probe->Focused());
+    probe->log.clear();
+    other->SetFocus();
+    EXPECT_EQ(probe->log, QStringList({"CM_EXIT"}));
+    EXPECT_EQ(other->log.filter("CM_"), QStringList({"CM_ENTER"}));
+    EXPECT_EQ(Screen().ActiveControl(), other);
+    EXPECT_TRUE(other->Focused());
+    EXPECT_FALSE(probe->Focused());
+
+    // Tab goes back to the first one through the form's dialog keys.
+    QTest::keyClick(WindowOf(form), Qt::Key_Tab);
+    Pump();
+    EXPECT_EQ(Screen().ActiveControl(), probe);
+}
+
+TEST_F(ControlsTest, PostedMessagesArriveInOrderAndAreDroppedWithTheirTarget)
+{
+    EXPECT_FALSE(probe->HandleAllocated());
+    ShowForm();
+    const HWND h = probe->Handle();
+    ASSERT_TRUE(rtl::PostMessage(h, WM_USER + 1, 7, 8));
+    ASSERT_TRUE(rtl::PostMessage(h, WM_USER + 2, 9, 10));
+    EXPECT_TRUE(probe->log.filter("user").isEmpty());
+    Pump();
+    EXPECT_EQ(probe->log.filter("user"), QStringList({"user1:7:8", "user2:9:10"}));
+
+    ASSERT_TRUE(rtl::PostMessage(h, WM_USER + 3));
+    delete probe;
+    probe = nullptr;
+    Pump(); // nothing reaches the freed control
+    EXPECT_FALSE(rtl::PostMessage(h, WM_USER + 4));
+    EXPECT_EQ(FindControl(h), nullptr);
+}
+
+TEST_F(ControlsTest, AFormScalesOnceWhenShownOnA144DpiMonitor)
+{
+    FixedDpi dpi144(144);
+    Screen().SetDpiProvider(&dpi144);
+    form->Font().SetHeight(-11);
+    probe->SetParentFont(true);
+    ShowForm();
+    EXPECT_EQ(form->PixelsPerInch(), 144);
+    EXPECT_EQ(form->ClientWidth(), 450);
+    EXPECT_EQ(probe->BoundsRect(), Rect(15, 30, 165, 105));
+    EXPECT_EQ(form->Font().Height(), -17); // -16.5 away from zero
+    EXPECT_EQ(probe->Font().Height(), -17);
+    // Showing again does not scale again.
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(form->ClientWidth(), 450);
+    EXPECT_EQ(probe->Width(), 150);
+}
