@@ -5,6 +5,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Pictures.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -91,6 +92,28 @@ void ReadPicture(const QVariant &current, const QString &subPath, const TFormVal
     if (className == "TBitmap" && bytes.size() >= 4 && !bytes.startsWith("BM"))
         bytes.remove(0, 4);
     picture->LoadFromData(bytes);
+}
+
+// "PngImage.Data = {89504E47...}": the PNG's bytes; a string names a resource.
+void ReadPngImage(const QVariant &current, const QString &subPath, const TFormValue &value)
+{
+    auto *png = current.value<TPngImage *>();
+    if (!png)
+        BadValue(value);
+    if (subPath.isEmpty() && value.IsString())
+        png->LoadFromResourceName(std::get<QString>(value.Data));
+    else if (subPath.compare(u"Data", Qt::CaseInsensitive) == 0 && value.IsBinary())
+        png->LoadFromData(std::get<QByteArray>(value.Data));
+    else
+        BadValue(value);
+}
+
+void RegisterImageLists()
+{
+    RegisterPropertyReader(QMetaType::fromType<TPngImage *>(), ReadPngImage);
+    RegisterClass<TCustomImageList>(QStringLiteral("TCustomImageList"));
+    RegisterClass<TPngImageList>(QStringLiteral("TPngImageList"));
+    RegisterClass<TSvgImageList>(QStringLiteral("TSVGIconImageList"));
 }
 
 void RegisterControlLayer()
@@ -203,6 +226,7 @@ void RegisterStandardClasses()
         return;
     done = true;
     RegisterControlLayer();
+    RegisterImageLists();
 }
 
 } // namespace vcl
