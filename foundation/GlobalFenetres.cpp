@@ -191,16 +191,17 @@ void ValiderControle(TControl *controle, bool avecParents)
     }
 }
 
+void DonnerFocusControle(rtl::TComponent *controle)
+{
+    if (auto *w = dynamic_cast<TWinControl *>(controle))
+        if (w->CanFocus())
+            w->SetFocus();
+}
+
 void ReinitialiserGlobalFenetres()
 {
     gSablier = 0;
     gDesactivation = 0;
     gFenetreActive = nullptr;
     gFenetresDesactivees.clear();
-}
-
-void DonnerFocusControle(rtl::TComponent *Controle)
-{
-    if (auto *fenetre = dynamic_cast<vcl::TWinControl *>(Controle); fenetre && fenetre->CanFocus())
-        fenetre->SetFocus();
 }

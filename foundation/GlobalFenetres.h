@@ -58,8 +58,8 @@ void ReactiverFenetres(bool avecCurseur = true);
 void ValiderControleActif(bool avecParents = true);
 void ValiderControle(vcl::TControl *controle, bool avecParents = true);
 
+// Gives the focus to `controle` when it is a window that can take it.
+void DonnerFocusControle(rtl::TComponent *controle);
+
 // The unit's initial state (tests).
 void ReinitialiserGlobalFenetres();
-
-// Gives the focus to `Controle` when it is a window that can take it.
-void DonnerFocusControle(rtl::TComponent *Controle);

@@ -18,6 +18,16 @@ TTickSource gTickSource;
 
 int Scale(int v, int m, int d) { return MulDiv(v, m, d); }
 
+// Stores a property's new value; false when it was already that.
+template <class T>
+bool Change(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 // Frame widths that the window styles add around the client area, at `dpi`.
 TRect FrameInsets(DWORD style, DWORD exStyle, int dpi)
 {
@@ -261,26 +271,19 @@ void TControl::SetAlign(TAlign align)
 
 void TControl::SetAnchors(TAnchors anchors)
 {
-    if (anchors == fAnchors)
-        return;
-    fAnchors = anchors;
-    UpdateAnchorRules();
+    if (Change(fAnchors, anchors))
+        UpdateAnchorRules();
 }
 
 void TControl::SetAlignWithMargins(bool v)
 {
-    if (v == fAlignWithMargins)
-        return;
-    fAlignWithMargins = v;
-    RequestAlign();
+    if (Change(fAlignWithMargins, v))
+        RequestAlign();
 }
 
 void TControl::SetAutoSize(bool v)
 {
-    if (v == fAutoSize)
-        return;
-    fAutoSize = v;
-    if (v)
+    if (Change(fAutoSize, v) && v)
         AdjustSize();
 }
 
@@ -377,10 +380,8 @@ void TControl::SetVisible(bool v)
 
 void TControl::SetEnabled(bool v)
 {
-    if (v == fEnabled)
-        return;
-    fEnabled = v;
-    Perform(CM_ENABLEDCHANGED);
+    if (Change(fEnabled, v))
+        Perform(CM_ENABLEDCHANGED);
 }
 
 bool TControl::IsEnabledChain() const
@@ -393,10 +394,8 @@ bool TControl::IsEnabledChain() const
 
 void TControl::SetText(const QString &v)
 {
-    if (v == fText)
-        return;
-    fText = v;
-    Perform(CM_TEXTCHANGED);
+    if (Change(fText, v))
+        Perform(CM_TEXTCHANGED);
 }
 
 void TControl::SetShowHint(bool v)
@@ -410,19 +409,14 @@ void TControl::SetShowHint(bool v)
 
 void TControl::SetParentShowHint(bool v)
 {
-    if (v == fParentShowHint)
-        return;
-    fParentShowHint = v;
-    if (v && fParent)
+    if (Change(fParentShowHint, v) && v && fParent)
         Perform(CM_PARENTSHOWHINTCHANGED);
 }
 
 void TControl::SetCursor(TCursor cursor)
 {
-    if (cursor == fCursor)
-        return;
-    fCursor = cursor;
-    Perform(CM_CURSORCHANGED);
+    if (Change(fCursor, cursor))
+        Perform(CM_CURSORCHANGED);
 }
 
 void TControl::SetColor(TColor color)
@@ -436,19 +430,13 @@ void TControl::SetColor(TColor color)
 
 void TControl::SetParentColor(bool v)
 {
-    if (v == fParentColor)
-        return;
-    fParentColor = v;
-    if (v)
+    if (Change(fParentColor, v) && v)
         ParentColorChanged();
 }
 
 void TControl::SetParentFont(bool v)
 {
-    if (v == fParentFont)
-        return;
-    fParentFont = v;
-    if (v)
+    if (Change(fParentFont, v) && v)
         ParentFontChanged();
 }
 
@@ -535,6 +523,18 @@ void TControl::Dispatch(TMessage &m)
             const TPoint p = PointFromLParam(m.LParam);
             MouseMove(KeysToShiftState(m.WParam), p.X, p.Y);
         }
+        return;
+    }
+    case WM_MOUSEWHEEL:
+        m.Result = Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
+        return;
+    case CM_MOUSEWHEEL: {
+        const TShiftState shift = KeysToShiftState(LOWORD(m.WParam));
+        const int delta = std::int16_t(HIWORD(m.WParam));
+        if (DoMouseWheel(shift, delta, PointFromLParam(m.LParam)))
+            m.Result = 1;
+        else if (fParent)
+            m.Result = fParent->Perform(CM_MOUSEWHEEL, m.WParam, m.LParam);
         return;
     }
     case CM_MOUSEENTER:
@@ -644,6 +644,14 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (OnMouseUp)
         OnMouseUp(this, button, shift, x, y);
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
+{
+    bool handled = false;
+    if (OnMouseWheel)
+        OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    return handled;
 }
 
 void TControl::Click()
@@ -1104,6 +1112,15 @@ void TWinControl::BoundsChanged()
         Realign();
 }
 
+void TWinControl::SetParentBackground(bool v)
+{
+    if (v == ParentBackground())
+        return;
+    SetControlStyle(v ? ControlStyle() | csParentBackground : ControlStyle() & ~TControlStyle(csParentBackground));
+    Perform(CM_PARENTBACKGROUNDCHANGED, v ? 1 : 0);
+    Invalidate();
+}
+
 void TWinControl::SetBorderWidth(int v)
 {
     if (v == fBorderWidth)
@@ -1301,10 +1318,8 @@ void TWinControl::SetTabOrder(int order)
 
 void TWinControl::SetTabStop(bool v)
 {
-    if (v == fTabStop)
-        return;
-    fTabStop = v;
-    Perform(CM_TABSTOPCHANGED);
+    if (Change(fTabStop, v))
+        Perform(CM_TABSTOPCHANGED);
 }
 
 bool TWinControl::CanFocus() const
@@ -1381,43 +1396,27 @@ void TWinControl::SelectNext(TWinControl *current, bool goForward, bool checkTab
         next->SetFocus();
 }
 
-bool TWinControl::DoKeyDown(TMessage &m)
+bool TWinControl::DoKey(TMessage &m, UINT kind)
 {
+    // The form sees the key first when it previews keys; a zeroed key is consumed.
     TWinControl *form = GetParentFormWindow(this);
-    if (form && form != this && form->KeyPreviewOn() && form->DoKeyDown(m))
+    if (form && form != this && form->KeyPreviewOn() && form->DoKey(m, kind))
         return true;
     if (fControlStyle.testFlag(csNoStdEvents))
         return false;
+    if (kind == WM_CHAR) {
+        QChar key(char16_t(m.WParam));
+        KeyPress(key);
+        m.WParam = key.unicode();
+        return key.unicode() == 0;
+    }
     WORD key = WORD(m.WParam);
-    KeyDown(key, KeyDataToShiftState(m.LParam));
+    if (kind == WM_KEYDOWN)
+        KeyDown(key, KeyDataToShiftState(m.LParam));
+    else
+        KeyUp(key, KeyDataToShiftState(m.LParam));
     m.WParam = key;
     return key == 0;
-}
-
-bool TWinControl::DoKeyUp(TMessage &m)
-{
-    TWinControl *form = GetParentFormWindow(this);
-    if (form && form != this && form->KeyPreviewOn() && form->DoKeyUp(m))
-        return true;
-    if (fControlStyle.testFlag(csNoStdEvents))
-        return false;
-    WORD key = WORD(m.WParam);
-    KeyUp(key, KeyDataToShiftState(m.LParam));
-    m.WParam = key;
-    return key == 0;
-}
-
-bool TWinControl::DoKeyPress(TMessage &m)
-{
-    TWinControl *form = GetParentFormWindow(this);
-    if (form && form != this && form->KeyPreviewOn() && form->DoKeyPress(m))
-        return true;
-    if (fControlStyle.testFlag(csNoStdEvents))
-        return false;
-    QChar key(char16_t(m.WParam));
-    KeyPress(key);
-    m.WParam = key.unicode();
-    return key.unicode() == 0;
 }
 
 void TWinControl::CNKeyDown(TMessage &m)
@@ -1502,16 +1501,16 @@ void TWinControl::Dispatch(TMessage &m)
         return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (!DoKeyDown(m))
+        if (!DoKey(m, WM_KEYDOWN))
             DefaultHandler(m);
         return;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (!DoKeyUp(m))
+        if (!DoKey(m, WM_KEYUP))
             DefaultHandler(m);
         return;
     case WM_CHAR:
-        if (!DoKeyPress(m))
+        if (!DoKey(m, WM_CHAR))
             DefaultHandler(m);
         return;
     case WM_SETFOCUS:
@@ -1903,7 +1902,8 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO &info, bool redraw)
     if (info.fMask & SIF_POS)
         s.Info.nPos = info.nPos;
     ClampPos(s.Info);
-    s.Info.nTrackPos = s.Info.nPos;
+    if (!s.Tracking)
+        s.Info.nTrackPos = s.Info.nPos;
     const bool visible = BarVisibleFor(s.Info) || (info.fMask & SIF_DISABLENOSCROLL);
     if (info.fMask & (SIF_RANGE | SIF_PAGE))
         ShowScrollBar(window, bar, visible);

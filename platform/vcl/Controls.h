@@ -161,6 +161,9 @@ using TMouseEvent = std::function<void(TControl *sender, TMouseButton button, TS
 using TMouseMoveEvent = std::function<void(TControl *sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TControl *sender, WORD &key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TControl *sender, QChar &key)>;
+// `wheelDelta`: 120 per notch, positive away from the user; `mousePos` in screen pixels.
+using TMouseWheelEvent =
+    std::function<void(TControl *sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool &handled)>;
 
 class TControl : public rtl::TComponent {
 public:
@@ -282,6 +285,7 @@ public:
     TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TMouseWheelEvent OnMouseWheel;
 
     // The form or top-level window that holds the control (itself when it is one).
     TWinControl *TopLevel() const;
@@ -302,6 +306,8 @@ protected:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // The wheel turned over the control; unhandled turns go to the parent.
+    virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
     virtual void MouseEnter() { if (OnMouseEnter) OnMouseEnter(this); }
     virtual void MouseLeave() { if (OnMouseLeave) OnMouseLeave(this); }
     // The size the content asks for; false keeps the size.
@@ -380,6 +386,7 @@ struct TScrollBarState {
     SCROLLINFO Info;
     bool Visible = false;
     bool Enabled = true;
+    bool Tracking = false; // the thumb is being dragged: nTrackPos is the user's
 };
 
 class TWinControl : public TControl {
@@ -426,6 +433,9 @@ public:
     bool AlignDisabled() const { return fAlignLevel > 0; }
     void Realign();
     TMargins &Padding() { return fPadding; }
+    // Whether the parent's background shows through (csParentBackground); Qt composes it.
+    bool ParentBackground() const { return ControlStyle().testFlag(csParentBackground); }
+    void SetParentBackground(bool v);
     int BorderWidth() const { return fBorderWidth; }
     void SetBorderWidth(int v);
     // Recomputes the client rectangle through WM_NCCALCSIZE and moves the widgets.
@@ -488,10 +498,9 @@ protected:
     virtual void KeyDown(WORD &key, TShiftState shift) { if (OnKeyDown) OnKeyDown(this, key, shift); }
     virtual void KeyUp(WORD &key, TShiftState shift) { if (OnKeyUp) OnKeyUp(this, key, shift); }
     virtual void KeyPress(QChar &key) { if (OnKeyPress) OnKeyPress(this, key); }
-    // True when the key was consumed (by the form's preview or by the handler).
-    bool DoKeyDown(TMessage &m);
-    bool DoKeyUp(TMessage &m);
-    bool DoKeyPress(TMessage &m);
+    // KeyDown (kind WM_KEYDOWN), KeyUp (WM_KEYUP) or KeyPress (WM_CHAR), after the form's
+    // preview; true when the key was consumed.
+    bool DoKey(TMessage &m, UINT kind);
     virtual void DoEnter() { if (OnEnter) OnEnter(this); }
     virtual void DoExit() { if (OnExit) OnExit(this); }
     // Paints the window's own content; TCustomControl gives it to Paint.

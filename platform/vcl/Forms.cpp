@@ -446,8 +446,11 @@ TModalResult TCustomForm::ShowModal()
         Show();
         rtl::TApplication &app = rtl::Application();
         for (;;) {
-            if (fModalResult == mrNone && !app.Terminated())
+            if (fModalResult == mrNone && !app.Terminated()) {
                 app.HandleMessage();
+                if (!Screen().fForms.contains(this))
+                    return mrCancel; // freed by a handler: nothing of it is touched
+            }
             if (app.Terminated())
                 fModalResult = mrCancel;
             else if (fModalResult != mrNone)
@@ -696,7 +699,8 @@ THintWindow::THintWindow(rtl::TComponent *owner) : TCustomControl(owner)
 void THintWindow::CreateParams(TCreateParams &params)
 {
     TCustomControl::CreateParams(params);
-    params.Style = WS_POPUP | WS_BORDER;
+    // A top-level window's frame is not drawn by Qt: Paint draws the border itself.
+    params.Style = WS_POPUP;
     params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
 }
 
@@ -706,11 +710,9 @@ TRect THintWindow::CalcHintRect(int maxWidth, const QString &hint, void *)
     TMemoryDC dc;
     dc.State().Font.Assign(Font());
     DrawTextW(&dc, hint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-    r.Right += 6;
-    r.Bottom += 2;
-    // The border of WS_BORDER on both sides.
-    r.Right += 2;
-    r.Bottom += 2;
+    // Text margins, and the one-pixel border on both sides.
+    r.Right += 6 + 2;
+    r.Bottom += 2 + 2;
     return r;
 }
 
@@ -727,6 +729,8 @@ void THintWindow::Paint()
     TCanvas &c = Canvas();
     c.Brush().SetColor(Color());
     c.FillRect(ClientRect());
+    c.Brush().SetColor(clWindowFrame);
+    c.FrameRect(ClientRect());
     c.SetFont(Font());
     c.Brush().SetStyle(bsClear);
     TRect r = ClientRect();
@@ -841,14 +845,20 @@ void THintManager::Forget(TControl *control)
         fHintWindow = nullptr;
         fShowing = false;
     }
-    if (control == fHintControl) {
-        StopTimer();
-        fHintControl = nullptr;
-        THintWindow *w = fHintWindow;
-        fHintWindow = nullptr;
-        fShowing = false;
-        delete w;
-    }
+    if (control == fHintControl)
+        CancelHint();
+}
+
+void THintManager::Reset()
+{
+    CancelHint();
+    HintWindowClass = nullptr;
+    fHintPause = 500;
+    fHintHidePause = 2500;
+    fShowHint = true;
+    if (fTimer)
+        rtl::DeallocateHWnd(fTimer);
+    fTimer = 0;
 }
 
 void THintManager::StartTimer(int ms)
@@ -878,6 +888,16 @@ void THintManager::TimerFired()
 
 // --- application helpers ----------------------------------------------------------------------
 
+QWidget *DialogOwnerWindow()
+{
+    TCustomForm *form = Screen().ActiveForm();
+    if (!form || !form->Visible())
+        form = MainForm();
+    if (!form || !form->Visible() || !form->HandleAllocated())
+        return nullptr;
+    return form->WindowHandle()->FrameWidget();
+}
+
 TCustomForm *MainForm()
 {
     return static_cast<TCustomForm *>(rtl::Application().MainForm());
@@ -885,8 +905,7 @@ TCustomForm *MainForm()
 
 void ResetForms()
 {
-    HintManager().CancelHint();
-    HintManager().HintWindowClass = nullptr;
+    HintManager().Reset();
     const QList<TCustomForm *> forms = Screen().fForms;
     for (qsizetype i = forms.size() - 1; i >= 0; --i)
         if (Screen().fForms.contains(forms[i]))

@@ -260,6 +260,8 @@ public:
     // The mouse moved over `control` (from TControl::WndProc).
     void MouseMessage(TControl *control, TMessage &m);
     void Forget(TControl *control);
+    // Cancels and frees the timer window (tests, shutdown).
+    void Reset();
 
 private:
     void StartTimer(int ms);

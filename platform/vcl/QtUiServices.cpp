@@ -1,6 +1,7 @@
 #include "platform/vcl/QtUiServices.h"
 
 #include "platform/rtl/Application.h"
+#include "platform/vcl/WidgetBackend.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -50,11 +51,14 @@ QMessageBox::Icon iconOf(unsigned flags)
     }
 }
 
-// The owner: the modal window that is up, else the active window.
+// The owner: the modal window that is up, else the active form's (a modal form is the
+// active one), else the active window.
 QWidget *ownerWindow()
 {
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
+    if (QWidget *form = DialogOwnerWindow())
+        return form;
     return QApplication::activeWindow();
 }
 

@@ -332,6 +332,8 @@ TWindowHandle::TWindowHandle(TWinControl *control) : fControl(control)
                 rtl::HandleCurrentException();
             }
         });
+        QObject::connect(bar, &QAbstractSlider::sliderPressed,
+                         [this, which] { fControl->ScrollBar(which).Tracking = true; });
         QObject::connect(bar, &QAbstractSlider::sliderReleased, [this, which] {
             try {
                 ScrollReleased(which);
@@ -496,8 +498,12 @@ void TWindowHandle::ScrollReleased(int bar)
         return;
     TMessage end{msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0, 0};
     fControl->MainWndProc(end);
-    if (backend::ControlOfHandle(h))
+    if (backend::ControlOfHandle(h)) {
+        TScrollBarState &s = fControl->ScrollBar(bar);
+        s.Tracking = false;
+        s.Info.nTrackPos = s.Info.nPos;
         SyncScrollBar(bar);
+    }
 }
 
 void TWindowHandle::SetVisible(bool visible)
@@ -621,15 +627,22 @@ void TWindowHandle::Deliver(TMessage &m)
     fControl->MainWndProc(m);
 }
 
+namespace {
+
+// The window's painter for the length of one paint event.
+struct PainterScope {
+    QPainter *&slot;
+    PainterScope(QPainter *&s, QPainter &p) : slot(s) { slot = &p; }
+    ~PainterScope() { slot = nullptr; }
+};
+
+} // namespace
+
 void TWindowHandle::PaintClient(QPainter &painter, const QRect &)
 {
     if (!HandleAllocated())
         return;
-    fClientPainter = &painter;
-    struct Reset {
-        TWindowHandle *self;
-        ~Reset() { self->fClientPainter = nullptr; }
-    } reset{this};
+    PainterScope scope(fClientPainter, painter);
     TWindowDC dc(fControl, false);
     fControl->ValidateAll();
     TMessage erase{WM_ERASEBKGND, WPARAM(&dc), 0, 0};
@@ -642,11 +655,7 @@ void TWindowHandle::PaintFrame(QPainter &painter, const QRect &)
 {
     if (!HandleAllocated())
         return;
-    fFramePainter = &painter;
-    struct Reset {
-        TWindowHandle *self;
-        ~Reset() { self->fFramePainter = nullptr; }
-    } reset{this};
+    PainterScope scope(fFramePainter, painter);
     TMessage m{WM_NCPAINT, 1, 0, 0};
     Deliver(m);
 }
@@ -737,7 +746,8 @@ void TWindowHandle::MouseEvent(QWidget *widget, QEvent *event)
         auto *we = static_cast<QWheelEvent *>(event);
         const int delta = we->angleDelta().y() != 0 ? we->angleDelta().y() : we->angleDelta().x();
         const UINT msg = we->angleDelta().y() != 0 ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
-        TWinControl *target = gFocused ? gFocused : fControl;
+        // The window under the mouse, as Windows 10 scrolls inactive windows.
+        TWinControl *target = fControl;
         TMessage m{msg, MAKEWPARAM(int(keys), delta), PointToLParam(global), 0};
         target->MainWndProc(m);
         return;

@@ -22,12 +22,6 @@ class QEvent;
 
 namespace vcl {
 
-// Private Qt event numbers of the layer, all in one place.
-enum : int {
-    kEventBase = 1000 + 0x5A00, // QEvent::User + offset, away from other libraries' ranges
-    kEventRelease = kEventBase + 1,
-};
-
 // The handle is the window's message target: posted messages and timers reach the
 // control's WindowProc through it, and die with it.
 class TWindowHandle : public rtl::TMessageTarget {
@@ -131,6 +125,10 @@ private:
     TControl *fControl;
     std::unique_ptr<TWindowDC> fOwnDC;
 };
+
+// The Qt window that dialogs (message boxes, pickers) take as their owner: the active
+// form's, else the main form's; null when no form is shown.
+QWidget *DialogOwnerWindow();
 
 // Mouse-under tracking and capture, owned by the back end.
 namespace backend {

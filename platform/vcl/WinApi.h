@@ -3,8 +3,10 @@
 // notification messages, scroll codes, virtual keys, styles, hit-test codes, system
 // metrics; the packing helpers of message parameters; the tick count.
 //
-// CM_ numbers are the layer's own; only CM_ENTER (0xB01A) and CM_EXIT (0xB01B) are fixed
-// by callers. Numbers from WM_USER (0x0400) up to WM_APP belong to the controls.
+// CM_ numbers are the layer's own, all in the table below; only CM_ENTER (0xB01A) and
+// CM_EXIT (0xB01B) are fixed by callers. Numbers from WM_USER (0x0400) up to WM_APP belong
+// to the controls. The layer has no Qt event types of its own: posted messages travel
+// through the runtime's main-thread queue.
 #include "platform/rtl/Messages.h"
 #include "platform/vcl/Geometry.h"
 

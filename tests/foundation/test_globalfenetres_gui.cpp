@@ -1,22 +1,15 @@
 #include "foundation/GlobalFenetres.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/FixedDpi.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace vcl;
+using zeltest::FixedDpi;
 
 namespace {
-
-class FixedDpi : public IDpiProvider {
-public:
-    explicit FixedDpi(int dpi) : fDpi(dpi) {}
-    int MonitorDpi(int) const override { return fDpi; }
-
-private:
-    int fDpi;
-};
 
 QStringList gLog;
 

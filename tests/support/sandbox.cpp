@@ -1,13 +1,17 @@
 #include "tests/support/sandbox.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace zeltest {
 
 namespace {
 QTemporaryDir *gSandbox = nullptr;
+pid_t gOwner = 0;
 }
 
 QString SandboxRoot() { return gSandbox ? gSandbox->path() : QString(); }
@@ -17,6 +21,9 @@ void SetUpSandbox()
     if (gSandbox)
         return;
     gSandbox = new QTemporaryDir(QDir::tempPath() + "/zeltest-XXXXXX");
+    // Children of a test that exit normally must not remove the parent's sandbox.
+    gSandbox->setAutoRemove(false);
+    gOwner = getpid();
     const QString root = gSandbox->path();
     auto put = [&](const char *name, const QString &sub) {
         const QString path = root + "/" + sub;
@@ -33,9 +40,25 @@ void SetUpSandbox()
     put("ZEL_SYSTEM_ROOT", "system");
 }
 
+void TearDownSandbox()
+{
+    if (!gSandbox || getpid() != gOwner)
+        return;
+    const QString root = gSandbox->path();
+    delete gSandbox;
+    gSandbox = nullptr;
+    // Tests may leave read-only folders behind; give write back before removing.
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::setPermissions(it.next(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(root).removeRecursively();
+}
+
 void SetUpQtEnvironment()
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test program may ask for an offscreen configuration (screens, DPIs) of its own.
+    const char *platform = getenv("ZEL_TEST_QPA_PLATFORM");
+    setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     unsetenv("QT_SCALE_FACTOR");
     unsetenv("QT_SCREEN_SCALE_FACTORS");

@@ -11,6 +11,10 @@ QString SandboxRoot();
 // Called by the test mains: builds the sandbox and points the environment at it.
 void SetUpSandbox();
 
+// Called by the test mains after the run: removes the sandbox (only in the process that
+// made it, so forked children that exit leave it alone).
+void TearDownSandbox();
+
 // Qt's scaling is off everywhere; the layer owns the DPI.
 void SetUpQtEnvironment();
 

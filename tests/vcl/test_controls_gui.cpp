@@ -6,15 +6,18 @@
 #include "platform/vcl/DC.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
+#include "tests/support/FixedDpi.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace vcl;
+using zeltest::FixedDpi;
 
 namespace {
 
@@ -83,15 +86,6 @@ protected:
     void MouseUp(TMouseButton, TShiftState, int x, int y) override { log << QStringLiteral("up %1,%2").arg(x).arg(y); }
 };
 
-class FixedDpi : public IDpiProvider {
-public:
-    explicit FixedDpi(int dpi) : fDpi(dpi) {}
-    int MonitorDpi(int) const override { return fDpi; }
-
-private:
-    int fDpi;
-};
-
 QWindow *WindowOf(TWinControl *form)
 {
     return form->WindowHandle()->FrameWidget()->windowHandle();
@@ -133,11 +127,18 @@ protected:
 
 TEST_F(ControlsTest, PaintsThroughThePaintEventAndIntoMemory)
 {
+    auto *graphic = new GraphicProbe(form);
+    graphic->SetBounds(150, 20, 40, 30);
+    graphic->SetParent(form);
     ShowForm();
     const QImage shot = form->WindowHandle()->ClientWidget()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(15, 25), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(5, 5), ToQColor(clBtnFace));
     EXPECT_EQ(shot.pixelColor(110, 25), ToQColor(clBtnFace)); // right edge excluded
+    // The graphic control is painted by its parent, clipped to its rectangle.
+    EXPECT_EQ(shot.pixelColor(150, 20), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(189, 49), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(190, 49), ToQColor(clBtnFace));
 
     QImage bitmap = CreateBitmap32(300, 200);
     TMemoryDC dc(&bitmap);
@@ -288,4 +289,28 @@ TEST_F(ControlsTest, AFormScalesOnceWhenShownOnA144DpiMonitor)
     form->Show();
     EXPECT_EQ(form->ClientWidth(), 450);
     EXPECT_EQ(probe->Width(), 150);
+}
+
+TEST_F(ControlsTest, UnhandledWheelTurnsGoToTheParent)
+{
+    QStringList seen;
+    probe->OnMouseWheel = [&](TControl *, TShiftState shift, int delta, TPoint pos, bool &handled) {
+        seen << QStringLiteral("probe %1 %2,%3%4").arg(delta).arg(pos.X).arg(pos.Y).arg(shift & ssCtrl ? " ctrl" : "");
+        handled = delta < 0;
+    };
+    form->OnMouseWheel = [&](TControl *, TShiftState, int delta, TPoint, bool &handled) {
+        seen << QStringLiteral("form %1").arg(delta);
+        handled = true;
+    };
+    ShowForm();
+    QWidget *client = probe->WindowHandle()->ClientWidget();
+    const QPoint local(5, 5);
+    const QPoint global = client->mapToGlobal(local);
+    auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+        QWheelEvent e(local, global, {}, QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(client, &e);
+    };
+    wheel(120, {});
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(seen, QStringList({"probe 120 115,125", "form 120", "probe -120 115,125 ctrl"}));
 }

@@ -1,0 +1,390 @@
+#include "installer/TelechargerMAJ.h"
+
+#include "foundation/GlobalFichiersDossiers.h"
+#include "installer/DefJournalMAJ.h"
+#include "installer/GlobalMAJ.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/LastError.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/rtl/Streams.h"
+#include "web/GlobalWeb.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr qsizetype TailleTamponCopie = 1048576;
+
+QString VersSlash(QString texte) { return texte.replace(u'\\', u'/'); }
+
+// "Destination\Nom", as the journal names a file.
+QString NomJournal(const TFichierMAJ &f) { return f.Destination() + u'\\' + f.Nom(); }
+
+std::int32_t Pourcentage(double fait, double total)
+{
+    if (total <= 0)
+        return 0;
+    return std::int32_t(std::min<std::int64_t>(100, rtl::Round(fait / total * 100)));
+}
+
+QString FormaterDuree(qint64 ms)
+{
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(ms / 3600000, 2, 10, QChar(u'0'))
+        .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
+        .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+        .arg(ms % 1000, 3, 10, QChar(u'0'));
+}
+
+bool EstSousDossier(const QString &chemin, const QString &dossier)
+{
+    // No private download folder: nothing may be written anywhere.
+    if (dossier.isEmpty())
+        return false;
+    const QString racine = AjouterAntiSlash(QDir::cleanPath(dossier));
+    return QDir::cleanPath(chemin).startsWith(racine);
+}
+
+} // namespace
+
+TTelechargeMAJThread::TTelechargeMAJThread(TProduitsMAJ &InfosProduits, const QString &DossierOFFLine,
+                                           const QString &DossierCible, bool UtiliserTemp)
+    : TThreadWebMiseAJour(InfosProduits, DossierOFFLine), FDossierCible(DossierCible), FUtiliserTemp(UtiliserTemp)
+{
+}
+
+TTelechargeMAJThread::~TTelechargeMAJThread() { TerminateAndWait(); }
+
+QString TTelechargeMAJThread::CheminFichierTemp(const QString &Code, const QString &Nom, const QString &Dossier,
+                                                const QString &Destination)
+{
+    QString destination = Destination;
+    destination.remove(u'<').remove(u'>');
+    return ConstruireChemin(AjouterAntiSlash(AjouterAntiSlash(Dossier) + Code) + VersSlash(destination), VersSlash(Nom));
+}
+
+QString TTelechargeMAJThread::CheminFichierSource(const QString &Code, const QString &Nom, const QString &Dossier,
+                                                  const QString &Destination)
+{
+    const qsizetype fin = Destination.indexOf(u'>');
+    const QString destination = fin < 0 ? Destination : Destination.mid(fin + 1);
+    return ConstruireChemin(AjouterAntiSlash(AjouterAntiSlash(Dossier) + Code) + VersSlash(destination), VersSlash(Nom));
+}
+
+bool TTelechargeMAJThread::CheminLivraisonAccepte(const QString &Destination, const QString &Nom)
+{
+    QString destination = Destination;
+    if (destination.startsWith(u'<')) {
+        const qsizetype fin = destination.indexOf(u'>');
+        destination = fin < 0 ? destination : destination.mid(fin + 1);
+    }
+    for (const QString &partie : {destination, Nom}) {
+        const QString chemin = VersSlash(partie);
+        if (chemin.startsWith(QStringLiteral("//")) || (chemin.size() >= 2 && chemin[1] == u':'))
+            return false;
+        if (chemin.split(u'/').contains(QStringLiteral("..")))
+            return false;
+    }
+    return !VersSlash(Nom).startsWith(u'/');
+}
+
+void TTelechargeMAJThread::AppliquerDatesFichier(const QString &Chemin, rtl::TDateTime Date)
+{
+    QFile fichier(Chemin);
+    if (!fichier.exists() || !fichier.open(QIODevice::ReadWrite))
+        return;
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    fichier.setFileTime(maintenant, QFileDevice::FileAccessTime);
+    if (Date == 0)
+        return;
+    // A DOS time keeps even seconds only.
+    QDateTime ecriture = rtl::DateTimeToQDateTime(Date);
+    const QTime heure = ecriture.time();
+    ecriture.setTime(QTime(heure.hour(), heure.minute(), heure.second() - heure.second() % 2));
+    fichier.setFileTime(ecriture, QFileDevice::FileModificationTime);
+}
+
+bool TTelechargeMAJThread::CopierAvecDossiers(const QString &Source, const QString &Cible)
+{
+    const QString dossier = QFileInfo(Cible).absolutePath();
+    if (!QDir().mkpath(dossier)) {
+        rtl::SetLastError(rtl::ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    return CopierFichier(Source, Cible);
+}
+
+QString TTelechargeMAJThread::DetailErreurSource(const TFichierMAJ &Fichier, const QString &Source)
+{
+    if (!QFileInfo(Source).isFile())
+        return QStringLiteral("\r\nLe fichier source (%1) n'existe pas.").arg(Source);
+    const std::int64_t taille = TailleFichier(Source);
+    if (taille != Fichier.TailleFichier())
+        return QStringLiteral("\r\nTaille du fichier source (%1) fausse. Attendue : %2 Trouvée : %3")
+            .arg(Source, QString::number(Fichier.TailleFichier()), QString::number(taille));
+    QString md5;
+    try {
+        md5 = CalculerMD5Fichier(Source);
+    } catch (const rtl::Exception &) {
+    }
+    if (md5 != Fichier.CleControle())
+        return QStringLiteral("\r\nHash du fichier source (%1) faux. Attendu : %2 Trouvé : %3").arg(Source, Fichier.CleControle(), md5);
+    return QStringLiteral("\r\nErreur inconnue.");
+}
+
+void TTelechargeMAJThread::Execute()
+{
+    NameThreadForDebugging(QStringLiteral("TTelechargeMAJThread"));
+    TelechargerTout();
+    AppelerUpdateForm();
+}
+
+void TTelechargeMAJThread::ChangerEtatFichier(TFichierMAJ &Fichier, TEtatFichier Etat)
+{
+    std::lock_guard verrou(FInfosProduits.Verrou);
+    Fichier.SetEtatFichier(Etat);
+}
+
+void TTelechargeMAJThread::ChangerAvancement(int Index, std::int32_t Valeur)
+{
+    std::lock_guard verrou(FInfosProduits.Verrou);
+    FInfosProduits.Produits[std::size_t(Index)].AvancementFichierEnCoursDL = Valeur;
+}
+
+void TTelechargeMAJThread::TelechargerTout()
+{
+    for (int i = 0; i < NombreProduits(); ++i) {
+        TMiseAJour *miseAJour;
+        QString codeCourt;
+        {
+            std::lock_guard verrou(FInfosProduits.Verrou);
+            StructInfoMAJ &produit = FInfosProduits.Produits[std::size_t(i)];
+            if (!produit.MiseAJour || produit.EtatInfoMAJ != TEtatMiseAJour::emMAJDispo)
+                continue;
+            produit.EtatInfoMAJ = TEtatMiseAJour::emTelechargementFichiersEnCours;
+            miseAJour = produit.MiseAJour.get();
+            codeCourt = produit.CodeAppCourt;
+        }
+        EcrireJournal(ojTelechargement, true, codeCourt, -1,
+                      QStringLiteral("Téléchargement de %1 fichier(s).").arg(miseAJour->FichierCount()));
+        if (!FDossierOFFLine.isEmpty())
+            CopierFichiersOffLine(i);
+        else
+            TelechargerFichiersProduit(i);
+        if (Terminated())
+            break;
+        bool prete = true;
+        for (int f = 0; f < miseAJour->FichierCount(); ++f)
+            prete = prete && miseAJour->FichierMAJ(f)->EtatFichier() == TEtatFichier::efADeployer;
+        ChangerEtat(i, prete ? TEtatMiseAJour::emMAJPrete : TEtatMiseAJour::emEchecAutre);
+        EcrireJournal(ojTelechargement, prete, codeCourt, -1,
+                      prete ? QStringLiteral("Mise à jour prête") : QStringLiteral("Erreur lors du téléchargement de la mise à jour"));
+    }
+}
+
+bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, const QString &Code,
+                                           const QString &CodeCourt, bool Source)
+{
+    const QString erreur = QStringLiteral("Erreur lors du téléchargement du fichier %1").arg(NomJournal(Fichier));
+    const QString cible = Source ? CheminFichierSource(Code, Fichier.Nom(), FDossierCible, Fichier.Destination())
+                                 : CheminFichierTemp(Code, Fichier.Nom(), FDossierCible, Fichier.Destination());
+    // The server's paths must not lead out of the download folder: nothing there is touched.
+    if (!CheminLivraisonAccepte(Fichier.Destination(), Fichier.Nom()) || !EstSousDossier(cible, FDossierCible)) {
+        EcrireJournal(ojTelechargement, false, CodeCourt, -1,
+                      erreur + QStringLiteral("\r\nChemin refusé : il sort du dossier de téléchargement."));
+        ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+        return false;
+    }
+    if (Fichier.EstRepertoire()) {
+        ChangerEtatFichier(Fichier, TEtatFichier::efADeployer);
+        return false;
+    }
+    {
+        std::lock_guard verrou(FInfosProduits.Verrou);
+        Fichier.SetFichierTemp(cible);
+    }
+    const QString dossier = QFileInfo(cible).absolutePath();
+    if (!QDir().mkpath(dossier)) {
+        EcrireJournal(ojTelechargement, false, CodeCourt, -1, erreur + QStringLiteral("\r\nImpossible de créer le dossier ") + dossier);
+        ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+        return false;
+    }
+    if (Fichier.TailleFichier() == 0) {
+        if (QFileInfo::exists(cible))
+            SupprimerFichier(cible, false);
+        ChangerEtatFichier(Fichier, TEtatFichier::efADeployer);
+        return false;
+    }
+    return true;
+}
+
+TMiseAJour *TTelechargeMAJThread::LireProduit(int Index, QString &Code, QString &CodeCourt) const
+{
+    std::lock_guard verrou(FInfosProduits.Verrou);
+    const StructInfoMAJ &produit = FInfosProduits.Produits[std::size_t(Index)];
+    Code = produit.CodeApplication;
+    CodeCourt = produit.CodeAppCourt;
+    return produit.MiseAJour.get();
+}
+
+void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
+{
+    QString code, codeCourt;
+    TMiseAJour *miseAJour = LireProduit(Index, code, codeCourt);
+    for (int f = 0; f < miseAJour->FichierCount() && !Terminated(); ++f) {
+        TFichierMAJ &fichier = *miseAJour->FichierMAJ(f);
+        {
+            std::lock_guard verrou(FInfosProduits.Verrou);
+            FInfosProduits.Produits[std::size_t(Index)].IdxFichierEnCoursDL = f;
+            FInfosProduits.Produits[std::size_t(Index)].AvancementFichierEnCoursDL = 0;
+        }
+        if (!PreparerFichier(Index, fichier, code, codeCourt, !FUtiliserTemp))
+            continue;
+        const QString nom = NomJournal(fichier);
+        const QString cible = fichier.FichierTemp();
+        if (QFileInfo::exists(cible)) {
+            if (VerifierFichier(cible, fichier.TailleFichier(), fichier.CleControle())) {
+                EcrireJournal(ojTelechargement, true, codeCourt, -1, QStringLiteral("Fichier %1 déjà présent et valide.").arg(nom));
+                ChangerEtatFichier(fichier, TEtatFichier::efADeployer);
+                AppelerUpdateForm();
+                continue;
+            }
+            EcrireJournal(ojTelechargement, true, codeCourt, -1,
+                          QStringLiteral("Fichier %1 déjà présent et NON valide, suppression.").arg(nom));
+            SupprimerFichier(cible, false);
+        }
+        QElapsedTimer chrono;
+        chrono.start();
+        ChangerEtatFichier(fichier, TEtatFichier::efEnTelechargement);
+        QByteArray octets;
+        const bool complet = TelechargerContenu(Index, fichier, octets);
+        if (fichier.EtatFichier() == TEtatFichier::efErreur) {
+            EcrireJournal(ojTelechargement, false, codeCourt, -1, QStringLiteral("Erreur lors du téléchargement du fichier %1").arg(nom));
+            continue;
+        }
+        // Bytes of a stopped transfer are not written: a later run fetches the file again.
+        if (!complet)
+            continue;
+        try {
+            rtl::SafeSaveFile(cible, octets);
+        } catch (const rtl::Exception &) {
+            EcrireJournal(ojTelechargement, false, codeCourt, -1,
+                          QStringLiteral("Erreur lors du téléchargement du fichier %1\r\nImpossible de créer le fichier ").arg(nom) + cible);
+            ChangerEtatFichier(fichier, TEtatFichier::efErreur);
+            continue;
+        }
+        if (fichier.DatePublication() > 0)
+            AppliquerDatesFichier(cible, fichier.DatePublication());
+        EcrireJournal(ojTelechargement, true, codeCourt, -1,
+                      QStringLiteral("Fichier %1 téléchargé. (%2)").arg(nom, FormaterDuree(chrono.elapsed())));
+        ChangerEtatFichier(fichier, TEtatFichier::efADeployer);
+    }
+}
+
+bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, QByteArray &Octets)
+{
+    TWebClient &client = GetWebClient();
+    if (!Fichier.URL_CDN().isEmpty()) {
+        FAvancementFichierEnCoursDL = Index;
+        client.SetOnReceiveData([this](TWebClient &, qint64 total, qint64 recus, bool &abandon) {
+            if (Terminated()) {
+                abandon = true;
+                return;
+            }
+            if (FAvancementFichierEnCoursDL >= 0 && total > 0) {
+                ChangerAvancement(FAvancementFichierEnCoursDL, Pourcentage(double(recus), double(total)));
+                AppelerUpdateForm();
+            }
+        });
+        bool ok = false;
+        rtl::TMemoryStream flux;
+        try {
+            ok = client.TelechargerFichierVersStream(Fichier.URL_CDN(), &flux);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+        client.SetOnReceiveData(nullptr);
+        FAvancementFichierEnCoursDL = -1;
+        if (ok) {
+            ChangerAvancement(Index, 100);
+            Octets = flux.Memory();
+            return true;
+        }
+        if (!Terminated())
+            ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+        return false;
+    }
+
+    const std::int64_t morceau = Fichier.TailleMorceaux();
+    if (morceau <= 0) {
+        // Without a chunk size the numbered requests would never end.
+        ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+        return false;
+    }
+    Octets.reserve(qsizetype(std::min<std::int64_t>(Fichier.TailleFichier(), 64 * TailleTamponCopie)));
+    std::int64_t numero = 0;
+    while (numero * morceau < Fichier.TailleFichier() && !Terminated()) {
+        AppelerUpdateForm();
+        rtl::TStringList params;
+        params.Add(QStringLiteral("ID=") + QString::number(Fichier.IdFichier()));
+        params.Add(QStringLiteral("NoMorceau=") + QString::number(numero));
+        try {
+            const std::unique_ptr<TWebResponse> reponse = client.Get(URLOperationMAJ(QStringLiteral("Fichier")), &params, false);
+            if (reponse->StatusCode != 200) {
+                ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+                return false;
+            }
+            const QByteArray &corps = reponse->ContentStream.Memory();
+            for (qsizetype pos = 0; pos < corps.size(); pos += TailleTamponCopie)
+                Octets.append(corps.constData() + pos, std::min(TailleTamponCopie, corps.size() - pos));
+        } catch (...) {
+            ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+            return false;
+        }
+        ++numero;
+        ChangerAvancement(Index, Pourcentage(double(numero * morceau), double(Fichier.TailleFichier())));
+    }
+    return numero * morceau >= Fichier.TailleFichier();
+}
+
+void TTelechargeMAJThread::CopierFichiersOffLine(int Index)
+{
+    QString code, codeCourt;
+    TMiseAJour *miseAJour = LireProduit(Index, code, codeCourt);
+    for (int f = 0; f < miseAJour->FichierCount() && !Terminated(); ++f) {
+        TFichierMAJ &fichier = *miseAJour->FichierMAJ(f);
+        if (!PreparerFichier(Index, fichier, code, codeCourt, false))
+            continue;
+        const QString nom = NomJournal(fichier);
+        const QString cible = fichier.FichierTemp();
+        const QString source = CheminFichierSource(code, fichier.Nom(), FDossierOFFLine, fichier.Destination());
+        const QString valide = QStringLiteral("Fichier %1 déjà présent et valide.").arg(nom);
+        const QString nonValide = QStringLiteral("Fichier %1 déjà présent et NON valide, suppression.").arg(nom);
+        if (QFileInfo::exists(cible) && VerifierFichier(cible, fichier.TailleFichier(), fichier.CleControle())) {
+            EcrireJournal(ojTelechargement, true, codeCourt, -1, valide);
+            ChangerEtatFichier(fichier, TEtatFichier::efADeployer);
+            AppelerUpdateForm();
+        } else if (VerifierFichier(source, fichier.TailleFichier(), fichier.CleControle())) {
+            ChangerEtatFichier(fichier, TEtatFichier::efEnTelechargement);
+            AppelerUpdateForm();
+            if (CopierAvecDossiers(source, cible)) {
+                EcrireJournal(ojTelechargement, true, codeCourt, -1, valide);
+                ChangerEtatFichier(fichier, TEtatFichier::efADeployer);
+                AppelerUpdateForm();
+            } else {
+                const QString raison = rtl::SysErrorMessage(rtl::GetLastError());
+                ChangerEtatFichier(fichier, TEtatFichier::efErreur);
+                EcrireJournal(ojTelechargement, false, codeCourt, -1, nonValide + QStringLiteral("\r\n") + raison);
+            }
+        } else {
+            ChangerEtatFichier(fichier, TEtatFichier::efErreur);
+            EcrireJournal(ojTelechargement, false, codeCourt, -1, nonValide + DetailErreurSource(fichier, source));
+        }
+    }
+}

@@ -1,0 +1,302 @@
+// Window scroll bars with their SB_ codes, window timers, the window life cycle, hints.
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetBackend.h"
+#include "tests/support/qstring_printer.h"
+
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace vcl;
+
+namespace {
+
+class Scroller : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    QStringList log;
+    int creates = 0, destroys = 0;
+    bool hintRefused = false;
+    QString hintText;
+
+protected:
+    void CreateParams(TCreateParams &p) override
+    {
+        TCustomControl::CreateParams(p);
+        p.Style |= WS_VSCROLL | WS_BORDER;
+    }
+    void CreateWnd() override
+    {
+        TCustomControl::CreateWnd();
+        ++creates;
+    }
+    void DestroyWnd() override
+    {
+        ++destroys;
+        TCustomControl::DestroyWnd();
+    }
+    void Dispatch(TMessage &m) override
+    {
+        switch (m.Msg) {
+        case WM_VSCROLL: {
+            const int code = LOWORD(m.WParam);
+            log << QStringLiteral("vscroll %1 %2").arg(code).arg(HIWORD(m.WParam));
+            SCROLLINFO si;
+            si.fMask = SIF_ALL;
+            GetScrollInfo(Handle(), SB_VERT, si);
+            if (code == SB_LINEDOWN)
+                si.nPos += 1;
+            if (code == SB_PAGEDOWN)
+                si.nPos += int(si.nPage);
+            if (code == SB_THUMBPOSITION)
+                si.nPos = si.nTrackPos;
+            si.fMask = SIF_POS;
+            SetScrollInfo(Handle(), SB_VERT, si, true);
+            return;
+        }
+        case WM_TIMER:
+            log << QStringLiteral("timer %1").arg(m.WParam);
+            return;
+        case CM_HINTSHOW: {
+            auto *info = reinterpret_cast<THintInfo *>(m.LParam);
+            log << "hintshow";
+            if (!hintText.isEmpty())
+                info->HintStr = hintText;
+            m.Result = hintRefused ? 1 : 0;
+            return;
+        }
+        }
+        TCustomControl::Dispatch(m);
+    }
+};
+
+class TaggedHint : public THintWindow {
+public:
+    using THintWindow::THintWindow;
+    static int made;
+};
+int TaggedHint::made = 0;
+
+class WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = new TForm(&rtl::Application());
+        form->SetBorderStyle(bsNone);
+        form->SetPosition(poDesigned);
+        form->SetBounds(50, 50, 300, 200);
+        box = new Scroller(form);
+        box->SetBounds(10, 10, 120, 100);
+        box->SetParent(form);
+        form->Show();
+    }
+    void TearDown() override { ResetForms(); }
+    QScrollBar *Bar() { return box->WindowHandle()->ScrollBarWidget(SB_VERT); }
+    TForm *form = nullptr;
+    Scroller *box = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowsTest, ScrollBarsReportTheirCodesAndFollowTheWindowsPosition)
+{
+    ASSERT_TRUE(box->HandleAllocated());
+    const int bar = GetSystemMetricsForDpi(SM_CXVSCROLL, 96);
+    EXPECT_EQ(box->ClientInWindow(), Rect(1, 1, 119 - bar, 99));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = 99;
+    si.nPage = 10;
+    si.nPos = 200; // clamped to the last page
+    EXPECT_EQ(SetScrollInfo(box->Handle(), SB_VERT, si, true), 90);
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(Bar()->maximum(), 90);
+    EXPECT_EQ(Bar()->pageStep(), 10);
+
+    si.fMask = SIF_POS;
+    si.nPos = 5;
+    SetScrollInfo(box->Handle(), SB_VERT, si, true);
+    Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(box->log, QStringList({"vscroll 1 0", "vscroll 8 0", "vscroll 3 0", "vscroll 8 0"}));
+    EXPECT_EQ(Bar()->value(), 16);
+
+    // Dragging the thumb: tracking reports the track position, the release the final one.
+    box->log.clear();
+    Bar()->setSliderDown(true);
+    Bar()->setSliderPosition(40);
+    si.fMask = SIF_TRACKPOS | SIF_POS;
+    GetScrollInfo(box->Handle(), SB_VERT, si);
+    EXPECT_EQ(si.nTrackPos, 40);
+    EXPECT_EQ(si.nPos, 16);
+    Bar()->setSliderDown(false);
+    EXPECT_EQ(box->log, QStringList({"vscroll 5 40", "vscroll 4 40", "vscroll 8 0"}));
+    GetScrollInfo(box->Handle(), SB_VERT, si);
+    EXPECT_EQ(si.nPos, 40);
+
+    // A range that the page covers hides the bar and gives its width back to the client.
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = 5;
+    si.nPage = 10;
+    SetScrollInfo(box->Handle(), SB_VERT, si, true);
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_EQ(box->ClientWidth(), 118);
+    EXPECT_FALSE(GetWindowLong(box->Handle(), GWL_STYLE) & WS_VSCROLL);
+}
+
+TEST_F(WindowsTest, RecreatingKeepsTheHandleTimersAndWidgets)
+{
+    const HWND h = box->Handle();
+    QWidget *client = box->WindowHandle()->ClientWidget();
+    ASSERT_TRUE(rtl::SetTimer(h, 7, 1));
+    box->RecreateWnd();
+    EXPECT_EQ(box->Handle(), h);
+    EXPECT_EQ(box->WindowHandle()->ClientWidget(), client);
+    EXPECT_EQ(box->creates, 2);
+    EXPECT_EQ(box->destroys, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->log.contains("timer 7"); }, 2000));
+
+    box->DestroyHandle();
+    EXPECT_EQ(box->destroys, 1);
+    EXPECT_FALSE(rtl::PostMessage(h, WM_USER));
+    EXPECT_FALSE(rtl::KillTimer(h, 7));
+    EXPECT_NE(box->Handle(), h); // a new handle, never the old number
+}
+
+TEST_F(WindowsTest, HintsAreShownThroughTheirClassAndCancelled)
+{
+    box->SetHint("Aide courte|Aide longue");
+    box->SetShowHint(true);
+    HintManager().HintWindowClass = [] {
+        ++TaggedHint::made;
+        return new TaggedHint(nullptr);
+    };
+    const TPoint inside = box->ClientToScreen({20, 20});
+    HintManager().ActivateHint(inside);
+    ASSERT_TRUE(HintManager().HintActive());
+    EXPECT_EQ(TaggedHint::made, 1);
+    EXPECT_EQ(HintManager().HintWindow()->Caption(), "Aide courte");
+    EXPECT_EQ(HintManager().HintControl(), box);
+    EXPECT_TRUE(box->log.contains("hintshow"));
+    EXPECT_GE(HintManager().HintWindow()->Top(), inside.Y);
+
+    // A click cancels it.
+    QWindow *w = form->WindowHandle()->FrameWidget()->windowHandle();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_FALSE(HintManager().HintActive());
+
+    // The control may change the text, or refuse.
+    box->hintText = "Autre";
+    HintManager().ActivateHint(inside);
+    EXPECT_EQ(HintManager().HintWindow()->Caption(), "Autre");
+    HintManager().CancelHint();
+    box->hintRefused = true;
+    HintManager().ActivateHint(inside);
+    EXPECT_FALSE(HintManager().HintActive());
+
+    // Resting the mouse shows the hint after the pause; leaving the control cancels it.
+    box->hintRefused = false;
+    HintManager().SetHintPause(1);
+    QTest::mouseMove(w, QPoint(5, 150));
+    QTest::mouseMove(w, QPoint(40, 40));
+    EXPECT_TRUE(QTest::qWaitFor([] { return HintManager().HintActive(); }, 2000));
+    QTest::mouseMove(w, QPoint(250, 150));
+    EXPECT_FALSE(HintManager().HintActive());
+}
+
+namespace {
+
+// A window with a caption band of its own above the client area.
+class Captioned : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    QStringList log;
+
+protected:
+    void Dispatch(TMessage &m) override
+    {
+        switch (m.Msg) {
+        case WM_NCCALCSIZE: {
+            TCustomControl::Dispatch(m);
+            reinterpret_cast<NCCALCSIZE_PARAMS *>(m.LParam)->rgrc[0].Top += 20;
+            return;
+        }
+        case WM_NCHITTEST: {
+            TCustomControl::Dispatch(m);
+            const TPoint p = ScreenToClient(PointFromLParam(m.LParam));
+            if (m.Result == HTBORDER && p.Y < 0)
+                m.Result = HTCAPTION;
+            return;
+        }
+        case WM_NCLBUTTONDOWN:
+            log << QStringLiteral("nc down %1").arg(m.WParam);
+            return;
+        case WM_LBUTTONDOWN: {
+            const TPoint p = PointFromLParam(m.LParam);
+            log << QStringLiteral("down %1,%2").arg(p.X).arg(p.Y);
+            break;
+        }
+        }
+        TCustomControl::Dispatch(m);
+    }
+    void Click() override { throw rtl::EInvalidOperation("refusé"); }
+};
+
+} // namespace
+
+TEST_F(WindowsTest, TheNonClientBandTakesItsOwnMessagesAndHandlerErrorsStayInTheLayer)
+{
+    auto *c = new Captioned(form);
+    c->SetBounds(150, 10, 100, 80);
+    c->SetParent(form);
+    EXPECT_EQ(c->ClientInWindow(), Rect(0, 20, 100, 80));
+    EXPECT_EQ(c->WindowHandle()->ClientWidget()->geometry(), QRect(0, 20, 100, 60));
+    QStringList errors;
+    rtl::Application().OnException = [&](const std::exception &e) { errors << QString::fromUtf8(e.what()); };
+    QWindow *w = form->WindowHandle()->FrameWidget()->windowHandle();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(160, 15)); // in the caption band
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(160, 40)); // in the client area
+    rtl::Application().OnException = nullptr;
+    EXPECT_EQ(c->log, QStringList({QStringLiteral("nc down %1").arg(HTCAPTION), "down 10,10"}));
+    // The click's exception reached the application's handler, not Qt.
+    EXPECT_EQ(errors, QStringList({"refusé"}));
+    EXPECT_EQ(DialogOwnerWindow(), form->WindowHandle()->FrameWidget());
+}
+
+TEST(TickCount, TestsDriveTheClockAndGiveItBack)
+{
+    DWORD now = 0xFFFFFFF0u;
+    TTickSource former = SetTickCountSource([&] { return now; });
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+    now += 0x20; // wraps as the system's does
+    EXPECT_EQ(GetTickCount(), 0x10u);
+    SetTickCountSource(former);
+    const DWORD a = GetTickCount();
+    EXPECT_LT(GetTickCount() - a, 1000u);
+}
+
+TEST_F(WindowsTest, CursorsComeFromTheControlUnderTheMouseUnlessTheScreenSetsOne)
+{
+    auto *link = new TGraphicControl(form);
+    link->SetBounds(200, 20, 50, 20);
+    link->SetCursor(crHandPoint);
+    link->SetParent(form);
+    form->SetCursor(crIBeam);
+    QWindow *w = form->WindowHandle()->FrameWidget()->windowHandle();
+    QWidget *client = form->WindowHandle()->ClientWidget();
+    QTest::mouseMove(w, QPoint(210, 25));
+    EXPECT_EQ(client->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(w, QPoint(210, 150));
+    EXPECT_EQ(client->cursor().shape(), Qt::IBeamCursor);
+    Screen().SetCursor(crHourGlass);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Screen().SetCursor(crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
