@@ -96,8 +96,10 @@ public:
         detail::AddPublished(fClass, &detail::Is<T>, std::move(p));
         return *this;
     }
-    // Getter and setter members of T.
-    template <class V, class S> TPublish &Property(const char *name, V (T::*get)() const, void (T::*set)(S))
+    // Getter and setter members of T or of its bases.
+    template <class V, class B1, class S, class B2>
+        requires std::is_base_of_v<B1, T> && std::is_base_of_v<B2, T>
+    TPublish &Property(const char *name, V (B1::*get)() const, void (B2::*set)(S))
     {
         using Value = std::remove_cvref_t<V>;
         return Property<Value>(name, [get](T &o) { return Value((o.*get)()); }, [set](T &o, Value v) { (o.*set)(v); });

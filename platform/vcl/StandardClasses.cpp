@@ -8,6 +8,10 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Pictures.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/PackControls.h"
+#include "platform/vcl/StdControls.h"
 
 namespace vcl {
 
@@ -36,6 +40,18 @@ constexpr TIdentMapEntry kCursors[] = {
     {crUpArrow, "crUpArrow"}, {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"}, {crNoDrop, "crNoDrop"},
     {crHSplit, "crHSplit"}, {crVSplit, "crVSplit"}, {crNo, "crNo"}, {crAppStart, "crAppStart"}, {crHelp, "crHelp"},
     {crHandPoint, "crHandPoint"}, {crSizeAll, "crSizeAll"}, {crSizeAll, "crSize"}};
+
+constexpr TIdentMapEntry kAlignments[] = {{taLeftJustify, "taLeftJustify"}, {taRightJustify, "taRightJustify"},
+                                          {taCenter, "taCenter"}};
+constexpr TIdentMapEntry kLayouts[] = {{tlTop, "tlTop"}, {tlCenter, "tlCenter"}, {tlBottom, "tlBottom"}};
+constexpr TIdentMapEntry kCheckStates[] = {{cbUnchecked, "cbUnchecked"}, {cbChecked, "cbChecked"}, {cbGrayed, "cbGrayed"}};
+constexpr TIdentMapEntry kCharCases[] = {{ecNormal, "ecNormal"}, {ecUpperCase, "ecUpperCase"}, {ecLowerCase, "ecLowerCase"}};
+constexpr TIdentMapEntry kBorders[] = {{bsNoBorder, "bsNone"}, {bsSingleBorder, "bsSingle"}};
+constexpr TIdentMapEntry kBevels[] = {{bvNone, "bvNone"}, {bvLowered, "bvLowered"}, {bvRaised, "bvRaised"}, {bvSpace, "bvSpace"}};
+constexpr TIdentMapEntry kComboStyles[] = {{csDropDown, "csDropDown"}, {csSimple, "csSimple"}, {csDropDownList, "csDropDownList"}};
+constexpr TIdentMapEntry kCheckKinds[] = {{ckCheck, "ckCheck"}, {ckLike, "ckLike"}, {ckAvailable, "ckAvailable"},
+                                          {ckWish, "ckWish"}, {ckBookmark, "ckBookmark"}, {ckFavorite, "ckFavorite"},
+                                          {ckInCart, "ckInCart"}, {ckFollowing, "ckFollowing"}, {ckCustom, "ckCustom"}};
 
 bool IdentToCursor(const QString &ident, int &value) { return IdentToInt(ident, value, kCursors); }
 bool CursorToIdent(int value, QString &ident) { return IntToIdent(value, ident, kCursors); }
@@ -114,6 +130,119 @@ void RegisterImageLists()
     RegisterClass<TCustomImageList>(QStringLiteral("TCustomImageList"));
     RegisterClass<TPngImageList>(QStringLiteral("TPngImageList"));
     RegisterClass<TSvgImageList>(QStringLiteral("TSVGIconImageList"));
+}
+
+// A text property published as "Text" and "Caption" alike reads the same field.
+template <class T> void PublishStrings(TPublish<T> &p, const char *name, rtl::TStrings *(T::*get)())
+{
+    p.template Property<rtl::TStrings *>(name, [get](T &o) { return (o.*get)(); }, nullptr);
+}
+
+void RegisterStandardControls()
+{
+    RegisterEnumIdents<TAlignment>(kAlignments);
+    RegisterEnumIdents<TTextLayout>(kLayouts);
+    RegisterEnumIdents<TCheckBoxState>(kCheckStates);
+    RegisterEnumIdents<TEditCharCase>(kCharCases);
+    RegisterEnumIdents<TBorderStyle>(kBorders);
+    RegisterEnumIdents<TBevelCut>(kBevels);
+    RegisterEnumIdents<TComboBoxStyle>(kComboStyles);
+    RegisterEnumIdents<TCheckKind>(kCheckKinds);
+
+    TPublish<TCustomLabel>("TCustomLabel")
+        .Property("Alignment", &TCustomLabel::Alignment, &TCustomLabel::SetAlignment)
+        .Property("Layout", &TCustomLabel::Layout, &TCustomLabel::SetLayout)
+        .Property("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap)
+        .Property("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent)
+        .Property("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar)
+        .Property("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl);
+    TPublish<TButtonControl>("TButtonControl")
+        .Property("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap)
+        .Property("Alignment", &TButtonControl::Alignment, &TButtonControl::SetAlignment)
+        .Property("Checked", &TButtonControl::Checked, &TButtonControl::SetChecked);
+    TPublish<TCustomCheckBox>("TCustomCheckBox")
+        .Property("State", &TCustomCheckBox::State, &TCustomCheckBox::SetState)
+        .Property("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed);
+    TPublish<TCustomEdit>("TCustomEdit")
+        .Property("Text", &TControl::Text, &TControl::SetText)
+        .Property("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength)
+        .Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly)
+        .Property("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase)
+        .Property("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar)
+        .Property("TextHint", &TCustomEdit::TextHint, &TCustomEdit::SetTextHint)
+        .Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
+        .Event("OnChange", &TCustomEdit::OnChange);
+    TPublish<TCustomMaskEdit>("TCustomMaskEdit").Property("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask);
+    TPublish<TCustomListBox> listBox("TCustomListBox");
+    PublishStrings(listBox, "Items", &TCustomListBox::Items);
+    listBox.Property("ItemIndex", &TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex);
+    TPublish<TCustomComboBox> combo("TCustomComboBox");
+    PublishStrings(combo, "Items", &TCustomComboBox::Items);
+    combo.Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle)
+        .Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex)
+        .Property("Text", &TControl::Text, &TCustomComboBox::SetComboText)
+        .Event("OnChange", &TCustomComboBox::OnChange)
+        .Event("OnSelect", &TCustomComboBox::OnSelect);
+    TPublish<TCustomMemo> memo("TCustomMemo");
+    PublishStrings(memo, "Lines", &TCustomMemo::Lines);
+    memo.Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap);
+
+    TPublish<TImage>("TImage")
+        .Property<TPicture *>("Picture", [](TImage &i) { return i.Picture(); }, nullptr)
+        .Property("Stretch", &TImage::Stretch, &TImage::SetStretch)
+        .Property("Proportional", &TImage::Proportional, &TImage::SetProportional)
+        .Property("Center", &TImage::Center, &TImage::SetCenter)
+        .Property("Transparent", &TImage::Transparent, &TImage::SetTransparent)
+        .Property("Animate", &TImage::Animate, &TImage::SetAnimate);
+    TPublish<TCustomPanel>("TCustomPanel")
+        .Property("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter)
+        .Property("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner)
+        .Property("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth)
+        .Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment)
+        .Property("ShowCaption", &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption)
+        .Property("ParentBackground", &TCustomPanel::ParentBackground, &TCustomPanel::SetParentBackground);
+    RegisterEventType<TTimer::TTimerEvent>();
+    TPublish<TTimer>("TTimer")
+        .Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled)
+        .Property("Interval", &TTimer::Interval, &TTimer::SetInterval)
+        .Property("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer);
+    TPublish<TLinkLabel>("TLinkLabel").Event("OnLinkClick", &TLinkLabel::OnLinkClick);
+    TPublish<TScrollBox>("TScrollBox")
+        .Property("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle)
+        .Property("AutoScroll", &TScrollBox::AutoScroll, &TScrollBox::SetAutoScroll);
+    TPublish<TSpeedButton>("TSpeedButton")
+        .Property("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex)
+        .Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown)
+        .Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp)
+        .Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat);
+    RegisterPointerType<TLabelSettings>();
+    TPublish<TAdvGraphicCheckLabel>("TAdvGraphicCheckLabel")
+        .Property("Checked", &TAdvGraphicCheckLabel::Checked, &TAdvGraphicCheckLabel::SetChecked)
+        .Property("Kind", &TAdvGraphicCheckLabel::Kind, &TAdvGraphicCheckLabel::SetKind)
+        .Object<TLabelSettings>("StateChecked", &TAdvGraphicCheckLabel::StateChecked)
+        .Object<TLabelSettings>("StateUnChecked", &TAdvGraphicCheckLabel::StateUnChecked)
+        .Property("Transparent", &TAdvGraphicCheckLabel::Transparent, &TAdvGraphicCheckLabel::SetTransparent)
+        .Property("Alignment", &TAdvGraphicCheckLabel::Alignment, &TAdvGraphicCheckLabel::SetAlignment)
+        .Property("ReturnIsTab", &TAdvGraphicCheckLabel::ReturnIsTab, &TAdvGraphicCheckLabel::SetReturnIsTab)
+        .Property("ShowFocus", &TAdvGraphicCheckLabel::ShowFocus, &TAdvGraphicCheckLabel::SetShowFocus)
+        .Event("OnCheckClick", &TAdvGraphicCheckLabel::OnCheckClick);
+
+    RegisterClass<TLabel>(QStringLiteral("TLabel"));
+    RegisterClass<TCheckBox>(QStringLiteral("TCheckBox"));
+    RegisterClass<TRadioButton>(QStringLiteral("TRadioButton"));
+    RegisterClass<TEdit>(QStringLiteral("TEdit"));
+    RegisterClass<TMaskEdit>(QStringLiteral("TMaskEdit"));
+    RegisterClass<TGroupBox>(QStringLiteral("TGroupBox"));
+    RegisterClass<TListBox>(QStringLiteral("TListBox"));
+    RegisterClass<TComboBox>(QStringLiteral("TComboBox"));
+    RegisterClass<TMemo>(QStringLiteral("TMemo"));
+    RegisterClass<TImage>(QStringLiteral("TImage"));
+    RegisterClass<TPanel>(QStringLiteral("TPanel"));
+    RegisterClass<TTimer>(QStringLiteral("TTimer"));
+    RegisterClass<TLinkLabel>(QStringLiteral("TLinkLabel"));
+    RegisterClass<TScrollBox>(QStringLiteral("TScrollBox"));
+    RegisterClass<TSpeedButton>(QStringLiteral("TSpeedButton"));
+    RegisterClass<TAdvGraphicCheckLabel>(QStringLiteral("TAdvGraphicCheckLabel"));
 }
 
 void RegisterControlLayer()
@@ -227,6 +356,7 @@ void RegisterStandardClasses()
     done = true;
     RegisterControlLayer();
     RegisterImageLists();
+    RegisterStandardControls();
 }
 
 } // namespace vcl
