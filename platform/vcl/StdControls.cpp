@@ -399,6 +399,11 @@ QString TCustomEdit::ApplyCase(const QString &text) const
 void TCustomEdit::Dispatch(TMessage &message)
 {
     if (message.Msg == CM_TEXTCHANGED) {
+        // the window keeps its case rule for text set by code too
+        if (const QString cased = ApplyCase(Text()); cased != Text()) {
+            SetText(cased);
+            return;
+        }
         fSelStart = std::min(fSelStart, int(Text().size()));
         fSelLength = std::min(fSelLength, int(Text().size()) - fSelStart);
         Invalidate();

@@ -2,6 +2,8 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormReader.h"
+#include "platform/vcl/GraphicsErrors.h"
+#include "platform/vcl/Resources.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/PackControls.h"
 #include "platform/vcl/StdControls.h"
@@ -162,12 +164,12 @@ TEST_F(StdControlsTest, EditsApplyTheirRulesToTypedText)
     edit->SetReadOnly(true);
     Type(QStringLiteral("z"));
     EXPECT_EQ(edit->Text(), "BCD");
-    edit->SetText(QStringLiteral("toolongtext")); // code is not cut by MaxLength
-    EXPECT_EQ(edit->Text(), "toolongtext");
+    edit->SetText(QStringLiteral("toolongtext")); // code is not cut by MaxLength, but keeps the case rule
+    EXPECT_EQ(edit->Text(), "TOOLONGTEXT");
     edit->SelectAll();
     EXPECT_EQ(edit->SelLength(), 11);
     edit->SetSelText(QStringLiteral("x"));
-    EXPECT_EQ(edit->Text(), "x");
+    EXPECT_EQ(edit->Text(), "X");
 }
 
 TEST_F(StdControlsTest, TimersTickOnADrivenClock)
@@ -397,4 +399,108 @@ TEST(GdipFillTest, FillsRoundedAndMirroredHalves)
     EXPECT_EQ(QColor(img.pixel(20, 35)), QColor(Qt::blue));   // lower half, mirror colour
     EXPECT_EQ(QColor(img.pixel(1, 38)), QColor(Qt::blue));    // square bottom corner
     EXPECT_EQ(fill.Outline({0, 0, 40, 40}).FigureCount(), 1);
+}
+
+namespace {
+
+// Two 1 x 1 frames, red then blue, looping.
+QByteArray TwoFrameGif()
+{
+    const unsigned char bytes[] = {
+        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
+        0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0,
+        0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,
+        0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0,
+        0x3B};
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+QColor PixelOf(TWinControl *form, int x, int y)
+{
+    TBitmap shot(form->ClientWidth(), form->ClientHeight());
+    form->PaintTo(shot.DC(), 0, 0);
+    return QColor(shot.Image().pixel(x, y));
+}
+
+} // namespace
+
+TEST_F(StdControlsTest, ImagesShowPicturesAndAnimatedGifs)
+{
+    auto *image = Place<TImage>(10, 10, 20, 20);
+    image->SetStretch(true);
+    image->LoadAnimation(TwoFrameGif());
+    EXPECT_EQ(image->FrameCount(), 2);
+    EXPECT_EQ(PixelOf(form, 15, 15), QColor(Qt::red));
+    image->NextFrame();
+    EXPECT_EQ(image->CurrentFrame(), 1);
+    EXPECT_EQ(PixelOf(form, 15, 15), QColor(Qt::blue));
+    image->NextFrame(); // loops
+    EXPECT_EQ(PixelOf(form, 15, 15), QColor(Qt::red));
+    image->SetAnimate(true); // plays on its own
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image->CurrentFrame() == 1; }, 2000));
+    EXPECT_THROW(image->LoadAnimation(QByteArray("GIF89a pas vraiment")), EInvalidGraphic);
+    EXPECT_EQ(image->FrameCount(), 0);
+
+    TBitmap green(4, 2);
+    green.Canvas().Brush().SetColor(clLime);
+    green.Canvas().FillRect(Rect(0, 0, 4, 2));
+    auto *still = Place<TImage>(50, 10, 30, 30);
+    still->SetAutoSize(true);
+    still->Picture()->SetGraphic(&green);
+    EXPECT_EQ(still->BoundsRect(), Bounds(50, 10, 4, 2)); // sized to the picture
+    EXPECT_EQ(PixelOf(form, 51, 11), QColor(Qt::green));
+    still->SetAutoSize(false);
+    still->SetBounds(50, 10, 40, 40);
+    still->SetProportional(true);
+    still->SetStretch(true);
+    still->SetCenter(true);
+    EXPECT_EQ(still->DestRect(), Bounds(0, 10, 40, 20));
+}
+
+TEST_F(StdControlsTest, AFormFileBuildsStandardControls)
+{
+    TBitmap blue(3, 3);
+    blue.Canvas().Brush().SetColor(clBlue);
+    blue.Canvas().FillRect(Rect(0, 0, 3, 3));
+    TPngImage png;
+    png.Assign(blue);
+    RegisterResource(QStringLiteral("ImageDEssai"), png.SaveToData());
+    TMethodTable methods;
+    int clicks = 0;
+    methods.Add<TNotifyEvent>(QStringLiteral("ChoixClick"), [&](TControl *) { ++clicks; });
+    auto *fiche = new TForm();
+    ReadFormText(fiche, QStringLiteral(
+        "object Fiche: TForm\n  BorderStyle = bsNone\n  ClientWidth = 300\n  ClientHeight = 200\n"
+        "  object Fond: TPanel\n    Align = alClient\n    BevelOuter = bvNone\n    Caption = ''\n"
+        "    object Choix: TCheckBox\n      Left = 8\n      Top = 8\n      Width = 150\n      Height = 17\n"
+        "      OnClick = ChoixClick\n      Checked = True\n      WordWrap = True\n      Caption = 'Ex'#233'cuter'\n    end\n"
+        "    object Saisie: TEdit\n      Left = 8\n      Top = 30\n      CharCase = ecUpperCase\n      MaxLength = 25\n"
+        "      PasswordChar = '*'\n      Text = 'abc'\n    end\n"
+        "    object Liste: TListBox\n      Left = 8\n      Top = 60\n      Items.Strings = (\n        'un'\n        'deux')\n"
+        "      ItemIndex = 1\n    end\n"
+        "    object Logo: TImage\n      Left = 200\n      Top = 8\n      AutoSize = True\n      Picture = 'imagedessai'\n    end\n"
+        "    object Coche: TAdvGraphicCheckLabel\n      Left = 8\n      Top = 150\n      StateUnChecked.Text = 'Raccourci'\n"
+        "      StateUnChecked.Font.Style = [fsBold]\n    end\n"
+        "  end\nend\n"), methods);
+    auto *choix = FormComponent<TCheckBox>(fiche, QStringLiteral("Choix"));
+    EXPECT_TRUE(choix->Checked());
+    EXPECT_EQ(clicks, 0); // nothing fires while reading
+    EXPECT_TRUE(choix->WordWrap());
+    EXPECT_EQ(choix->Caption(), "Exécuter");
+    EXPECT_EQ(choix->Parent(), FormComponent<TPanel>(fiche, QStringLiteral("Fond")));
+    auto *saisie = FormComponent<TEdit>(fiche, QStringLiteral("Saisie"));
+    EXPECT_EQ(saisie->Text(), "ABC"); // the case rule written first applies to the text
+    EXPECT_EQ(saisie->DisplayText(), "***");
+    EXPECT_EQ(saisie->Width(), 121);  // omitted: the constructor's
+    auto *liste = FormComponent<TListBox>(fiche, QStringLiteral("Liste"));
+    EXPECT_EQ(liste->Items()->Count(), 2);
+    EXPECT_EQ(liste->ItemIndex(), 1);
+    auto *logo = FormComponent<TImage>(fiche, QStringLiteral("Logo"));
+    EXPECT_EQ(logo->BoundsRect(), Bounds(200, 8, 3, 3)); // sized once loaded
+    EXPECT_EQ(PixelOf(fiche, 201, 9), QColor(Qt::blue));
+    auto *coche = FormComponent<TAdvGraphicCheckLabel>(fiche, QStringLiteral("Coche"));
+    EXPECT_EQ(coche->StateChecked().Text(), "Raccourci");
+    EXPECT_EQ(coche->StateUnChecked().Font().Style(), TFontStyles(fsBold));
+    choix->SetChecked(false);
+    EXPECT_EQ(clicks, 1);
 }
