@@ -1,10 +1,13 @@
 #include "platform/vcl/Buttons.h"
 
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlHelpers_p.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/DrawText.h"
 
 namespace vcl {
+
+using namespace detail;
 
 TSpeedButton::TSpeedButton(rtl::TComponent *owner) : TGraphicControl(owner)
 {
@@ -153,9 +156,7 @@ void TSpeedButton::Paint()
     TCanvas &c = Canvas();
     TRect r = ClientRect();
     const bool pressed = fState == bsDown || fState == bsExclusive;
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(pressed && fState == bsExclusive ? clBtnHighlight : Color());
-    c.FillRect(r);
+    FillSolid(c, r, pressed && fState == bsExclusive ? clBtnHighlight : Color());
     if (!fFlat || fMouseInControl || pressed) {
         TRect edge = r;
         DrawEdge(c.Handle(), edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);

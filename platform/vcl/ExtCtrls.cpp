@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Messages.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlHelpers_p.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/DrawText.h"
 #include "platform/vcl/GraphicsErrors.h"
@@ -14,17 +15,7 @@
 
 namespace vcl {
 
-namespace {
-
-template <class T> bool Store(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-} // namespace
+using namespace detail;
 
 // --- images
 
@@ -205,20 +196,17 @@ void TCustomPanel::SetBevelWidth(int v)
 
 void TCustomPanel::SetAlignment(TAlignment v)
 {
-    if (Store(fAlignment, v))
-        Invalidate();
+    StoreAndRepaint(*this, fAlignment, v);
 }
 
 void TCustomPanel::SetShowCaption(bool v)
 {
-    if (Store(fShowCaption, v))
-        Invalidate();
+    StoreAndRepaint(*this, fShowCaption, v);
 }
 
 void TCustomPanel::SetParentBackground(bool v)
 {
-    if (Store(fParentBackground, v))
-        Invalidate();
+    StoreAndRepaint(*this, fParentBackground, v);
 }
 
 int TCustomPanel::BevelExtent() const
@@ -244,9 +232,7 @@ void TCustomPanel::Paint()
 {
     TCanvas &c = Canvas();
     TRect r = ClientRect();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(Color());
-    c.FillRect(r);
+    FillSolid(c, r, Color());
     for (TBevelCut cut : {fBevelOuter, fBevelInner}) {
         if (cut == bvNone)
             continue;
@@ -525,9 +511,7 @@ void TLinkLabel::Paint()
 {
     Layout();
     TCanvas &c = Canvas();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(Color());
-    c.FillRect(ClientRect());
+    FillSolid(c, ClientRect(), Color());
     c.Brush().SetStyle(bsClear);
     for (const TRun &run : std::as_const(fRuns)) {
         c.SetFont(Font());
@@ -552,16 +536,13 @@ TScrollBox::TScrollBox(rtl::TComponent *owner) : TCustomControl(owner)
 
 void TScrollBox::SetBorderStyle(TBorderStyle v)
 {
-    if (Store(fBorderStyle, v))
-        Invalidate();
+    StoreAndRepaint(*this, fBorderStyle, v);
 }
 
 void TScrollBox::Paint()
 {
     TCanvas &c = Canvas();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(Color());
-    c.FillRect(ClientRect());
+    FillSolid(c, ClientRect(), Color());
     if (fBorderStyle == bsSingleBorder) {
         c.Brush().SetColor(clBtnShadow);
         c.FrameRect(ClientRect());

@@ -1,6 +1,7 @@
 #include "platform/vcl/PackControls.h"
 
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlHelpers_p.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/DrawText.h"
 #include "platform/vcl/Resources.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 
 namespace vcl {
+
+using namespace detail;
 
 // --- label settings
 
@@ -240,9 +243,7 @@ void TAdvGraphicCheckLabel::Paint()
     TCanvas &c = Canvas();
     const TRect all = ClientRect();
     if (!fTransparent) {
-        c.Brush().SetStyle(bsSolid);
-        c.Brush().SetColor(Color());
-        c.FillRect(all);
+        FillSolid(c, all, Color());
     }
     const TRect box = BoxRect();
     TPicture &picture = ShownPicture();
@@ -255,10 +256,7 @@ void TAdvGraphicCheckLabel::Paint()
         c.Pen().SetColor(IsEnabledChain() ? clWindowText : clGrayText);
         c.Rectangle(box);
         if (fChecked) {
-            const TPoint tick[] = {{box.Left + box.Width() / 5, box.Top + box.Height() / 2},
-                                   {box.Left + box.Width() * 2 / 5, box.Top + box.Height() * 3 / 4},
-                                   {box.Right - box.Width() / 5, box.Top + box.Height() / 4}};
-            c.Polyline(tick);
+            DrawCheckMark(c, box);
         }
     }
     TLabelSettings &s = CurrentState();

@@ -5,6 +5,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/IconFont.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Pictures.h"
 #include "platform/vcl/StdCtrls.h"
@@ -12,6 +13,8 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/PackControls.h"
 #include "platform/vcl/StdControls.h"
+
+#include <QGuiApplication>
 
 namespace vcl {
 
@@ -357,6 +360,9 @@ void RegisterStandardClasses()
     RegisterControlLayer();
     RegisterImageLists();
     RegisterStandardControls();
+    // forms may name the icon faces; fonts need the GUI application
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        RegisterIconFonts();
 }
 
 } // namespace vcl

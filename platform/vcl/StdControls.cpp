@@ -1,6 +1,7 @@
 #include "platform/vcl/StdControls.h"
 
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlHelpers_p.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/DrawText.h"
 
@@ -8,23 +9,7 @@
 
 namespace vcl {
 
-namespace {
-
-template <class T> bool Store(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-// The painted text colour: grey when disabled.
-TColor TextColor(const TControl &c)
-{
-    return c.IsEnabledChain() ? c.Font().Color() : clGrayText;
-}
-
-} // namespace
+using namespace detail;
 
 unsigned AlignmentFlags(TAlignment alignment, TTextLayout layout, bool wordWrap, bool showAccelChar)
 {
@@ -118,13 +103,11 @@ void TCustomLabel::Paint()
     TCanvas &c = Canvas();
     const TRect all = ClientRect();
     if (!fTransparent) {
-        c.Brush().SetStyle(bsSolid);
-        c.Brush().SetColor(Color());
-        c.FillRect(all);
+        FillSolid(c, all, Color());
     }
     c.Brush().SetStyle(bsClear);
     c.SetFont(Font());
-    c.Font().SetColor(TextColor(*this));
+    c.Font().SetColor(PaintedTextColor(*this));
     TRect r = all;
     c.TextRect(r, Caption(), AlignmentFlags(fAlignment, fLayout, fWordWrap, fShowAccelChar));
 }
@@ -155,14 +138,12 @@ void TButtonControl::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TButtonControl::SetWordWrap(bool v)
 {
-    if (Store(fWordWrap, v))
-        Invalidate();
+    StoreAndRepaint(*this, fWordWrap, v);
 }
 
 void TButtonControl::SetAlignment(TAlignment v)
 {
-    if (Store(fAlignment, v))
-        Invalidate();
+    StoreAndRepaint(*this, fAlignment, v);
 }
 
 int TButtonControl::BoxSize() const
@@ -205,9 +186,7 @@ void TButtonControl::Paint()
 {
     TCanvas &c = Canvas();
     const TRect all = ClientRect();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(Color());
-    c.FillRect(all);
+    FillSolid(c, all, Color());
     const int box = BoxSize();
     const int gap = MulDiv(4, CurrentPPI(), 96);
     const bool boxLeft = fAlignment != taLeftJustify;
@@ -220,7 +199,7 @@ void TButtonControl::Paint()
         text.Right = all.Right - box - gap;
     c.Brush().SetStyle(bsClear);
     c.SetFont(Font());
-    c.Font().SetColor(TextColor(*this));
+    c.Font().SetColor(PaintedTextColor(*this));
     c.TextRect(text, Caption(), fWordWrap ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
 }
 
@@ -272,10 +251,7 @@ void TCustomCheckBox::PaintBox(TCanvas &c, const TRect &r)
         c.FillRect(Rect(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3));
     } else if (fState == cbChecked) {
         c.Pen().SetWidth(std::max(1, r.Width() / 7));
-        const TPoint tick[] = {{r.Left + r.Width() / 5, r.Top + r.Height() / 2},
-                               {r.Left + r.Width() * 2 / 5, r.Top + r.Height() * 3 / 4},
-                               {r.Right - r.Width() / 5, r.Top + r.Height() / 4}};
-        c.Polyline(tick);
+        DrawCheckMark(c, r);
         c.Pen().SetWidth(1);
     }
 }
@@ -336,20 +312,17 @@ void TCustomEdit::SetCharCase(TEditCharCase v)
 
 void TCustomEdit::SetPasswordChar(QChar c)
 {
-    if (Store(fPasswordChar, c))
-        Invalidate();
+    StoreAndRepaint(*this, fPasswordChar, c);
 }
 
 void TCustomEdit::SetTextHint(const QString &v)
 {
-    if (Store(fTextHint, v))
-        Invalidate();
+    StoreAndRepaint(*this, fTextHint, v);
 }
 
 void TCustomEdit::SetBorderStyle(TBorderStyle v)
 {
-    if (Store(fBorderStyle, v))
-        Invalidate();
+    StoreAndRepaint(*this, fBorderStyle, v);
 }
 
 void TCustomEdit::SetSelStart(int v)
@@ -506,9 +479,7 @@ void TCustomEdit::Paint()
 {
     TCanvas &c = Canvas();
     const TRect all = ClientRect();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(IsEnabledChain() && !fReadOnly ? Color() : clBtnFace);
-    c.FillRect(all);
+    FillSolid(c, all, IsEnabledChain() && !fReadOnly ? Color() : clBtnFace);
     if (fBorderStyle == bsSingleBorder) {
         c.Brush().SetColor(Focused() ? clHighlight : clBtnShadow);
         c.FrameRect(all);
@@ -525,12 +496,10 @@ void TCustomEdit::Paint()
     if (fSelLength > 0 && Focused()) {
         const int x0 = text.Left + c.TextWidth(shown.left(fSelStart));
         const int x1 = text.Left + c.TextWidth(shown.left(fSelStart + fSelLength));
-        c.Brush().SetStyle(bsSolid);
-        c.Brush().SetColor(clHighlight);
-        c.FillRect(Rect(x0, text.Top + 1, x1, text.Bottom - 1));
+        FillSolid(c, Rect(x0, text.Top + 1, x1, text.Bottom - 1), clHighlight);
         c.Brush().SetStyle(bsClear);
     }
-    c.Font().SetColor(TextColor(*this));
+    c.Font().SetColor(PaintedTextColor(*this));
     c.TextRect(text, shown, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
@@ -568,9 +537,7 @@ void TCustomGroupBox::Paint()
 {
     TCanvas &c = Canvas();
     const TRect all = ClientRect();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(Color());
-    c.FillRect(all);
+    FillSolid(c, all, Color());
     c.SetFont(Font());
     const int h = c.TextHeight(QStringLiteral("0"));
     c.Brush().SetColor(clBtnShadow);
@@ -580,7 +547,7 @@ void TCustomGroupBox::Paint()
     TRect text = Rect(8, 0, 0, h);
     c.TextRect(text, Caption(), DT_SINGLELINE | DT_CALCRECT);
     c.Brush().SetColor(Color());
-    c.Font().SetColor(TextColor(*this));
+    c.Font().SetColor(PaintedTextColor(*this));
     c.TextRect(text, Caption(), DT_SINGLELINE);
 }
 
@@ -607,8 +574,7 @@ void TCustomListBox::SetItemIndex(int index)
 {
     if (index < -1 || index >= fItems.Count())
         index = -1;
-    if (Store(fItemIndex, index))
-        Invalidate();
+    StoreAndRepaint(*this, fItemIndex, index);
 }
 
 int TCustomListBox::ItemHeight() const
@@ -647,16 +613,14 @@ void TCustomListBox::KeyDown(WORD &key, TShiftState shift)
 void TCustomListBox::Paint()
 {
     TCanvas &c = Canvas();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(Color());
-    c.FillRect(ClientRect());
+    FillSolid(c, ClientRect(), Color());
     c.SetFont(Font());
     const int h = ItemHeight();
     for (int i = 0; i < fItems.Count(); ++i) {
         TRect row = Rect(0, i * h, ClientWidth(), (i + 1) * h);
         c.Brush().SetColor(i == fItemIndex ? clHighlight : Color());
         c.FillRect(row);
-        c.Font().SetColor(i == fItemIndex ? clHighlightText : TextColor(*this));
+        c.Font().SetColor(i == fItemIndex ? clHighlightText : PaintedTextColor(*this));
         row.Left += 2;
         c.Brush().SetStyle(bsClear);
         c.TextRect(row, fItems.Get(i), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -741,14 +705,12 @@ void TCustomComboBox::Paint()
 {
     TCanvas &c = Canvas();
     const TRect all = ClientRect();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(Color());
-    c.FillRect(all);
+    FillSolid(c, all, Color());
     c.Brush().SetColor(clBtnShadow);
     c.FrameRect(all);
     c.SetFont(Font());
     c.Brush().SetStyle(bsClear);
-    c.Font().SetColor(TextColor(*this));
+    c.Font().SetColor(PaintedTextColor(*this));
     TRect text = Rect(all.Left + 3, all.Top, all.Right - all.Height(), all.Bottom);
     c.TextRect(text, Text(), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     // the drop-down arrow
@@ -785,8 +747,7 @@ TCustomMemo::~TCustomMemo()
 
 void TCustomMemo::SetWordWrap(bool v)
 {
-    if (Store(fWordWrap, v))
-        Invalidate();
+    StoreAndRepaint(*this, fWordWrap, v);
 }
 
 void TCustomMemo::Dispatch(TMessage &message)
@@ -816,16 +777,14 @@ void TCustomMemo::Paint()
 {
     TCanvas &c = Canvas();
     const TRect all = ClientRect();
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(IsEnabledChain() ? Color() : clBtnFace);
-    c.FillRect(all);
+    FillSolid(c, all, IsEnabledChain() ? Color() : clBtnFace);
     if (BorderStyle() == bsSingleBorder) {
         c.Brush().SetColor(clBtnShadow);
         c.FrameRect(all);
     }
     c.SetFont(Font());
     c.Brush().SetStyle(bsClear);
-    c.Font().SetColor(TextColor(*this));
+    c.Font().SetColor(PaintedTextColor(*this));
     TRect text = TextArea();
     c.TextRect(text, Text(), DT_NOPREFIX | DT_EXPANDTABS | (fWordWrap ? DT_WORDBREAK | DT_EDITCONTROL : 0));
 }
