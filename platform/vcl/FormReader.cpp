@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace vcl {
 
@@ -532,12 +533,23 @@ void RetryPending()
     TGlobals &g = Globals();
     QList<TFixup> waiting;
     waiting.swap(g.pending);
+    std::optional<rtl::EReadError> first;
     for (const TFixup &f : waiting) {
-        if (rtl::TComponent *target = ResolveTarget(f))
-            ApplyFixup(f, target);
-        else
+        rtl::TComponent *target = ResolveTarget(f);
+        if (!target) {
             g.pending.append(f);
+            continue;
+        }
+        // one bad reference must not cost the others theirs
+        try {
+            ApplyFixup(f, target);
+        } catch (const rtl::EReadError &e) {
+            if (!first)
+                first = e;
+        }
     }
+    if (first)
+        throw *first;
 }
 
 } // namespace
@@ -716,6 +728,13 @@ void ReadFormResource(rtl::TComponent *root, const QString &name, const TMethodT
     if (!file.open(QIODevice::ReadOnly))
         throw rtl::EReadError(QStringLiteral("Ressource %1 introuvable").arg(name));
     ReadForm(root, ParseFormData(file.readAll()), methods);
+}
+
+void InitForm(TCustomForm *form, const QString &name, const TMethodTable &methods)
+{
+    ReadFormResource(form, name, methods);
+    if (form->OnCreate)
+        form->OnCreate(form);
 }
 
 void RegisterGlobalComponent(rtl::TComponent *root)

@@ -23,7 +23,7 @@
 // keeps its constructor value); then references are fixed up, `Loaded` runs once per
 // component in creation order (root first), and a scaled form written at another
 // PixelsPerInch than its current one is scaled once to it. On any error the components
-// created by this read are deleted and rtl::EReadError is raised.
+// created by this read are deleted and rtl::EReadError is raised. Main thread only.
 #include "platform/rtl/Component.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/FormFile.h"
@@ -223,9 +223,16 @@ void ReadFormText(rtl::TComponent *root, const QString &text, const TMethodTable
 // The form file ":/forms/<name>.dfm" (any case) of the program's resources.
 void ReadFormResource(rtl::TComponent *root, const QString &name, const TMethodTable &methods = {});
 
+class TCustomForm;
+// What a form's constructor does with its form file: reads ":/forms/<name>.dfm", then
+// runs the form's OnCreate (bound by the file or set before), as the platform does once
+// the form is built.
+void InitForm(TCustomForm *form, const QString &name, const TMethodTable &methods = {});
+
 // Roots that references of other roots may name ("Module.Component"); every root read
 // becomes one until it is destroyed. References waiting for a root are fixed up when it
-// is read or registered.
+// is read or registered; one that names a component of the wrong class is dropped and
+// raises rtl::EReadError there, after the others are fixed up.
 void RegisterGlobalComponent(rtl::TComponent *root);
 void UnregisterGlobalComponent(rtl::TComponent *root);
 rtl::TComponent *FindGlobalComponent(const QString &name);

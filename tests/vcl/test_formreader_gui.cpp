@@ -313,6 +313,16 @@ TEST_F(FormReaderTest, ReadsTheTreeWithNestedPanelsCollectionsSubObjectsEventsAn
     EXPECT_EQ(PendingFixupCount(), 0);
 }
 
+TEST_F(FormReaderTest, AFormBuiltFromItsResourceRunsOnCreateOnce)
+{
+    ReadModule();
+    auto *fiche = new TFicheEssai();
+    InitForm(fiche, QStringLiteral("FicheEssai"), methods);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(FormComponent<TProbe>(fiche, QStringLiteral("Sonde"))->fPeer, module->FindComponent(QStringLiteral("Cible")));
+    EXPECT_THROW(InitForm(new TFicheEssai(), QStringLiteral("Absente")), rtl::EReadError);
+}
+
 TEST_F(FormReaderTest, OmittedPropertiesKeepTheirConstructorValues)
 {
     TFicheEssai *fiche = ReadFiche();
@@ -362,6 +372,22 @@ TEST_F(FormReaderTest, AReferenceToAModuleReadLaterIsFixedUpThenAndForgottenWith
     delete other; // its waiting reference goes with it
     EXPECT_EQ(PendingFixupCount(), 0);
     ReadModule();
+}
+
+TEST_F(FormReaderTest, AWaitingReferenceOfTheWrongClassIsDroppedWithoutCostingTheOthers)
+{
+    TFicheEssai *fiche = ReadFiche(QStringLiteral("object F: TFicheEssai\n  object S: TProbe\n    Partner = ModuleX.Panneau\n"
+                                                  "    Peer = ModuleX.Bonne\n  end\nend\n"));
+    EXPECT_EQ(PendingFixupCount(), 2);
+    auto *other = new TProbeModule();
+    EXPECT_THROW(ReadFormText(other, QStringLiteral("object ModuleX: TProbeModule\n  object Panneau: TProbePanel\n  end\n"
+                                                    "  object Bonne: TProbe\n  end\nend\n")),
+                 rtl::EReadError);
+    auto *sonde = FormComponent<TProbe>(fiche, QStringLiteral("S"));
+    EXPECT_EQ(sonde->fPeer, other->FindComponent(QStringLiteral("Bonne")));
+    EXPECT_EQ(sonde->fPartner, nullptr);
+    EXPECT_EQ(PendingFixupCount(), 0);
+    delete other;
 }
 
 TEST_F(FormReaderTest, ErrorsNameThePlaceAndLeaveNothingHalfRead)
