@@ -2,6 +2,8 @@
 // by muparser in the same run. Prints our time over muparser's.
 #include "foundation/GlobalParser.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -66,17 +68,6 @@ void BM_MuParser(benchmark::State &state)
             benchmark::DoNotOptimize(Reference(parser, f));
 }
 
-// Keeps each run's time for the ratio, and prints as the console does.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 bool SameValues()
 {

@@ -43,6 +43,7 @@ void CreerFiche(const TClasseFiche &classeFiche, TCustomForm *&fiche, int helpCo
         fiche = classeFiche(&rtl::Application());
         if (!MainForm())
             rtl::Application().SetMainForm(fiche);
+        fiche->DoCreate();
         fiche->SetHelpContext(helpContext);
         fiche->Update();
         TraiterMessagesEnAttente();

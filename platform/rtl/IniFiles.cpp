@@ -14,13 +14,27 @@ namespace rtl {
 namespace {
 
 
-QString Folded(const QString &name) { return name.toCaseFolded(); }
+QString Folded(const QString &name)
+{
+    // Nearly every name is Latin-1: folded without the Unicode tables (the micro sign,
+    // which folds to a Greek letter, and the rest of Unicode go through them).
+    QString folded(name.size(), Qt::Uninitialized);
+    QChar *out = folded.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x100 || c == 0xB5)
+            return name.toCaseFolded();
+        const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+        out[i] = QChar(upper ? char16_t(c + 32) : c);
+    }
+    return folded;
+}
 
 QStringList SplitLines(const QString &text)
 {
-    TStringList lines;
-    lines.SetText(text);
-    return lines.ToStringList();
+    QStringList lines;
+    ForEachTextLine(text, [&](QStringView line) { lines.append(line.toString()); });
+    return lines;
 }
 
 QString JoinLines(const QStringList &lines)
@@ -239,44 +253,79 @@ void TMemIniFile::GetStrings(TStrings &list) const
 
 QString TMemIniFile::Text() const
 {
-    TStringList list;
-    GetStrings(list);
-    return list.Text();
+    // GetStrings's lines, each followed by CR LF, built in one buffer: documents run to
+    // megabytes.
+    qsizetype size = 0;
+    for (const Section &s : fSections) {
+        size += s.name.size() + 6;
+        for (const Line &line : s.lines)
+            size += line.key.size() + line.value.size() + 3;
+    }
+    QString text;
+    text.reserve(size);
+    for (const Section &s : fSections) {
+        text += u'[';
+        text += s.name;
+        text += QLatin1String("]\r\n");
+        for (const Line &line : s.lines) {
+            text += line.key;
+            if (line.hasValue) {
+                text += u'=';
+                text += line.value;
+            }
+            text += QLatin1String("\r\n");
+        }
+        text += QLatin1String("\r\n");
+    }
+    return text;
 }
 
 void TMemIniFile::SetStrings(const TStrings &list) { SetLines(list.ToStringList()); }
 
-void TMemIniFile::SetText(const QString &text) { SetLines(SplitLines(text)); }
+void TMemIniFile::SetText(const QString &text)
+{
+    Clear();
+    Section *current = nullptr;
+    ForEachTextLine(text, [&](QStringView raw) { AddLine(raw, current); });
+    for (Section &s : fSections)
+        s.Reindex();
+}
 
 void TMemIniFile::SetLines(const QStringList &lines)
 {
     Clear();
     Section *current = nullptr;
-    for (const QString &raw : lines) {
-        const QString line = Trim(raw);
-        if (line.isEmpty() || line.startsWith(u';'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            const QString name = Trim(line.mid(1, line.size() - 2));
-            if (fIndex.contains(Folded(name))) {
-                current = nullptr; // a repeated section is read once
-            } else {
-                fIndex.insert(Folded(name), int(fSections.size()));
-                fSections.append(Section{name, {}, {}});
-                current = &fSections.last();
-            }
-            continue;
-        }
-        if (!current)
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            current->lines.append(Line{line, QString(), false});
-        else
-            current->lines.append(Line{TrimRight(line.left(eq)), TrimLeft(line.mid(eq + 1)), true});
-    }
+    for (const QString &raw : lines)
+        AddLine(raw, current);
     for (Section &s : fSections)
         s.Reindex();
+}
+
+void TMemIniFile::AddLine(QStringView raw, Section *&current)
+{
+    const QStringView line = TrimView(raw);
+    if (line.isEmpty() || line.startsWith(u';'))
+        return;
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+        const QString name = TrimView(line.sliced(1, line.size() - 2)).toString();
+        const QString folded = Folded(name);
+        if (fIndex.contains(folded)) {
+            current = nullptr; // a repeated section is read once
+        } else {
+            fIndex.insert(folded, int(fSections.size()));
+            fSections.append(Section{name, {}, {}});
+            current = &fSections.last();
+        }
+        return;
+    }
+    if (!current)
+        return;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        current->lines.append(Line{line.toString(), QString(), false});
+    else
+        current->lines.append(Line{TrimView(line.first(eq)).toString(),
+                                   TrimView(line.sliced(eq + 1)).toString(), true});
 }
 
 void TMemIniFile::Rename(const QString &fileName, bool reload)

@@ -104,6 +104,7 @@ private:
     const Line *FindLine(const QString &section, const QString &ident);
     void LoadFile();
     void SetLines(const QStringList &lines);
+    void AddLine(QStringView raw, Section *&current);
 
     QList<Section> fSections;
     QHash<QString, int> fIndex; // folded section name -> position

@@ -24,6 +24,16 @@ QString TrimRight(const QString &s)
 
 QString Trim(const QString &s) { return TrimLeft(TrimRight(s)); }
 
+QStringView TrimView(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.sliced(b, e - b);
+}
+
 int HexDigitValue(QChar c)
 {
     const char16_t u = c.unicode();

@@ -9,6 +9,8 @@ namespace rtl {
 QString Trim(const QString &s);
 QString TrimLeft(const QString &s);
 QString TrimRight(const QString &s);
+// The same on a view, without copying.
+QStringView TrimView(QStringView s);
 
 // The value of a hexadecimal digit (either case), -1 for any other character.
 int HexDigitValue(QChar c);

@@ -212,19 +212,7 @@ void TStrings::SetText(const QString &text)
 {
     BeginUpdate();
     Clear();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        Add(text.mid(start, end - start));
-        if (end < n && text[end] == u'\r')
-            ++end;
-        if (end < n && text[end] == u'\n')
-            ++end;
-        start = end;
-    }
+    ForEachTextLine(text, [this](QStringView line) { Add(line.toString()); });
     EndUpdate();
 }
 

@@ -20,6 +20,26 @@ int AnsiCompareText(const QString &a, const QString &b);
 int AnsiCompareStr(const QString &a, const QString &b);
 bool AnsiSameText(const QString &a, const QString &b);
 
+// Calls `line` for each line of `text`: lines end at CR, LF or CR LF, and a final line
+// break adds no empty line (the rule of TStrings::SetText).
+template <class F>
+void ForEachTextLine(QStringView text, F &&line)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        line(text.sliced(start, end - start));
+        if (end < n && text[end] == u'\r')
+            ++end;
+        if (end < n && text[end] == u'\n')
+            ++end;
+        start = end;
+    }
+}
+
 class TStrings {
 public:
     using TNotifyEvent = std::function<void(TStrings &sender)>;

@@ -18,6 +18,23 @@ TTickSource gTickSource;
 
 int Scale(int v, int m, int d) { return MulDiv(v, m, d); }
 
+// Gives `dc` to the canvas for the length of `paint`, as the VCL's paint handlers do.
+template <class F>
+void PaintOnCanvas(TCanvas &canvas, HDC dc, F &&paint)
+{
+    canvas.Lock();
+    canvas.SetHandle(dc);
+    struct Release {
+        TCanvas &c;
+        ~Release()
+        {
+            c.SetHandle(nullptr);
+            c.Unlock();
+        }
+    } release{canvas};
+    paint();
+}
+
 // Stores a property's new value; false when it was already that.
 template <class T>
 bool Change(T &field, const T &value)
@@ -786,18 +803,7 @@ TCanvas &TGraphicControl::Canvas()
 void TGraphicControl::Dispatch(TMessage &m)
 {
     if (m.Msg == WM_PAINT) {
-        auto *canvas = static_cast<TControlCanvas *>(fCanvas.get());
-        canvas->Lock();
-        canvas->SetHandle(reinterpret_cast<HDC>(m.WParam));
-        try {
-            Paint();
-        } catch (...) {
-            canvas->SetHandle(nullptr);
-            canvas->Unlock();
-            throw;
-        }
-        canvas->SetHandle(nullptr);
-        canvas->Unlock();
+        PaintOnCanvas(*fCanvas, reinterpret_cast<HDC>(m.WParam), [this] { Paint(); });
         return;
     }
     TControl::Dispatch(m);
@@ -1774,12 +1780,6 @@ void TWinControl::Update()
         fWindow->PaintNow();
 }
 
-void TWinControl::Repaint()
-{
-    Invalidate();
-    Update();
-}
-
 // --- TCustomControl ------------------------------------------------------------------------
 
 TCustomControl::TCustomControl(rtl::TComponent *owner)
@@ -1796,18 +1796,7 @@ TCanvas &TCustomControl::Canvas()
 
 void TCustomControl::PaintWindow(HDC dc)
 {
-    auto *canvas = static_cast<TControlCanvas *>(fCanvas.get());
-    canvas->Lock();
-    canvas->SetHandle(dc);
-    try {
-        Paint();
-    } catch (...) {
-        canvas->SetHandle(nullptr);
-        canvas->Unlock();
-        throw;
-    }
-    canvas->SetHandle(nullptr);
-    canvas->Unlock();
+    PaintOnCanvas(*fCanvas, dc, [this] { Paint(); });
 }
 
 // --- Windows' functions --------------------------------------------------------------------
@@ -1849,6 +1838,44 @@ bool InvalidateRect(HWND window, const TRect *rect, bool)
     if (!c)
         return false;
     c->InvalidateRect(rect ? *rect : c->ClientRect());
+    return true;
+}
+
+int ScrollWindowEx(HWND window, int dx, int dy, const TRect *scroll, const TRect *clip, UINT flags)
+{
+    TWinControl *c = FindControl(window);
+    if (!c)
+        return 0;
+    if (flags & SW_SCROLLCHILDREN) {
+        const TRect area = scroll ? *scroll : c->ClientRect();
+        for (int i = 0; i < c->ControlCount(); ++i) {
+            TControl *child = c->Controls(i);
+            if (!scroll || area.Intersected(child->BoundsRect()) != TRect{})
+                child->SetBounds(child->Left() + dx, child->Top() + dy, child->Width(), child->Height());
+        }
+    }
+    TRect r = scroll ? *scroll : c->ClientRect();
+    if (clip)
+        r = r.Intersected(*clip);
+    c->InvalidateRect(r);
+    return 2; // SIMPLEREGION
+}
+
+bool RedrawWindow(HWND window, const TRect *rect, UINT flags)
+{
+    TWinControl *c = FindControl(window);
+    if (!c)
+        return false;
+    if (flags & RDW_FRAME)
+        c->WindowHandle()->InvalidateFrame();
+    if (flags & (RDW_INVALIDATE | RDW_FRAME))
+        c->InvalidateRect(rect ? *rect : c->ClientRect());
+    if (flags & RDW_ALLCHILDREN)
+        for (int i = 0; i < c->ControlCount(); ++i)
+            if (c->Controls(i)->IsWindowed())
+                RedrawWindow(static_cast<TWinControl *>(c->Controls(i))->Handle(), nullptr, flags & ~RDW_UPDATENOW);
+    if (flags & RDW_UPDATENOW)
+        c->Update();
     return true;
 }
 

@@ -467,7 +467,6 @@ public:
     void Invalidate() override;
     void InvalidateRect(const TRect &r) override;
     void Update() override;
-    void Repaint() override;
     // Windows' update rectangle of the client area; empty when nothing is invalid.
     TRect UpdateRect() const { return fUpdateRect; }
 
@@ -566,6 +565,12 @@ HWND GetCapture();
 bool ReleaseCapture();
 
 bool InvalidateRect(HWND window, const TRect *rect, bool erase);
+enum : UINT { SW_SCROLLCHILDREN = 0x1, SW_INVALIDATE = 0x2, SW_ERASE = 0x4 };
+// Moves the client content by (dx, dy): with SW_SCROLLCHILDREN the children move too; the
+// area is repainted (SW_INVALIDATE is implied: the layer keeps no screen copy).
+int ScrollWindowEx(HWND window, int dx, int dy, const TRect *scroll, const TRect *clip, UINT flags);
+enum : UINT { RDW_INVALIDATE = 0x1, RDW_ERASE = 0x4, RDW_FRAME = 0x400, RDW_UPDATENOW = 0x100, RDW_ALLCHILDREN = 0x80 };
+bool RedrawWindow(HWND window, const TRect *rect, UINT flags);
 // The update rectangle of the window's client area; false when nothing is invalid.
 bool GetUpdateRect(HWND window, TRect *rect, bool erase);
 bool UpdateWindow(HWND window);

@@ -283,8 +283,14 @@ public:
     }
     void Stop(int id) override
     {
-        if (fTicks.remove(id) && fWindow)
-            rtl::KillTimer(fWindow, rtl::UINT_PTR(id));
+        if (!fTicks.remove(id) || !fWindow)
+            return;
+        rtl::KillTimer(fWindow, rtl::UINT_PTR(id));
+        // the window lives only while a timer runs
+        if (fTicks.isEmpty()) {
+            rtl::DeallocateHWnd(fWindow);
+            fWindow = 0;
+        }
     }
 
 private:

@@ -217,6 +217,23 @@ void TCustomForm::ScaleBounds(int m, int d)
     SetClientSize(cw, ch);
 }
 
+void TCustomForm::SetWindowState(TWindowState state)
+{
+    if (state == fWindowState)
+        return;
+    const TWindowState former = fWindowState;
+    if (former == wsNormal)
+        fRestoreBounds = BoundsRect();
+    fWindowState = state;
+    WindowHandle()->SetMinimized(state == wsMinimized);
+    if (state == wsMaximized) {
+        TMonitor *m = Monitor();
+        SetBoundsRect(m ? m->WorkareaRect() : Screen().WorkAreaRect());
+    } else if (state == wsNormal) {
+        SetBoundsRect(fRestoreBounds);
+    }
+}
+
 TMonitor *TCustomForm::Monitor() const
 {
     return Screen().MonitorFromRect(BoundsRect());

@@ -47,7 +47,9 @@ public:
     TFormStyle FormStyle() const { return fFormStyle; }
     void SetFormStyle(TFormStyle style);
     TWindowState WindowState() const { return fWindowState; }
-    void SetWindowState(TWindowState state) { fWindowState = state; }
+    // Maximised: the monitor's work area; minimised: the window is hidden from view but
+    // stays Visible; normal: back to the bounds it had before.
+    void SetWindowState(TWindowState state);
     bool KeyPreview() const { return fKeyPreview; }
     void SetKeyPreview(bool v) { fKeyPreview = v; }
     bool KeyPreviewOn() const override { return fKeyPreview; }
@@ -87,6 +89,9 @@ public:
 
     // Scales the form to `ppi` (a monitor change): once per change, fonts included.
     void ScaleForPPI(int ppi);
+
+    // Runs OnCreate; the form creators call it once the form is built.
+    void DoCreate() { if (OnCreate) OnCreate(this); }
 
     TNotifyEvent OnCreate, OnShow, OnHide, OnActivate, OnDeactivate, OnDestroy;
     std::function<void(TCustomForm *sender, TCloseAction &action)> OnClose;
@@ -129,6 +134,7 @@ private:
     bool fActive = false;
     int fFocusCount = 0;
     int fMonitorIndex = -1;
+    TRect fRestoreBounds;
 };
 
 class TForm : public TCustomForm {
@@ -292,6 +298,7 @@ void CreateForm(T *&form)
     form = new T(&rtl::Application());
     if (!MainForm())
         rtl::Application().SetMainForm(static_cast<TCustomForm *>(form));
+    static_cast<TCustomForm *>(form)->DoCreate();
 }
 
 // Puts the layer in a fresh state between tests: frees the application's forms, drops the

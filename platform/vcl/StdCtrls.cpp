@@ -26,6 +26,12 @@ void TButton::SetDefault(bool v)
     Invalidate();
 }
 
+void TButton::CreateParams(TCreateParams &params)
+{
+    TCustomControl::CreateParams(params);
+    params.Style |= fActive ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+}
+
 void TButton::Click()
 {
     if (TCustomForm *form = GetParentForm(this))

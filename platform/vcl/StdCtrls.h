@@ -25,6 +25,7 @@ public:
     void Dispatch(TMessage &message) override;
 
 protected:
+    void CreateParams(TCreateParams &params) override;
     void Paint() override;
     void KeyDown(WORD &key, TShiftState shift) override;
     void KeyUp(WORD &key, TShiftState shift) override;

@@ -29,6 +29,14 @@ TShiftState gShift;
 backend::THintMouseHook gHintMouse = nullptr;
 backend::TCancelHintHook gCancelHint = nullptr;
 backend::TDestroyedHook gDestroyed = nullptr;
+// Qt events being handled by host widgets now: a control freed by its own handler must
+// not delete the widget that Qt is still inside.
+int gEventDepth = 0;
+
+struct EventDepth {
+    EventDepth() { ++gEventDepth; }
+    ~EventDepth() { --gEventDepth; }
+};
 
 // The one translator of Qt events: every host widget forwards to its handle.
 class HostWidget : public QWidget {
@@ -48,12 +56,14 @@ public:
 protected:
     bool event(QEvent *e) override
     {
+        EventDepth depth;
         if (fHandle && e->type() != QEvent::Paint && fHandle->Event(this, e))
             return true;
         return QWidget::event(e);
     }
     void paintEvent(QPaintEvent *e) override
     {
+        EventDepth depth;
         if (!fHandle)
             return;
         QPainter painter(this);
@@ -157,7 +167,7 @@ WORD VirtualKeyOf(int key, Qt::KeyboardModifiers mods, const QString &text)
     case Qt::Key_Menu: return VK_APPS;
     case Qt::Key_Space: return VK_SPACE;
     case Qt::Key_Clear: return VK_CLEAR;
-    case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : WORD(0);
+    case Qt::Key_Asterisk: return keypad ? WORD(VK_MULTIPLY) : WORD(0);
     case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
     case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
     case Qt::Key_Slash: return keypad ? VK_DIVIDE : VK_OEM_2;
@@ -352,10 +362,15 @@ TWindowHandle::~TWindowHandle()
     for (QWidget *w : {static_cast<QWidget *>(fClient), static_cast<QWidget *>(fFrame)})
         if (auto *host = dynamic_cast<HostWidget *>(w))
             host->Detach();
-    if (fOwnedFrame)
-        fOwnedFrame.reset();
-    else
-        delete fFrame.data();
+    QWidget *frame = fOwnedFrame ? fOwnedFrame.release() : fFrame.data();
+    if (!frame)
+        return;
+    if (gEventDepth > 0) {
+        frame->hide();
+        frame->deleteLater();
+    } else {
+        delete frame;
+    }
 }
 
 HWND TWindowHandle::AllocateWindow()
@@ -516,6 +531,15 @@ void TWindowHandle::SetVisible(bool visible)
     if (fOwnedFrame && show && (fControl->Params().ExStyle & WS_EX_NOACTIVATE))
         fFrame->setAttribute(Qt::WA_ShowWithoutActivating);
     fFrame->setVisible(show);
+}
+
+void TWindowHandle::SetMinimized(bool minimized)
+{
+    if (!fOwnedFrame)
+        return;
+    Qt::WindowStates states = fFrame->windowState();
+    states.setFlag(Qt::WindowMinimized, minimized);
+    fFrame->setWindowState(states);
 }
 
 void TWindowHandle::SetEnabled(bool enabled)

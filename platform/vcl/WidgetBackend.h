@@ -46,6 +46,8 @@ public:
     void SetGeometry(const TRect &window, const TRect &client);
     void SetVisible(bool visible);
     void SetEnabled(bool enabled);
+    // A top-level window shown minimised (or back).
+    void SetMinimized(bool minimized);
     void SetTitle(const QString &title);
     // Top-level flags from the create params: frameless, tool window, no activation.
     void SetTopLevelStyle(DWORD style, DWORD exStyle, bool popup);
@@ -125,6 +127,11 @@ private:
     TControl *fControl;
     std::unique_ptr<TWindowDC> fOwnDC;
 };
+
+// The virtual key of a Qt key (0 when it has none) and the character the system's
+// translation gives for it (0 for none).
+WORD VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text);
+char16_t CharCodeOf(WORD virtualKey, Qt::KeyboardModifiers modifiers, const QString &text);
 
 // The Qt window that dialogs (message boxes, pickers) take as their owner: the active
 // form's, else the main form's; null when no form is shown.

@@ -314,3 +314,24 @@ TEST_F(ControlsTest, UnhandledWheelTurnsGoToTheParent)
     wheel(-120, Qt::ControlModifier);
     EXPECT_EQ(seen, QStringList({"probe 120 115,125", "form 120", "probe -120 115,125 ctrl"}));
 }
+
+TEST_F(ControlsTest, AFormReleasedFromAClickInsideItGoesAfterTheClick)
+{
+    ShowForm();
+    rtl::Application().SetMainForm(nullptr);
+    const HWND h = form->Handle();
+    int clicks = 0;
+    form->OnClick = [&](TControl *) {
+        ++clicks;
+        form->Release();
+        // Still whole while the click runs.
+        EXPECT_EQ(probe->Parent(), form);
+    };
+    QTest::mouseClick(WindowOf(form), Qt::LeftButton, {}, QPoint(250, 150));
+    EXPECT_EQ(clicks, 1);
+    Pump();
+    EXPECT_FALSE(rtl::IsWindow(h));
+    EXPECT_EQ(Screen().FormCount(), 0);
+    form = nullptr;
+    probe = nullptr;
+}

@@ -240,3 +240,72 @@ TEST_F(InputTest, CloseActionFreeReleasesTheFormAfterItsMessages)
     EXPECT_FALSE(rtl::IsWindow(h));
     form = nullptr;
 }
+
+TEST_F(InputTest, MaximisingTakesTheWorkAreaAndRestoringGivesTheBoundsBack)
+{
+    form->SetPosition(poDesigned);
+    form->SetBounds(40, 30, 306, 229);
+    form->Show();
+    form->SetWindowState(wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), Screen().WorkAreaRect());
+    form->SetWindowState(wsMinimized);
+    EXPECT_TRUE(form->Visible());
+    form->SetWindowState(wsNormal);
+    EXPECT_EQ(form->BoundsRect(), Bounds(40, 30, 306, 229));
+    form->SetWindowState(wsMaximized);
+    form->SetWindowState(wsNormal);
+    EXPECT_EQ(form->BoundsRect(), Bounds(40, 30, 306, 229));
+}
+
+TEST_F(InputTest, CreatedFormsRunOnCreateAndTheFirstBecomesTheMainForm)
+{
+    struct Created : TForm {
+        explicit Created(rtl::TComponent *owner) : TForm(owner)
+        {
+            OnCreate = [](TControl *) { gLog << "created"; };
+        }
+    };
+    Created *a = nullptr, *b = nullptr;
+    rtl::Application().SetMainForm(nullptr);
+    CreateForm(a);
+    CreateForm(b);
+    EXPECT_EQ(MainForm(), a);
+    EXPECT_EQ(gLog, QStringList({"created", "created"}));
+    EXPECT_EQ(a->Owner(), &rtl::Application());
+}
+
+TEST(KeyTranslation, QtKeysGiveTheSystemsVirtualKeysAndCharacters)
+{
+    struct Row {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        WORD vk;
+        char16_t ch;
+    } rows[] = {
+        {Qt::Key_A, {}, "a", 0x41, u'a'},
+        {Qt::Key_A, Qt::ShiftModifier, "A", 0x41, u'A'},
+        {Qt::Key_Z, Qt::ControlModifier, "", 0x5A, 26},
+        {Qt::Key_5, {}, "5", 0x35, u'5'},
+        {Qt::Key_5, Qt::KeypadModifier, "5", VK_NUMPAD0 + 5, u'5'},
+        {Qt::Key_Comma, Qt::KeypadModifier, ",", VK_DECIMAL, u','},
+        {Qt::Key_Comma, {}, ",", VK_OEM_COMMA, u','},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, "*", VK_MULTIPLY, u'*'},
+        {Qt::Key_F4, {}, "", VK_F4, 0},
+        {Qt::Key_F12, Qt::AltModifier, "", VK_F12, 0},
+        {Qt::Key_Return, {}, "\r", VK_RETURN, 13},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", VK_RETURN, 13},
+        {Qt::Key_Escape, {}, "", VK_ESCAPE, 27},
+        {Qt::Key_Backspace, {}, "", VK_BACK, 8},
+        {Qt::Key_Tab, {}, "\t", VK_TAB, 9},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "", VK_TAB, 9},
+        {Qt::Key_Delete, {}, "", VK_DELETE, 0},
+        {Qt::Key_PageDown, {}, "", VK_NEXT, 0},
+        {Qt::Key_Eacute, {}, QStringLiteral("é"), 0, u'é'},
+    };
+    for (const Row &r : rows) {
+        const WORD vk = VirtualKeyOf(r.key, r.mods, r.text);
+        EXPECT_EQ(vk, r.vk) << r.key;
+        EXPECT_EQ(CharCodeOf(vk, r.mods, r.text), r.ch) << r.key;
+    }
+}

@@ -1,6 +1,7 @@
 // Window scroll bars with their SB_ codes, window timers, the window life cycle, hints.
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/support/qstring_printer.h"
@@ -94,6 +95,7 @@ protected:
         box->SetBounds(10, 10, 120, 100);
         box->SetParent(form);
         form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->WindowHandle()->FrameWidget()->windowHandle()));
     }
     void TearDown() override { ResetForms(); }
     QScrollBar *Bar() { return box->WindowHandle()->ScrollBarWidget(SB_VERT); }
@@ -299,4 +301,46 @@ TEST_F(WindowsTest, CursorsComeFromTheControlUnderTheMouseUnlessTheScreenSetsOne
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     Screen().SetCursor(crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowsTest, TheFrameIsPaintedAroundTheClientAndScrollingMovesTheChildren)
+{
+    QWidget *frame = box->WindowHandle()->FrameWidget();
+    const QImage shot = frame->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 0), ToQColor(clWindowFrame));
+    EXPECT_EQ(shot.pixelColor(119, 50), ToQColor(clWindowFrame));
+    EXPECT_EQ(shot.pixelColor(1, 1), ToQColor(clWindow)); // the client's erased background
+
+    auto *inner = new TGraphicControl(box);
+    inner->SetBounds(10, 30, 20, 20);
+    inner->SetParent(box);
+    box->ValidateAll();
+    ScrollWindowEx(box->Handle(), 0, -25, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE);
+    EXPECT_EQ(inner->BoundsRect(), Bounds(10, 5, 20, 20));
+    EXPECT_EQ(box->UpdateRect(), box->ClientRect());
+    EXPECT_TRUE(RedrawWindow(box->Handle(), nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW));
+    EXPECT_TRUE(box->UpdateRect().IsEmpty());
+}
+
+TEST(Timer, FiresWhileEnabledAndStopsWhenDisabledOrFreed)
+{
+    int ticks = 0;
+    auto *timer = new TTimer();
+    timer->SetInterval(1);
+    timer->SetOnTimer([&](TTimer *sender) {
+        EXPECT_EQ(sender, timer);
+        if (++ticks == 3)
+            sender->SetEnabled(false);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(ticks, 3);
+    timer->SetInterval(0);
+    timer->SetEnabled(true); // interval 0: quiet
+    QTest::qWait(20);
+    EXPECT_EQ(ticks, 3);
+    timer->SetInterval(1);
+    delete timer; // nothing fires for a freed timer
+    QTest::qWait(20);
+    EXPECT_EQ(ticks, 3);
 }
