@@ -90,12 +90,25 @@ TRect TCustomLabel::TextBounds()
 bool TCustomLabel::CanAutoSize(int &newWidth, int &newHeight)
 {
     const TRect r = TextBounds();
-    if (!fWordWrap) {
-        // a right-aligned or centred label grows around its fixed edge or centre
+    if (!fWordWrap)
         newWidth = r.Width();
-    }
     newHeight = r.Height();
     return true;
+}
+
+void TCustomLabel::AdjustSize()
+{
+    if (!AutoSize() || HasState(rtl::csLoading))
+        return;
+    int w = Width(), h = Height();
+    if (!CanAutoSize(w, h))
+        return;
+    int left = Left();
+    if (fAlignment == taRightJustify)
+        left += Width() - w;
+    else if (fAlignment == taCenter)
+        left += (Width() - w) / 2;
+    SetBounds(left, Top(), w, h);
 }
 
 void TCustomLabel::Paint()

@@ -41,6 +41,8 @@ public:
 
     void Dispatch(TMessage &message) override;
     void Loaded() override;
+    // A right-aligned label keeps its right edge, a centred one its centre.
+    void AdjustSize() override;
 
 protected:
     void Paint() override;

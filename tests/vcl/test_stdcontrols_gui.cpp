@@ -273,6 +273,15 @@ TEST_F(StdControlsTest, LabelsSizeToTheirCaptionAndPanelsAndGroupBoxesInsetTheir
     EXPECT_EQ(label->Width(), 60);
     EXPECT_GE(label->Height(), 2 * extent.cy);
 
+    auto *right = Place<TLabel>(100, 40, 10, 10);
+    right->SetAlignment(taRightJustify);
+    const int edge = right->BoundsRect().Right;
+    right->SetCaption(QStringLiteral("12 %"));
+    EXPECT_EQ(right->BoundsRect().Right, edge); // grows to the left
+    EXPECT_LT(right->Left(), 100);
+    right->SetCaption(QStringLiteral("100 %"));
+    EXPECT_EQ(right->BoundsRect().Right, edge);
+
     auto *panel = Place<TPanel>(0, 100, 200, 100);
     panel->SetBevelInner(bvLowered);
     panel->SetBevelWidth(2);
