@@ -71,7 +71,8 @@ void ajouterLigne(const QString &fichier, const QByteArray &ligne)
 
 const QString kNomsSecrets = QStringLiteral(
     "access_token|refresh_token|id_token|token|password|passwd|pwd|mdp|motdepasse|client_secret|secret|"
-    "code_verifier|code|api_key|apikey|signature|sig|client_assertion|assertion");
+    "code_verifier|code|api_key|apikey|key|oauth_token_secret|oauth_token|oauth_signature|signature|sig|"
+    "client_assertion|assertion");
 
 struct TMasque {
     QRegularExpression motif;
@@ -87,6 +88,8 @@ const std::vector<TMasque> &masques()
          QStringLiteral("\\1\"***\"")},
         {QRegularExpression(QStringLiteral("(<((?:\\w+:)?(?:%1))>)[^<]*(</\\2>)").arg(kNomsSecrets), options),
          QStringLiteral("\\1***\\3")},
+        // user:password@ in an address (proxy settings, URLs with credentials)
+        {QRegularExpression(QStringLiteral("\\b([a-z][a-z0-9+.-]*://[^\\s/:@]*:)[^\\s/@]+@"), options), QStringLiteral("\\1***@")},
         {QRegularExpression(QStringLiteral("\\b((?:Proxy-)?Authorization)\\s*:\\s*[^\\r\\n]+"), options), QStringLiteral("\\1: ***")},
         {QRegularExpression(QStringLiteral("\\b(Bearer|Basic)\\s+[A-Za-z0-9\\-._~+/]+=*"), options), QStringLiteral("\\1 ***")},
     };

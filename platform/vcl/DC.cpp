@@ -616,8 +616,10 @@ bool FillRgn(HDC dc, const TRegion &region, const TLogBrush &brush)
 {
     if (!dc)
         return false;
-    dc->Paint(region.ToQRegion().boundingRect(),
-              [&](QPainter &p) { FillDeviceRegion(p, dc->State(), region.ToQRegion(), brush); });
+    // The region is in logical units, as with the other drawing calls.
+    const TPoint origin = dc->ToDevice(TPoint{0, 0});
+    const QRegion device = region.ToQRegion().translated(origin.X, origin.Y);
+    dc->Paint(device.boundingRect(), [&](QPainter &p) { FillDeviceRegion(p, dc->State(), device, brush); });
     return true;
 }
 

@@ -24,6 +24,12 @@ namespace {
 
 QString sandbox(const QString &relative) { return zeltest::SandboxRoot() + u'/' + relative; }
 
+// Stopping by name reaches every process of the machine: names of our own keep other runs out.
+QString ownName(const char *stem, const char *suffix = "")
+{
+    return QStringLiteral("%1%2%3").arg(QLatin1String(stem)).arg(getpid()).arg(QLatin1String(suffix));
+}
+
 // Copies of the peer kept alive for a test; stopped at its end.
 class Sleepers {
 public:
@@ -65,24 +71,25 @@ struct ScopedEnv {
 TEST(GlobalProcessus, ProgramsAreFoundByNameOrPathWithoutRegardToCase)
 {
     Sleepers sleepers;
-    const QString program = CopyPeer("Logiciels ZEL/Comptabilite", "ZELCompta.exe");
+    const QString compta = ownName("ZELCompta", ".exe");
+    const QString program = CopyPeer("Logiciels ZEL/Comptabilite", compta);
     const std::uint32_t pid = sleepers.Start(program);
     ASSERT_NE(pid, 0u);
     EXPECT_TRUE(ProcessusExiste(pid));
 
-    for (const QString &name : {QString("zelcompta.EXE"), program.toUpper(), QString("ZELCompta.exe")}) {
+    for (const QString &name : {compta.toLower().replace(".exe", ".EXE"), program.toUpper(), compta}) {
         std::uint32_t found = 0;
         EXPECT_TRUE(ProgrammeEnCours(name, found)) << name;
         EXPECT_EQ(found, pid) << name;
     }
     std::uint32_t found = 0;
-    EXPECT_TRUE(ProgrammeEnCours("ZELCompta.exe", found, SessionCourante()));
-    EXPECT_FALSE(ProgrammeEnCours("ZELCompta.exe", found, SessionCourante() + 1));
+    EXPECT_TRUE(ProgrammeEnCours(compta, found, SessionCourante()));
+    EXPECT_FALSE(ProgrammeEnCours(compta, found, SessionCourante() + 1));
     EXPECT_FALSE(ProgrammeEnCours("ZELCompt", found));
 
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     EXPECT_TRUE(waitGone(pid));
-    EXPECT_FALSE(ProgrammeEnCours("ZELCompta.exe", found));
+    EXPECT_FALSE(ProgrammeEnCours(compta, found));
 }
 
 TEST(GlobalProcessus, TheParametersReachTheProgramInTheFolderWithBlanks)
@@ -105,26 +112,28 @@ TEST(GlobalProcessus, TheParametersReachTheProgramInTheFolderWithBlanks)
 TEST(GlobalProcessus, StoppingWithThePathCheckSparesTheOtherCopies)
 {
     Sleepers sleepers;
-    const QString first = CopyPeer("Version A", "ZELOutil");
-    const QString second = CopyPeer("Version B", "ZELOutil");
+    const QString outil = ownName("ZELOutil");
+    const QString first = CopyPeer("Version A", outil);
+    const QString second = CopyPeer("Version B", outil);
     const std::uint32_t a = sleepers.Start(first), b = sleepers.Start(second);
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
 
-    EXPECT_TRUE(TerminerProgramme(first.toLower().replace("zeloutil", "ZELOUTIL"), true));
+    EXPECT_TRUE(TerminerProgramme(first.toLower().replace(outil.toLower(), outil.toUpper()), true));
     EXPECT_TRUE(waitGone(a));
     EXPECT_TRUE(ProcessusExiste(b));
 
-    EXPECT_TRUE(TerminerProgramme("zeloutil", false));
+    EXPECT_TRUE(TerminerProgramme(outil.toLower(), false));
     EXPECT_TRUE(waitGone(b));
-    EXPECT_FALSE(TerminerProgramme("zeloutil", false));  // none left to stop
+    EXPECT_FALSE(TerminerProgramme(outil.toLower(), false));  // none left to stop
 }
 
 TEST(GlobalProcessus, AProcessWhosePathCannotBeReadIsNotStoppedByThePathCheck)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
-    const QString program = CopyPeer("ferme", "ZELFerme");
+    const QString ferme = ownName("ZELFerme");
+    const QString program = CopyPeer("ferme", ferme);
     zeltest::OpenForUnprivileged(QFileInfo(program).absolutePath());
     // Runs as nobody and hides its /proc entries; a caller of the same user can still kill it.
     QProcess hidden;
@@ -139,7 +148,7 @@ TEST(GlobalProcessus, AProcessWhosePathCannotBeReadIsNotStoppedByThePathCheck)
     const int withCheck = zeltest::AsUnprivileged([&] { return TerminerProgramme(program, true) ? 1 : 0; });
     EXPECT_EQ(withCheck, 0);
     EXPECT_TRUE(ProcessusExiste(pid));
-    const int withoutCheck = zeltest::AsUnprivileged([&] { return TerminerProgramme("ZELFerme", false) ? 1 : 0; });
+    const int withoutCheck = zeltest::AsUnprivileged([&] { return TerminerProgramme(ferme, false) ? 1 : 0; });
     EXPECT_EQ(withoutCheck, 1);
     EXPECT_TRUE(hidden.waitForFinished(5000));
 }

@@ -111,6 +111,8 @@ TEST(GlobalTextes, NumbersReadTheSameUnderEitherLocale)
             EXPECT_EQ(v, r.ok ? r.value : -99) << locale.name << " " << r.text;
         }
         EXPECT_EQ(TexteVersReelDefaut("1,5", 9), 1.5) << locale.name;
+        // A full stop is read only where it is the locale's own separator.
+        EXPECT_EQ(TexteVersReelDefaut("1.5", 9), locale.settings.DecimalSeparator == u'.' ? 1.5 : 9) << locale.name;
         EXPECT_EQ(TexteVersReelSeparateur("1;5", u';', 9), 1.5) << locale.name;
         EXPECT_EQ(TexteVersReelDefaut("x", 9), 9) << locale.name;
 

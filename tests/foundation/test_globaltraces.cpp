@@ -220,6 +220,12 @@ TEST(MasquerSecrets, TokensPasswordsAndKeysNeverReachTheTrace)
         {"en-tête Bearer abc.def-ghi== envoyé", "en-tête Bearer *** envoyé"},
         {"zipcode=75001&barcode=1 token_type=bearer", "zipcode=75001&barcode=1 token_type=bearer"},
         {"Téléchargement de ZELSuite.exe terminé", "Téléchargement de ZELSuite.exe terminé"},
+        {"proxy http://jean:s3cret@h1:3128/ actif", "proxy http://jean:***@h1:3128/ actif"},
+        {"http://h1:3128/a@b mailto:x@y.fr", "http://h1:3128/a@b mailto:x@y.fr"},
+        {"https://cb.example/#access_token=abc&state=s", "https://cb.example/#access_token=***&state=s"},
+        {"oauth_token=t1&oauth_signature=s1&oauth_token_secret=ts&oauth_nonce=n",
+         "oauth_token=***&oauth_signature=***&oauth_token_secret=***&oauth_nonce=n"},
+        {"?key=AIza123&keyword=x&monkey=y", "?key=***&keyword=x&monkey=y"},
     };
     for (const auto &[in, out] : rows)
         EXPECT_EQ(MasquerSecrets(in), out) << in.toStdString();

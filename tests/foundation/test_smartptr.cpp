@@ -129,6 +129,15 @@ TEST_F(SmartPtrTest, DeferErrorsComeOutOfTheReleaseExceptWhileUnwinding)
     } catch (const rtl::EInvalidOperation &e) {
         EXPECT_EQ(e.Message(), "fin impossible");
     }
+    // The usual release: the local variable leaving its scope.
+    try {
+        {
+            auto d = Defer([] { throw rtl::EInvalidOperation("fin de bloc"); });
+        }
+        ADD_FAILURE() << "leaving the scope did not raise";
+    } catch (const rtl::EInvalidOperation &e) {
+        EXPECT_EQ(e.Message(), "fin de bloc");
+    }
 
     // During unwinding the first exception goes on; the second is dropped after running.
     bool secondRan = false;

@@ -103,6 +103,48 @@ TEST(DC, LinesLeaveOutTheirEndPoint)
     EXPECT_EQ(Art(d.image), "###...###...#");
 }
 
+TEST(DC, PolylinesRegionFillsAndStretchedCopies)
+{
+    // A polyline draws each vertex once and leaves out only its last point: a white pen
+    // in XOR mode would turn twice-drawn pixels back to white.
+    Surface s(7, 5);
+    SelectPen(&s.dc, SolidPen(0xFFFFFF));
+    SetROP2(&s.dc, R2_XORPEN);
+    const TPoint closed[] = {{0, 0}, {5, 0}, {5, 4}, {0, 4}, {0, 0}};
+    EXPECT_TRUE(Polyline(&s.dc, closed));
+    EXPECT_EQ(Art(s.image), Lines({"######.", "#....#.", "#....#.", "#....#.", "######."}));
+    Surface open(5, 5);
+    SelectPen(&open.dc, SolidPen(kBlack));
+    const TPoint corner[] = {{0, 0}, {3, 0}, {3, 3}};
+    Polyline(&open.dc, corner);
+    EXPECT_EQ(Art(open.image), Lines({"####.", "...#.", "...#.", ".....", "....."}));
+
+    // A filled region is in logical units, as the other drawing calls are.
+    Surface r(6, 4);
+    SetViewportOrgEx(&r.dc, 2, 1);
+    EXPECT_TRUE(FillRgn(&r.dc, CreateRectRgn(0, 0, 3, 2), SolidBrush(kRed)));
+    EXPECT_EQ(Art(r.image), Lines({"......", "..rrr.", "..rrr.", "......"}));
+
+    // An outline that goes round twice: its inside is filled with WINDING only.
+    const TPoint twice[] = {{0, 0}, {6, 0}, {6, 6}, {0, 6}, {0, 0}, {6, 0}, {6, 6}, {0, 6}};
+    for (const int mode : {ALTERNATE, WINDING}) {
+        Surface f(7, 7);
+        SelectPen(&f.dc, {PS_NULL, 1, 0});
+        SelectBrush(&f.dc, SolidBrush(kRed));
+        SetPolyFillMode(&f.dc, mode);
+        Polygon(&f.dc, twice);
+        EXPECT_EQ(f.At(3, 3), mode == WINDING ? 0xFFFF0000u : 0xFFFFFFFFu) << mode;
+    }
+
+    // A stretched copy repeats each source pixel over its share of the target.
+    Surface src(2, 1);
+    src.image.setPixel(0, 0, 0xFFFF0000);
+    src.image.setPixel(1, 0, 0xFF0000FF);
+    Surface dst(5, 3);
+    EXPECT_TRUE(StretchBlt(&dst.dc, 0, 0, 4, 2, &src.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(Art(dst.image), Lines({"rrbb.", "rrbb.", "....."}));
+}
+
 TEST(DC, RoundShapesStayInsideTheirBox)
 {
     Surface s(20, 14);

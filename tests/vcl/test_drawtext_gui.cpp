@@ -61,6 +61,14 @@ TEST_F(DrawTextTest, AlignsClipsAndDropsPartlyVisibleLines)
     TRect rect = Rect(0, 0, 60, 31);
     EXPECT_EQ(DrawTextW(&s.dc, u"abc", rect, DT_SINGLELINE | DT_RIGHT | DT_VCENTER), 23);
     EXPECT_EQ(BoxOf(s.image, 0xFFFF0000), QRect(45, 8, 15, 15));
+    // DT_BOTTOM moves single lines only.
+    for (const unsigned single : {unsigned(DT_SINGLELINE), 0u}) {
+        Surface b(80, 60);
+        b.dc.State() = s.dc.State();
+        rect = Rect(0, 0, 60, 31);
+        EXPECT_EQ(DrawTextW(&b.dc, u"abc", rect, single | DT_BOTTOM), single ? 31 : 15);
+        EXPECT_EQ(BoxOf(b.image, 0xFFFF0000), QRect(0, single ? 16 : 0, 15, 15)) << single;
+    }
 
     Surface c(80, 60);
     c.dc.State() = s.dc.State();

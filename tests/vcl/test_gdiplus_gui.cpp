@@ -209,3 +209,34 @@ TEST(GdiPlus, ImagesThroughAColourMatrix)
     EXPECT_EQ(s.At(5, 1), 0xFFFF0000u);
     EXPECT_EQ(g.DrawImage(image, {0, 0, 4, 4}, 0, 0, 4, 4, Unit(3)), InvalidParameter);
 }
+
+TEST(GdiPlus, CurvesEllipsesAndPolygons)
+{
+    // A Bézier bulges towards its control points without reaching them.
+    TGPGraphicsPath curve;
+    curve.AddBezier({0, 10}, {0, 0}, {20, 0}, {20, 10});
+    curve.CloseFigure();
+    EXPECT_TRUE(curve.IsVisible(10, 4));
+    EXPECT_FALSE(curve.IsVisible(10, 1));
+    EXPECT_FALSE(curve.IsVisible(1, 1));
+
+    Surface s(20, 20);
+    TGPGraphics g(&s.dc);
+    EXPECT_EQ(g.FillEllipse(TGPSolidBrush(kRedArgb), {0, 0, 20, 20}), Ok);
+    ExpectPixels(s.image, {{10, 10, kRedPx}, {10, 2, kRedPx}, {1, 1, kWhitePx}, {18, 18, kWhitePx}});
+
+    // From the left (180 degrees) clockwise through the top: the upper half only.
+    Surface a(20, 20);
+    TGPGraphics ga(&a.dc);
+    EXPECT_EQ(ga.DrawArc(TGPPen(kBlueArgb), {2, 2, 16, 16}, 180, 180), Ok);
+    const QRect arc = BoxOf(a.image, 0xFF0000FF);
+    EXPECT_LE(arc.top(), 3);
+    EXPECT_LE(arc.bottom(), 11);
+    EXPECT_GE(arc.width(), 15);
+
+    Surface p(10, 10);
+    TGPGraphics gp(&p.dc);
+    const TGPPointF tri[] = {{0, 0}, {10, 0}, {0, 10}};
+    EXPECT_EQ(gp.FillPolygon(TGPSolidBrush(kRedArgb), tri), Ok);
+    ExpectPixels(p.image, {{1, 1, kRedPx}, {8, 8, kWhitePx}});
+}

@@ -85,6 +85,19 @@ TEST(HttpTransport, RedirectsAreFollowedWithoutTheCredentials)
     EXPECT_FALSE(other.LastRequest().HasHeader("Authorization"));
 }
 
+TEST(HttpTransport, AnHttpsRequestIsNeverRedirectedToPlainHttp)
+{
+    LoopbackServer tls(LoopbackServer::Mode::Https), plain;
+    tls.On("GET", "/updater", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect(plain.Url("/updater").toStdString());
+    });
+    plain.On("GET", "/updater", [](const httplib::Request &, httplib::Response &res) { res.set_content("plain", "text/plain"); });
+    CABundleScope scope(zeltest::TestCertificates::Get().CAFile);
+    THTTPClient client;
+    EXPECT_THROW(client.Execute(Get(tls.Url("/updater"))), ENetHTTPRequestException);
+    EXPECT_EQ(plain.RequestCount("/updater"), 0u);
+}
+
 TEST(HttpTransport, EveryMethodCarriesItsBody)
 {
     LoopbackServer server;
