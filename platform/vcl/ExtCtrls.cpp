@@ -52,6 +52,7 @@ void TImage::LoadAnimation(const QByteArray &gif)
     fMovie.reset();
     fGifBuffer.reset();
     fGif.clear();
+    fAnimationResource.clear();
     if (!gif.isEmpty()) {
         auto buffer = std::make_unique<QBuffer>();
         buffer->setData(gif);
@@ -71,7 +72,8 @@ void TImage::LoadAnimation(const QByteArray &gif)
 
 void TImage::LoadAnimationResource(const QString &name)
 {
-    LoadAnimation(LoadResource(name));
+    LoadAnimation(name.isEmpty() ? QByteArray() : LoadResource(name));
+    fAnimationResource = name;
 }
 
 void TImage::SetAnimate(bool v)

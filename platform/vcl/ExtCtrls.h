@@ -33,7 +33,9 @@ public:
     // An animated GIF shown in place of the picture; EInvalidGraphic when the bytes are
     // no GIF. Empty bytes remove it.
     void LoadAnimation(const QByteArray &gif);
-    void LoadAnimationResource(const QString &name) ;
+    // The named resource (empty: none); form files set it as "AnimationResource".
+    void LoadAnimationResource(const QString &name);
+    QString AnimationResource() const { return fAnimationResource; }
     bool Animate() const { return fAnimate; }
     // Plays or stops (on the current frame) the animation.
     void SetAnimate(bool v);
@@ -59,6 +61,7 @@ private:
     bool fTransparent = false;
     bool fAnimate = false;
     QByteArray fGif;
+    QString fAnimationResource;
     std::unique_ptr<QBuffer> fGifBuffer;
     std::unique_ptr<QMovie> fMovie;
 };

@@ -196,6 +196,7 @@ void RegisterStandardControls()
         .Property("Proportional", &TImage::Proportional, &TImage::SetProportional)
         .Property("Center", &TImage::Center, &TImage::SetCenter)
         .Property("Transparent", &TImage::Transparent, &TImage::SetTransparent)
+        .Property("AnimationResource", &TImage::AnimationResource, &TImage::LoadAnimationResource)
         .Property("Animate", &TImage::Animate, &TImage::SetAnimate);
     TPublish<TCustomPanel>("TCustomPanel")
         .Property("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter)

@@ -447,6 +447,13 @@ TEST_F(StdControlsTest, ImagesShowPicturesAndAnimatedGifs)
     EXPECT_EQ(PixelOf(form, 15, 15), QColor(Qt::red));
     image->SetAnimate(true); // plays on its own
     EXPECT_TRUE(QTest::qWaitFor([&] { return image->CurrentFrame() == 1; }, 2000));
+    RegisterResource(QStringLiteral("Attente"), TwoFrameGif());
+    rtl::TComponent module;
+    ReadFormText(&module, QStringLiteral("object M: TComponent\n  object Sablier: TImage\n    AnimationResource = 'attente'\n"
+                                         "    Animate = True\n  end\nend\n"));
+    auto *sablier = FormComponent<TImage>(&module, QStringLiteral("Sablier"));
+    EXPECT_EQ(sablier->FrameCount(), 2);
+    EXPECT_TRUE(sablier->Animate());
     EXPECT_THROW(image->LoadAnimation(QByteArray("GIF89a pas vraiment")), EInvalidGraphic);
     EXPECT_EQ(image->FrameCount(), 0);
 
@@ -477,6 +484,16 @@ TEST_F(StdControlsTest, AFormFileBuildsStandardControls)
     TMethodTable methods;
     int clicks = 0;
     methods.Add<TNotifyEvent>(QStringLiteral("ChoixClick"), [&](TControl *) { ++clicks; });
+    // the platform's picture data: the class name (length byte first), then the bytes;
+    // a bitmap's bytes follow their 32-bit length
+    const QByteArray pngData = QByteArray("\x09TPngImage") + png.SaveToData();
+    TBitmap bmp(2, 2);
+    bmp.Canvas().Brush().SetColor(clRed);
+    bmp.Canvas().FillRect(Rect(0, 0, 2, 2));
+    const QByteArray bmpBytes = bmp.SaveToData();
+    QByteArray bmpData = QByteArray("\x07TBitmap");
+    const quint32 size = quint32(bmpBytes.size());
+    bmpData.append(reinterpret_cast<const char *>(&size), 4).append(bmpBytes);
     auto *fiche = new TForm();
     ReadFormText(fiche, QStringLiteral(
         "object Fiche: TForm\n  BorderStyle = bsNone\n  ClientWidth = 300\n  ClientHeight = 200\n"
@@ -488,9 +505,15 @@ TEST_F(StdControlsTest, AFormFileBuildsStandardControls)
         "    object Liste: TListBox\n      Left = 8\n      Top = 60\n      Items.Strings = (\n        'un'\n        'deux')\n"
         "      ItemIndex = 1\n    end\n"
         "    object Logo: TImage\n      Left = 200\n      Top = 8\n      AutoSize = True\n      Picture = 'imagedessai'\n    end\n"
+        "    object Png: TImage\n      Left = 250\n      Top = 8\n      AutoSize = True\n      Picture.Data = {%1}\n    end\n"
+        "    object Bmp: TImage\n      Left = 250\n      Top = 40\n      AutoSize = True\n      Picture.Data = {%2}\n    end\n"
         "    object Coche: TAdvGraphicCheckLabel\n      Left = 8\n      Top = 150\n      StateUnChecked.Text = 'Raccourci'\n"
         "      StateUnChecked.Font.Style = [fsBold]\n    end\n"
-        "  end\nend\n"), methods);
+        "  end\nend\n").arg(QString::fromLatin1(pngData.toHex()), QString::fromLatin1(bmpData.toHex())), methods);
+    EXPECT_EQ(FormComponent<TImage>(fiche, QStringLiteral("Png"))->BoundsRect(), Bounds(250, 8, 3, 3));
+    EXPECT_EQ(PixelOf(fiche, 251, 9), QColor(Qt::blue));
+    EXPECT_EQ(FormComponent<TImage>(fiche, QStringLiteral("Bmp"))->BoundsRect(), Bounds(250, 40, 2, 2));
+    EXPECT_EQ(PixelOf(fiche, 251, 41), QColor(Qt::red));
     auto *choix = FormComponent<TCheckBox>(fiche, QStringLiteral("Choix"));
     EXPECT_TRUE(choix->Checked());
     EXPECT_EQ(clicks, 0); // nothing fires while reading
