@@ -298,15 +298,18 @@ void FillPart(TGPGraphics &g, const TGPGraphicsPath &path, const TGPRectF &r, TC
 
 } // namespace
 
-TGPGraphicsPath TGDIPFill::Outline(const TGPRectF &r) const
+namespace {
+
+struct TCorners {
+    bool tl, tr, br, bl;
+};
+
+// The rectangle with rounded corners where asked (a diameter of at most its size).
+TGPGraphicsPath RoundedPath(const TGPRectF &r, float diameter, TCorners round)
 {
     TGPGraphicsPath path;
-    const float d = std::min({float(Rounding) * 2, r.Width, r.Height});
-    const bool tl = RoundingType == rtBoth || RoundingType == rtTop || RoundingType == rtLeft;
-    const bool tr = RoundingType == rtBoth || RoundingType == rtTop || RoundingType == rtRight;
-    const bool br = RoundingType == rtBoth || RoundingType == rtBottom || RoundingType == rtRight;
-    const bool bl = RoundingType == rtBoth || RoundingType == rtBottom || RoundingType == rtLeft;
-    if (d <= 0 || RoundingType == rtNone) {
+    const float d = std::min({diameter, r.Width, r.Height});
+    if (d <= 0 || !(round.tl || round.tr || round.br || round.bl)) {
         path.AddRectangle(r);
         return path;
     }
@@ -320,10 +323,10 @@ TGPGraphicsPath TGDIPFill::Outline(const TGPRectF &r) const
         TGPPointF start, end;
     };
     const Corner corners[] = {
-        {tl, {x0, y0, d, d}, 180, tl ? TGPPointF{x0, y0 + q} : TGPPointF{x0, y0}, tl ? TGPPointF{x0 + q, y0} : TGPPointF{x0, y0}},
-        {tr, {x1 - d, y0, d, d}, 270, tr ? TGPPointF{x1 - q, y0} : TGPPointF{x1, y0}, tr ? TGPPointF{x1, y0 + q} : TGPPointF{x1, y0}},
-        {br, {x1 - d, y1 - d, d, d}, 0, br ? TGPPointF{x1, y1 - q} : TGPPointF{x1, y1}, br ? TGPPointF{x1 - q, y1} : TGPPointF{x1, y1}},
-        {bl, {x0, y1 - d, d, d}, 90, bl ? TGPPointF{x0 + q, y1} : TGPPointF{x0, y1}, bl ? TGPPointF{x0, y1 - q} : TGPPointF{x0, y1}},
+        {round.tl, {x0, y0, d, d}, 180, round.tl ? TGPPointF{x0, y0 + q} : TGPPointF{x0, y0}, round.tl ? TGPPointF{x0 + q, y0} : TGPPointF{x0, y0}},
+        {round.tr, {x1 - d, y0, d, d}, 270, round.tr ? TGPPointF{x1 - q, y0} : TGPPointF{x1, y0}, round.tr ? TGPPointF{x1, y0 + q} : TGPPointF{x1, y0}},
+        {round.br, {x1 - d, y1 - d, d, d}, 0, round.br ? TGPPointF{x1, y1 - q} : TGPPointF{x1, y1}, round.br ? TGPPointF{x1 - q, y1} : TGPPointF{x1, y1}},
+        {round.bl, {x0, y1 - d, d, d}, 90, round.bl ? TGPPointF{x0 + q, y1} : TGPPointF{x0, y1}, round.bl ? TGPPointF{x0, y1 - q} : TGPPointF{x0, y1}},
     };
     for (int i = 0; i < 4; ++i) {
         const Corner &c = corners[i];
@@ -335,6 +338,19 @@ TGPGraphicsPath TGDIPFill::Outline(const TGPRectF &r) const
     return path;
 }
 
+TCorners CornersOf(TFillRoundingType type)
+{
+    return {type == rtBoth || type == rtTop || type == rtLeft, type == rtBoth || type == rtTop || type == rtRight,
+            type == rtBoth || type == rtBottom || type == rtRight, type == rtBoth || type == rtBottom || type == rtLeft};
+}
+
+} // namespace
+
+TGPGraphicsPath TGDIPFill::Outline(const TGPRectF &r) const
+{
+    return RoundedPath(r, float(Rounding) * 2, CornersOf(RoundingType));
+}
+
 void TGDIPFill::Fill(TGPGraphics &g, const TGPRectF &r) const
 {
     if (r.Width <= 0 || r.Height <= 0)
@@ -343,13 +359,14 @@ void TGDIPFill::Fill(TGPGraphics &g, const TGPRectF &r) const
     if (ColorMirror == clNone) {
         FillPart(g, outline, r, Color, ColorTo, Opacity, OpacityTo, GradientType);
     } else {
+        // each half keeps the corners of its own side, so no clip is needed
+        const TCorners c = RoundingType == rtNone ? TCorners{} : CornersOf(RoundingType);
+        const float d = float(Rounding) * 2;
         const TGPRectF top{r.X, r.Y, r.Width, r.Height / 2};
         const TGPRectF bottom{r.X, r.Y + r.Height / 2, r.Width, r.Height - r.Height / 2};
-        g.SetClip(top);
-        FillPart(g, outline, top, Color, ColorTo, Opacity, OpacityTo, GradientType);
-        g.SetClip(bottom);
-        FillPart(g, outline, bottom, ColorMirror, ColorMirrorTo, OpacityMirror, OpacityMirrorTo, GradientMirrorType);
-        g.ResetClip();
+        FillPart(g, RoundedPath(top, d, {c.tl, c.tr, false, false}), top, Color, ColorTo, Opacity, OpacityTo, GradientType);
+        FillPart(g, RoundedPath(bottom, d, {false, false, c.br, c.bl}), bottom, ColorMirror, ColorMirrorTo, OpacityMirror,
+                 OpacityMirrorTo, GradientMirrorType);
     }
     if (BorderColor != clNone && BorderWidth > 0) {
         const float inset = BorderWidth / 2.0f;

@@ -139,7 +139,7 @@ public:
     TFillRoundingType RoundingType = rtBoth;
 
     // Fills r (its upper half only when a mirror colour is set; the mirror colours the
-    // lower half), then draws the border inside r.
+    // lower half), then draws the border inside r. The graphics' clip is left alone.
     void Fill(TGPGraphics &graphics, const TGPRectF &r) const;
     // The outline of r with this fill's rounding.
     TGPGraphicsPath Outline(const TGPRectF &r) const;
