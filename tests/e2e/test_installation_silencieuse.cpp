@@ -354,4 +354,16 @@ TEST_F(SilentInstall, WithoutVerySilentTheProgramSaysItHasNoWindowsYet)
     EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel()));
 }
 
+TEST_F(SilentInstall, QuitEndsBeforeReadingTheOtherSwitches)
+{
+    const RunResult run = fSandbox.Run(Arguments() << "/QUIT", 20000);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel()));
+    EXPECT_TRUE(fSandbox.Journal("BETA").isEmpty());
+    EXPECT_TRUE(fServer.Requests("AccesCanal").empty());
+    // The program's folder is recorded first, as at every start.
+    EXPECT_TRUE(fSandbox.Registry().contains("AppExe")) << fSandbox.Registry();
+}
+
 } // namespace
