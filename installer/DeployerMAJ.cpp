@@ -98,8 +98,8 @@ bool CheminAutorise(const QString &Chemin, const QStringList &Racines)
         return true;
     return std::any_of(Racines.begin(), Racines.end(), [&](const QString &racine) {
         const QString r = sansSeparateurFinal(CheminLivraison(racine));
-        return !r.isEmpty() && (c.compare(r, Qt::CaseInsensitive) == 0 ||
-                                c.startsWith(r == QLatin1String("/") ? r : r + u'/', Qt::CaseInsensitive));
+        // Case counts: another spelling is another folder here.
+        return !r.isEmpty() && (c == r || c.startsWith(r == QLatin1String("/") ? r : r + u'/'));
     });
 }
 

@@ -353,7 +353,7 @@ QString MasquerSecretsURL(const QString &url)
     static const QStringList secrets = {
         "password", "passwd", "pwd", "mdp", "motdepasse", "secret", "client_secret", "token", "access_token",
         "refresh_token", "id_token", "code", "code_verifier", "oauth_signature", "api_key", "apikey", "key",
-        "signature", "assertion"};
+        "signature", "assertion", "codeaccescanal", "canalkey"};
     QString out = url;
     // user:password@ before the host
     const qsizetype scheme = out.indexOf(QStringLiteral("://"));

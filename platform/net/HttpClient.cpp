@@ -362,6 +362,11 @@ THTTPClient::THTTPClient()
         throw ENetHTTPClientException(QStringLiteral("Le client HTTP n'a pas pu être créé"),
                                       ERROR_WINHTTP_INTERNAL_ERROR);
     }
+    // A script (or a test) that cannot wait a minute on a silent server shortens both.
+    bool reglage = false;
+    const int delai = qEnvironmentVariableIntValue("ZEL_HTTP_TIMEOUT_MS", &reglage);
+    if (reglage && delai > 0)
+        fConnectionTimeout = fResponseTimeout = delai;
 }
 
 THTTPClient::~THTTPClient() { curl_easy_cleanup(static_cast<CURL *>(fCurl)); }

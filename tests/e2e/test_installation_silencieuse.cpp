@@ -8,6 +8,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using zele2e::Delivery;
@@ -176,6 +181,31 @@ TEST_F(SilentInstall, RefusedChannelsAndAnAbsentServerEndWithTheirText)
     }
 }
 
+TEST_F(SilentInstall, ServerThatNeverAnswersEndsWithTheConnectionText)
+{
+    // Connections complete in the listening queue and nothing is ever read or written.
+    const int muet = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(muet, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof adresse;
+    ASSERT_EQ(::bind(muet, reinterpret_cast<sockaddr *>(&adresse), taille), 0);
+    ASSERT_EQ(::listen(muet, 64), 0);
+    ASSERT_EQ(::getsockname(muet, reinterpret_cast<sockaddr *>(&adresse), &taille), 0);
+    fSandbox.Env().insert("ZEL_HTTP_TIMEOUT_MS", "300");
+    QStringList arguments = Arguments("PROD");
+    arguments.replaceInStrings(QRegularExpression("^/serveur=.*"),
+                               "/serveur=http://127.0.0.1:" + QString::number(ntohs(adresse.sin_port)));
+    const RunResult run = fSandbox.Run(arguments, 30000);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(fSandbox.Journal("PROD").contains(";2;0;ZELSuiteInstall;-1;Erreur de connexion à Internet, vérifiez vos paramètres!"))
+        << fSandbox.Journal("PROD");
+    EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel() + "/ZELCompta"));
+    ::close(muet);
+}
+
 TEST_F(SilentInstall, InstallFolderThatCannotBeCreated)
 {
     QFile bloquant(fSandbox.Root() + "/fichier");
@@ -322,6 +352,18 @@ TEST_F(SilentInstall, WithoutVerySilentTheProgramSaysItHasNoWindowsYet)
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(run.Stderr.contains("VERYSILENT"));
     EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel()));
+}
+
+TEST_F(SilentInstall, QuitEndsBeforeReadingTheOtherSwitches)
+{
+    const RunResult run = fSandbox.Run(Arguments() << "/QUIT", 20000);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel()));
+    EXPECT_TRUE(fSandbox.Journal("BETA").isEmpty());
+    EXPECT_TRUE(fServer.Requests("AccesCanal").empty());
+    // The program's folder is recorded first, as at every start.
+    EXPECT_TRUE(fSandbox.Registry().contains("AppExe")) << fSandbox.Registry();
 }
 
 } // namespace

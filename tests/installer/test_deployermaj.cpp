@@ -294,6 +294,10 @@ TEST(Deployeur, DestinationsOutsideTheConfigurationAreRefused)
         [](const Livraison &) { return std::pair{QStringLiteral("relatif\\dossier"), QStringList{}}; },
         [](const Livraison &e) { return std::pair{e.racine, QStringList{e.app}}; },
         [](const Livraison &e) { return std::pair{e.app + QStringLiteral("x"), QStringList{e.app}}; },
+        [](const Livraison &e) {  // the same name in another case is another folder
+            const QFileInfo app(e.app);
+            return std::pair{app.path() + u'/' + app.fileName().toUpper(), QStringList{e.app}};
+        },
     };
     for (const Cas &c : cas) {
         Livraison essai(QStringLiteral("chemins-cas"));

@@ -3,6 +3,7 @@
 #include "foundation/GlobalFichierZEL.h"
 #include "foundation/GlobalFichierParams.h"
 #include "foundation/GlobalFichiersDossiers.h"
+#include "foundation/GlobalProcessus.h"
 #include "installer/DefJournalMAJ.h"
 #include "installer/GlobalMAJ.h"
 #include "installer/MiseAJourManager.h"
@@ -13,6 +14,7 @@
 #include "platform/rtl/MainThread.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/fake_update_server.h"
+#include "tests/support/program_copies.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sandbox.h"
 
@@ -21,6 +23,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -482,6 +486,34 @@ TEST_F(FinTest, FormerLauncherSettingsAndFilesAreCarriedOver)
     QFile copie(Zel() + "/Commun/ParamCabinet.ini");
     ASSERT_TRUE(copie.open(QIODevice::ReadOnly));
     EXPECT_EQ(copie.readAll(), "cabinet");
+}
+
+TEST_F(FinTest, FormerLauncherIsStoppedAndItsUninstallerRunElevatedWithoutAQuestion)
+{
+    if (!EstAdministrateur() && !EstGroupeAdministrateurs())
+        GTEST_SKIP() << "the former uninstaller is run only by an administrator";
+    const QString dossier = zeltest::SandboxRoot() + "/ancien lanceur";
+    const QString lanceur = zeltest::CopyPeer("ancien lanceur", "LanceurZEL.exe");
+    const QString autre = zeltest::CopyPeer("autre lanceur", "LanceurZEL.exe");  // same name, other path
+    const QString desinstalleur = zeltest::CopyPeer("ancien lanceur", "unins000.exe");
+    const QString elevations = fDir.path() + "/elevations.log";
+    qputenv("ZEL_ELEVATION_COMMAND", (zeltest::PeerProgram() + " elevate " + elevations).toLocal8Bit());
+    const std::uint32_t pidLanceur = LancerProgramme(lanceur, "sleep 30000");
+    const std::uint32_t pidAutre = LancerProgramme(autre, "sleep 30000");
+    ASSERT_NE(pidLanceur, 0u);
+    ASSERT_NE(pidAutre, 0u);
+    zeltest::RecordingUiServices ui;
+    rtl::ScopedUiServices scoped{ui};
+
+    TerminerInstallation(Installe({"/DIRLANCEUR=" + dossier}));
+    EXPECT_TRUE(rtl::WaitUntil([&] { return !ProcessusExiste(pidLanceur); }, std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(ProcessusExiste(pidAutre));
+    ASSERT_TRUE(rtl::WaitUntil([&] { return QFileInfo(elevations).size() > 0; }, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(zeltest::ReadLines(elevations).mid(0, 3), (QStringList{desinstalleur, "/VERYSILENT", "--"}));
+    EXPECT_TRUE(ui.Calls().isEmpty());
+    ::kill(static_cast<pid_t>(pidLanceur), SIGKILL);
+    ::kill(static_cast<pid_t>(pidAutre), SIGKILL);
+    qunsetenv("ZEL_ELEVATION_COMMAND");
 }
 
 TEST_F(InstallTest, SilentLoopJournalsExceptionsAndGoesOn)

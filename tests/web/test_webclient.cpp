@@ -488,6 +488,8 @@ TEST(WebClient, SecretsAreMaskedInTraceUrls)
         {"https://h/x?oauth_signature=zz%3D&oauth_nonce=n", "https://h/x?oauth_signature=***&oauth_nonce=n"},
         {"https://jean:motdepasse@h:8080/p?q=1", "https://jean:***@h:8080/p?q=1"},
         {"https://h/p?tokenless=1&mdp", "https://h/p?tokenless=1&mdp"},
+        // the access key of a distribution channel
+        {"https://h/AccesCanal?canal=BETA&codeaccescanal=k1", "https://h/AccesCanal?canal=BETA&codeaccescanal=***"},
         {"https://h/sans", "https://h/sans"},
     };
     for (const auto &row : rows)
