@@ -3,6 +3,7 @@
 #include "foundation/GlobalFichiersDossiers.h"
 #include "installer/DefJournalMAJ.h"
 #include "installer/GlobalMAJ.h"
+#include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/LastError.h"
 #include "platform/rtl/Numbers.h"
@@ -272,9 +273,9 @@ void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
         // Bytes of a stopped transfer are not written: a later run fetches the file again.
         if (!complet)
             continue;
-        try {
-            rtl::SafeSaveFile(cible, octets);
-        } catch (const rtl::Exception &) {
+        // Not flushed: the size and checksum are checked before the file is reused or
+        // deployed, and a bad one is fetched again.
+        if (!os::ReplaceFileUnflushed(cible, octets)) {
             EcrireJournal(ojTelechargement, false, codeCourt, -1,
                           QStringLiteral("Erreur lors du téléchargement du fichier %1\r\nImpossible de créer le fichier ").arg(nom) + cible);
             ChangerEtatFichier(fichier, TEtatFichier::efErreur);
