@@ -294,8 +294,7 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
     TWebClient &client = GetWebClient();
     if (!Fichier.URL_CDN().isEmpty()) {
         FAvancementFichierEnCoursDL = Index;
-        client.SetOnReceiveData([this, dernier = std::chrono::steady_clock::time_point()](
-                                    TWebClient &, qint64 total, qint64 recus, bool &abandon) mutable {
+        client.SetOnReceiveData([this](TWebClient &, qint64 total, qint64 recus, bool &abandon) {
             if (Terminated()) {
                 abandon = true;
                 return;
@@ -303,10 +302,11 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
             if (FAvancementFichierEnCoursDL >= 0 && total > 0) {
                 ChangerAvancement(FAvancementFichierEnCoursDL, Pourcentage(double(recus), double(total)));
                 // Each refresh waits for the main thread: a few a second show the progress,
-                // one per received block would slow every download down.
+                // one per received block or per file would slow every download down. The
+                // end of the whole download is refreshed by Execute.
                 const auto maintenant = std::chrono::steady_clock::now();
-                if (recus >= total || maintenant - dernier >= std::chrono::milliseconds(100)) {
-                    dernier = maintenant;
+                if (maintenant - FDernierRafraichissement >= std::chrono::milliseconds(100)) {
+                    FDernierRafraichissement = maintenant;
                     AppelerUpdateForm();
                 }
             }

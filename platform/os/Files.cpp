@@ -42,6 +42,10 @@ struct Fd {
     }
 };
 
+// Starts writing the file's data to disk without waiting, so that a later flush of the
+// file system finds little left to write.
+void startWriteback(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 bool copyBytes(int in, int out)
 {
     // In the kernel when it can, without a round trip of every byte through this process.
@@ -204,6 +208,7 @@ bool StageCopyKeepingDates(const QString &source, const QString &target, QString
         errno = saved;
         return fail();
     }
+    startWriteback(out.fd);
     staged = QFile::decodeName(tmpName);
     return true;
 }
@@ -256,6 +261,7 @@ bool ReplaceFileUnflushed(const QString &target, const QByteArray &bytes)
         errno = saved;
         return fail();
     }
+    startWriteback(out.fd);
     return CommitStaged(QFile::decodeName(tmpName), target);
 }
 
