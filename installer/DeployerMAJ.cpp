@@ -8,6 +8,7 @@
 #include "foundation/GlobalVersionsFichiers.h"
 #include "installer/DefJournalMAJ.h"
 #include "installer/ProtocoleCommGestionMAJ.h"
+#include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
@@ -18,11 +19,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -210,10 +214,58 @@ QString TMetteurAJour::CheminBackup(const TFichierMAJ &Fichier) const
     return AjouterAntiSlash(source) + FDossierBackup + u'/' + QFileInfo(cible(Fichier)).fileName();
 }
 
+// Every new content is written beside its target and the lot flushed at once, before the
+// first rename: one flush instead of one per file, and still old or new content in each
+// file after a crash or a power cut. A file that cannot be prepared takes the plain copy.
+void TMetteurAJour::PreparerCopies(TMiseAJour &MiseAJour, const QString &NomIni)
+{
+    if (!FCopieParDefaut)
+        return;
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
+        const QString c = cible(f);
+        if (f.EstRepertoire() || f.TailleFichier() == 0 || FCopiesPreparees.contains(c) ||
+            (!NomIni.isEmpty() && f.Nom().compare(NomIni, Qt::CaseInsensitive) == 0))
+            continue;
+        QString preparee;
+        if (creerDossierDe(c) && os::StageCopyKeepingDates(f.FichierTemp(), c, preparee))
+            FCopiesPreparees.insert(c, preparee);
+    }
+    // One flush per file system, once all are written.
+    std::set<dev_t> synchronises;
+    bool durable = true;
+    for (auto it = FCopiesPreparees.cbegin(); it != FCopiesPreparees.cend() && durable; ++it) {
+        struct stat st {};
+        const QByteArray nom = QFile::encodeName(it.value());
+        durable = ::stat(nom.constData(), &st) == 0 &&
+                  (!synchronises.insert(st.st_dev).second || os::SyncFileSystemOf(it.value()));
+    }
+    if (!durable)
+        AbandonnerCopiesPreparees();
+}
+
+void TMetteurAJour::AbandonnerCopiesPreparees()
+{
+    for (const QString &preparee : std::as_const(FCopiesPreparees))
+        supprimerLien(preparee);
+    FCopiesPreparees.clear();
+}
+
+bool TMetteurAJour::CopierVersCible(const QString &Source, const QString &Cible)
+{
+    const QString preparee = FCopiesPreparees.take(Cible);
+    if (!preparee.isEmpty() && os::CommitStaged(preparee, Cible))
+        return true;
+    return FCopieFichier(Source, Cible);
+}
+
 bool TMetteurAJour::DeployerFichiers(TMiseAJour &MiseAJour, TErreurDeploiement &Erreur)
 {
     MiseAJour.SetCheminExe(QString());
     const QString nomIni = QFileInfo(MiseAJour.FichierIni()).fileName();
+    PreparerCopies(MiseAJour, nomIni);
+    // The prepared copies that a failure left unused go, whatever the outcome.
+    const auto nettoyage = qScopeGuard([this] { AbandonnerCopiesPreparees(); });
     for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
         TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
         const bool ok = DeployerFichier(f, !nomIni.isEmpty() && f.Nom().compare(nomIni, Qt::CaseInsensitive) == 0, Erreur);
@@ -295,7 +347,7 @@ bool TMetteurAJour::RemplacerFichier(const TFichierMAJ &Fichier, const QString &
         return false;
     // The suite's programs keep their ".exe" names; here they need the execute bits.
     const auto copier = [&] {
-        if (!FCopieFichier(Fichier.FichierTemp(), Cible))
+        if (!CopierVersCible(Fichier.FichierTemp(), Cible))
             return false;
         if (Cible.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
             QFile::setPermissions(Cible, QFile::permissions(Cible) | QFile::ExeOwner | QFile::ExeUser

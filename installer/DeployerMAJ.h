@@ -11,6 +11,7 @@
 // file whose backup cannot be made fails before it is touched.
 #include "installer/DefGestionMAJ.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -32,7 +33,11 @@ public:
     // folders; a file outside fails the deployment before anything of it is touched.
     // Relative paths and ".." parts are always refused.
     void SetRacinesAutorisees(const QStringList &Value) { FRacinesAutorisees = Value; }
-    void SetCopieFichier(TCopieFichier Value) { FCopieFichier = std::move(Value); }
+    void SetCopieFichier(TCopieFichier Value)
+    {
+        FCopieFichier = std::move(Value);
+        FCopieParDefaut = false;
+    }
 
     // False at once without a delivery. NettoyerSource deletes the downloaded files after a
     // success; ErreurDeploiement says why a deployment failed.
@@ -43,6 +48,9 @@ private:
     bool VerifierFichiersMAJ(TMiseAJour &MiseAJour);
     bool VerifierChemins(TMiseAJour &MiseAJour);
     bool DeployerFichiers(TMiseAJour &MiseAJour, TErreurDeploiement &Erreur);
+    void PreparerCopies(TMiseAJour &MiseAJour, const QString &NomIni);
+    void AbandonnerCopiesPreparees();
+    bool CopierVersCible(const QString &Source, const QString &Cible);
     bool DeployerFichier(TFichierMAJ &Fichier, bool EstIni, TErreurDeploiement &Erreur);
     bool RemplacerFichier(const TFichierMAJ &Fichier, const QString &Cible, TErreurDeploiement &Erreur);
     void RestaurerFichiers(TMiseAJour &MiseAJour);
@@ -62,6 +70,8 @@ private:
     TProcEnvoiMessage FEnvoiMessagePipe;
     QStringList FRacinesAutorisees;
     TCopieFichier FCopieFichier;
+    bool FCopieParDefaut = true;
+    QHash<QString, QString> FCopiesPreparees;  // target -> its new content, flushed, beside it
     QString FDossierBackup;  // the name of this call's backup folder
     QString FCodeAppCourt;
 };

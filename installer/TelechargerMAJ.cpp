@@ -3,6 +3,7 @@
 #include "foundation/GlobalFichiersDossiers.h"
 #include "installer/DefJournalMAJ.h"
 #include "installer/GlobalMAJ.h"
+#include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/LastError.h"
 #include "platform/rtl/Numbers.h"
@@ -272,9 +273,9 @@ void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
         // Bytes of a stopped transfer are not written: a later run fetches the file again.
         if (!complet)
             continue;
-        try {
-            rtl::SafeSaveFile(cible, octets);
-        } catch (const rtl::Exception &) {
+        // Not flushed: the size and checksum are checked before the file is reused or
+        // deployed, and a bad one is fetched again.
+        if (!os::ReplaceFileUnflushed(cible, octets)) {
             EcrireJournal(ojTelechargement, false, codeCourt, -1,
                           QStringLiteral("Erreur lors du téléchargement du fichier %1\r\nImpossible de créer le fichier ").arg(nom) + cible);
             ChangerEtatFichier(fichier, TEtatFichier::efErreur);
@@ -293,8 +294,7 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
     TWebClient &client = GetWebClient();
     if (!Fichier.URL_CDN().isEmpty()) {
         FAvancementFichierEnCoursDL = Index;
-        client.SetOnReceiveData([this, dernier = std::chrono::steady_clock::time_point()](
-                                    TWebClient &, qint64 total, qint64 recus, bool &abandon) mutable {
+        client.SetOnReceiveData([this](TWebClient &, qint64 total, qint64 recus, bool &abandon) {
             if (Terminated()) {
                 abandon = true;
                 return;
@@ -302,10 +302,11 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
             if (FAvancementFichierEnCoursDL >= 0 && total > 0) {
                 ChangerAvancement(FAvancementFichierEnCoursDL, Pourcentage(double(recus), double(total)));
                 // Each refresh waits for the main thread: a few a second show the progress,
-                // one per received block would slow every download down.
+                // one per received block or per file would slow every download down. The
+                // end of the whole download is refreshed by Execute.
                 const auto maintenant = std::chrono::steady_clock::now();
-                if (recus >= total || maintenant - dernier >= std::chrono::milliseconds(100)) {
-                    dernier = maintenant;
+                if (maintenant - FDernierRafraichissement >= std::chrono::milliseconds(100)) {
+                    FDernierRafraichissement = maintenant;
                     AppelerUpdateForm();
                 }
             }

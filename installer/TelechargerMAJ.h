@@ -6,6 +6,7 @@
 #include "installer/ThreadMiseAJour.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 class TTelechargeMAJThread : public TThreadWebMiseAJour {
@@ -52,4 +53,5 @@ private:
     bool FUtiliserTemp;
     rtl::TCriticalSection FLock;
     int FAvancementFichierEnCoursDL = -1; // product whose progress a content download moves
+    std::chrono::steady_clock::time_point FDernierRafraichissement; // across files: a refresh waits for the main thread
 };

@@ -42,8 +42,25 @@ struct Fd {
     }
 };
 
+// Starts writing the file's data to disk without waiting, so that a later flush of the
+// file system finds little left to write.
+void startWriteback(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 bool copyBytes(int in, int out)
 {
+    // In the kernel when it can, without a round trip of every byte through this process.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return false;
+            break;
+        }
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -165,7 +182,7 @@ QString withoutTrailingSlash(QString path)
 
 } // namespace
 
-bool CopyFileKeepingDates(const QString &source, const QString &target)
+bool StageCopyKeepingDates(const QString &source, const QString &target, QString &staged)
 {
     QByteArray sourceName, finalName;
     if (!native(source, sourceName) || !native(target, finalName))
@@ -185,14 +202,84 @@ bool CopyFileKeepingDates(const QString &source, const QString &target)
     if (out.fd < 0)
         return fail();
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (!copyBytes(in.fd, out.fd) || ::fchmod(out.fd, st.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0 ||
-        ::fsync(out.fd) != 0 || ::rename(tmpName.constData(), finalName.constData()) != 0) {
+    if (!copyBytes(in.fd, out.fd) || ::fchmod(out.fd, st.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0) {
         const int saved = errno;
         ::unlink(tmpName.constData());
         errno = saved;
         return fail();
     }
+    startWriteback(out.fd);
+    staged = QFile::decodeName(tmpName);
     return true;
+}
+
+bool SyncFileSystemOf(const QString &path)
+{
+    QByteArray name;
+    if (!native(path, name))
+        return false;
+    Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0)
+        return fail();
+    return ::syncfs(fd.fd) == 0 || fail();
+}
+
+bool CommitStaged(const QString &staged, const QString &target)
+{
+    QByteArray stagedName, finalName;
+    if (!native(staged, stagedName) || !native(target, finalName))
+        return false;
+    if (::rename(stagedName.constData(), finalName.constData()) != 0) {
+        const int saved = errno;
+        ::unlink(stagedName.constData());
+        errno = saved;
+        return fail();
+    }
+    return true;
+}
+
+bool ReplaceFileUnflushed(const QString &target, const QByteArray &bytes)
+{
+    QByteArray finalName;
+    if (!native(target, finalName))
+        return false;
+    QByteArray tmpName = finalName + ".zelcopy.XXXXXX";
+    Fd out(::mkostemp(tmpName.data(), O_CLOEXEC));
+    if (out.fd < 0)
+        return fail();
+    bool ok = ::fchmod(out.fd, 0644) == 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t w = ::write(out.fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        ok = w > 0;
+        done += w > 0 ? w : 0;
+    }
+    if (!ok) {
+        const int saved = errno;
+        ::unlink(tmpName.constData());
+        errno = saved;
+        return fail();
+    }
+    startWriteback(out.fd);
+    return CommitStaged(QFile::decodeName(tmpName), target);
+}
+
+bool CopyFileKeepingDates(const QString &source, const QString &target)
+{
+    QString staged;
+    if (!StageCopyKeepingDates(source, target, staged))
+        return false;
+    QByteArray stagedName;
+    native(staged, stagedName);
+    Fd out(::open(stagedName.constData(), O_RDONLY | O_CLOEXEC));
+    if (out.fd < 0 || ::fsync(out.fd) != 0) {
+        const int saved = errno;
+        ::unlink(stagedName.constData());
+        errno = saved;
+        return fail();
+    }
+    return CommitStaged(staged, target);
 }
 
 bool MoveToTrash(const QString &path)

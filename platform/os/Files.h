@@ -13,6 +13,21 @@ namespace os {
 // target as it was.
 bool CopyFileKeepingDates(const QString &source, const QString &target);
 
+// The first half of a copy that many files share one flush for: writes `source` (mode and
+// modification time kept) into a fresh file beside `target`, named in `staged`, without
+// flushing it. Make it durable (SyncFileSystemOf) before CommitStaged puts it in place, or
+// delete it.
+bool StageCopyKeepingDates(const QString &source, const QString &target, QString &staged);
+// Flushes every written file of the file system that holds `path` (an existing file or folder).
+bool SyncFileSystemOf(const QString &path);
+// Renames a staged copy over its target; the staged file is deleted when that fails.
+bool CommitStaged(const QString &staged, const QString &target);
+
+// Writes `bytes` beside `target` and renames the file over it, without flushing: a crash
+// leaves the old content or the new one, a power cut possibly a short file. Only for
+// files whose size and checksum are checked before every use.
+bool ReplaceFileUnflushed(const QString &target, const QByteArray &bytes);
+
 // Moves a file or folder to the user's freedesktop trash.
 bool MoveToTrash(const QString &path);
 

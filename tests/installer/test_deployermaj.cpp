@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDirIterator>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -56,6 +57,16 @@ QStringList dossiersBackup(const Livraison &l)
     return QDir(l.source).entryList({QStringLiteral("BackUp_Compta-*")}, QDir::Dirs);
 }
 
+// The copies prepared beside the targets that a deployment left behind.
+QStringList copiesRestantes(const QString &dossier)
+{
+    QStringList restes;
+    QDirIterator it(dossier, {QStringLiteral("*.zelcopy.*")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        restes << it.next();
+    return restes;
+}
+
 TEST(Deployeur, InstallationWithBackupManifestAndUninstallEntry)
 {
     Livraison l(QStringLiteral("installation"));
@@ -65,6 +76,7 @@ TEST(Deployeur, InstallationWithBackupManifestAndUninstallEntry)
     const Resultat r = deployer(l);
     ASSERT_TRUE(r.ok);
     l.VerifierContenus(true);
+    EXPECT_EQ(copiesRestantes(QFileInfo(l.Installe(QStringLiteral("ZCPT.exe"))).absolutePath()), QStringList());
 
     // One backup folder mirroring the download folder, holding the replaced originals.
     const QStringList backups = dossiersBackup(l);
@@ -278,6 +290,7 @@ TEST(Deployeur, FailedBackupFailsTheFileBeforeItIsTouched)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.erreur, TErreurDeploiement::edDeploiementOk);
     l.VerifierContenus(false);
+    EXPECT_EQ(copiesRestantes(QFileInfo(l.Installe(QStringLiteral("a.txt"))).absolutePath()), QStringList());
     EXPECT_EQ(LignesJournal().filter(QStringLiteral("Erreur lors de la sauvegarde du fichier")).size(), 1);
 }
 

@@ -111,6 +111,48 @@ TEST(Files, CopyKeepsDatesAndReplacesTheTargetWhole)
     EXPECT_EQ(read(base + "/dst.bin"), QByteArray(200000, 'z'));
 }
 
+TEST(Files, StagedCopyLeavesTheTargetUntilCommitted)
+{
+    const QString base = root("staged");
+    put(base + "/src.bin", QByteArray(300000, 's'));
+    QFile::setPermissions(base + "/src.bin", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const timespec times[2] = {{1500000000, 0}, {1500000000, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(base + "/src.bin").constData(), times, 0), 0);
+    put(base + "/dst.bin", "old content");
+
+    QString staged;
+    ASSERT_TRUE(StageCopyKeepingDates(base + "/src.bin", base + "/dst.bin", staged));
+    EXPECT_EQ(QFileInfo(staged).absolutePath(), QFileInfo(base + "/dst.bin").absolutePath()) << "beside, for the rename";
+    EXPECT_EQ(read(base + "/dst.bin"), "old content");
+    ASSERT_TRUE(SyncFileSystemOf(staged));
+    ASSERT_TRUE(CommitStaged(staged, base + "/dst.bin"));
+    EXPECT_EQ(read(base + "/dst.bin"), QByteArray(300000, 's'));
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(base + "/dst.bin").constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(QDir(base).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left";
+
+    // A commit that cannot rename deletes its staged file and keeps the target.
+    ASSERT_TRUE(StageCopyKeepingDates(base + "/src.bin", base + "/dst.bin", staged));
+    EXPECT_FALSE(CommitStaged(staged, base + "/no/such/folder/dst.bin"));
+    EXPECT_FALSE(QFileInfo::exists(staged));
+    EXPECT_FALSE(StageCopyKeepingDates(base + "/missing", base + "/dst.bin", staged));
+    EXPECT_FALSE(SyncFileSystemOf(base + "/missing"));
+}
+
+TEST(Files, UnflushedReplaceSwapsTheWholeContent)
+{
+    const QString base = root("unflushed");
+    put(base + "/f.bin", "old content that is longer");
+    ASSERT_TRUE(ReplaceFileUnflushed(base + "/f.bin", "new"));
+    EXPECT_EQ(read(base + "/f.bin"), "new");
+    ASSERT_TRUE(ReplaceFileUnflushed(base + "/g.bin", QByteArray(1 << 20, 'g')));
+    EXPECT_EQ(read(base + "/g.bin"), QByteArray(1 << 20, 'g'));
+    EXPECT_FALSE(ReplaceFileUnflushed(base + "/no/such/folder/f.bin", "x"));
+    EXPECT_EQ(QDir(base).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left";
+}
+
 TEST(Files, RemoveTreeDeletesLinksNotTheirTargets)
 {
     const QString base = root("remove");

@@ -68,6 +68,9 @@ void FakeUpdateServer::AddChannel(const QString &canal, const QString &codeAcces
 void FakeUpdateServer::AddDelivery(FakeDelivery delivery)
 {
     std::vector<int> cdnIds;
+    for (const FakeFile &f : delivery.Fichiers)
+        if (!f.Repertoire())
+            Checksum(f.Contenu);
     {
         std::lock_guard lock(fLock);
         for (const FakeFile &f : delivery.Fichiers)
@@ -111,6 +114,13 @@ void FakeUpdateServer::ClearRequests()
     fLog.clear();
 }
 
+QString FakeUpdateServer::Checksum(const QByteArray &bytes) const
+{
+    std::lock_guard lock(fChecksumLock);
+    const auto it = fChecksums.constFind(bytes);
+    return it != fChecksums.constEnd() ? *it : *fChecksums.insert(bytes, Md5Hex(bytes));
+}
+
 QString FakeUpdateServer::DeliveryJson(const FakeDelivery &d) const
 {
     QJsonArray files;
@@ -122,7 +132,7 @@ QString FakeUpdateServer::DeliveryJson(const FakeDelivery &d) const
         o["destination"] = f.Destination;
         o["emplacementActuel"] = f.Nom;
         o["etatFichier"] = "efATelecharger";
-        o["cleControle"] = f.Repertoire() ? QString() : Md5Hex(f.Contenu);
+        o["cleControle"] = f.Repertoire() ? QString() : Checksum(f.Contenu);
         o["tailleFichier"] = qint64(f.Contenu.size());
         o["tailleMorceaux"] = f.TailleMorceaux;
         o["fichierTemp"] = "";

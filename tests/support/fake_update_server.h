@@ -6,6 +6,7 @@
 #include "tests/support/loopback_http.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <map>
 #include <mutex>
@@ -93,6 +94,7 @@ private:
     std::optional<Fault> TakeFault(const std::string &operation, const std::map<std::string, std::string> &params);
     void Answer(const std::string &operation, const std::map<std::string, std::string> &params, httplib::Response &res);
     const FakeFile *FindFile(int id) const;
+    QString Checksum(const QByteArray &bytes) const;
 
     LoopbackServer fServer;
     std::string fToken;
@@ -101,6 +103,10 @@ private:
     std::vector<FakeDelivery> fDeliveries;
     std::vector<Fault> fFaults;
     std::vector<FakeRequest> fLog;
+    // A real server keeps its checksums: hashing every content again on each request
+    // would charge the server's work to the client being measured.
+    mutable std::mutex fChecksumLock;
+    mutable QHash<QByteArray, QString> fChecksums;
 };
 
 } // namespace zeltest
