@@ -9,7 +9,8 @@
 //   silent NAME MS                connects, says nothing for MS milliseconds
 //   serve NAME TIMEOUT            serves NAME for one message, prints "ready" then it
 //   caps                          prints its effective capabilities (hex)
-//   undumpable MS                 like sleep, with its /proc entries closed to its own user
+//   undumpable MS                 like sleep, with its /proc entries closed to its own user;
+//                                 prints "hidden" once they are
 //   instance TITLE                exit 0 when it became the single instance, 1 when not
 //   claim KEY [MS]                the same for a bare key, printing "won" or "lost"; a
 //                                 winner then answers for MS ms
@@ -165,6 +166,7 @@ int main(int argc, char **argv)
     }
     if (mode == "undumpable") {
         prctl(PR_SET_DUMPABLE, 0);
+        say("hidden");
         sleepMs(args.value(1).toInt());
         return 0;
     }
