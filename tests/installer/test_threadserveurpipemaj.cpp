@@ -3,11 +3,11 @@
 #include "platform/os/Pipes.h"
 #include "platform/rtl/MainThread.h"
 #include "tests/installer/attendre.h"
+#include "tests/support/pipe_waits.h"
 #include "tests/installer/manager_enregistreur.h"
 #include "tests/support/peer_process.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -28,9 +28,7 @@ protected:
         serveur = std::make_unique<TThreadServeurPipeMAJ>(nom);
         serveur->SetUpdateForms([this] { ++rafraichissements; });
         serveur->Start();
-        // The pipe exists once its socket is bound (a probing client would hold the server
-        // until the idle time-out).
-        ASSERT_TRUE(zeltest::Attendre([this] { return QFileInfo::exists(os::PipeSocketPath(nom)); }, 5s));
+        ASSERT_TRUE(zeltest::Attendre([this] { return zeltest::PipeListening(nom); }, 5s));
     }
     void TearDown() override
     {
