@@ -7,9 +7,9 @@
 #include "platform/os/Pipes.h"
 #include "platform/rtl/IniFiles.h"
 #include "tests/installer/attendre.h"
-#include "tests/support/pipe_waits.h"
 #include "tests/installer/manager_enregistreur.h"
 #include "tests/installer/livraison_fixture.h"
+#include "tests/support/pipe_waits.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -3,9 +3,10 @@
 #include "platform/os/Pipes.h"
 #include "platform/rtl/MainThread.h"
 #include "tests/installer/attendre.h"
-#include "tests/support/pipe_waits.h"
 #include "tests/installer/manager_enregistreur.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/pipe_waits.h"
+#include "tests/support/qstring_printer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -72,8 +73,8 @@ TEST_F(ServeurPipe, SilentClientTimesOutAndLaterResultsStillArrive)
 {
     os::SetPipeIdleTimeout(300);
     auto muet = zeltest::StartPeer({QStringLiteral("silent"), NomCompletPipe(nom), QStringLiteral("2500")});
-    // Let the silent client take the connection first.
-    zeltest::Attendre([] { return false; }, 200ms);
+    // The silent client is first in the server's queue.
+    ASSERT_EQ(zeltest::ReadPeerLine(*muet), "connected");
     ASSERT_TRUE(EnvoyerMessagePipe(nom, QStringLiteral("INSTALL?apres")));
     // Well before the silent client gives up by itself.
     ASSERT_TRUE(attendreMessages(1, 1500ms));
