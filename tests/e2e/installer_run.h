@@ -16,6 +16,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace zele2e {
 
 struct RunResult {
@@ -52,6 +54,13 @@ public:
         fEnv.insert(QStringLiteral("ZEL_REGISTRY_HKCU"), root + QStringLiteral("/registry/HKCU.reg"));
         fEnv.insert(QStringLiteral("ZEL_REGISTRY_HKLM"), root + QStringLiteral("/registry/HKLM.reg"));
         QDir().mkpath(root + QStringLiteral("/registry"));
+        // The program keeps its data folder (journals for the updater among them) beside
+        // itself: a link of its own keeps each run's out of the build tree.
+        const QString folder = root + QStringLiteral("/programme");
+        QDir().mkpath(folder);
+        fProgram = folder + u'/' + QFileInfo(QStringLiteral(ZEL_INSTALL_EXE)).fileName();
+        if (::link(ZEL_INSTALL_EXE, QFile::encodeName(fProgram).constData()) != 0)
+            QFile::copy(QStringLiteral(ZEL_INSTALL_EXE), fProgram);
     }
 
     QString Root() const { return fDir.path(); }
@@ -65,7 +74,7 @@ public:
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(fEnv);
         process->setWorkingDirectory(fDir.path());
-        process->start(QStringLiteral(ZEL_INSTALL_EXE), arguments);
+        process->start(fProgram, arguments);
         return process;
     }
 
@@ -120,6 +129,7 @@ public:
 
 private:
     QTemporaryDir fDir;
+    QString fProgram;
     QProcessEnvironment fEnv;
 };
 

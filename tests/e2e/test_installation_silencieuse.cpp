@@ -294,7 +294,8 @@ TEST_F(SilentInstall, SecondCopyEndsAtOnceWhileTheFirstRunsWithItsPasswordHidden
     EXPECT_EQ(second.ExitCode, 0);
     EXPECT_EQ(premier->state(), QProcess::Running);
     ASSERT_TRUE(premier->waitForFinished(60000));
-    EXPECT_EQ(premier->exitCode(), 0);
+    EXPECT_EQ(premier->exitCode(), 0) << premier->readAllStandardError().toStdString()
+                                      << fSandbox.Journal("BETA").toStdString();
     ExpectInstalled("ZELCompta", "ZCPT", 7);
 }
 

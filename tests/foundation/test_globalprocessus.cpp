@@ -136,21 +136,18 @@ TEST(GlobalProcessus, AProcessWhosePathCannotBeReadIsNotStoppedByThePathCheck)
     const QString program = CopyPeer("ferme", ferme);
     zeltest::OpenForUnprivileged(QFileInfo(program).absolutePath());
     // Runs as nobody and hides its /proc entries; a caller of the same user can still kill it.
-    QProcess hidden;
-    hidden.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program, "undumpable", "30000"});
-    ASSERT_TRUE(hidden.waitForStarted());
-    const auto pid = static_cast<std::uint32_t>(hidden.processId());
-    ASSERT_TRUE(rtl::WaitUntil([&] {
-        QFile status(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        return status.open(QIODevice::ReadOnly) && status.readAll().contains("undumpable");
-    }, std::chrono::milliseconds(5000)));
+    const auto hidden = zeltest::StartPeer({"undumpable", "30000"},
+                                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, program);
+    const auto pid = static_cast<std::uint32_t>(hidden->processId());
+    // Until the peer says so, its path is still readable (or it is still setpriv).
+    ASSERT_EQ(zeltest::ReadPeerLine(*hidden), "hidden");
 
     const int withCheck = zeltest::AsUnprivileged([&] { return TerminerProgramme(program, true) ? 1 : 0; });
     EXPECT_EQ(withCheck, 0);
     EXPECT_TRUE(ProcessusExiste(pid));
     const int withoutCheck = zeltest::AsUnprivileged([&] { return TerminerProgramme(ferme, false) ? 1 : 0; });
     EXPECT_EQ(withoutCheck, 1);
-    EXPECT_TRUE(hidden.waitForFinished(5000));
+    EXPECT_TRUE(hidden->waitForFinished(5000));
 }
 
 TEST(GlobalProcessus, ShellVerbsRunProgramsDirectlyOrBehindTheElevationCommand)

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QProcess>
 #include <QVariantMap>
 #include <gtest/gtest.h>
@@ -42,7 +43,9 @@ protected:
     {
         // Before the first use of the session bus in this program.
         daemon = new QProcess;
+        // Its socket in the sandbox: the session configuration would leave it in /tmp.
         daemon->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                     QStringLiteral("--address=unix:tmpdir=") + QDir::tempPath(),
                                                      QStringLiteral("--print-address=1")});
         ASSERT_TRUE(daemon->waitForReadyRead(10000));
         qputenv("DBUS_SESSION_BUS_ADDRESS", daemon->readLine().trimmed());

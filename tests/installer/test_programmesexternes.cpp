@@ -9,6 +9,7 @@
 #include "tests/installer/attendre.h"
 #include "tests/installer/manager_enregistreur.h"
 #include "tests/installer/livraison_fixture.h"
+#include "tests/support/pipe_waits.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -29,7 +30,7 @@ protected:
         nom = QStringLiteral("Pipe_ZELSuiteExt%1").arg(QCoreApplication::applicationPid());
         serveur = std::make_unique<TThreadServeurPipeMAJ>(nom);
         serveur->Start();
-        ASSERT_TRUE(Attendre([this] { return QFileInfo::exists(os::PipeSocketPath(nom)); }, 5s));
+        ASSERT_TRUE(Attendre([this] { return zeltest::PipeListening(nom); }, 5s));
     }
     void TearDown() override
     {

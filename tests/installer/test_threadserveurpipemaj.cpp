@@ -5,9 +5,10 @@
 #include "tests/installer/attendre.h"
 #include "tests/installer/manager_enregistreur.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/pipe_waits.h"
+#include "tests/support/qstring_printer.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -28,9 +29,7 @@ protected:
         serveur = std::make_unique<TThreadServeurPipeMAJ>(nom);
         serveur->SetUpdateForms([this] { ++rafraichissements; });
         serveur->Start();
-        // The pipe exists once its socket is bound (a probing client would hold the server
-        // until the idle time-out).
-        ASSERT_TRUE(zeltest::Attendre([this] { return QFileInfo::exists(os::PipeSocketPath(nom)); }, 5s));
+        ASSERT_TRUE(zeltest::Attendre([this] { return zeltest::PipeListening(nom); }, 5s));
     }
     void TearDown() override
     {
@@ -74,8 +73,8 @@ TEST_F(ServeurPipe, SilentClientTimesOutAndLaterResultsStillArrive)
 {
     os::SetPipeIdleTimeout(300);
     auto muet = zeltest::StartPeer({QStringLiteral("silent"), NomCompletPipe(nom), QStringLiteral("2500")});
-    // Let the silent client take the connection first.
-    zeltest::Attendre([] { return false; }, 200ms);
+    // The silent client is first in the server's queue.
+    ASSERT_EQ(zeltest::ReadPeerLine(*muet), "connected");
     ASSERT_TRUE(EnvoyerMessagePipe(nom, QStringLiteral("INSTALL?apres")));
     // Well before the silent client gives up by itself.
     ASSERT_TRUE(attendreMessages(1, 1500ms));

@@ -5,9 +5,52 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace zeltest {
+
+namespace {
+
+// Whether process `pid` holds the socket listening on 127.0.0.1:`port`. A port that merely
+// answers may belong to another test's server that took it once it was free.
+bool listensOn(qint64 pid, int port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local = QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    constexpr const char *kListen = "0A";
+    QByteArray inode;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 9 && fields[1] == local && fields[3] == kListen)
+            inode = fields[9];
+    }
+    if (inode.isEmpty())
+        return false;
+    const QString socket = QStringLiteral("socket:[%1]").arg(QString::fromLatin1(inode));
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds + u'/' + fd).endsWith(socket))
+            return true;
+    }
+    return false;
+}
+
+bool waitUntilListening(const QProcess &process, int port, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (process.state() == QProcess::Running && std::chrono::steady_clock::now() < deadline) {
+        if (listensOn(process.processId(), port))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
 
 TinyProxy::TinyProxy(const QString &user, const QString &password)
 {
@@ -35,8 +78,7 @@ TinyProxy::TinyProxy(const QString &user, const QString &password)
         fProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         fProcess->setStandardOutputFile(QProcess::nullDevice());
         fProcess->start();
-        if (fProcess->waitForStarted(5000) && WaitForPort(fPort, 5000)
-            && fProcess->state() == QProcess::Running)
+        if (fProcess->waitForStarted(5000) && waitUntilListening(*fProcess, fPort, 5000))
             return;
         fProcess->kill();
         fProcess->waitForFinished(2000);

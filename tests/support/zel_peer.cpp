@@ -6,10 +6,11 @@
 //   elevate LOG PROGRAM ARGS...   a recording elevation command: logs, then runs PROGRAM
 //   send NAME TEXT                sends one message; prints "connected" once the pipe opened
 //   split NAME PART1 PART2 MS     writes PART1, waits MS, writes PART2, closes
-//   silent NAME MS                connects, says nothing for MS milliseconds
+//   silent NAME MS                connects (prints "connected"), says nothing for MS milliseconds
 //   serve NAME TIMEOUT            serves NAME for one message, prints "ready" then it
 //   caps                          prints its effective capabilities (hex)
-//   undumpable MS                 like sleep, with its /proc entries closed to its own user
+//   undumpable MS                 like sleep, with its /proc entries closed to its own user;
+//                                 prints "hidden" once they are
 //   instance TITLE                exit 0 when it became the single instance, 1 when not
 //   claim KEY [MS]                the same for a bare key, printing "won" or "lost"; a
 //                                 winner then answers for MS ms
@@ -127,6 +128,7 @@ int main(int argc, char **argv)
         const int fd = rawConnect(args.value(1));
         if (fd < 0)
             return 3;
+        say("connected");
         sleepMs(args.value(2).toInt());
         close(fd);
         return 0;
@@ -165,6 +167,7 @@ int main(int argc, char **argv)
     }
     if (mode == "undumpable") {
         prctl(PR_SET_DUMPABLE, 0);
+        say("hidden");
         sleepMs(args.value(1).toInt());
         return 0;
     }
