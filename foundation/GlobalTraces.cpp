@@ -72,7 +72,7 @@ void ajouterLigne(const QString &fichier, const QByteArray &ligne)
 const QString kNomsSecrets = QStringLiteral(
     "access_token|refresh_token|id_token|token|password|passwd|pwd|mdp|motdepasse|client_secret|secret|"
     "code_verifier|code|api_key|apikey|key|oauth_token_secret|oauth_token|oauth_signature|signature|sig|"
-    "client_assertion|assertion");
+    "client_assertion|assertion|codeaccescanal|canalkey");
 
 struct TMasque {
     QRegularExpression motif;

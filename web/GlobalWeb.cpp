@@ -348,33 +348,8 @@ QString HoteServiceStatistiques()
 
 QString FormaterZoomEcran(int pixelsParPouce) { return QStringLiteral("%1%").arg(pixelsParPouce * 100 / 96); }
 
-QString MasquerSecretsURL(const QString &url)
-{
-    static const QStringList secrets = {
-        "password", "passwd", "pwd", "mdp", "motdepasse", "secret", "client_secret", "token", "access_token",
-        "refresh_token", "id_token", "code", "code_verifier", "oauth_signature", "api_key", "apikey", "key",
-        "signature", "assertion", "codeaccescanal", "canalkey"};
-    QString out = url;
-    // user:password@ before the host
-    const qsizetype scheme = out.indexOf(QStringLiteral("://"));
-    if (scheme >= 0) {
-        const qsizetype hostEnd = out.indexOf(u'/', scheme + 3);
-        const qsizetype at = out.lastIndexOf(u'@', hostEnd < 0 ? -1 : hostEnd);
-        const qsizetype colon = out.indexOf(u':', scheme + 3);
-        if (at > scheme && colon > scheme && colon < at)
-            out.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
-    }
-    const qsizetype query = out.indexOf(u'?');
-    if (query < 0)
-        return out;
-    QStringList items = out.mid(query + 1).split(u'&');
-    for (QString &item : items) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (eq > 0 && secrets.contains(QUrl::fromPercentEncoding(item.left(eq).toUtf8()), Qt::CaseInsensitive))
-            item = item.left(eq + 1) + QStringLiteral("***");
-    }
-    return out.left(query + 1) + items.join(u'&');
-}
+// The trace's one masker serves URLs too, so both keep the same list of secret names.
+QString MasquerSecretsURL(const QString &url) { return MasquerSecrets(url); }
 
 // ============================================================ TWebClient
 
