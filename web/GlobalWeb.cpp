@@ -23,7 +23,6 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QSysInfo>
-#include <QUrl>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
