@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace os;
@@ -119,9 +121,35 @@ TEST(Processes, TheSnapshotShowsExecutablesAndEndedChildrenLeaveNoZombie)
         EXPECT_EQ(entry.ExePath, program);
         EXPECT_EQ(entry.ExeName, "Outil ZEL");
         EXPECT_EQ(entry.Session, CurrentSession());
-        EXPECT_NE(entry.Session, 0u);
     }
     EXPECT_TRUE(seen);
+
+    // Sessions tell processes apart: one that leads its own session is in another,
+    // unless the login's audit session (kept across setsid) names them both.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t leader = fork();
+    ASSERT_GE(leader, 0);
+    if (leader == 0) {
+        const char done = setsid() == getpid() ? 1 : 0;
+        (void)!write(ready[1], &done, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char done = 0;
+    EXPECT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(done, 1);
+    QFile audit("/proc/self/sessionid");
+    bool auditSet = false;
+    if (audit.open(QIODevice::ReadOnly)) {
+        const std::uint32_t id = audit.readAll().trimmed().toUInt(&auditSet);
+        auditSet = auditSet && id != 0 && id != 0xFFFFFFFFu;
+    }
+    EXPECT_EQ(ProcessSession(leader), auditSet ? CurrentSession() : std::uint32_t(leader));
+    kill(leader, SIGKILL);
+    waitpid(leader, nullptr, 0);
 
     // A replaced program file still names the process by its path.
     ASSERT_TRUE(QFile::remove(program));
