@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -68,8 +69,10 @@ public:
         {
             std::lock_guard guard(fLock);
             if (own >= 0 && fRunning && fWaiting.size() < kMaxWaiting) {
+                // The worker waits only on an empty queue.
+                if (fWaiting.empty())
+                    fWake.notify_one();
                 fWaiting.push_back(own);
-                fWake.notify_one();
                 return;
             }
         }
@@ -84,7 +87,10 @@ private:
     TWriteback()
     {
         try {
-            std::thread([this] { Run(); }).detach();
+            std::thread([this] {
+                ::pthread_setname_np(::pthread_self(), "ZELWriteback");
+                Run();
+            }).detach();
             fRunning = true;
         } catch (const std::system_error &) {
         }
