@@ -7,9 +7,15 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace os {
@@ -42,9 +48,81 @@ struct Fd {
     }
 };
 
-// Starts writing the file's data to disk without waiting, so that a later flush of the
-// file system finds little left to write.
-void startWriteback(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+// Starts writing files' data to disk, so that a later flush of the file system finds
+// little left to write. Starting it means handing every page to the disk, work that a
+// download or a copy need not wait for: a thread of its own does it. A few files at most
+// wait their turn, each on a descriptor of its own; past that, or without the thread, the
+// caller does it.
+class TWriteback {
+public:
+    static TWriteback &Instance()
+    {
+        // Never destroyed: a worker parked at exit, or absent in a forked child, must not
+        // be joined. The kernel closes what is left.
+        static TWriteback *const instance = new TWriteback;
+        return *instance;
+    }
+
+    void Start(int fd)
+    {
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        {
+            std::lock_guard guard(fLock);
+            if (own >= 0 && fRunning && fWaiting.size() < kMaxWaiting) {
+                // The worker waits only on an empty queue.
+                if (fWaiting.empty())
+                    fWake.notify_one();
+                fWaiting.push_back(own);
+                return;
+            }
+        }
+        if (own >= 0)
+            ::close(own);
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+private:
+    static constexpr std::size_t kMaxWaiting = 16;
+
+    TWriteback()
+    {
+        try {
+            std::thread([this] {
+                ::pthread_setname_np(::pthread_self(), "ZELWriteback");
+                Run();
+            }).detach();
+            fRunning = true;
+        } catch (const std::system_error &) {
+        }
+    }
+
+    [[noreturn]] void Run()
+    {
+        for (;;) {
+            int fd;
+            {
+                std::unique_lock guard(fLock);
+                fWake.wait(guard, [this] { return !fWaiting.empty(); });
+                fd = fWaiting.front();
+                fWaiting.pop_front();
+            }
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+    }
+
+    std::mutex fLock;
+    std::condition_variable fWake;
+    std::deque<int> fWaiting;
+    bool fRunning = false;
+};
+
+void startWriteback(int fd)
+{
+    const int saved = errno;
+    TWriteback::Instance().Start(fd);
+    errno = saved;
+}
 
 bool copyBytes(int in, int out)
 {

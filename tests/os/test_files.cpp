@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -151,6 +153,32 @@ TEST(Files, UnflushedReplaceSwapsTheWholeContent)
     EXPECT_EQ(read(base + "/g.bin"), QByteArray(1 << 20, 'g'));
     EXPECT_FALSE(ReplaceFileUnflushed(base + "/no/such/folder/f.bin", "x"));
     EXPECT_EQ(QDir(base).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left";
+}
+
+// Writeback goes on behind the caller on descriptors of its own: none may stay open,
+// or a long installation would run out of them.
+TEST(Files, WritebackKeepsNoDescriptorOpen)
+{
+    const QString base = root("writeback");
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    };
+    ASSERT_TRUE(ReplaceFileUnflushed(base + "/first.bin", "x"));
+    const QByteArray content(64 * 1024, 'w');
+    const auto before = openDescriptors();
+    for (int i = 0; i < 300; ++i) {
+        const QString name = base + QStringLiteral("/f%1.bin").arg(i % 50);
+        ASSERT_TRUE(ReplaceFileUnflushed(name, content));
+        QString staged;
+        ASSERT_TRUE(StageCopyKeepingDates(name, base + QStringLiteral("/c%1.bin").arg(i % 50), staged));
+        ASSERT_TRUE(CommitStaged(staged, base + QStringLiteral("/c%1.bin").arg(i % 50)));
+    }
+    const QDeadlineTimer deadline(10000);
+    while (openDescriptors() > before && !deadline.hasExpired())
+        QThread::msleep(1);
+    EXPECT_LE(openDescriptors(), before);
+    EXPECT_EQ(read(base + "/f49.bin"), content);
+    EXPECT_EQ(read(base + "/c49.bin"), content);
 }
 
 TEST(Files, RemoveTreeDeletesLinksNotTheirTargets)

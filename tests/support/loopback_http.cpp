@@ -118,6 +118,12 @@ LoopbackServer::LoopbackServer(Mode mode) : fMode(mode)
     fServer->Get(any, dispatch).Post(any, dispatch).Put(any, dispatch).Patch(any, dispatch).Delete(any, dispatch)
         .Options(any, dispatch);
     fServer->set_keep_alive_timeout(2);
+    // As a production server or content-delivery network does: a client keeps its
+    // connection for a whole run, and an answer's tail is not held back by Nagle. The
+    // library's defaults (a new connection after 5 requests, Nagle on) make the second
+    // answer on many connections wait 40 ms for a delayed ACK.
+    fServer->set_keep_alive_max_count(1000000);
+    fServer->set_tcp_nodelay(true);
     fPort = fServer->bind_to_any_port("127.0.0.1");
     if (fPort <= 0)
         throw std::runtime_error("no free loopback port");

@@ -398,6 +398,35 @@ TEST(WebClient, DownloadsWithProgressAbortAndFiles)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"f.bin", "petit.txt"})); // no leftovers
 }
 
+// Many small files come one after the other: each must not cost a new connection, with
+// or without a progress event and whatever the request.
+TEST(WebClient, SuccessiveRequestsShareOneConnection)
+{
+    RawTcpServer server([](int s, RawTcpServer &) {
+        for (int n = 0;; ++n) {
+            const std::string head = RawTcpServer::ReadRequestHead(s);
+            if (head.empty())
+                return;
+            const std::string body = "fichier " + std::to_string(n);
+            RawTcpServer::Send(s, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                                      + std::to_string(body.size()) + "\r\n\r\n" + body);
+        }
+    });
+    {
+        TWebClient client;
+        for (int n = 0; n < 6; ++n) {
+            if (n % 2 == 0)
+                client.SetOnReceiveData([](TWebClient &, qint64, qint64, bool &) {});
+            rtl::TMemoryStream memory;
+            EXPECT_TRUE(client.TelechargerFichierVersStream(server.Url("/cdn/" + QString::number(n)), &memory));
+            client.SetOnReceiveData({});
+            EXPECT_EQ(memory.Memory(), "fichier " + QByteArray::number(n));
+        }
+        EXPECT_EQ(client.Get(server.Url("/api"))->StatusCode, 200);
+    }
+    EXPECT_EQ(server.Connections(), 1);
+}
+
 namespace {
 
 // Records, with each box, whether it came on the main thread.
