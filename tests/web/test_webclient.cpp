@@ -302,8 +302,9 @@ TEST(WebClient, NetworkFailuresEndInTheResponse)
         ASSERT_TRUE(response) << row.name;
         EXPECT_EQ(response->StatusCode, -1) << row.name;
         EXPECT_EQ(response->StatusMessage, row.message) << row.name;
-        if (row.server)
+        if (row.server) {
             EXPECT_EQ(row.server->Connections(), row.attempts) << row.name;
+        }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << row.name;
     }
 }
