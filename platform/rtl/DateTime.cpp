@@ -921,9 +921,17 @@ bool TryISO8601ToDate(const QString &s, TDateTime &value, bool returnUTC)
                         ++pos;
                     if (pos == start)
                         return false;
-                    // Rounded to the millisecond; a carry moves the whole moment.
-                    const double fraction = (QStringLiteral("0.") + s.mid(start, pos - start)).toDouble();
-                    fractionMs = std::llround(fraction * 1000);
+                    if (pos - start <= 3) {
+                        // Whole milliseconds, the usual case: read as they stand.
+                        qsizetype at = start;
+                        int digits;
+                        Digits(s, at, int(pos - start), digits);
+                        fractionMs = digits * (pos - start == 1 ? 100 : pos - start == 2 ? 10 : 1);
+                    } else {
+                        // Rounded to the millisecond; a carry moves the whole moment.
+                        const double fraction = (QStringLiteral("0.") + s.mid(start, pos - start)).toDouble();
+                        fractionMs = std::llround(fraction * 1000);
+                    }
                 }
             }
         }
