@@ -225,12 +225,16 @@ void TJSONDeSerialiseur::FillFields(const TJSONValue &json, const TTypeInfo *typ
         return;
     for (int i = 0; i < json.Count(); ++i) {
         const QString &key = json.Name(i);
+        // Texts from the writer hold the fields in plan order: the pair's own position first.
         const FieldPlan *field = nullptr;
-        for (const FieldPlan &f : plan)
-            if (EqualsAsciiNoCase(f.Key, key)) {
-                field = &f;
-                break;
-            }
+        if (std::size_t(i) < plan.size() && plan[std::size_t(i)].FirstOfKey && EqualsAsciiNoCase(plan[std::size_t(i)].Key, key))
+            field = &plan[std::size_t(i)];
+        else
+            for (const FieldPlan &f : plan)
+                if (EqualsAsciiNoCase(f.Key, key)) {
+                    field = &f;
+                    break;
+                }
         if (!field || field->Skip)
             continue;
         void *address = AddressOf(type, value, field->Path);

@@ -4,6 +4,7 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/RestJson.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace rtl;
@@ -275,9 +276,11 @@ const TReglagesJSON::Plan &TReglagesJSON::PlanFor(const TTypeInfo *type)
         const TTypeInfo *t = path.Field->Type;
         const bool wrapper = (IsGenericOf(t, u"Nullable") || IsGenericOf(t, u"Proxy")) && t->Fields.size() == 2 &&
                              GenericElementType(t) != nullptr;
-        plan.push_back({path, NomJSONChamp(*path.Field),
+        QString key = NomJSONChamp(*path.Field);
+        const bool first = std::none_of(plan.begin(), plan.end(), [&](const FieldPlan &f) { return EqualsAsciiNoCase(f.Key, key); });
+        plan.push_back({path, std::move(key),
                         ChampAIgnorer(*path.Field, fIgnorer_ID_Table_Aurelius, fIgnorer_Version_Table_Aurelius),
-                        wrapper ? &t->Fields[0] : nullptr, wrapper ? &t->Fields[1] : nullptr});
+                        wrapper ? &t->Fields[0] : nullptr, wrapper ? &t->Fields[1] : nullptr, first});
     }
     return fPlans.emplace(type, std::move(plan)).first->second;
 }

@@ -64,6 +64,8 @@ protected:
         // A Nullable or Proxy whose element type is known: its flag and value fields.
         const rtl::TField *WrapperFlag;
         const rtl::TField *WrapperValue;
+        // No earlier field has the same key, letter case aside.
+        bool FirstOfKey;
     };
     using Plan = std::vector<FieldPlan>;
     const Plan &PlanFor(const rtl::TTypeInfo *type);

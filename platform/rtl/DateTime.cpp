@@ -924,7 +924,7 @@ bool TryISO8601ToDate(const QString &s, TDateTime &value, bool returnUTC)
                     if (pos - start <= 3) {
                         // Whole milliseconds, the usual case: read as they stand.
                         qsizetype at = start;
-                        int digits;
+                        int digits = 0;
                         Digits(s, at, int(pos - start), digits);
                         fractionMs = digits * (pos - start == 1 ? 100 : pos - start == 2 ? 10 : 1);
                     } else {

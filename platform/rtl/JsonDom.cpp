@@ -413,34 +413,44 @@ private:
             ++fPos;
             return true;
         }
-        out.clear();
-        out.append(reinterpret_cast<const QChar *>(runStart), fPos - runStart);
+        // Escapes only shorten the text: room for all up to the closing quote, found as
+        // the decoding below will find it.
+        const char16_t *close = fPos;
+        while (close < fEnd && *close != u'"') {
+            if (*close == u'\\' && ++close == fEnd)
+                break;
+            ++close;
+        }
+        if (close >= fEnd)
+            return false;
+        out.resize(close - runStart);
+        char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+        char16_t *w = std::copy(runStart, fPos, begin);
         while (fPos < fEnd) {
             const char16_t c = *fPos;
             if (c == u'"') {
                 ++fPos;
+                out.resize(w - begin);
                 return true;
             }
             if (c < 32)
                 return false;
             if (c != u'\\') {
-                runStart = fPos;
-                while (fPos < fEnd && *fPos != u'"' && *fPos != u'\\' && *fPos >= 32)
-                    ++fPos;
-                out.append(reinterpret_cast<const QChar *>(runStart), fPos - runStart);
+                *w++ = c;
+                ++fPos;
                 continue;
             }
             if (++fPos >= fEnd)
                 return false;
             switch (*fPos) {
-            case u'"': out.append(u'"'); break;
-            case u'\\': out.append(u'\\'); break;
-            case u'/': out.append(u'/'); break;
-            case u'b': out.append(QChar(8)); break;
-            case u'f': out.append(QChar(12)); break;
-            case u'n': out.append(QChar(10)); break;
-            case u'r': out.append(QChar(13)); break;
-            case u't': out.append(QChar(9)); break;
+            case u'"': *w++ = u'"'; break;
+            case u'\\': *w++ = u'\\'; break;
+            case u'/': *w++ = u'/'; break;
+            case u'b': *w++ = 8; break;
+            case u'f': *w++ = 12; break;
+            case u'n': *w++ = 10; break;
+            case u'r': *w++ = 13; break;
+            case u't': *w++ = 9; break;
             case u'u': {
                 if (fEnd - fPos < 5)
                     return false;
@@ -451,7 +461,7 @@ private:
                         return false;
                     code = code * 16 + h;
                 }
-                out.append(QChar(char16_t(code)));
+                *w++ = char16_t(code);
                 fPos += 4;
                 break;
             }

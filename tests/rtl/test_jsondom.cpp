@@ -20,7 +20,8 @@ TEST(JsonDom, KeepsPairOrderDuplicatesAndNumberText)
 TEST(JsonDom, RefusesWithoutRaising)
 {
     const char16_t *bad[] = {u"", u" ", u"{", u"[1,]", u"{\"a\" 1}", u"01", u"1.", u"-", u"[1] x",
-                             u"\"a\tb\"", u"\"\\x\"", u"\"\\u12G4\"", u"tru", u"{'a':1}", u"[1,,2]", u"\"abc"};
+                             u"\"a\tb\"", u"\"\\x\"", u"\"\\u12G4\"", u"tru", u"{'a':1}", u"[1,,2]", u"\"abc",
+                             u"\"a\\\"", u"\"a\\", u"\"\\u00e9", u"[\"\\n\"", u"\"\\u00\""};
     for (const char16_t *text : bad)
         EXPECT_FALSE(TJSONValue::Parse(QStringView(text))) << QString::fromUtf16(text).toStdString();
 }
@@ -103,6 +104,9 @@ TEST(JsonDom, EveryCharacterEscapedWhereverItStands)
                 const QString expected = u'"' + QString(at, u'a') + QString::fromUtf16(escaped) +
                                          QString(length - at - 1, u'a') + u'"';
                 EXPECT_EQ(TJSONValue::String(text).ToJSON(), expected) << int(c) << " at " << at << " of " << length;
+                const auto back = TJSONValue::Parse(QStringView(expected));
+                ASSERT_TRUE(back) << int(c) << " at " << at << " of " << length;
+                EXPECT_EQ(back->Text(), text) << int(c) << " at " << at << " of " << length;
             }
         }
     }
