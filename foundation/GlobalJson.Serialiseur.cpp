@@ -234,6 +234,8 @@ bool EqualsAsciiNoCase(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
+    if (a == b) // the usual case, compared many at a time
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x == y)

@@ -314,6 +314,30 @@ TJSONValue &TJSONBuilder::Put(TJSONValue value)
 
 // --- parsing ---------------------------------------------------------------------------
 
+namespace {
+
+// The first character from `p` that ends a plain run of a JSON string: a quote, a backslash
+// or a control character; `end` when none does.
+const char16_t *PlainRunEnd(const char16_t *p, const char16_t *end)
+{
+#ifdef __SSE2__
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i stop = _mm_or_si128(
+            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_setzero_si128()),
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+        p += 8;
+    }
+#endif
+    while (p < end && *p != u'"' && *p != u'\\' && *p >= 32)
+        ++p;
+    return p;
+}
+
+} // namespace
+
 class TJSONParser {
 public:
     TJSONParser(QStringView text, int maxDepth)
@@ -406,8 +430,7 @@ private:
     {
         ++fPos; // opening quote
         const char16_t *runStart = fPos;
-        while (fPos < fEnd && *fPos != u'"' && *fPos != u'\\' && *fPos >= 32)
-            ++fPos;
+        fPos = PlainRunEnd(fPos, fEnd);
         if (fPos < fEnd && *fPos == u'"') {
             out = QString(reinterpret_cast<const QChar *>(runStart), fPos - runStart);
             ++fPos;
@@ -436,8 +459,9 @@ private:
             if (c < 32)
                 return false;
             if (c != u'\\') {
-                *w++ = c;
-                ++fPos;
+                const char16_t *run = fPos;
+                fPos = PlainRunEnd(fPos, fEnd);
+                w = std::copy(run, fPos, w);
                 continue;
             }
             if (++fPos >= fEnd)
@@ -576,9 +600,7 @@ private:
     bool ParseKey(QString &out)
     {
         const char16_t *start = fPos + 1;
-        const char16_t *p = start;
-        while (p < fEnd && *p != u'"' && *p != u'\\' && *p >= 32)
-            ++p;
+        const char16_t *p = PlainRunEnd(start, fEnd);
         if (p >= fEnd || *p != u'"' || p - start > 64)
             return ParseString(out);
         const QStringView view(start, p - start);

@@ -154,3 +154,35 @@ TEST(JsonDom, WriterPlacesSeparatorsAndAppends)
     ASSERT_EQ(parsed->Count(), 20000);
     EXPECT_EQ(parsed->Item(12345).Text(), u"element 12345 \\");
 }
+
+TEST(JsonDom, RawCharactersReadWhereverTheyStand)
+{
+    // Plain runs are scanned eight characters at a time too: every position of a block,
+    // before and after an escape, with the code units on either side of the limits.
+    const char16_t plain[] = {0x20, 0x7F, 0x80, 0x7FFF, 0x8000, 0xFFDF, 0xFFE0, 0xFFFF, 0xD800, u'/'};
+    const char16_t control[] = {0x00, 0x0A, 0x1F};
+    const std::pair<const char16_t *, const char16_t *> sides[] = {{u"", u""}, {u"", u"\\n"}, {u"\\t", u""}};
+    for (auto [before, after] : sides) {
+        const QString head = QString::fromUtf16(before), tail = QString::fromUtf16(after);
+        const QString decodedHead = head.isEmpty() ? QString() : QStringLiteral("\t");
+        const QString decodedTail = tail.isEmpty() ? QString() : QStringLiteral("\n");
+        for (int length : {1, 8, 9, 17}) {
+            for (int at = 0; at < length; ++at) {
+                for (char16_t c : plain) {
+                    QString text(length, u'a');
+                    text[at] = QChar(c);
+                    const QString json = u'"' + head + text + tail + u'"';
+                    const auto v = TJSONValue::Parse(QStringView(json));
+                    ASSERT_TRUE(v) << int(c) << " at " << at << " of " << length;
+                    EXPECT_EQ(v->Text(), decodedHead + text + decodedTail) << int(c) << " at " << at << " of " << length;
+                }
+                for (char16_t c : control) {
+                    QString text(length, u'a');
+                    text[at] = QChar(c);
+                    EXPECT_FALSE(TJSONValue::Parse(QStringView(u'"' + head + text + tail + u'"')))
+                        << int(c) << " at " << at << " of " << length;
+                }
+            }
+        }
+    }
+}
