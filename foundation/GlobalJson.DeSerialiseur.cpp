@@ -227,8 +227,9 @@ void TJSONDeSerialiseur::FillFields(const TJSONValue &json, const TTypeInfo *typ
         const QString &key = json.Name(i);
         // Texts from the writer hold the fields in plan order: the pair's own position first.
         const FieldPlan *field = nullptr;
-        if (std::size_t(i) < plan.size() && plan[std::size_t(i)].FirstOfKey && EqualsAsciiNoCase(plan[std::size_t(i)].Key, key))
-            field = &plan[std::size_t(i)];
+        const std::size_t at = std::size_t(i);
+        if (at < plan.size() && plan[at].FirstOfKey && EqualsAsciiNoCase(plan[at].Key, key))
+            field = &plan[at];
         else
             for (const FieldPlan &f : plan)
                 if (EqualsAsciiNoCase(f.Key, key)) {

@@ -279,7 +279,8 @@ const TReglagesJSON::Plan &TReglagesJSON::PlanFor(const TTypeInfo *type)
         const bool wrapper = (IsGenericOf(t, u"Nullable") || IsGenericOf(t, u"Proxy")) && t->Fields.size() == 2 &&
                              GenericElementType(t) != nullptr;
         QString key = NomJSONChamp(*path.Field);
-        const bool first = std::none_of(plan.begin(), plan.end(), [&](const FieldPlan &f) { return EqualsAsciiNoCase(f.Key, key); });
+        const bool first =
+            std::none_of(plan.begin(), plan.end(), [&](const FieldPlan &f) { return EqualsAsciiNoCase(f.Key, key); });
         plan.push_back({path, std::move(key),
                         ChampAIgnorer(*path.Field, fIgnorer_ID_Table_Aurelius, fIgnorer_Version_Table_Aurelius),
                         wrapper ? &t->Fields[0] : nullptr, wrapper ? &t->Fields[1] : nullptr, first});
