@@ -507,6 +507,18 @@ const TJsonSerialiseur::Regle &TJsonSerialiseur::RegleDe(const TTypeInfo *type)
     return fRegles.emplace(type, std::move(r)).first->second;
 }
 
+template <class Walk> QString TJsonSerialiseur::Texte(Walk walk)
+{
+    QString text;
+    TJSONWriter out(text);
+    Ecriture<TJSONWriter> ecriture(*this, out);
+    walk(ecriture);
+    out.Finish();
+    // The writer grows its room twice at a time: what is kept is given back.
+    text.squeeze();
+    return text;
+}
+
 std::optional<TJSONValue> TJsonSerialiseur::ElementVersJSON(const void *element, const TTypeInfo *type)
 {
     TJSONBuilder out;
@@ -516,11 +528,7 @@ std::optional<TJSONValue> TJsonSerialiseur::ElementVersJSON(const void *element,
 
 QString TJsonSerialiseur::ElementVersJSONString(const void *element, const TTypeInfo *type)
 {
-    QString text;
-    TJSONWriter out(text);
-    Ecriture<TJSONWriter>(*this, out).Element(element, type);
-    out.Finish();
-    return text;
+    return Texte([&](Ecriture<TJSONWriter> &walk) { walk.Element(element, type); });
 }
 
 std::optional<TJSONValue> TJsonSerialiseur::ObjetVersJSON(TObjectRef object)
@@ -532,9 +540,5 @@ std::optional<TJSONValue> TJsonSerialiseur::ObjetVersJSON(TObjectRef object)
 
 QString TJsonSerialiseur::ObjetVersJSONString(TObjectRef object)
 {
-    QString text;
-    TJSONWriter out(text);
-    Ecriture<TJSONWriter>(*this, out).Objet(object);
-    out.Finish();
-    return text;
+    return Texte([&](Ecriture<TJSONWriter> &walk) { walk.Objet(object); });
 }

@@ -116,6 +116,7 @@ private:
     // The walk over the values, writing text (rtl::TJSONWriter) or building a document
     // (rtl::TJSONBuilder) through the same calls.
     template <class Out> class Ecriture;
+    template <class Walk> QString Texte(Walk walk);
 
     // What the walk would otherwise work out from a type's names for each value.
     struct Regle {
