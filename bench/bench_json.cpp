@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 using namespace Bench;
 using nlohmann::ordered_json;
@@ -146,36 +147,36 @@ void Verifier()
                 l.FFichiers->Count());
 }
 
-void BM_Ours_Write(benchmark::State &state)
+void BM_Json_Ours_Write(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(NotreEcriture(Donnees()));
 }
 
-void BM_Nlohmann_Write(benchmark::State &state)
+void BM_Json_Nlohmann_Write(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(NlohmannEcrire(Donnees()));
 }
 
-void BM_Ours_Read(benchmark::State &state)
+void BM_Json_Ours_Read(benchmark::State &state)
 {
     const QString text = NotreEcriture(Donnees());
     for (auto _ : state)
         benchmark::DoNotOptimize(NotreLecture(text));
 }
 
-void BM_Nlohmann_Read(benchmark::State &state)
+void BM_Json_Nlohmann_Read(benchmark::State &state)
 {
     const std::string text = NlohmannEcrire(Donnees());
     for (auto _ : state)
         benchmark::DoNotOptimize(NlohmannLire(text));
 }
 
-BENCHMARK(BM_Ours_Write)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Nlohmann_Write)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ours_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Nlohmann_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Json_Ours_Write)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Json_Nlohmann_Write)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Json_Ours_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Json_Nlohmann_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Keeps each benchmark's median time to print the ratios: medians of repetitions resist
 // the load of a shared machine.
@@ -195,16 +196,21 @@ public:
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the four benchmarks run in mixed order, so that a change of load on
+    // the machine weighs on ours and on the reference alike; arguments given may override.
+    std::vector<char *> args{argv[0], const_cast<char *>("--benchmark_enable_random_interleaving=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     Verifier();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     if (t.size() == 4) {
-        const double write = t.at("BM_Ours_Write") / t.at("BM_Nlohmann_Write");
-        const double read = t.at("BM_Ours_Read") / t.at("BM_Nlohmann_Read");
-        const double both = (t.at("BM_Ours_Write") + t.at("BM_Ours_Read")) /
-                            (t.at("BM_Nlohmann_Write") + t.at("BM_Nlohmann_Read"));
+        const double write = t.at("BM_Json_Ours_Write") / t.at("BM_Json_Nlohmann_Write");
+        const double read = t.at("BM_Json_Ours_Read") / t.at("BM_Json_Nlohmann_Read");
+        const double both = (t.at("BM_Json_Ours_Write") + t.at("BM_Json_Ours_Read")) /
+                            (t.at("BM_Json_Nlohmann_Write") + t.at("BM_Json_Nlohmann_Read"));
         std::printf("bench_json: ratio ours / nlohmann: write %.2f, read %.2f, write and read %.2f (target <= 1.0)\n",
                     write, read, both);
     }

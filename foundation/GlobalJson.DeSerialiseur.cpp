@@ -34,17 +34,26 @@ bool IsHex(QChar c)
     return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
 }
 
+// The 36 characters of 8-4-4-4-12 hexadecimal groups.
+bool IsGUIDBody(QStringView body)
+{
+    bool ok = body.size() == 36;
+    for (qsizetype i = 0; ok && i < 36; ++i)
+        ok = (i == 8 || i == 13 || i == 18 || i == 23) ? body[i] == u'-' : IsHex(body[i]);
+    return ok;
+}
+
 QUuid ReadGUID(const QString &text)
 {
+    // The writer's form, without braces, is read as it stands.
+    if (IsGUIDBody(text))
+        return QUuid::fromString(text);
     QString braced = text;
     if (!braced.startsWith(u'{'))
         braced.prepend(u'{');
     if (!braced.endsWith(u'}'))
         braced.append(u'}');
-    bool ok = braced.size() == 38;
-    for (qsizetype i = 1; ok && i < 37; ++i)
-        ok = (i == 9 || i == 14 || i == 19 || i == 24) ? braced[i] == u'-' : IsHex(braced[i]);
-    if (!ok)
+    if (braced.size() != 38 || !IsGUIDBody(QStringView(braced).mid(1, 36)))
         throw EConvertError(texts::InvalidGUID.arg(braced));
     return QUuid::fromString(braced);
 }
@@ -225,12 +234,17 @@ void TJSONDeSerialiseur::FillFields(const TJSONValue &json, const TTypeInfo *typ
         return;
     for (int i = 0; i < json.Count(); ++i) {
         const QString &key = json.Name(i);
+        // Texts from the writer hold the fields in plan order: the pair's own position first.
         const FieldPlan *field = nullptr;
-        for (const FieldPlan &f : plan)
-            if (EqualsAsciiNoCase(f.Key, key)) {
-                field = &f;
-                break;
-            }
+        const std::size_t at = std::size_t(i);
+        if (at < plan.size() && plan[at].FirstOfKey && EqualsAsciiNoCase(plan[at].Key, key))
+            field = &plan[at];
+        else
+            for (const FieldPlan &f : plan)
+                if (EqualsAsciiNoCase(f.Key, key)) {
+                    field = &f;
+                    break;
+                }
         if (!field || field->Skip)
             continue;
         void *address = AddressOf(type, value, field->Path);

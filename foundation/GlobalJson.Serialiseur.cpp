@@ -4,6 +4,7 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/RestJson.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace rtl;
@@ -164,7 +165,40 @@ TDateTime TexteJSONVersDate(const QString &text, TFormatDateJSON format)
     return 0;
 }
 
-QString GUIDVersTexteJSON(const QUuid &guid) { return guid.toString(QUuid::WithoutBraces).toUpper(); }
+namespace {
+
+constexpr qsizetype kGUIDLength = 36;
+
+// The GUID text at `out`, without a Qt string in between: objects of a delivery list each
+// carry one.
+void PutGUID(char16_t *out, const QUuid &guid)
+{
+    static const char16_t hex[] = u"0123456789ABCDEF";
+    const auto put = [&out](std::uint64_t value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            *out++ = hex[(value >> shift) & 15];
+    };
+    put(guid.data1, 8);
+    *out++ = u'-';
+    put(guid.data2, 4);
+    *out++ = u'-';
+    put(guid.data3, 4);
+    *out++ = u'-';
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2)
+            *out++ = u'-';
+        put(guid.data4[i], 2);
+    }
+}
+
+} // namespace
+
+QString GUIDVersTexteJSON(const QUuid &guid)
+{
+    char16_t text[kGUIDLength];
+    PutGUID(text, guid);
+    return QString(reinterpret_cast<const QChar *>(text), kGUIDLength);
+}
 
 namespace GlobalJsonDetail {
 
@@ -177,8 +211,14 @@ bool IsGenericOf(const TTypeInfo *type, QStringView word)
 {
     if (type->Kind != TTypeKind::Record)
         return false;
-    const QString head = word.toString() + u'<';
-    return type->Name.startsWith(head) || type->Name.contains(u'.' + head);
+    // The word and "<", at the start or after a ".".
+    const QStringView name(type->Name);
+    for (qsizetype at = name.indexOf(word); at >= 0; at = name.indexOf(word, at + 1)) {
+        const qsizetype after = at + word.size();
+        if ((at == 0 || name[at - 1] == u'.') && after < name.size() && name[after] == u'<')
+            return true;
+    }
+    return false;
 }
 
 const TTypeInfo *GenericElementType(const TTypeInfo *type)
@@ -194,6 +234,8 @@ bool EqualsAsciiNoCase(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
+    if (a == b) // the usual case, compared many at a time
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x == y)
@@ -236,193 +278,267 @@ const TReglagesJSON::Plan &TReglagesJSON::PlanFor(const TTypeInfo *type)
         const TTypeInfo *t = path.Field->Type;
         const bool wrapper = (IsGenericOf(t, u"Nullable") || IsGenericOf(t, u"Proxy")) && t->Fields.size() == 2 &&
                              GenericElementType(t) != nullptr;
-        plan.push_back({path, NomJSONChamp(*path.Field),
+        QString key = NomJSONChamp(*path.Field);
+        const bool first =
+            std::none_of(plan.begin(), plan.end(), [&](const FieldPlan &f) { return EqualsAsciiNoCase(f.Key, key); });
+        plan.push_back({path, std::move(key),
                         ChampAIgnorer(*path.Field, fIgnorer_ID_Table_Aurelius, fIgnorer_Version_Table_Aurelius),
-                        wrapper ? &t->Fields[0] : nullptr, wrapper ? &t->Fields[1] : nullptr});
+                        wrapper ? &t->Fields[0] : nullptr, wrapper ? &t->Fields[1] : nullptr, first});
     }
     return fPlans.emplace(type, std::move(plan)).first->second;
 }
 
 // --- TJsonSerialiseur ---------------------------------------------------------------------
 
-void TJsonSerialiseur::Reset()
+// Each step writes one value and says so, or writes nothing and says so before any output:
+// callers then put null in its place (pairs, arrays) or leave it out (list items).
+template <class Out> class TJsonSerialiseur::Ecriture {
+public:
+    Ecriture(TJsonSerialiseur &owner, Out &out) : fOwner(owner), fOut(out)
+    {
+        owner.fElementsSerialises.clear();
+        owner.fAncestors.clear();
+    }
+
+    bool Element(const void *element, const TTypeInfo *type)
+    {
+        if (type->Kind == TTypeKind::Class)
+            return element && Objet(type->ClassType()->ClassOps.Actual(const_cast<void *>(element)));
+        return Valeur(const_cast<void *>(element), type);
+    }
+
+    bool Objet(TObjectRef object)
+    {
+        if (!object)
+            return false;
+        fOwner.fElementsSerialises.insert(object.Object);
+        fOwner.fAncestors.push_back(object.Object);
+        struct Pop {
+            std::vector<const void *> &stack;
+            ~Pop() { stack.pop_back(); }
+        } pop{fOwner.fAncestors};
+        if (const TTypeInfo *listClass = fOwner.RegleDe(object.Class).ClasseListe) {
+            Liste(object, listClass);
+            return true;
+        }
+        return Champs(object.Object, object.Class);
+    }
+
+private:
+    bool IsAncestor(const void *object) const
+    {
+        for (const void *a : fOwner.fAncestors)
+            if (a == object)
+                return true;
+        return false;
+    }
+
+    void OuNull(bool written)
+    {
+        if (!written)
+            fOut.Null();
+    }
+
+    bool Valeur(void *value, const TTypeInfo *type)
+    {
+        switch (type->Kind) {
+        case TTypeKind::Integer: fOut.Number(GetOrdinal(type, value)); return true;
+        case TTypeKind::Int64:
+            if (type->Unsigned)
+                fOut.Number(*static_cast<const quint64 *>(value));
+            else
+                fOut.Number(qint64(*static_cast<const qint64 *>(value)));
+            return true;
+        case TTypeKind::Float: {
+            const double number = double(GetFloat(type, value));
+            if (IsDateType(type)) {
+                if (number == 0)
+                    fOut.Null();
+                else
+                    fOut.String(DateVersTexteJSON(number, fOwner.fFormatDateJSON));
+            } else if (!std::isfinite(number)) {
+                // NaN and infinities have no JSON number form.
+                fOut.Null();
+            } else {
+                fOut.Number(QStringView(FloatText(number)));
+            }
+            return true;
+        }
+        case TTypeKind::Currency: fOut.Number(QStringView(CurrencyText(type->GetScaled(value)))); return true;
+        case TTypeKind::String: fOut.String(*static_cast<const QString *>(value)); return true;
+        case TTypeKind::Enumeration: {
+            const qint64 ordinal = GetOrdinal(type, value);
+            if (type->IsEnumBoolean()) {
+                fOut.Bool(ordinal != 0);
+            } else {
+                static const QString none;
+                const QStringList &texts = fOwner.RegleDe(type).Textes;
+                fOut.String(ordinal >= 0 && ordinal < texts.size() ? texts[ordinal] : none);
+            }
+            return true;
+        }
+        case TTypeKind::StaticArray:
+        case TTypeKind::DynArray: {
+            const bool isStatic = type->Kind == TTypeKind::StaticArray;
+            const int count = isStatic ? type->ElementCount : type->ArrayOps.Length(value);
+            const TTypeInfo *elementType = type->ElementType;
+            fOut.BeginArray();
+            for (int i = 0; i < count; ++i) {
+                void *element = isStatic ? static_cast<char *>(value) + std::ptrdiff_t(i) * type->ElementSize
+                                         : type->ArrayOps.Element(value, i);
+                // Positions are kept: an element without value stands as null.
+                if (elementType->Kind == TTypeKind::Class) {
+                    const TObjectRef ref = elementType->RefOps.Get(element);
+                    OuNull(ref && !IsAncestor(ref.Object) && Objet(ref));
+                } else {
+                    OuNull(Valeur(element, elementType));
+                }
+            }
+            fOut.EndArray();
+            return true;
+        }
+        case TTypeKind::Record: {
+            if (type->IsGUID()) {
+                const QUuid &guid = *static_cast<const QUuid *>(value);
+                if (guid.isNull()) {
+                    fOut.Null();
+                } else {
+                    char16_t text[kGUIDLength];
+                    PutGUID(text, guid);
+                    fOut.String(QStringView(text, kGUIDLength));
+                }
+                return true;
+            }
+            if (fOwner.RegleDe(type).Enveloppe) {
+                // Fields: the flag (FHasValue or FLoaded), then FValue.
+                const TField &flag = type->Fields[0];
+                const TField &inner = type->Fields[1];
+                if (GetOrdinal(flag.Type, flag.AddressIn(value)) == 0) {
+                    fOut.Null();
+                    return true;
+                }
+                void *innerValue = inner.AddressIn(value);
+                if (inner.Type->Kind == TTypeKind::Class) {
+                    const TObjectRef ref = inner.Type->RefOps.Get(innerValue);
+                    return ref && !IsAncestor(ref.Object) && Objet(ref);
+                }
+                return Valeur(innerValue, inner.Type);
+            }
+            return Champs(value, type);
+        }
+        case TTypeKind::Class: return Objet(type->RefOps.Get(value));
+        default: return false;
+        }
+    }
+
+    void Liste(TObjectRef object, const TTypeInfo *listClass)
+    {
+        const TTypeInfo *element = GenericElementType(listClass);
+        if (!element)
+            throw Exception(QStringLiteral("TJSONSerialiseur : Type générique enfant non trouvé"));
+        if (element->Kind != TTypeKind::Class)
+            throw Exception(QStringLiteral("TJSONSerialiseur : Type non gérer dans un TList ou TObjectList"));
+        fOut.BeginArray();
+        if (listClass->ListOps) {
+            const TListOps &ops = *listClass->ListOps;
+            void *list = UpcastTo(object.Class, listClass, object.Object);
+            const int count = ops.Count(list);
+            for (int i = 0; i < count; ++i) {
+                const TObjectRef item = ops.SlotType->RefOps.Get(ops.Slot(list, i));
+                if (!item || IsAncestor(item.Object))
+                    continue;
+                // Each item is converted as on its own, with an empty visited set.
+                fOwner.fElementsSerialises.clear();
+                Objet(item);
+            }
+        }
+        fOut.EndArray();
+    }
+
+    bool Champs(void *value, const TTypeInfo *type)
+    {
+        const Plan &plan = fOwner.PlanFor(type);
+        if (plan.empty())
+            return false;
+        fOut.BeginObject();
+        for (const FieldPlan &f : plan) {
+            if (f.Skip)
+                continue;
+            void *address = AddressOf(type, value, f.Path);
+            const TTypeInfo *fieldType = f.Path.Field->Type;
+            if (fieldType->Kind == TTypeKind::Class) {
+                const TObjectRef ref = fieldType->RefOps.Get(address);
+                if (ref && (fOwner.fElementsSerialises.count(ref.Object) || IsAncestor(ref.Object)))
+                    continue;
+                fOut.Key(f.Key);
+                OuNull(Objet(ref));
+            } else {
+                fOut.Key(f.Key);
+                OuNull(Valeur(address, fieldType));
+            }
+        }
+        fOut.EndObject();
+        return true;
+    }
+
+    TJsonSerialiseur &fOwner;
+    Out &fOut;
+};
+
+const TJsonSerialiseur::Regle &TJsonSerialiseur::RegleDe(const TTypeInfo *type)
 {
-    fElementsSerialises.clear();
-    fAncestors.clear();
+    auto it = fRegles.find(type);
+    if (it != fRegles.end())
+        return it->second;
+    Regle r;
+    switch (type->Kind) {
+    case TTypeKind::Record: r.Enveloppe = IsGenericOf(type, u"Nullable") || IsGenericOf(type, u"Proxy"); break;
+    case TTypeKind::Class: r.ClasseListe = ListClassOf(type); break;
+    case TTypeKind::Enumeration: {
+        QStringList mapped;
+        bool hasMapped;
+        EnumerationMode(type, mapped, hasMapped);
+        for (qsizetype i = 0; i < type->EnumNames.size() || i < mapped.size(); ++i)
+            r.Textes.append(TexteEnumeration(type, int(i)));
+        break;
+    }
+    default: break;
+    }
+    return fRegles.emplace(type, std::move(r)).first->second;
+}
+
+template <class Walk> QString TJsonSerialiseur::Texte(Walk walk)
+{
+    QString text;
+    TJSONWriter out(text);
+    Ecriture<TJSONWriter> ecriture(*this, out);
+    walk(ecriture);
+    out.Finish();
+    // The writer grows its room twice at a time: what is kept is given back.
+    text.squeeze();
+    return text;
 }
 
 std::optional<TJSONValue> TJsonSerialiseur::ElementVersJSON(const void *element, const TTypeInfo *type)
 {
-    Reset();
-    if (type->Kind == TTypeKind::Class) {
-        if (!element)
-            return std::nullopt;
-        return ObjectValue(type->ClassType()->ClassOps.Actual(const_cast<void *>(element)));
-    }
-    return ValeurVersJSON(const_cast<void *>(element), type);
+    TJSONBuilder out;
+    Ecriture<TJSONBuilder>(*this, out).Element(element, type);
+    return out.Take();
 }
 
 QString TJsonSerialiseur::ElementVersJSONString(const void *element, const TTypeInfo *type)
 {
-    const std::optional<TJSONValue> json = ElementVersJSON(element, type);
-    return json ? json->ToJSON() : QString();
+    return Texte([&](Ecriture<TJSONWriter> &walk) { walk.Element(element, type); });
 }
 
 std::optional<TJSONValue> TJsonSerialiseur::ObjetVersJSON(TObjectRef object)
 {
-    Reset();
-    return ObjectValue(object);
+    TJSONBuilder out;
+    Ecriture<TJSONBuilder>(*this, out).Objet(object);
+    return out.Take();
 }
 
 QString TJsonSerialiseur::ObjetVersJSONString(TObjectRef object)
 {
-    const std::optional<TJSONValue> json = ObjetVersJSON(object);
-    return json ? json->ToJSON() : QString();
-}
-
-bool TJsonSerialiseur::IsAncestor(const void *object) const
-{
-    for (const void *a : fAncestors)
-        if (a == object)
-            return true;
-    return false;
-}
-
-std::optional<TJSONValue> TJsonSerialiseur::ValeurVersJSON(void *value, const TTypeInfo *type)
-{
-    switch (type->Kind) {
-    case TTypeKind::Integer: return TJSONValue::Number(GetOrdinal(type, value));
-    case TTypeKind::Int64:
-        if (type->Unsigned)
-            return TJSONValue::Number(*static_cast<const quint64 *>(value));
-        return TJSONValue::Number(qint64(*static_cast<const qint64 *>(value)));
-    case TTypeKind::Float: {
-        const double number = double(GetFloat(type, value));
-        if (IsDateType(type))
-            return number == 0 ? TJSONValue::Null() : TJSONValue::String(DateVersTexteJSON(number, fFormatDateJSON));
-        // NaN and infinities have no JSON number form.
-        if (!std::isfinite(number))
-            return TJSONValue::Null();
-        return TJSONValue::Number(FloatText(number));
-    }
-    case TTypeKind::Currency: return TJSONValue::Number(CurrencyText(type->GetScaled(value)));
-    case TTypeKind::String: return TJSONValue::String(*static_cast<const QString *>(value));
-    case TTypeKind::Enumeration:
-        if (type->IsEnumBoolean())
-            return TJSONValue::Bool(GetOrdinal(type, value) != 0);
-        return TJSONValue::String(TexteEnumeration(type, int(GetOrdinal(type, value))));
-    case TTypeKind::StaticArray:
-    case TTypeKind::DynArray: {
-        const bool isStatic = type->Kind == TTypeKind::StaticArray;
-        const int count = isStatic ? type->ElementCount : type->ArrayOps.Length(value);
-        TJSONValue array = TJSONValue::Array();
-        array.Reserve(count);
-        for (int i = 0; i < count; ++i) {
-            void *element = isStatic ? static_cast<char *>(value) + std::ptrdiff_t(i) * type->ElementSize
-                                     : type->ArrayOps.Element(value, i);
-            std::optional<TJSONValue> item;
-            if (type->ElementType->Kind == TTypeKind::Class) {
-                const TObjectRef ref = type->ElementType->RefOps.Get(element);
-                if (ref && !IsAncestor(ref.Object))
-                    item = ObjectValue(ref);
-            } else {
-                item = ValeurVersJSON(element, type->ElementType);
-            }
-            // Positions are kept: an element without value stands as null.
-            array.Add(item ? std::move(*item) : TJSONValue::Null());
-        }
-        return array;
-    }
-    case TTypeKind::Record: {
-        if (type->IsGUID()) {
-            const QUuid &guid = *static_cast<const QUuid *>(value);
-            return guid.isNull() ? TJSONValue::Null() : TJSONValue::String(GUIDVersTexteJSON(guid));
-        }
-        if (IsGenericOf(type, u"Nullable") || IsGenericOf(type, u"Proxy")) {
-            // Fields: the flag (FHasValue or FLoaded), then FValue.
-            const TField &flag = type->Fields[0];
-            const TField &inner = type->Fields[1];
-            if (GetOrdinal(flag.Type, flag.AddressIn(value)) == 0)
-                return TJSONValue::Null();
-            void *innerValue = inner.AddressIn(value);
-            if (inner.Type->Kind == TTypeKind::Class) {
-                const TObjectRef ref = inner.Type->RefOps.Get(innerValue);
-                if (!ref || IsAncestor(ref.Object))
-                    return std::nullopt;
-                return ObjectValue(ref);
-            }
-            return ValeurVersJSON(innerValue, inner.Type);
-        }
-        return FieldsObject(value, type);
-    }
-    case TTypeKind::Class: return ObjectValue(type->RefOps.Get(value));
-    default: return std::nullopt;
-    }
-}
-
-std::optional<TJSONValue> TJsonSerialiseur::ObjectValue(TObjectRef object)
-{
-    if (!object)
-        return std::nullopt;
-    fElementsSerialises.insert(object.Object);
-    fAncestors.push_back(object.Object);
-    struct Pop {
-        std::vector<const void *> &stack;
-        ~Pop() { stack.pop_back(); }
-    } pop{fAncestors};
-    if (const TTypeInfo *listClass = ListClassOf(object.Class))
-        return ListItems(object, listClass);
-    return FieldsObject(object.Object, object.Class);
-}
-
-TJSONValue TJsonSerialiseur::ListItems(TObjectRef object, const TTypeInfo *listClass)
-{
-    const TTypeInfo *element = GenericElementType(listClass);
-    if (!element)
-        throw Exception(QStringLiteral("TJSONSerialiseur : Type générique enfant non trouvé"));
-    if (element->Kind != TTypeKind::Class)
-        throw Exception(QStringLiteral("TJSONSerialiseur : Type non gérer dans un TList ou TObjectList"));
-    TJSONValue array = TJSONValue::Array();
-    if (!listClass->ListOps)
-        return array;
-    const TListOps &ops = *listClass->ListOps;
-    void *list = UpcastTo(object.Class, listClass, object.Object);
-    const int count = ops.Count(list);
-    array.Reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const TObjectRef item = ops.SlotType->RefOps.Get(ops.Slot(list, i));
-        if (!item || IsAncestor(item.Object))
-            continue;
-        // Each item is converted as on its own, with an empty visited set.
-        fElementsSerialises.clear();
-        if (std::optional<TJSONValue> json = ObjectValue(item))
-            array.Add(std::move(*json));
-    }
-    return array;
-}
-
-std::optional<TJSONValue> TJsonSerialiseur::FieldsObject(void *value, const TTypeInfo *type)
-{
-    const Plan &plan = PlanFor(type);
-    if (plan.empty())
-        return std::nullopt;
-    TJSONValue object = TJSONValue::Object();
-    object.Reserve(int(plan.size()));
-    for (const FieldPlan &f : plan) {
-        if (f.Skip)
-            continue;
-        void *address = AddressOf(type, value, f.Path);
-        const TTypeInfo *fieldType = f.Path.Field->Type;
-        std::optional<TJSONValue> json;
-        if (fieldType->Kind == TTypeKind::Class) {
-            const TObjectRef ref = fieldType->RefOps.Get(address);
-            if (ref && (fElementsSerialises.count(ref.Object) || IsAncestor(ref.Object)))
-                continue;
-            json = ObjectValue(ref);
-        } else {
-            json = ValeurVersJSON(address, fieldType);
-        }
-        object.AddPair(f.Key, json ? std::move(*json) : TJSONValue::Null());
-    }
-    return object;
+    return Texte([&](Ecriture<TJSONWriter> &walk) { walk.Objet(object); });
 }

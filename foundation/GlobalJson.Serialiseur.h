@@ -64,6 +64,8 @@ protected:
         // A Nullable or Proxy whose element type is known: its flag and value fields.
         const rtl::TField *WrapperFlag;
         const rtl::TField *WrapperValue;
+        // No earlier field has the same key, letter case aside.
+        bool FirstOfKey;
     };
     using Plan = std::vector<FieldPlan>;
     const Plan &PlanFor(const rtl::TTypeInfo *type);
@@ -111,12 +113,19 @@ private:
         return object ? rtl::TypeInfoOf<T>()->ClassOps.Actual(const_cast<T *>(object)) : rtl::TObjectRef{};
     }
 
-    std::optional<rtl::TJSONValue> ValeurVersJSON(void *value, const rtl::TTypeInfo *type);
-    std::optional<rtl::TJSONValue> ObjectValue(rtl::TObjectRef object);
-    std::optional<rtl::TJSONValue> FieldsObject(void *value, const rtl::TTypeInfo *type);
-    rtl::TJSONValue ListItems(rtl::TObjectRef object, const rtl::TTypeInfo *listClass);
-    bool IsAncestor(const void *object) const;
-    void Reset();
+    // The walk over the values, writing text (rtl::TJSONWriter) or building a document
+    // (rtl::TJSONBuilder) through the same calls.
+    template <class Out> class Ecriture;
+    template <class Walk> QString Texte(Walk walk);
+
+    // What the walk would otherwise work out from a type's names for each value.
+    struct Regle {
+        bool Enveloppe = false;                     // a Nullable or a Proxy
+        const rtl::TTypeInfo *ClasseListe = nullptr; // classes: as in ListClassOf
+        QStringList Textes;                         // enumerations: the text of each ordinal
+    };
+    const Regle &RegleDe(const rtl::TTypeInfo *type);
+    std::unordered_map<const rtl::TTypeInfo *, Regle> fRegles;
 
     // Objects met during the current conversion.
     std::unordered_set<const void *> fElementsSerialises;

@@ -18,11 +18,12 @@ bool RecordVersJson(QString &json, const void *element, const TTypeInfo *type, T
 {
     TJsonSerialiseur writer;
     writer.SetFormatDateJSON(format);
-    const std::optional<TJSONValue> value = writer.ElementVersJSON(element, type);
-    if (!value)
+    // Text is empty exactly when no value results.
+    QString text = writer.ElementVersJSONString(element, type);
+    if (text.isEmpty())
         return false;
-    json = value->ToJSON();
-    return !json.isEmpty();
+    json = std::move(text);
+    return true;
 }
 
 std::optional<TJSONValue> TrouverValeurJson(const QString &path, const TJSONValue *value)

@@ -395,7 +395,29 @@ bool UsesTwelveHours(const QString &format)
     return false;
 }
 
-QString Padded(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+// The fields of a date are never negative (years run from 1 to 9999): plain digits, at
+// least `width` of them, written at `out`; returns the end.
+char16_t *PutPadded(char16_t *out, int value, int width)
+{
+    char16_t digits[10];
+    int n = 0;
+    unsigned v = unsigned(value);
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    for (int i = n; i < width; ++i)
+        *out++ = u'0';
+    while (n)
+        *out++ = digits[--n];
+    return out;
+}
+
+QString Padded(int value, int width)
+{
+    char16_t text[16];
+    return QString(reinterpret_cast<const QChar *>(text), PutPadded(text, value, width) - text);
+}
 
 void AppendFormat(QString &out, const QString &format, const Fields &f, const TFormatSettings &fs, int depth)
 {
@@ -815,14 +837,31 @@ TDateTime UnixToDateTime(std::int64_t seconds, bool returnUTC)
 QString DateToISO8601(TDateTime value, bool inputIsUTC)
 {
     const Fields f = FieldsOf(value);
-    QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
-                      .arg(Padded(f.year, 4), Padded(f.month, 2), Padded(f.day, 2), Padded(f.hour, 2),
-                          Padded(f.minute, 2), Padded(f.second, 2), Padded(f.msec, 3));
+    char16_t text[32];
+    char16_t *p = PutPadded(text, f.year, 4);
+    *p++ = u'-';
+    p = PutPadded(p, f.month, 2);
+    *p++ = u'-';
+    p = PutPadded(p, f.day, 2);
+    *p++ = u'T';
+    p = PutPadded(p, f.hour, 2);
+    *p++ = u':';
+    p = PutPadded(p, f.minute, 2);
+    *p++ = u':';
+    p = PutPadded(p, f.second, 2);
+    *p++ = u'.';
+    p = PutPadded(p, f.msec, 3);
     const int offset = inputIsUTC ? 0 : LocalUtcOffsetSeconds(value);
-    if (offset == 0)
-        return out + u'Z';
-    const int minutes = std::abs(offset) / 60;
-    return out + (offset < 0 ? u'-' : u'+') + Padded(minutes / 60, 2) + u':' + Padded(minutes % 60, 2);
+    if (offset == 0) {
+        *p++ = u'Z';
+    } else {
+        const int minutes = std::abs(offset) / 60;
+        *p++ = offset < 0 ? u'-' : u'+';
+        p = PutPadded(p, minutes / 60, 2);
+        *p++ = u':';
+        p = PutPadded(p, minutes % 60, 2);
+    }
+    return QString(reinterpret_cast<const QChar *>(text), p - text);
 }
 
 namespace {
@@ -882,9 +921,17 @@ bool TryISO8601ToDate(const QString &s, TDateTime &value, bool returnUTC)
                         ++pos;
                     if (pos == start)
                         return false;
-                    // Rounded to the millisecond; a carry moves the whole moment.
-                    const double fraction = (QStringLiteral("0.") + s.mid(start, pos - start)).toDouble();
-                    fractionMs = std::llround(fraction * 1000);
+                    if (pos - start <= 3) {
+                        // Whole milliseconds, the usual case: read as they stand.
+                        qsizetype at = start;
+                        int digits = 0;
+                        Digits(s, at, int(pos - start), digits);
+                        fractionMs = digits * (pos - start == 1 ? 100 : pos - start == 2 ? 10 : 1);
+                    } else {
+                        // Rounded to the millisecond; a carry moves the whole moment.
+                        const double fraction = (QStringLiteral("0.") + s.mid(start, pos - start)).toDouble();
+                        fractionMs = std::llround(fraction * 1000);
+                    }
                 }
             }
         }

@@ -5,6 +5,11 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <charconv>
 #include <iterator>
 
 namespace rtl {
@@ -108,67 +113,187 @@ bool operator==(const TJSONValue &a, const TJSONValue &b)
 
 // --- writing -------------------------------------------------------------------------
 
-void WriteJSONString(QString &out, QStringView text)
+TJSONWriter::TJSONWriter(QString &out) : fOut(out) {}
+
+void TJSONWriter::Grow(qsizetype count)
 {
-    static const char16_t hex[] = u"0123456789ABCDEF";
-    out.append(u'"');
-    const QChar *data = text.data();
-    const qsizetype len = text.size();
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < len; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c >= 32 && c <= 127 && c != u'"' && c != u'\\')
-            continue;
-        out.append(data + runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-        case u'"': out.append(u"\\\""); break;
-        case u'\\': out.append(u"\\\\"); break;
-        case 8: out.append(u"\\b"); break;
-        case 9: out.append(u"\\t"); break;
-        case 10: out.append(u"\\n"); break;
-        case 12: out.append(u"\\f"); break;
-        case 13: out.append(u"\\r"); break;
-        default: {
-            const char16_t esc[6] = {u'\\', u'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
-            out.append(reinterpret_cast<const QChar *>(esc), 6);
-        }
-        }
-    }
-    out.append(data + runStart, len - runStart);
-    out.append(u'"');
+    const qsizetype used = fData ? fPos - fData : fOut.size();
+    const qsizetype needed = used + count;
+    // The string's own room first; beyond it, twice as much, so that long texts are moved a
+    // few times only.
+    fOut.resize(needed <= fOut.capacity() ? fOut.capacity() : std::max(needed, 2 * fOut.capacity()));
+    fData = reinterpret_cast<char16_t *>(fOut.data());
+    fPos = fData + used;
+    fEnd = fData + fOut.size();
 }
 
-void TJSONValue::WriteTo(QString &out) const
+void TJSONWriter::Finish()
 {
-    switch (fKind) {
-    case TJSONKind::Null: out.append(u"null"); return;
-    case TJSONKind::False: out.append(u"false"); return;
-    case TJSONKind::True: out.append(u"true"); return;
-    case TJSONKind::Number: out.append(fText); return;
-    case TJSONKind::String: WriteJSONString(out, fText); return;
-    case TJSONKind::Array:
-        out.append(u'[');
-        for (std::size_t i = 0; i < fItems.size(); ++i) {
-            if (i)
-                out.append(u',');
-            fItems[i].WriteTo(out);
+    if (!fData)
+        return;
+    fOut.resize(fPos - fData);
+    fData = fPos = fEnd = nullptr;
+}
+
+void TJSONWriter::Literal(const char16_t *word, qsizetype length)
+{
+    char16_t *p = Separate(Room(length + 1));
+    for (qsizetype i = 0; i < length; ++i)
+        *p++ = word[i];
+    fPos = p;
+    fComma = true;
+}
+
+void TJSONWriter::Number(QStringView text)
+{
+    char16_t *p = Separate(Room(text.size() + 1));
+    const QChar *src = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        *p++ = src[i].unicode();
+    fPos = p;
+    fComma = true;
+}
+
+namespace {
+
+template <class Integer> char16_t *PutInteger(char16_t *p, Integer value)
+{
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    for (const char *d = digits; d != end; ++d)
+        *p++ = char16_t(*d);
+    return p;
+}
+
+// Writes `text` quoted and escaped at `p`, which has room for six units per character
+// and the two quotes.
+char16_t *PutString(char16_t *p, QStringView text)
+{
+    static const char16_t hex[] = u"0123456789ABCDEF";
+    *p++ = u'"';
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.data());
+    const char16_t *const end = src + text.size();
+    for (; src != end; ++src) {
+#ifdef __SSE2__
+        // Eight characters at a time while none needs an escape: as signed 16-bit
+        // numbers, those from 0x8000 up fall below 32 too.
+        while (end - src >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+            const __m128i escaped = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(32)), _mm_cmpgt_epi16(v, _mm_set1_epi16(127))),
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
+            const int mask = _mm_movemask_epi8(escaped);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+            if (mask == 0) {
+                src += 8;
+                p += 8;
+                continue;
+            }
+            const int plain = __builtin_ctz(unsigned(mask)) / 2;
+            src += plain;
+            p += plain;
+            break;
         }
-        out.append(u']');
+        if (src == end)
+            break;
+#endif
+        const char16_t c = *src;
+        if (c >= 32 && c <= 127 && c != u'"' && c != u'\\') {
+            *p++ = c;
+            continue;
+        }
+        *p++ = u'\\';
+        switch (c) {
+        case u'"': *p++ = u'"'; break;
+        case u'\\': *p++ = u'\\'; break;
+        case 8: *p++ = u'b'; break;
+        case 9: *p++ = u't'; break;
+        case 10: *p++ = u'n'; break;
+        case 12: *p++ = u'f'; break;
+        case 13: *p++ = u'r'; break;
+        default:
+            *p++ = u'u';
+            *p++ = hex[(c >> 12) & 15];
+            *p++ = hex[(c >> 8) & 15];
+            *p++ = hex[(c >> 4) & 15];
+            *p++ = hex[c & 15];
+        }
+    }
+    *p++ = u'"';
+    return p;
+}
+
+} // namespace
+
+void TJSONWriter::Number(qint64 value)
+{
+    fPos = PutInteger(Separate(Room(21)), value);
+    fComma = true;
+}
+
+void TJSONWriter::Number(quint64 value)
+{
+    fPos = PutInteger(Separate(Room(21)), value);
+    fComma = true;
+}
+
+void TJSONWriter::String(QStringView text)
+{
+    fPos = PutString(Separate(Room(6 * text.size() + 3)), text);
+    fComma = true;
+}
+
+void TJSONWriter::Key(QStringView name)
+{
+    char16_t *p = PutString(Separate(Room(6 * name.size() + 4)), name);
+    *p++ = u':';
+    fPos = p;
+    fComma = false;
+}
+
+void TJSONWriter::Open(char16_t bracket)
+{
+    char16_t *p = Separate(Room(2));
+    *p++ = bracket;
+    fPos = p;
+    fComma = false;
+}
+
+void TJSONWriter::Close(char16_t bracket)
+{
+    *Room(1) = bracket;
+    ++fPos;
+    fComma = true;
+}
+
+void TJSONWriter::Value(const TJSONValue &value)
+{
+    switch (value.Kind()) {
+    case TJSONKind::Null: Null(); return;
+    case TJSONKind::False: Bool(false); return;
+    case TJSONKind::True: Bool(true); return;
+    case TJSONKind::Number: Number(QStringView(value.Text())); return;
+    case TJSONKind::String: String(value.Text()); return;
+    case TJSONKind::Array:
+        BeginArray();
+        for (int i = 0; i < value.Count(); ++i)
+            Value(value.Item(i));
+        EndArray();
         return;
     case TJSONKind::Object:
-        out.append(u'{');
-        for (std::size_t i = 0; i < fItems.size(); ++i) {
-            if (i)
-                out.append(u',');
-            WriteJSONString(out, fNames[i]);
-            out.append(u':');
-            fItems[i].WriteTo(out);
+        BeginObject();
+        for (int i = 0; i < value.Count(); ++i) {
+            Key(value.Name(i));
+            Value(value.Item(i));
         }
-        out.append(u'}');
+        EndObject();
         return;
     }
 }
+
+void WriteJSONString(QString &out, QStringView text) { TJSONWriter(out).String(text); }
+
+void TJSONValue::WriteTo(QString &out) const { TJSONWriter(out).Value(*this); }
 
 QString TJSONValue::ToJSON() const
 {
@@ -177,7 +302,41 @@ QString TJSONValue::ToJSON() const
     return out;
 }
 
+TJSONValue &TJSONBuilder::Put(TJSONValue value)
+{
+    if (fOpen.empty()) {
+        fRoot = std::move(value);
+        return *fRoot;
+    }
+    TJSONValue &container = *fOpen.back();
+    return container.IsObject() ? container.AddPair(fKey, std::move(value)) : container.Add(std::move(value));
+}
+
 // --- parsing ---------------------------------------------------------------------------
+
+namespace {
+
+// The first character from `p` that ends a plain run of a JSON string: a quote, a backslash
+// or a control character; `end` when none does.
+const char16_t *PlainRunEnd(const char16_t *p, const char16_t *end)
+{
+#ifdef __SSE2__
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i stop = _mm_or_si128(
+            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_setzero_si128()),
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+        p += 8;
+    }
+#endif
+    while (p < end && *p != u'"' && *p != u'\\' && *p >= 32)
+        ++p;
+    return p;
+}
+
+} // namespace
 
 class TJSONParser {
 public:
@@ -271,41 +430,51 @@ private:
     {
         ++fPos; // opening quote
         const char16_t *runStart = fPos;
-        while (fPos < fEnd && *fPos != u'"' && *fPos != u'\\' && *fPos >= 32)
-            ++fPos;
+        fPos = PlainRunEnd(fPos, fEnd);
         if (fPos < fEnd && *fPos == u'"') {
             out = QString(reinterpret_cast<const QChar *>(runStart), fPos - runStart);
             ++fPos;
             return true;
         }
-        out.clear();
-        out.append(reinterpret_cast<const QChar *>(runStart), fPos - runStart);
+        // Escapes only shorten the text: room for all up to the closing quote, found as
+        // the decoding below will find it.
+        const char16_t *close = fPos;
+        while (close < fEnd && *close != u'"') {
+            if (*close == u'\\' && ++close == fEnd)
+                break;
+            ++close;
+        }
+        if (close >= fEnd)
+            return false;
+        out.resize(close - runStart);
+        char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+        char16_t *w = std::copy(runStart, fPos, begin);
         while (fPos < fEnd) {
             const char16_t c = *fPos;
             if (c == u'"') {
                 ++fPos;
+                out.resize(w - begin);
                 return true;
             }
             if (c < 32)
                 return false;
             if (c != u'\\') {
-                runStart = fPos;
-                while (fPos < fEnd && *fPos != u'"' && *fPos != u'\\' && *fPos >= 32)
-                    ++fPos;
-                out.append(reinterpret_cast<const QChar *>(runStart), fPos - runStart);
+                const char16_t *run = fPos;
+                fPos = PlainRunEnd(fPos, fEnd);
+                w = std::copy(run, fPos, w);
                 continue;
             }
             if (++fPos >= fEnd)
                 return false;
             switch (*fPos) {
-            case u'"': out.append(u'"'); break;
-            case u'\\': out.append(u'\\'); break;
-            case u'/': out.append(u'/'); break;
-            case u'b': out.append(QChar(8)); break;
-            case u'f': out.append(QChar(12)); break;
-            case u'n': out.append(QChar(10)); break;
-            case u'r': out.append(QChar(13)); break;
-            case u't': out.append(QChar(9)); break;
+            case u'"': *w++ = u'"'; break;
+            case u'\\': *w++ = u'\\'; break;
+            case u'/': *w++ = u'/'; break;
+            case u'b': *w++ = 8; break;
+            case u'f': *w++ = 12; break;
+            case u'n': *w++ = 10; break;
+            case u'r': *w++ = 13; break;
+            case u't': *w++ = 9; break;
             case u'u': {
                 if (fEnd - fPos < 5)
                     return false;
@@ -316,7 +485,7 @@ private:
                         return false;
                     code = code * 16 + h;
                 }
-                out.append(QChar(char16_t(code)));
+                *w++ = char16_t(code);
                 fPos += 4;
                 break;
             }
@@ -431,9 +600,7 @@ private:
     bool ParseKey(QString &out)
     {
         const char16_t *start = fPos + 1;
-        const char16_t *p = start;
-        while (p < fEnd && *p != u'"' && *p != u'\\' && *p >= 32)
-            ++p;
+        const char16_t *p = PlainRunEnd(start, fEnd);
         if (p >= fEnd || *p != u'"' || p - start > 64)
             return ParseString(out);
         const QStringView view(start, p - start);

@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rtl {
@@ -88,5 +89,90 @@ private:
 
 // Appends `text` to `out` as a JSON string with the escapes of `ToJSON`.
 void WriteJSONString(QString &out, QStringView text);
+
+// Compact JSON text written as it goes, with the escapes of `ToJSON`, at the end of a
+// string: no document is built. Commas and colons are placed by the writer; the caller
+// keeps the calls balanced (a value after each `Key`, an end after each begin). The string
+// holds spare room until `Finish` (or the destructor) and is not to be touched before.
+class TJSONWriter {
+public:
+    explicit TJSONWriter(QString &out);
+    ~TJSONWriter() { Finish(); }
+    TJSONWriter(const TJSONWriter &) = delete;
+    TJSONWriter &operator=(const TJSONWriter &) = delete;
+
+    void Null() { Literal(u"null", 4); }
+    void Bool(bool value) { value ? Literal(u"true", 4) : Literal(u"false", 5); }
+    // `text` must be a JSON number.
+    void Number(QStringView text);
+    void Number(qint64 value);
+    void Number(quint64 value);
+    void String(QStringView text);
+    void BeginArray() { Open(u'['); }
+    void EndArray() { Close(u']'); }
+    void BeginObject() { Open(u'{'); }
+    void EndObject() { Close(u'}'); }
+    // The name of the next pair of the open object.
+    void Key(QStringView name);
+    void Value(const TJSONValue &value);
+    // Gives the string its written length.
+    void Finish();
+
+private:
+    // Room for `count` more code units at the write position.
+    char16_t *Room(qsizetype count)
+    {
+        if (fEnd - fPos < count)
+            Grow(count);
+        return fPos;
+    }
+    void Grow(qsizetype count);
+    char16_t *Separate(char16_t *p)
+    {
+        if (fComma)
+            *p++ = u',';
+        return p;
+    }
+    void Literal(const char16_t *word, qsizetype length);
+    void Open(char16_t bracket);
+    void Close(char16_t bracket);
+
+    QString &fOut;
+    // The string's units while writing (its size then is its room); null before the
+    // first write and after `Finish`.
+    char16_t *fData = nullptr;
+    char16_t *fPos = nullptr;
+    char16_t *fEnd = nullptr;
+    bool fComma = false; // a value precedes in the open container
+};
+
+// Builds a document from the calls of `TJSONWriter`, for callers that write both ways.
+class TJSONBuilder {
+public:
+    void Null() { Put(TJSONValue()); }
+    void Bool(bool value) { Put(TJSONValue::Bool(value)); }
+    void Number(QStringView text) { Put(TJSONValue::Number(text.toString())); }
+    void Number(qint64 value) { Put(TJSONValue::Number(value)); }
+    void Number(quint64 value) { Put(TJSONValue::Number(value)); }
+    void String(QString text) { Put(TJSONValue::String(std::move(text))); }
+    void String(QStringView text) { String(text.toString()); }
+    void BeginArray() { fOpen.push_back(&Put(TJSONValue::Array())); }
+    void EndArray() { fOpen.pop_back(); }
+    void BeginObject() { fOpen.push_back(&Put(TJSONValue::Object())); }
+    void EndObject() { fOpen.pop_back(); }
+    void Key(const QString &name) { fKey = name; }
+    void Value(const TJSONValue &value) { Put(value); }
+    // The value built; nothing when no call wrote one.
+    std::optional<TJSONValue> Take() { return std::exchange(fRoot, std::nullopt); }
+
+private:
+    TJSONValue &Put(TJSONValue value);
+
+    std::optional<TJSONValue> fRoot;
+    // The containers being filled, innermost last: only the innermost grows, so the
+    // addresses of the others hold.
+    std::vector<TJSONValue *> fOpen;
+    QString fKey;
+};
 
 } // namespace rtl

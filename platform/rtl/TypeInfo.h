@@ -291,6 +291,9 @@ template <class T> TObjectRef ActualOf(void *object)
 {
     T *p = static_cast<T *>(object);
     if constexpr (std::is_polymorphic_v<T>) {
+        // Most objects are of the declared class itself: no registry look-up for them.
+        if (typeid(*p) == typeid(T))
+            return {p, TypeInfoOf<T>()};
         if (const TTypeInfo *actual = FindType(typeid(*p)))
             return {dynamic_cast<void *>(p), actual};
     }

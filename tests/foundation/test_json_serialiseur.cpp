@@ -11,10 +11,22 @@ using namespace Ventes;
 namespace {
 
 
+// The text, after checking that the document of the same value writes it too.
 template <class T> QString Ecrire(const T &value)
 {
     TJsonSerialiseur s;
-    return s.ElementVersJSONString(value);
+    const QString text = s.ElementVersJSONString(value);
+    const std::optional<TJSONValue> document = s.ElementVersJSON(value);
+    EXPECT_EQ(document ? document->ToJSON() : QString(), text);
+    return text;
+}
+
+template <class T> QString EcrireObjet(TJsonSerialiseur &s, const T *object)
+{
+    const QString text = s.ObjetVersJSONString(object);
+    const std::optional<TJSONValue> document = s.ObjetVersJSON(object);
+    EXPECT_EQ(document ? document->ToJSON() : QString(), text);
+    return text;
 }
 
 
@@ -63,10 +75,10 @@ TEST(JsonSerialiseur, SkipRuleOfIdentityAndVersion)
     t.FVersion = 2;
     t.FNom = "x";
     TJsonSerialiseur s;
-    EXPECT_EQ(s.ObjetVersJSONString(&t), u"{\"Nom\":\"x\"}");
+    EXPECT_EQ(EcrireObjet(s, &t), u"{\"Nom\":\"x\"}");
     s.SetIgnorer_ID_Table_Aurelius(false);
     s.SetIgnorer_Version_Table_Aurelius(false);
-    EXPECT_EQ(s.ObjetVersJSONString(&t), u"{\"ID\":4,\"Version\":2,\"Nom\":\"x\"}");
+    EXPECT_EQ(EcrireObjet(s, &t), u"{\"ID\":4,\"Version\":2,\"Nom\":\"x\"}");
 }
 
 TEST(JsonSerialiseur, ValueRulesOfEveryKind)
@@ -195,7 +207,7 @@ TEST(JsonSerialiseur, ObjectsAndTheVisitedSet)
     c.FVide = std::make_unique<TVide>();
     c.FQuantite = 3;
     TJsonSerialiseur s;
-    EXPECT_EQ(s.ObjetVersJSONString(&c),
+    EXPECT_EQ(EcrireObjet(s, &c),
               u"{\"Client\":{\"ichier\":\"\",\"code_client\":\"\",\"Alias\":\"\",\"Statut\":\"stActif\",\"Age\":18,"
               "\"Nom\":\"Dupont\"},\"SansClient\":null,\"Personne\":{\"Siret\":\"123\",\"ichier\":\"\",\"code_client\":\"\","
               "\"Alias\":\"\",\"Statut\":\"stActif\",\"Age\":18,\"Nom\":\"Pro\"},\"Vide\":null,\"Clients\":null,"
@@ -203,14 +215,14 @@ TEST(JsonSerialiseur, ObjectsAndTheVisitedSet)
 
     // Objects without fields: nothing at the top level.
     TVide vide;
-    EXPECT_EQ(s.ObjetVersJSONString(&vide), u"");
+    EXPECT_EQ(EcrireObjet(s, &vide), u"");
     EXPECT_FALSE(s.ObjetVersJSON(static_cast<const TClient *>(nullptr)));
     EXPECT_EQ(Ecrire(TVideRecord{}), u"");
 
     // A loaded proxy writes its object.
     c.FProxy.FLoaded = true;
     c.FProxy.FValue = std::make_unique<TClient>();
-    EXPECT_TRUE(s.ObjetVersJSONString(&c).contains(u"\"Proxy\":{\"ichier\""));
+    EXPECT_TRUE(EcrireObjet(s, &c).contains(u"\"Proxy\":{\"ichier\""));
 }
 
 TEST(JsonSerialiseur, ListsAndTheirErrors)
@@ -224,7 +236,7 @@ TEST(JsonSerialiseur, ListsAndTheirErrors)
     }
     c.FClients->Add(nullptr); // left out
     TJsonSerialiseur s;
-    const QString text = s.ObjetVersJSONString(&c);
+    const QString text = EcrireObjet(s, &c);
     EXPECT_TRUE(text.contains(u"\"Clients\":[{\"ichier\":\"\",\"code_client\":\"\",\"Alias\":\"\",\"Statut\":\"stActif\","
                               "\"Age\":18,\"Nom\":\"A\"},{"))
         << text.toStdString();
@@ -236,19 +248,19 @@ TEST(JsonSerialiseur, ListsAndTheirErrors)
     TClient shared;
     clients.Add(&shared);
     clients.Add(&shared);
-    EXPECT_EQ(s.ObjetVersJSONString(&clients).count(u"\"Age\":18"), 2);
+    EXPECT_EQ(EcrireObjet(s, &clients).count(u"\"Age\":18"), 2);
 
     TAvecEntiers entiers;
     entiers.FEntiers = std::make_unique<TList<std::int32_t>>();
     try {
-        s.ObjetVersJSONString(&entiers);
+        EcrireObjet(s, &entiers);
         FAIL() << "no error";
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), u"TJSONSerialiseur : Type non gérer dans un TList ou TObjectList");
     }
     TListeInconnue inconnue;
     try {
-        s.ObjetVersJSONString(&inconnue);
+        EcrireObjet(s, &inconnue);
         FAIL() << "no error";
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), u"TJSONSerialiseur : Type générique enfant non trouvé");
@@ -269,7 +281,7 @@ TEST(JsonSerialiseur, CyclesEndEvenThroughLists)
     racine.FEnfants->Add(enfant);
     racine.FParent = &racine; // itself, through a field
     TJsonSerialiseur s;
-    EXPECT_EQ(s.ObjetVersJSONString(&racine), u"{\"Nom\":\"r\",\"Enfants\":[{\"Nom\":\"e\",\"Enfants\":[]}]}");
+    EXPECT_EQ(EcrireObjet(s, &racine), u"{\"Nom\":\"r\",\"Enfants\":[{\"Nom\":\"e\",\"Enfants\":[]}]}");
 }
 
 TEST(JsonSerialiseur, ArraysOfRecordsAndObjects)

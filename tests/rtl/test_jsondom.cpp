@@ -20,7 +20,8 @@ TEST(JsonDom, KeepsPairOrderDuplicatesAndNumberText)
 TEST(JsonDom, RefusesWithoutRaising)
 {
     const char16_t *bad[] = {u"", u" ", u"{", u"[1,]", u"{\"a\" 1}", u"01", u"1.", u"-", u"[1] x",
-                             u"\"a\tb\"", u"\"\\x\"", u"\"\\u12G4\"", u"tru", u"{'a':1}", u"[1,,2]", u"\"abc"};
+                             u"\"a\tb\"", u"\"\\x\"", u"\"\\u12G4\"", u"tru", u"{'a':1}", u"[1,,2]", u"\"abc",
+                             u"\"a\\\"", u"\"a\\", u"\"\\u00e9", u"[\"\\n\"", u"\"\\u00\""};
     for (const char16_t *text : bad)
         EXPECT_FALSE(TJSONValue::Parse(QStringView(text))) << QString::fromUtf16(text).toStdString();
 }
@@ -83,4 +84,105 @@ TEST(JsonDom, ValueTexts)
     EXPECT_EQ(copy, *v);
     copy.Item(0) = TJSONValue::Bool(true);
     EXPECT_FALSE(copy == *v);
+}
+
+TEST(JsonDom, EveryCharacterEscapedWhereverItStands)
+{
+    // Long runs are checked eight characters at a time: a character to escape must be
+    // caught at every position of such a block, and in the tail after the last block.
+    const std::pair<char16_t, const char16_t *> rows[] = {
+        {u'"', u"\\\""},       {u'\\', u"\\\\"},     {8, u"\\b"},          {9, u"\\t"},         {10, u"\\n"},
+        {12, u"\\f"},          {13, u"\\r"},         {0, u"\\u0000"},      {31, u"\\u001F"},    {127, u"\u007f"},
+        {128, u"\\u0080"},     {0x7FFF, u"\\u7FFF"}, {0x8000, u"\\u8000"}, {0xFFFF, u"\\uFFFF"}, {u' ', u" "},
+        {u'/', u"/"},
+    };
+    for (auto [c, escaped] : rows) {
+        for (int length : {1, 7, 8, 9, 16, 23}) {
+            for (int at = 0; at < length; ++at) {
+                QString text(length, u'a');
+                text[at] = QChar(c);
+                const QString expected = u'"' + QString(at, u'a') + QString::fromUtf16(escaped) +
+                                         QString(length - at - 1, u'a') + u'"';
+                EXPECT_EQ(TJSONValue::String(text).ToJSON(), expected) << int(c) << " at " << at << " of " << length;
+                const auto back = TJSONValue::Parse(QStringView(expected));
+                ASSERT_TRUE(back) << int(c) << " at " << at << " of " << length;
+                EXPECT_EQ(back->Text(), text) << int(c) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
+TEST(JsonDom, WriterPlacesSeparatorsAndAppends)
+{
+    QString out = QStringLiteral("x=");
+    {
+        TJSONWriter w(out);
+        w.BeginObject();
+        w.Key(u"a");
+        w.BeginArray();
+        w.EndArray();
+        w.Key(u"b\u00e9");
+        w.BeginArray();
+        w.Number(qint64(-9223372036854775807LL - 1));
+        w.Number(quint64(18446744073709551615ULL));
+        w.Number(u"1.5E-3");
+        w.Null();
+        w.Bool(true);
+        w.Bool(false);
+        w.BeginObject();
+        w.EndObject();
+        w.String(u"");
+        w.EndArray();
+        w.Key(u"c");
+        w.Value(*TJSONValue::Parse(QStringView(u"{\"d\":[1,{\"e\":null}]}")));
+        w.EndObject();
+    }
+    EXPECT_EQ(out, u"x={\"a\":[],\"b\\u00E9\":[-9223372036854775808,18446744073709551615,1.5E-3,null,true,false,{},\"\"],"
+                   "\"c\":{\"d\":[1,{\"e\":null}]}}");
+
+    // A long text grows the string several times; what was written stays.
+    QString big;
+    {
+        TJSONWriter w(big);
+        w.BeginArray();
+        for (int i = 0; i < 20000; ++i)
+            w.String(QStringLiteral("element %1 \\").arg(i));
+        w.EndArray();
+    }
+    const auto parsed = TJSONValue::Parse(QStringView(big));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->Count(), 20000);
+    EXPECT_EQ(parsed->Item(12345).Text(), u"element 12345 \\");
+}
+
+TEST(JsonDom, RawCharactersReadWhereverTheyStand)
+{
+    // Plain runs are scanned eight characters at a time too: every position of a block,
+    // before and after an escape, with the code units on either side of the limits.
+    const char16_t plain[] = {0x20, 0x7F, 0x80, 0x7FFF, 0x8000, 0xFFDF, 0xFFE0, 0xFFFF, 0xD800, u'/'};
+    const char16_t control[] = {0x00, 0x0A, 0x1F};
+    const std::pair<const char16_t *, const char16_t *> sides[] = {{u"", u""}, {u"", u"\\n"}, {u"\\t", u""}};
+    for (auto [before, after] : sides) {
+        const QString head = QString::fromUtf16(before), tail = QString::fromUtf16(after);
+        const QString decodedHead = head.isEmpty() ? QString() : QStringLiteral("\t");
+        const QString decodedTail = tail.isEmpty() ? QString() : QStringLiteral("\n");
+        for (int length : {1, 8, 9, 17}) {
+            for (int at = 0; at < length; ++at) {
+                for (char16_t c : plain) {
+                    QString text(length, u'a');
+                    text[at] = QChar(c);
+                    const QString json = u'"' + head + text + tail + u'"';
+                    const auto v = TJSONValue::Parse(QStringView(json));
+                    ASSERT_TRUE(v) << int(c) << " at " << at << " of " << length;
+                    EXPECT_EQ(v->Text(), decodedHead + text + decodedTail) << int(c) << " at " << at << " of " << length;
+                }
+                for (char16_t c : control) {
+                    QString text(length, u'a');
+                    text[at] = QChar(c);
+                    EXPECT_FALSE(TJSONValue::Parse(QStringView(u'"' + head + text + tail + u'"')))
+                        << int(c) << " at " << at << " of " << length;
+                }
+            }
+        }
+    }
 }
