@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -204,6 +205,140 @@ TEST_F(SilentInstall, ServerThatNeverAnswersEndsWithTheConnectionText)
         << fSandbox.Journal("PROD");
     EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel() + "/ZELCompta"));
     ::close(muet);
+}
+
+// Accepts every connection and closes it at once.
+class ClosingServer {
+public:
+    ClosingServer()
+    {
+        fSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t taille = sizeof adresse;
+        ::bind(fSocket, reinterpret_cast<sockaddr *>(&adresse), taille);
+        ::listen(fSocket, 64);
+        ::getsockname(fSocket, reinterpret_cast<sockaddr *>(&adresse), &taille);
+        fPort = ntohs(adresse.sin_port);
+        fThread = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(fSocket, nullptr, nullptr);
+                if (client < 0)
+                    return;
+                ::close(client);
+            }
+        });
+    }
+    ~ClosingServer()
+    {
+        ::shutdown(fSocket, SHUT_RDWR);
+        fThread.join();
+        ::close(fSocket);
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(fPort); }
+
+private:
+    int fSocket = -1;
+    int fPort = 0;
+    std::thread fThread;
+};
+
+// Every way a run can find nothing to install ends within the transport's time-out, with
+// a journal line, a failed status and a line on standard error, and writes no INI into a
+// folder that no delivery made.
+TEST_F(SilentInstall, RunsThatInstallNothingEndFailedWithTheirJournalLine)
+{
+    ClosingServer fermeur;
+    struct Cas {
+        const char *nom;
+        std::vector<zeltest::Fault> fautes;
+        QStringList arguments; // replaces or adds to the usual ones
+        QString canal;
+        QString texte;
+    } cas[] = {
+        {"204 partout",
+         {{"InfoMAJ", {}, zeltest::FaultKind::Status, 204}},
+         {},
+         "BETA",
+         "Installation incomplète, logiciel(s) non installé(s) : ZELS, CZEL, ZCPT"},
+        {"204 partout sans la suite",
+         {{"InfoMAJ", {}, zeltest::FaultKind::Status, 204}},
+         {"/NOZELSUITE"},
+         "BETA",
+         "Installation incomplète, logiciel(s) non installé(s) : CZEL, ZCPT"},
+        {"204 au canal pendant la recherche",
+         {{"AccesCanal", {}, zeltest::FaultKind::Delay, 0, 0, 1}, {"AccesCanal", {}, zeltest::FaultKind::Status, 204}},
+         {},
+         "BETA",
+         "Erreur à l'installation, veuillez vérifier votre connexion internet."},
+        {"canal refusé pendant la recherche",
+         {{"AccesCanal", {}, zeltest::FaultKind::Delay, 0, 0, 1}, {"AccesCanal", {}, zeltest::FaultKind::Status, 401}},
+         {},
+         "BETA",
+         "Erreur à l'installation, veuillez vérifier votre connexion internet."},
+        {"source hors ligne vide", {}, {"/DIRSOURCE=<vide>"}, "BETA",
+         "Aucune livraison trouvée dans le répertoire d'installation OFFLine <vide> - Vérifiez le paramètre d'exécution DIRSOURCE"},
+        {"source hors ligne absente", {}, {"/DIRSOURCE=<absente>"}, "BETA",
+         "Le répertoire d'installation OFFLine <absente> n'existe pas. - Vérifiez le paramètre d'exécution DIRSOURCE"},
+        {"serveur qui ferme tout", {}, {"/serveur=" + fermeur.Url()}, "BETA",
+         "Erreur de connexion à Internet, vérifiez vos paramètres!"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        InstallerSandbox sandbox;
+        fServer.ClearFaults();
+        for (const zeltest::Fault &f : c.fautes)
+            fServer.InjectFault(f);
+        const QString vide = sandbox.Root() + "/vide", absente = sandbox.Root() + "/absente";
+        QDir().mkpath(vide);
+        QStringList arguments = {"/serveur=" + fServer.BaseUrl(), "/VERYSILENT", "/NORESTART", "/canal=BETA",
+                                 "/DIR=" + sandbox.Zel(), "/ZCPT"};
+        for (QString a : c.arguments) {
+            a.replace("<vide>", vide).replace("<absente>", absente);
+            if (a.startsWith("/serveur="))
+                arguments.replaceInStrings(QRegularExpression("^/serveur=.*"), a);
+            else
+                arguments << a;
+        }
+        QString texte = c.texte;
+        texte.replace("<vide>", vide).replace("<absente>", absente);
+        sandbox.Env().insert("ZEL_HTTP_TIMEOUT_MS", "500");
+        QElapsedTimer temps;
+        temps.start();
+        const RunResult run = sandbox.Run(arguments, 20000);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_LT(temps.elapsed(), 15000);
+        EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+        const QString journal = sandbox.Journal(c.canal);
+        EXPECT_TRUE(journal.contains(";2;0;ZELSuiteInstall;-1;" + texte)) << journal;
+        EXPECT_TRUE(run.Stderr.contains(texte)) << run.Stderr;
+        EXPECT_TRUE(run.Stderr.contains("Journal-ZELSuiteInstall.log")) << run.Stderr;
+        EXPECT_FALSE(QFileInfo::exists(sandbox.Zel() + "/ZELSuite/ZELSuite.ini"));
+        EXPECT_FALSE(QFileInfo::exists(sandbox.Zel() + "/Commun/Commun.ini"));
+        EXPECT_FALSE(QFileInfo::exists(sandbox.Desktop() + "/ZEL Suite.desktop"));
+    }
+}
+
+TEST_F(SilentInstall, UpToDateSecondRunSucceedsAndAnUnknownSwitchIsNamed)
+{
+    ASSERT_EQ(fSandbox.Run(Arguments()).ExitCode, 0);
+    fServer.InjectFault({"InfoMAJ", {}, zeltest::FaultKind::Status, 204});
+    const RunResult run = fSandbox.Run(Arguments() << "/ZCTP", 20000);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr << fSandbox.Journal("BETA");
+    EXPECT_TRUE(run.Stderr.contains("paramètre inconnu ignoré : /ZCTP")) << run.Stderr;
+    EXPECT_TRUE(fSandbox.Journal("BETA").contains(";2;-1;ZELSuiteInstall;-1;Installation terminée"));
+}
+
+TEST_F(SilentInstall, RelativeInstallFolderIsTakenFromTheWorkingFolder)
+{
+    QStringList arguments = Arguments();
+    arguments.replaceInStrings(QRegularExpression("^/DIR=.*"), "/DIR=drive/../drive/ZEL");
+    const RunResult run = fSandbox.Run(arguments);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr << fSandbox.Journal("BETA");
+    ExpectInstalled("ZELCompta", "ZCPT", 7);
 }
 
 TEST_F(SilentInstall, InstallFolderThatCannotBeCreated)
