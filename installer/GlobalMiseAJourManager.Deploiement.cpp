@@ -420,6 +420,8 @@ void TGlobalMAJManager::VerifierDroitsAdmin(const TMiseAJour &MiseAJour, const S
         }
     }
     Config.NecessiteDroitAdmin = admin;
+    if (admin && FDossierNonInscriptible.isEmpty())
+        FDossierNonInscriptible = Config.RepertoireLogiciel;
 }
 
 bool TGlobalMAJManager::MAJProgrammeCourant(const TMiseAJour &MiseAJour) const
@@ -593,6 +595,12 @@ QString TGlobalMAJManager::LigneCommandeZELUpdater(const QString &FichierTache, 
 void TGlobalMAJManager::LancerZELUpdater(const QString &FichierTache, bool Admin, bool AutoMAJ)
 {
     const QString ligne = LigneCommandeZELUpdater(FichierTache, AutoMAJ);
+    // Whoever reads the journal learns why the administrator's updater is needed.
+    if (Admin && !FDossierNonInscriptible.isEmpty())
+        EcrireJournal(ojZELUpdater, false, QStringLiteral("ZELS"), -1,
+                      QStringLiteral("Le dossier %1 n'est pas accessible en écriture : l'installation passe par ZELUpdater, "
+                                     "en administrateur.")
+                          .arg(FDossierNonInscriptible));
     bool pret = false;
     try {
         pret = LancerRecuperationZELUpdater();
@@ -675,7 +683,7 @@ void TGlobalMAJManager::FinRecuperationZELUpdater()
     FTailleZELUpdater = FRecupererZELUpdaterThread->TailleZELUpdater();
     if (!FZELUpdaterPret)
         EcrireJournal(ojZELUpdater, false, QStringLiteral("ZELS"), -1,
-                      QStringLiteral("Erreur lors de la récupération de ZELUpdater. %1").arg(QString()));
+                      QStringLiteral("Erreur lors de la récupération de ZELUpdater. %1").arg(FRecupererZELUpdaterThread->RaisonEchec()));
     FRecupereZELUpdaterEnCours = false;
     ActualiserAffichage();
 }

@@ -196,6 +196,8 @@ protected:
     TTableauBufferInstall FListDesinstall;
     bool FRelancerRecherche = false;
     bool FDestroyEnCours = false;
+    // The first folder whose rights sent a deployment to the administrator's updater.
+    mutable QString FDossierNonInscriptible;
 
 private:
     void FenetreMAJ(rtl::TMessage &Message);

@@ -479,6 +479,35 @@ TEST_F(SilentInstall, ReadOnlyConfigurationGoesThroughTheElevatedUpdater)
     EXPECT_EQ(merged.ReadString("Utilisateur", "Cle", ""), "gardee");  // the user's key survives the merge
 }
 
+TEST_F(SilentInstall, UnwritableFolderOverPlainHttpSaysWhyTheUpdaterWasNotFetched)
+{
+    const QString dossier = Program("ZELCompta", "");
+    QDir().mkpath(dossier);
+    QFile::setPermissions(dossier, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    const QString elevation = fSandbox.Root() + "/elevation.log";
+    fSandbox.Env().insert("ZEL_ELEVATION_COMMAND", "/usr/bin/touch " + elevation);
+    const RunResult run = fSandbox.Run(Arguments(), 30000);
+    QFile::setPermissions(dossier, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+    const QString journal = fSandbox.Journal("BETA");
+    const QStringList attendues = {
+        ";3;0;ZELS;-1;Le dossier " + dossier + " n'est pas accessible en écriture : l'installation passe par ZELUpdater, en administrateur.",
+        ";3;0;ZELS;-1;Erreur lors de la récupération de ZELUpdater. Le serveur " + fServer.BaseUrl() +
+            " n'est pas en HTTPS : ZELUpdater, qui peut s'exécuter en administrateur, n'est récupéré que d'un serveur HTTPS "
+            "ou des sources OFFLine (DIRSOURCE).",
+        ";2;0;ZELSuiteInstall;-1;Erreur à l'installation, veuillez vérifier votre connexion internet.",
+    };
+    qsizetype position = 0;
+    for (const QString &ligne : attendues) {
+        const qsizetype trouve = journal.indexOf(ligne, position);
+        EXPECT_GE(trouve, 0) << ligne << "\n" << journal;
+        position = std::max<qsizetype>(position, trouve);
+    }
+    EXPECT_FALSE(QFileInfo::exists(elevation));
+    EXPECT_TRUE(run.Stderr.contains("Erreur à l'installation")) << run.Stderr;
+}
+
 TEST_F(SilentInstall, WithoutVerySilentTheProgramSaysItHasNoWindowsYet)
 {
     QStringList arguments = Arguments();
