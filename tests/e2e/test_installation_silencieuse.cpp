@@ -3,6 +3,7 @@
 #include "tests/e2e/installer_run.h"
 #include "tests/support/tinyproxy.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
@@ -517,6 +518,37 @@ TEST_F(SilentInstall, WithoutVerySilentTheProgramSaysItHasNoWindowsYet)
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(run.Stderr.contains("VERYSILENT"));
     EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel()));
+}
+
+TEST_F(SilentInstall, StartUpPurgesOnlyThisProgramsOldTraceFiles)
+{
+    const QString logs = fSandbox.Root() + "/documents/ZEL/logs";
+    QDir().mkpath(logs);
+    fSandbox.Env().insert("ZEL_DOCUMENTS_DIR", fSandbox.Root() + "/documents");
+    // Named as the program names its traces: after its default title.
+    struct Trace {
+        QString nom;
+        int ageJours;
+        bool reste;
+    } traces[] = {
+        {"Zelsuiteinstall_20260101_12.log", 40, false},
+        {"Zelsuiteinstall_20261220_13.log", 7, true},
+        {"AutreProgramme_20260101_14.log", 40, true},
+    };
+    for (const Trace &t : traces) {
+        QFile f(logs + "/" + t.nom);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("trace\n");
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-t.ageJours), QFileDevice::FileModificationTime));
+    }
+    QStringList arguments = Arguments();
+    arguments.removeAll("/VERYSILENT");
+    const RunResult run = fSandbox.Run(arguments, 20000);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 2);
+    for (const Trace &t : traces)
+        EXPECT_EQ(QFileInfo::exists(logs + "/" + t.nom), t.reste) << t.nom;
 }
 
 TEST_F(SilentInstall, QuitEndsBeforeReadingTheOtherSwitches)
