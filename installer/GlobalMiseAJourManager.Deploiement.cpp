@@ -72,6 +72,11 @@ QString TGlobalMAJManager::GetNomServeurPipe()
 {
     if (!FThreadServeurPipe) {
         FThreadServeurPipe = std::make_unique<TThreadServeurPipeMAJ>(NomServeurPipeMAJ(QCoreApplication::applicationPid()));
+        // Every message refreshes the display, one that is no result too.
+        FThreadServeurPipe->SetUpdateForms([this] {
+            if (!FDestroyEnCours)
+                ActualiserAffichage();
+        });
         FThreadServeurPipe->Start();
     }
     return FThreadServeurPipe->NomServeurPipe();

@@ -1,6 +1,9 @@
 #include "installer/TelechargerMAJ.h"
 #include "tests/installer/majmanager_fixture.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/pipe_waits.h"
+#include "foundation/GlobalPipes.h"
+#include "installer/ThreadServeurPipeMAJ.h"
 #include "tests/support/qstring_printer.h"
 #include <QDirIterator>
 #include <limits>
@@ -299,6 +302,21 @@ TEST_F(MAJManagerTest, HostileDeliveriesFailTheirFileOrProduct)
         while (it.hasNext())
             EXPECT_FALSE(ContientCaracteresControle(it.next())) << it.filePath();
     }
+}
+
+TEST_F(MAJManagerTest, EveryPipeMessageRefreshesTheDisplayAnInvalidOneToo)
+{
+    auto m = TGlobalMAJManager::New<ManagerDeTest>(ArrayStructInfoMAJ{});
+    DefinirAccesMAJManager([&] { return static_cast<TGlobalMAJManager *>(m.get()); });
+    const QString nom = m->GetNomServeurPipe();
+    ASSERT_TRUE(Attendre([&] { return zeltest::PipeListening(nom); }));
+    for (const QString &message : {QStringLiteral("n'importe quoi"), QStringLiteral("INSTALL?pas un résultat")}) {
+        const int avant = m->Affichages;
+        ASSERT_TRUE(EnvoyerMessagePipe(nom, message));
+        EXPECT_TRUE(Attendre([&] { return m->Affichages > avant; }, 10000)) << message;
+    }
+    m.reset();
+    DefinirAccesMAJManager(nullptr);
 }
 
 TEST_F(MAJManagerTest, OfflineSource)
