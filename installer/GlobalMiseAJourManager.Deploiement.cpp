@@ -1019,7 +1019,8 @@ void TGlobalMAJManager::NotificationUtilisateur(const QString &TexteMessage, con
     if (!InfosMAJ().AfficherNotifications || !NotificationsSupportee())
         return;
     const QString nom = QStringLiteral("MAJManager.") + NomNotification;
-    if (!MontrerNotification(nom, TexteMessage, rtl::Application().Title()))
+    // Titled with the suite's caption, whichever program shows it.
+    if (!MontrerNotification(nom, TexteMessage, ListeApplications()[IndiceZELSuite].Libelle))
         EcrireJournal(ojZELUpdater, false, QStringLiteral("ZELS"), -1,
                       QStringLiteral("Erreur impossible de créer le centre de notification. %1")
                           .arg(QStringLiteral("Le service de notifications ne répond pas.")));
@@ -1093,5 +1094,12 @@ bool TGlobalMAJManager::MontrerNotification(const QString &Nom, const QString &T
     return FCentreNotifications->Montrer(Nom, Texte, Titre);
 }
 
-// No taskbar progress on the freedesktop desktops this program supports.
-void TGlobalMAJManager::AfficherProgressTaskBar() {}
+void TGlobalMAJManager::AfficherProgressTaskBar()
+{
+    std::int64_t maximum = -1, progres = -1;
+    CalculerProgression(maximum, progres);
+    if (!FProgressionTaskBar)
+        FProgressionTaskBar = std::make_unique<TProgressionLanceur>(QString::fromLatin1(FichierBureauSuite));
+    const bool visible = maximum > 0 && progres >= 0;
+    FProgressionTaskBar->Afficher(visible, visible ? std::min(1.0, double(progres) / double(maximum)) : 0.0);
+}

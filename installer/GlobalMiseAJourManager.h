@@ -18,6 +18,7 @@ class TTelechargeMAJThread;
 class TRecupererZELUpdaterThread;
 class TThreadServeurPipeMAJ;
 class TCentreNotifications;
+class TProgressionLanceur;
 namespace rtl {
 class TCriticalSection;
 class TMemIniFile;
@@ -254,6 +255,7 @@ private:
     bool FRecupereZELUpdaterEnCours = false;
     std::shared_ptr<rtl::TCriticalSection> FLockZELUpdater;
     std::unique_ptr<TCentreNotifications> FCentreNotifications;
+    std::unique_ptr<TProgressionLanceur> FProgressionTaskBar;
     // Last, so that they stop first: their end handlers and hand-offs see the manager whole.
     std::unique_ptr<TRecupererZELUpdaterThread> FRecupererZELUpdaterThread;
     std::unique_ptr<TThreadServeurPipeMAJ> FThreadServeurPipe;
