@@ -124,7 +124,6 @@ bool DossierDuFichierExiste(const QString &Fichier)
     return !Fichier.isEmpty() && QFileInfo(QFileInfo(Fichier).absolutePath()).isDir();
 }
 
-
 const StructInfoMAJ *TrouverProduit(const ArrayStructInfoMAJ &Produits, const QString &Code)
 {
     for (const StructInfoMAJ &produit : Produits)
@@ -379,7 +378,7 @@ void TerminerInstallation(TGlobalMAJManager &Manager)
     }
 
     if (params.Silent || params.VerySilent) {
-        if (manquants.isEmpty() && !StructInfos.CheminExeZELSuite.isEmpty() && StructInfos.ChoixExecuter)
+        if (!StructInfos.CheminExeZELSuite.isEmpty() && StructInfos.ChoixExecuter)
             LancerProgramme(StructInfos.CheminExeZELSuite, QString(), true, false, dossierSuite);
         rtl::Application().Terminate();
     }
