@@ -107,10 +107,57 @@ bool TCustomIniFile::ValueExists(const QString &section, const QString &ident)
 void TMemIniFile::Section::Reindex()
 {
     index.clear();
-    // Backwards, so that the first of repeated keys is the one found.
-    for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].hasValue)
-            index.insert(Folded(lines[i].key), i);
+    // Backwards, so that the first of repeated keys is the one found and each repeat
+    // links to the next.
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        Line &line = lines[i];
+        if (!line.hasValue || line.erased)
+            continue;
+        const QString key = Folded(line.key);
+        const auto found = index.find(key);
+        if (found == index.end()) {
+            line.next = -1;
+            index.insert(key, i);
+        } else {
+            line.next = *found;
+            *found = i;
+        }
+    }
+}
+
+void TMemIniFile::Section::RemoveLine(QHash<QString, int>::iterator found)
+{
+    Line &line = lines[*found];
+    if (line.next >= 0)
+        *found = line.next; // a repeat of the key now shows
+    else
+        index.erase(found);
+    line = Line{QString(), QString(), false, true, -1};
+    if (++erasedLines * 2 > lines.size())
+        Compact();
+}
+
+void TMemIniFile::Section::Compact()
+{
+    // Only the first line of a key is ever removed, so links and the index point at kept
+    // lines: renumbered, not rebuilt.
+    QList<int> moved(lines.size(), -1);
+    int kept = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].erased)
+            continue;
+        moved[i] = kept;
+        if (kept != i)
+            lines[kept] = std::move(lines[i]);
+        ++kept;
+    }
+    lines.resize(kept);
+    for (Line &line : lines)
+        if (line.next >= 0)
+            line.next = moved[line.next];
+    for (int &position : index)
+        position = moved[position];
+    erasedLines = 0;
 }
 
 TMemIniFile::TMemIniFile(const QString &fileName, TEncoding encoding) : TCustomIniFile(fileName), fEncoding(encoding)
@@ -185,7 +232,8 @@ void TMemIniFile::ReadSections(TStrings &sections)
 {
     QStringList items;
     for (const Section &s : fSections)
-        items.append(s.name);
+        if (!s.erased)
+            items.append(s.name);
     Fill(sections, items);
 }
 
@@ -205,13 +253,29 @@ bool TMemIniFile::ValueExists(const QString &section, const QString &ident) { re
 
 void TMemIniFile::EraseSection(const QString &section)
 {
-    const int i = fIndex.value(Folded(section), -1);
-    if (i < 0)
+    const auto found = fIndex.find(Folded(section));
+    if (found == fIndex.end())
         return;
-    fSections.removeAt(i);
-    fIndex.clear();
-    for (int j = 0; j < fSections.size(); ++j)
-        fIndex.insert(Folded(fSections[j].name), j);
+    const int i = *found;
+    fIndex.erase(found);
+    fSections[i] = Section{};
+    fSections[i].erased = true;
+    if (++fErasedSections * 2 <= fSections.size())
+        return;
+    QList<int> moved(fSections.size(), -1);
+    int kept = 0;
+    for (int j = 0; j < fSections.size(); ++j) {
+        if (fSections[j].erased)
+            continue;
+        moved[j] = kept;
+        if (kept != j)
+            fSections[kept] = std::move(fSections[j]);
+        ++kept;
+    }
+    fSections.resize(kept);
+    for (int &position : fIndex)
+        position = moved[position];
+    fErasedSections = 0;
 }
 
 void TMemIniFile::DeleteKey(const QString &section, const QString &ident)
@@ -219,11 +283,9 @@ void TMemIniFile::DeleteKey(const QString &section, const QString &ident)
     Section *s = Find(section);
     if (!s)
         return;
-    const int i = s->index.value(Folded(ident), -1);
-    if (i < 0)
-        return;
-    s->lines.removeAt(i);
-    s->Reindex();
+    const auto found = s->index.find(Folded(ident));
+    if (found != s->index.end())
+        s->RemoveLine(found);
 }
 
 void TMemIniFile::UpdateFile()
@@ -237,15 +299,19 @@ void TMemIniFile::Clear()
 {
     fSections.clear();
     fIndex.clear();
+    fErasedSections = 0;
 }
 
 void TMemIniFile::GetStrings(TStrings &list) const
 {
     QStringList items;
     for (const Section &s : fSections) {
+        if (s.erased)
+            continue;
         items.append(u'[' + s.name + u']');
         for (const Line &line : s.lines)
-            items.append(line.hasValue ? line.key + u'=' + line.value : line.key);
+            if (!line.erased)
+                items.append(line.hasValue ? line.key + u'=' + line.value : line.key);
         items.append(QString());
     }
     Fill(list, items);
@@ -264,10 +330,14 @@ QString TMemIniFile::Text() const
     QString text;
     text.reserve(size);
     for (const Section &s : fSections) {
+        if (s.erased)
+            continue;
         text += u'[';
         text += s.name;
         text += QLatin1String("]\r\n");
         for (const Line &line : s.lines) {
+            if (line.erased)
+                continue;
             text += line.key;
             if (line.hasValue) {
                 text += u'=';

@@ -89,16 +89,24 @@ public:
     void SetEncoding(TEncoding encoding) { fEncoding = encoding; }
 
 private:
+    // Removals leave erased entries that the next compaction drops, once they are half
+    // of their list: deleting every key or section one by one stays linear.
     struct Line {
         QString key;   // for a line without "=", the whole line
         QString value;
         bool hasValue = true;
+        bool erased = false;
+        int next = -1; // the next line repeating this key
     };
     struct Section {
         QString name;
         QList<Line> lines;
         QHash<QString, int> index; // folded key -> first line with that key
+        int erasedLines = 0;
+        bool erased = false;
         void Reindex();
+        void RemoveLine(QHash<QString, int>::iterator found); // `found` in `index`
+        void Compact();
     };
     Section *Find(const QString &section);
     const Line *FindLine(const QString &section, const QString &ident);
@@ -108,6 +116,7 @@ private:
 
     QList<Section> fSections;
     QHash<QString, int> fIndex; // folded section name -> position
+    int fErasedSections = 0;
     TEncoding fEncoding;
 };
 
