@@ -158,12 +158,25 @@ QString Cle(int k) { return QStringLiteral("Libellé%1").arg(k); }
 // touched at every size, so a smaller document gains nothing from fitting the caches.
 constexpr int kClesParTour = 32000;
 
-void Preparer(std::vector<rtl::TMemIniFile> &documents, const QString &texte, int n)
+// Times `retirer` on fresh documents made of `texte`; `reste` tells whether one
+// removal was missed.
+template <class Retirer, class Reste>
+void Retraits(benchmark::State &state, const QString &texte, Retirer retirer, Reste reste)
 {
-    documents.clear(); // the previous round's documents freed untimed
-    documents.resize(kClesParTour / n);
-    for (rtl::TMemIniFile &ini : documents)
-        ini.SetText(texte);
+    std::vector<rtl::TMemIniFile> documents;
+    for (auto _ : state) {
+        state.PauseTiming();
+        documents.clear(); // the previous round's documents freed untimed
+        documents.resize(kClesParTour / state.range(0));
+        for (rtl::TMemIniFile &ini : documents)
+            ini.SetText(texte);
+        state.ResumeTiming();
+        for (rtl::TMemIniFile &ini : documents)
+            retirer(ini);
+        if (reste(documents.back()))
+            state.SkipWithError("retrait manqué");
+    }
+    state.SetItemsProcessed(state.iterations() * kClesParTour);
 }
 
 // Every key of one section deleted in file order.
@@ -176,18 +189,13 @@ void BM_DeleteKey(benchmark::State &state)
         cles.append(Cle(k));
         texte += Cle(k) + QStringLiteral("=Règlement n°%1\r\n").arg(k);
     }
-    std::vector<rtl::TMemIniFile> documents;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Preparer(documents, texte, n);
-        state.ResumeTiming();
-        for (rtl::TMemIniFile &ini : documents)
+    Retraits(
+        state, texte,
+        [&](rtl::TMemIniFile &ini) {
             for (const QString &cle : cles)
                 ini.DeleteKey(QStringLiteral("Écriture"), cle);
-        if (documents.back().ValueExists(QStringLiteral("Écriture"), cles.last()))
-            state.SkipWithError("clé restée");
-    }
-    state.SetItemsProcessed(state.iterations() * kClesParTour);
+        },
+        [&](rtl::TMemIniFile &ini) { return ini.ValueExists(QStringLiteral("Écriture"), cles.last()); });
 }
 
 // The same number of keys, four to a section; every section erased in file order.
@@ -202,18 +210,13 @@ void BM_EraseSection(benchmark::State &state)
         for (int k = 0; k < 4; ++k)
             texte += Cle(k) + QStringLiteral("=Règlement n°%1\r\n").arg(s * 4 + k);
     }
-    std::vector<rtl::TMemIniFile> documents;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Preparer(documents, texte, n);
-        state.ResumeTiming();
-        for (rtl::TMemIniFile &ini : documents)
+    Retraits(
+        state, texte,
+        [&](rtl::TMemIniFile &ini) {
             for (const QString &section : sections)
                 ini.EraseSection(section);
-        if (documents.back().SectionExists(sections.last()))
-            state.SkipWithError("section restée");
-    }
-    state.SetItemsProcessed(state.iterations() * kClesParTour);
+        },
+        [&](rtl::TMemIniFile &ini) { return ini.SectionExists(sections.last()); });
 }
 
 double Minimum(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }

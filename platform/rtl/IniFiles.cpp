@@ -45,6 +45,24 @@ QString JoinLines(const QStringList &lines)
     return text;
 }
 
+// Removes the erased items, keeping the order; gives each old position's new one.
+template <class T>
+QList<int> DropErased(QList<T> &items)
+{
+    QList<int> moved(items.size(), -1);
+    int kept = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].erased)
+            continue;
+        moved[i] = kept;
+        if (kept != i)
+            items[kept] = std::move(items[i]);
+        ++kept;
+    }
+    items.resize(kept);
+    return moved;
+}
+
 // Replaces a caller's list with one change notification.
 void Fill(TStrings &list, const QStringList &items)
 {
@@ -141,17 +159,7 @@ void TMemIniFile::Section::Compact()
 {
     // Only the first line of a key is ever removed, so links and the index point at kept
     // lines: renumbered, not rebuilt.
-    QList<int> moved(lines.size(), -1);
-    int kept = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].erased)
-            continue;
-        moved[i] = kept;
-        if (kept != i)
-            lines[kept] = std::move(lines[i]);
-        ++kept;
-    }
-    lines.resize(kept);
+    const QList<int> moved = DropErased(lines);
     for (Line &line : lines)
         if (line.next >= 0)
             line.next = moved[line.next];
@@ -262,17 +270,7 @@ void TMemIniFile::EraseSection(const QString &section)
     fSections[i].erased = true;
     if (++fErasedSections * 2 <= fSections.size())
         return;
-    QList<int> moved(fSections.size(), -1);
-    int kept = 0;
-    for (int j = 0; j < fSections.size(); ++j) {
-        if (fSections[j].erased)
-            continue;
-        moved[j] = kept;
-        if (kept != j)
-            fSections[kept] = std::move(fSections[j]);
-        ++kept;
-    }
-    fSections.resize(kept);
+    const QList<int> moved = DropErased(fSections);
     for (int &position : fIndex)
         position = moved[position];
     fErasedSections = 0;
