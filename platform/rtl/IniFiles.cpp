@@ -7,6 +7,8 @@
 #include "platform/rtl/StringList.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <limits>
 
 namespace rtl {
@@ -14,20 +16,29 @@ namespace rtl {
 namespace {
 
 
-QString Folded(const QString &name)
+// The name folded into `buffer`, or into `slow` when it holds more than Latin-1. Nearly
+// every name is Latin-1: folded without the Unicode tables (the micro sign, which folds to
+// a Greek letter, and the rest of Unicode go through them).
+constexpr bool NeedsUnicodeFolding(char16_t c) { return c >= 0x100 || c == 0xB5; }
+
+constexpr char16_t FoldLatin1(char16_t c)
 {
-    // Nearly every name is Latin-1: folded without the Unicode tables (the micro sign,
-    // which folds to a Greek letter, and the rest of Unicode go through them).
-    QString folded(name.size(), Qt::Uninitialized);
-    QChar *out = folded.data();
+    const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    return upper ? char16_t(c + 32) : c;
+}
+
+QStringView FoldedView(const QString &name, QVarLengthArray<char16_t, 128> &buffer, QString &slow)
+{
+    buffer.resize(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
-        if (c >= 0x100 || c == 0xB5)
-            return name.toCaseFolded();
-        const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
-        out[i] = QChar(upper ? char16_t(c + 32) : c);
+        if (NeedsUnicodeFolding(c)) {
+            slow = name.toCaseFolded();
+            return slow;
+        }
+        buffer[i] = FoldLatin1(c);
     }
-    return folded;
+    return QStringView(buffer.constData(), buffer.size());
 }
 
 QStringList SplitLines(const QString &text)
@@ -73,6 +84,34 @@ void Fill(TStrings &list, const QStringList &items)
 }
 
 } // namespace
+
+bool operator==(const TCaseBlindName &a, const TCaseBlindName &b)
+{
+    // Folded as they are compared, so that names differing early (the other keys met on
+    // the way to a hash slot) cost little.
+    const qsizetype size = std::min(a.name.size(), b.name.size());
+    const QChar *pa = a.name.constData(), *pb = b.name.constData();
+    qsizetype i = 0;
+    for (; i < size; ++i) {
+        const char16_t ca = pa[i].unicode(), cb = pb[i].unicode();
+        if (NeedsUnicodeFolding(ca) || NeedsUnicodeFolding(cb))
+            break;
+        if (FoldLatin1(ca) != FoldLatin1(cb))
+            return false;
+    }
+    if (i == size && a.name.size() == b.name.size())
+        return true;
+    QVarLengthArray<char16_t, 128> bufferA, bufferB;
+    QString slowA, slowB;
+    return FoldedView(a.name, bufferA, slowA) == FoldedView(b.name, bufferB, slowB);
+}
+
+size_t qHash(const TCaseBlindName &key, size_t seed)
+{
+    QVarLengthArray<char16_t, 128> buffer;
+    QString slow;
+    return qHash(FoldedView(key.name, buffer, slow), seed);
+}
 
 // ---------------------------------------------------------------- TCustomIniFile
 
@@ -131,7 +170,7 @@ void TMemIniFile::Section::Reindex()
         Line &line = lines[i];
         if (!line.hasValue || line.erased)
             continue;
-        const QString key = Folded(line.key);
+        const TCaseBlindName key{line.key};
         const auto found = index.find(key);
         if (found == index.end()) {
             line.next = -1;
@@ -143,7 +182,7 @@ void TMemIniFile::Section::Reindex()
     }
 }
 
-void TMemIniFile::Section::RemoveLine(QHash<QString, int>::iterator found)
+void TMemIniFile::Section::RemoveLine(QHash<TCaseBlindName, int>::iterator found)
 {
     Line &line = lines[*found];
     if (line.next >= 0)
@@ -188,7 +227,7 @@ void TMemIniFile::LoadFile()
 
 TMemIniFile::Section *TMemIniFile::Find(const QString &section)
 {
-    const int i = fIndex.value(Folded(section), -1);
+    const int i = fIndex.value(TCaseBlindName{section}, -1);
     return i >= 0 ? &fSections[i] : nullptr;
 }
 
@@ -197,7 +236,7 @@ const TMemIniFile::Line *TMemIniFile::FindLine(const QString &section, const QSt
     const Section *s = Find(section);
     if (!s)
         return nullptr;
-    const int i = s->index.value(Folded(ident), -1);
+    const int i = s->index.value(TCaseBlindName{ident}, -1);
     return i >= 0 ? &s->lines[i] : nullptr;
 }
 
@@ -211,11 +250,11 @@ void TMemIniFile::WriteString(const QString &section, const QString &ident, cons
 {
     Section *s = Find(section);
     if (!s) {
-        fIndex.insert(Folded(section), int(fSections.size()));
+        fIndex.insert(TCaseBlindName{section}, int(fSections.size()));
         fSections.append(Section{section, {}, {}});
         s = &fSections.last();
     }
-    const QString key = Folded(ident);
+    const TCaseBlindName key{ident};
     const int i = s->index.value(key, -1);
     if (i >= 0) {
         s->lines[i].key = ident;
@@ -261,7 +300,7 @@ bool TMemIniFile::ValueExists(const QString &section, const QString &ident) { re
 
 void TMemIniFile::EraseSection(const QString &section)
 {
-    const auto found = fIndex.find(Folded(section));
+    const auto found = fIndex.find(TCaseBlindName{section});
     if (found == fIndex.end())
         return;
     const int i = *found;
@@ -281,7 +320,7 @@ void TMemIniFile::DeleteKey(const QString &section, const QString &ident)
     Section *s = Find(section);
     if (!s)
         return;
-    const auto found = s->index.find(Folded(ident));
+    const auto found = s->index.find(TCaseBlindName{ident});
     if (found != s->index.end())
         s->RemoveLine(found);
 }
@@ -376,7 +415,7 @@ void TMemIniFile::AddLine(QStringView raw, Section *&current)
         return;
     if (line.startsWith(u'[') && line.endsWith(u']')) {
         const QString name = TrimView(line.sliced(1, line.size() - 2)).toString();
-        const QString folded = Folded(name);
+        const TCaseBlindName folded{name};
         if (fIndex.contains(folded)) {
             current = nullptr; // a repeated section is read once
         } else {

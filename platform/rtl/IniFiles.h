@@ -14,6 +14,14 @@ namespace rtl {
 class TStream;
 class TStrings;
 
+// A section or key name as written, hashed and compared without regard to case, so that
+// lookups make no folded copy.
+struct TCaseBlindName {
+    QString name;
+};
+bool operator==(const TCaseBlindName &a, const TCaseBlindName &b);
+size_t qHash(const TCaseBlindName &key, size_t seed = 0);
+
 class TCustomIniFile {
 public:
     explicit TCustomIniFile(const QString &fileName) : fFileName(fileName) {}
@@ -101,11 +109,11 @@ private:
     struct Section {
         QString name;
         QList<Line> lines;
-        QHash<QString, int> index; // folded key -> first line with that key
+        QHash<TCaseBlindName, int> index; // key -> first line with that key
         int erasedLines = 0;
         bool erased = false;
         void Reindex();
-        void RemoveLine(QHash<QString, int>::iterator found); // `found` in `index`
+        void RemoveLine(QHash<TCaseBlindName, int>::iterator found); // `found` in `index`
         void Compact();
     };
     Section *Find(const QString &section);
@@ -115,7 +123,7 @@ private:
     void AddLine(QStringView raw, Section *&current);
 
     QList<Section> fSections;
-    QHash<QString, int> fIndex; // folded section name -> position
+    QHash<TCaseBlindName, int> fIndex; // section name -> position
     int fErasedSections = 0;
     TEncoding fEncoding;
 };

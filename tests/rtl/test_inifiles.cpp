@@ -213,8 +213,9 @@ TEST(MemIniFile, LongRunsOfRemovalsKeepOrderAndRepeatedKeys)
         }
         ASSERT_EQ(ini.ReadString(section, key, "dflt"), model.Read(section, key)) << step;
         ASSERT_EQ(ini.SectionExists(section), model.Find(section) != nullptr) << step;
-        if (step % 50 == 0)
+        if (step % 50 == 0) {
             ASSERT_EQ(ini.Text(), model.Text()) << step;
+        }
     }
     EXPECT_EQ(ini.Text(), model.Text());
     TStringList sections;
@@ -229,6 +230,32 @@ TEST(MemIniFile, LongRunsOfRemovalsKeepOrderAndRepeatedKeys)
     ini.SetText("[A]\nx=1\nx=2\n");
     ini.DeleteKey("A", "x");
     EXPECT_EQ(ini.Text(), "[A]\r\nx=2\r\n\r\n");
+}
+
+TEST(MemIniFile, NamesMatchWithoutCaseBeyondLatin1)
+{
+    const struct {
+        const char *written, *read;
+        bool same;
+    } rows[] = {
+        {"Société", "SOCIÉTÉ", true},
+        {"Œuvre", "œUVRE", true},
+        {"µ", "Μ", true},           // the micro sign folds to the Greek letter
+        {"\u212A", "k", true},      // Kelvin sign
+        {"Äb€x", "äB€X", true},     // a code point beyond Latin-1 after folded letters
+        {"Äb€x", "äB€Y", false},
+        {"ab", "abc", false},
+        {"Straße", "STRASSE", false}, // no full folding
+    };
+    for (const auto &row : rows) {
+        TMemIniFile ini;
+        ini.WriteString(QString::fromUtf8(row.written), QString::fromUtf8(row.written), "v");
+        const QString read = QString::fromUtf8(row.read);
+        EXPECT_EQ(ini.ReadString(read, read, "dflt"), row.same ? "v" : "dflt") << row.written << " / " << row.read;
+        EXPECT_EQ(ini.SectionExists(read), row.same) << row.read;
+        ini.DeleteKey(read, read);
+        EXPECT_EQ(ini.ValueExists(QString::fromUtf8(row.written), QString::fromUtf8(row.written)), !row.same);
+    }
 }
 
 TEST(MemIniFile, BinaryValuesAreHexPairs)
