@@ -1,7 +1,8 @@
 // A plain document of about 5 MB: opened, every key read, saved. Two references:
 // - the floor does only what any program must do with the same file: read its bytes,
 //   decode Windows-1252, split the lines, join them again, encode and write the file back,
-//   with its own lookup tables;
+//   with its own lookup tables, and durably, as the document's save is (a file beside it,
+//   flushed, renamed over it, the folder flushed);
 // - QSettings (IniFormat) reads the same document (in UTF-8, its own encoding), every key,
 //   and writes it back.
 // Then the cost of deleting every key of a section and erasing every section, at 2,000 and
@@ -15,6 +16,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -25,6 +27,9 @@
 #include <cstdio>
 #include <map>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,9 +115,16 @@ void BM_Plancher(benchmark::State &state)
         const char16_t *j = reinterpret_cast<const char16_t *>(joint.constData());
         for (qsizetype i = 0; i < joint.size(); ++i)
             octets[i] = tables.versOctet[j[i]];
-        QFile sortie(gFichier);
-        sortie.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        sortie.write(octets);
+        const QByteArray cible = QFile::encodeName(gFichier), temporaire = cible + ".tmp";
+        const int fd = ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, octets.constData(), size_t(octets.size())) != octets.size() || ::fsync(fd) != 0
+            || ::close(fd) != 0 || ::rename(temporaire.constData(), cible.constData()) != 0) {
+            state.SkipWithError("écriture");
+            return;
+        }
+        const int dossier = ::open(QFile::encodeName(QFileInfo(gFichier).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        ::fsync(dossier);
+        ::close(dossier);
     }
 }
 
