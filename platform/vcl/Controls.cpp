@@ -1817,8 +1817,9 @@ void TWinControl::WMEraseBkgnd(TMessage &m)
         return;
     }
     // Client widgets paint opaque: what shows through a parent-background window is the
-    // parent's painting, made here under the window's own.
-    if (ParentBackground() && fParent) {
+    // parent's painting, made here under the window's own (not for csOpaque windows, which
+    // cover their whole client area).
+    if (ParentBackground() && fParent && !ControlStyle().testFlag(csOpaque)) {
         const int saved = SaveDC(dc);
         const TPoint at = ClientToParent({0, 0});
         MoveWindowOrg(dc, -at.X, -at.Y);

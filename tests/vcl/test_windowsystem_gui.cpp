@@ -14,7 +14,6 @@
 #include "tests/support/window_system.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -77,23 +76,8 @@ void Pump()
     QCoreApplication::processEvents();
 }
 
-// Waits until the window system has answered every request made so far (xcb), or at once.
-void Settle()
-{
-    Pump();
-    if (zeltest::OnWindowSystem()) {
-        QTest::qWait(50);
-        Pump();
-    }
-}
-
-// Real input through the X server.
-bool XDo(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using zeltest::Settle;
+using zeltest::XDo;
 
 class WindowSystemTest : public ::testing::Test {
 protected:
