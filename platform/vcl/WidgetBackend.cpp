@@ -1,9 +1,11 @@
 #include "platform/vcl/WidgetBackend.h"
 
 #include "platform/rtl/Application.h"
+#include "platform/vcl/KeyboardBackend.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -25,7 +27,6 @@ std::vector<TWindowHandle *> gTopLevels; // z-order, topmost last
 TControl *gMouseControl = nullptr;
 TWinControl *gFocused = nullptr;
 TPoint gCursorPos;
-TShiftState gShift;
 backend::THintMouseHook gHintMouse = nullptr;
 backend::TCancelHintHook gCancelHint = nullptr;
 backend::TDestroyedHook gDestroyed = nullptr;
@@ -48,6 +49,8 @@ public:
         setAutoFillBackground(false);
         setFocusPolicy(Qt::NoFocus);
         setMouseTracking(true);
+        // Dead keys and input methods commit their text to the focused window.
+        setAttribute(Qt::WA_InputMethodEnabled, client);
     }
     TWindowHandle *Handle() const { return fHandle; }
     bool IsClient() const { return fClient; }
@@ -255,10 +258,9 @@ void UpdateMouseControl(TPoint screenPos)
         now->Perform(CM_MOUSEENTER);
 }
 
-void SetLastInput(TPoint screenPos, TShiftState shift)
+void SetLastInput(TPoint screenPos, TShiftState)
 {
     gCursorPos = screenPos;
-    gShift = shift;
 }
 
 void HintMouseMessage(TControl *control, TMessage &m)
@@ -302,7 +304,14 @@ void SetOverrideCursor(TCursor cursor)
 
 TShiftState GetShiftState()
 {
-    return gShift;
+    TShiftState s;
+    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    if (GetKeyState(VK_LBUTTON) < 0) s |= ssLeft;
+    if (GetKeyState(VK_RBUTTON) < 0) s |= ssRight;
+    if (GetKeyState(VK_MBUTTON) < 0) s |= ssMiddle;
+    return s;
 }
 
 TPoint GetCursorPos()
@@ -703,6 +712,7 @@ bool TWindowHandle::Event(QWidget *widget, QEvent *event)
             return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+        case QEvent::InputMethod:
             KeyEvent(event);
             return true;
         case QEvent::ShortcutOverride:
@@ -764,6 +774,7 @@ void TWindowHandle::MouseEvent(QWidget *widget, QEvent *event)
         buttons = me->buttons();
     }
     backend::SetLastInput(global, ShiftOf(mods, buttons));
+    backend::SyncKeyRecord(mods, buttons);
     const WPARAM keys = MouseKeys(mods, buttons);
 
     if (event->type() == QEvent::Wheel) {
@@ -831,56 +842,10 @@ void TWindowHandle::KeyEvent(QEvent *event)
 {
     if (!HandleAllocated())
         return;
-    auto *ke = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers mods = ke->modifiers();
-    backend::SetLastInput(gCursorPos, ShiftOf(mods, QGuiApplication::mouseButtons()));
-    backend::CancelHintOnInput();
-    const WORD vk = VirtualKeyOf(ke->key(), mods, ke->text());
-    const bool alt = mods & Qt::AltModifier;
-    LPARAM keyData = 1;
-    if (alt)
-        keyData |= KF_ALTDOWN_BIT;
-    if (ke->isAutoRepeat())
-        keyData |= LPARAM(1) << 30;
-    TWinControl *target = fControl;
-    const HWND h = HandleIfAllocated();
-    auto alive = [&] { return backend::ControlOfHandle(h) == target; };
-
-    if (event->type() == QEvent::KeyRelease) {
-        if (ke->isAutoRepeat() || vk == 0)
-            return;
-        keyData |= KF_UP_BIT | (LPARAM(1) << 30);
-        const UINT up = alt || vk == VK_F10 ? WM_SYSKEYUP : WM_KEYUP;
-        TMessage cn{CN_BASE + up, vk, keyData, 0};
-        target->MainWndProc(cn);
-        if (cn.Result != 0 || !alive())
-            return;
-        TMessage m{up, vk, keyData, 0};
-        target->MainWndProc(m);
-        return;
-    }
-
-    if (vk != 0) {
-        const UINT down = alt || vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        TMessage cn{CN_BASE + down, vk, keyData, 0};
-        target->MainWndProc(cn);
-        if (cn.Result != 0 || !alive())
-            return; // taken before translation: no character follows
-        TMessage m{down, vk, keyData, 0};
-        target->MainWndProc(m);
-        if (!alive())
-            return;
-    }
-    const char16_t ch = CharCodeOf(vk, mods, ke->text());
-    if (ch == 0)
-        return;
-    const UINT charMsg = alt ? WM_SYSCHAR : WM_CHAR;
-    TMessage cn{CN_BASE + charMsg, ch, keyData, 0};
-    target->MainWndProc(cn);
-    if (cn.Result != 0 || !alive())
-        return;
-    TMessage m{charMsg, ch, keyData, 0};
-    target->MainWndProc(m);
+    if (event->type() == QEvent::InputMethod)
+        backend::DeliverInputMethodEvent(fControl, static_cast<QInputMethodEvent *>(event));
+    else
+        backend::DeliverKeyEvent(fControl, static_cast<QKeyEvent *>(event));
 }
 
 void TWindowHandle::ScreenChanged()
