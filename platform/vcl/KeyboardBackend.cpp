@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Application.h"
 #include "platform/vcl/WidgetBackend.h"
+#include "platform/vcl/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -122,11 +123,11 @@ bool SendKey(TWinControl *target, HWND h, UINT msg, WPARAM wParam, LPARAM lParam
 {
     TMessage cn{CN_BASE + msg, wParam, lParam, 0};
     target->MainWndProc(cn);
-    if (cn.Result != 0 || ControlOfHandle(h) != target)
+    if (cn.Result != 0 || FindControl(h) != target)
         return false;
     TMessage m{msg, wParam, lParam, 0};
     target->MainWndProc(m);
-    return ControlOfHandle(h) == target;
+    return FindControl(h) == target;
 }
 
 LPARAM KeyData(const TKeyStroke &k, bool wasDown, bool up)
@@ -268,8 +269,7 @@ void KeyboardLost()
 
 void DeliverKeyEvent(TWinControl *target, QKeyEvent *ke)
 {
-    TWindowHandle *window = target->WindowHandle();
-    const HWND h = window ? window->HandleIfAllocated() : 0;
+    const HWND h = target->HandleIfAllocated();
     if (!h)
         return;
     const bool press = ke->type() == QEvent::KeyPress;
@@ -291,7 +291,7 @@ void DeliverKeyEvent(TWinControl *target, QKeyEvent *ke)
         // The release of a key whose press the input method took: the key that composed
         // the commit. Events queued before the commit (the dead key's release) pass first.
         FlushCommit(&k);
-        if (ControlOfHandle(h) != target)
+        if (FindControl(h) != target)
             return;
     }
 
@@ -359,7 +359,7 @@ void FlushCommit(const TKeyStroke *key)
 {
     const PendingCommit c = std::exchange(gCommit, {});
 
-    if (c.text.isEmpty() || ControlOfHandle(c.window) != c.target)
+    if (c.text.isEmpty() || FindControl(c.window) != c.target)
         return;
     TKeyStroke k;
     if (key) {
@@ -382,8 +382,7 @@ void FlushCommit(const TKeyStroke *key)
 
 void DeliverInputMethodEvent(TWinControl *target, QInputMethodEvent *e)
 {
-    TWindowHandle *window = target->WindowHandle();
-    const HWND h = window ? window->HandleIfAllocated() : 0;
+    const HWND h = target->HandleIfAllocated();
     const QString text = e->commitString();
     if (!h || text.isEmpty())
         return;

@@ -6,6 +6,7 @@
 #include "platform/vcl/KeyboardBackend.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/support/qstring_printer.h"
+#include "tests/support/window_system.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -78,7 +79,7 @@ protected:
         SetKeyboardLayout(std::nullopt);
         backend::KeyboardLost();
     }
-    QWidget *Target() { return field->WindowHandle()->ClientWidget(); }
+    QWidget *Target() { return ClientWidgetOf(field); }
     // A key as the X server sends it: its key code, and what Qt makes of it.
     void Native(QEvent::Type type, int key, quint32 code, const QString &text, Qt::KeyboardModifiers mods = {})
     {
@@ -325,15 +326,14 @@ TEST_F(KeyboardTest, InputMethodCommitsReachKeyPressAfterTheirKey)
 
 TEST_F(KeyboardTest, RealFrenchKeysOnTheXServer)
 {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "real keys need the X server pass";
+    ZEL_NEEDS_WINDOW_SYSTEM();
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (xdotool.isEmpty())
         GTEST_SKIP() << "xdotool is missing";
     if (backend::CurrentKeyboardLayout() != TKeyboardLayout::French)
         GTEST_SKIP() << "the X server's keyboard is not French (setxkbmap fr)";
     form->Show();
-    QWindow *window = form->WindowHandle()->FrameWidget()->windowHandle();
+    QWindow *window = FrameWidgetOf(form)->windowHandle();
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     field->SetFocus();
