@@ -1,8 +1,11 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/vcl/Caret.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Caret.h"
 #include "platform/vcl/DrawText.h"
 #include "platform/vcl/TextMetrics.h"
 #include "platform/vcl/WindowSystem.h"
@@ -921,6 +924,7 @@ void ResetForms()
     Screen().SetDpiProvider(nullptr);
     rtl::Application().SetMainForm(nullptr);
     SetCaptureControl(nullptr);
+    ResetCaret();
 }
 
 } // namespace vcl

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Application.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Caret.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/KeyboardBackend.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QPointer>
@@ -310,6 +312,15 @@ public:
         } else {
             QGuiApplication::setOverrideCursor(ShapeOf(cursor));
         }
+    }
+
+    unsigned CaretBlinkTime() const override
+    {
+        // Qt's flash time is a whole cycle, shown then hidden.
+        const int cycle = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                              ? QGuiApplication::styleHints()->cursorFlashTime()
+                              : 1060;
+        return cycle > 0 ? unsigned(cycle / 2) : INFINITE;
     }
 };
 
@@ -684,6 +695,8 @@ void TQtWindow::PaintClient(QPainter &painter, const QRect &)
     Deliver(erase);
     TMessage paint{WM_PAINT, WPARAM(&dc), 0, 0};
     Deliver(paint);
+    if (fControl->HandleAllocated())
+        PaintCaret(fControl, &dc);
 }
 
 void TQtWindow::PaintFrame(QPainter &painter, const QRect &)
@@ -720,6 +733,20 @@ bool TQtWindow::Event(QWidget *widget, QEvent *event)
         case QEvent::ShortcutOverride:
             event->accept();
             return true;
+        case QEvent::InputMethodQuery: {
+            // Input methods place their windows at the caret.
+            auto *query = static_cast<QInputMethodQueryEvent *>(event);
+            if (widget != fClient)
+                return false;
+            if (query->queries() & Qt::ImEnabled)
+                query->setValue(Qt::ImEnabled, fControl->HandleAllocated() && fControl->Enabled());
+            if (query->queries() & Qt::ImCursorRectangle) {
+                const bool here = CaretWindow() != 0 && CaretWindow() == fControl->HandleIfAllocated();
+                query->setValue(Qt::ImCursorRectangle, here ? CaretRect().toQRect() : QRect());
+            }
+            query->accept();
+            return true;
+        }
         case QEvent::FocusIn:
             if (widget == fClient && fControl->HandleAllocated() && gFocused != fControl) {
                 gFocused = fControl;

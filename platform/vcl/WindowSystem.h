@@ -64,6 +64,9 @@ public:
     virtual TWinControl *TopLevelAt(TPoint screenPos) const = 0;
     // The application-wide cursor (crDefault removes it).
     virtual void SetOverrideCursor(TCursor cursor) = 0;
+    // Milliseconds of each phase of the caret's blink as the desktop sets it; INFINITE
+    // (0xFFFFFFFF) when the caret does not blink.
+    virtual unsigned CaretBlinkTime() const = 0;
 };
 
 // The window system in use (the Qt back end).
