@@ -1,7 +1,5 @@
 #include "platform/vcl/Forms.h"
 
-#include "platform/vcl/Caret.h"
-
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/Canvas.h"
