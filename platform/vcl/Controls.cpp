@@ -1081,6 +1081,7 @@ void TWinControl::CreateWnd()
     }
     fWindow->SetTitle(fParams.Caption);
     fWindow->SetEnabled(fEnabled);
+    fWindow->SetAcceptFiles(fParams.ExStyle & WS_EX_ACCEPTFILES);
     UpdateFrame();
     fWindow->SyncScrollBar(SB_HORZ);
     fWindow->SyncScrollBar(SB_VERT);

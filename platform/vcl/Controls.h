@@ -419,6 +419,7 @@ public:
     const TCreateParams &Params() const { return fParams; }
     // Sets or clears style bits of the live window (the scroll-bar functions use it).
     void SetStyleBits(DWORD bits, bool on) { fParams.Style = on ? fParams.Style | bits : fParams.Style & ~bits; }
+    void SetExStyleBits(DWORD bits, bool on) { fParams.ExStyle = on ? fParams.ExStyle | bits : fParams.ExStyle & ~bits; }
     // The window-system side of the window (never null while the control lives).
     IWindow *PlatformWindow() const { return fWindow.get(); }
     // The handle when it exists, else 0 (never makes it).

@@ -6,10 +6,13 @@
 #include "platform/vcl/DC.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/KeyboardBackend.h"
+#include "platform/vcl/ShellAPI.h"
 #include "platform/vcl/WindowSystem.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -54,6 +57,7 @@ public:
     int ScreenIndex() const override;
     std::unique_ptr<TDC> CreateDC(bool whole) override;
     bool StartSystemMove() override;
+    void SetAcceptFiles(bool accept) override;
 
     TWinControl *Control() const { return fControl; }
     QWidget *FrameWidget() const { return fFrame; }
@@ -417,6 +421,12 @@ TQtWindow::~TQtWindow()
     }
 }
 
+void TQtWindow::SetAcceptFiles(bool accept)
+{
+    if (fClient)
+        fClient->setAcceptDrops(accept);
+}
+
 void TQtWindow::HandleChanged()
 {
     if (!fControl->HandleAllocated() && gFocused == fControl)
@@ -733,6 +743,26 @@ bool TQtWindow::Event(QWidget *widget, QEvent *event)
         case QEvent::ShortcutOverride:
             event->accept();
             return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            QStringList files;
+            for (const QUrl &url : drop->mimeData()->urls())
+                if (url.isLocalFile())
+                    files << url.toLocalFile();
+            if (widget != fClient || files.isEmpty() || !fControl->HandleAllocated()) {
+                event->ignore();
+                return true;
+            }
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (event->type() == QEvent::Drop) {
+                const QPoint p = drop->position().toPoint();
+                DeliverDroppedFiles(fControl, files, {p.x(), p.y()});
+            }
+            return true;
+        }
         case QEvent::InputMethodQuery: {
             // Input methods place their windows at the caret.
             auto *query = static_cast<QInputMethodQueryEvent *>(event);

@@ -52,6 +52,8 @@ public:
     virtual std::unique_ptr<TDC> CreateDC(bool whole) = 0;
     // Hands a move of the top-level window to the window system (the 0xF012 command).
     virtual bool StartSystemMove() = 0;
+    // Files dragged from the desktop may be dropped on the window (WS_EX_ACCEPTFILES).
+    virtual void SetAcceptFiles(bool accept) = 0;
 };
 
 class IWindowSystem {
