@@ -218,6 +218,11 @@ void TCustomForm::ScaleBounds(int m, int d)
     SetClientSize(cw, ch);
 }
 
+WPARAM TCustomForm::SizeKind() const
+{
+    return fWindowState == wsMaximized ? SIZE_MAXIMIZED : fWindowState == wsMinimized ? SIZE_MINIMIZED : SIZE_RESTORED;
+}
+
 void TCustomForm::SetWindowState(TWindowState state)
 {
     if (state == fWindowState)
@@ -226,7 +231,9 @@ void TCustomForm::SetWindowState(TWindowState state)
     if (former == wsNormal)
         fRestoreBounds = BoundsRect();
     fWindowState = state;
-    PlatformWindow()->SetShowState(state == wsMinimized ? TShowState::Minimized : TShowState::Normal);
+    PlatformWindow()->SetShowState(state == wsMinimized   ? TShowState::Minimized
+                                   : state == wsMaximized ? TShowState::Maximized
+                                                          : TShowState::Normal);
     if (state == wsMaximized) {
         TMonitor *m = Monitor();
         SetBoundsRect(m ? m->WorkareaRect() : Screen().WorkAreaRect());
@@ -561,6 +568,19 @@ void TCustomForm::Dispatch(TMessage &m)
         if (m.WParam != WA_INACTIVE && Visible() && Enabled())
             SetActive(true);
         return;
+    case WM_SIZE: {
+        // The window system's own minimise, maximise and restore.
+        const TWindowState state = m.WParam == SIZE_MINIMIZED   ? wsMinimized
+                                   : m.WParam == SIZE_MAXIMIZED ? wsMaximized
+                                                                : wsNormal;
+        if (state != fWindowState) {
+            if (fWindowState == wsNormal)
+                fRestoreBounds = BoundsRect();
+            fWindowState = state;
+        }
+        TWinControl::Dispatch(m);
+        return;
+    }
     case WM_DPICHANGED:
         if (fScaled)
             ScaleForPPI(LOWORD(m.WParam));
