@@ -63,7 +63,10 @@ private:
 
 namespace {
 
+// The one record of the mouse capture, and the one of the keyboard focus (the window that
+// Windows' GetFocus names).
 TControl *gCaptureControl = nullptr;
+TWinControl *gFocus = nullptr;
 TTickSource gTickSource;
 std::unordered_map<HWND, TWinControl *> gHandles;
 TControl *gMouseControl = nullptr;
@@ -229,7 +232,7 @@ TControl::~TControl()
     if (gDestroyed)
         gDestroyed(this);
     if (gCaptureControl == this)
-        SetCaptureControl(nullptr);
+        gCaptureControl = nullptr; // a dying control hears of nothing
     if (fParent)
         fParent->RemoveControl(this);
 }
@@ -669,6 +672,7 @@ void TControl::DefaultHandler(TMessage &m)
 
 void TControl::HandleButtonDown(TMessage &m, TMouseButton button, bool dbl)
 {
+    SendCancelMode(this);
     if (button == mbLeft) {
         if (fControlStyle.testFlag(csCaptureMouse))
             SetMouseCapture(true);
@@ -746,6 +750,13 @@ void TControl::DblClick()
 {
     if (OnDblClick)
         OnDblClick(this);
+}
+
+void TControl::SendCancelMode(TControl *sender)
+{
+    for (TControl *c = this; c; c = c->Parent())
+        if (c->IsWindowed())
+            static_cast<TWinControl *>(c)->CancelActiveMode(sender);
 }
 
 bool TControl::MouseCapture() const
@@ -1105,7 +1116,9 @@ void TWinControl::DestroyHandle()
         rtl::HandleCurrentException();
     }
     if (gCaptureControl && ContainsControl(gCaptureControl))
-        SetCaptureControl(nullptr);
+        gCaptureControl = nullptr;
+    if (gFocus == this)
+        gFocus = nullptr;
     gHandles.erase(fTarget->HandleIfAllocated());
     fTarget->DestroyHandle();
     fWindow->HandleChanged();
@@ -1422,7 +1435,7 @@ bool TWinControl::CanFocus() const
 
 bool TWinControl::Focused() const
 {
-    return HandleAllocated() && WindowSystem().FocusedWindow() == this;
+    return HandleAllocated() && gFocus == this;
 }
 
 void TWinControl::SetFocus()
@@ -1647,6 +1660,10 @@ void TWinControl::Dispatch(TMessage &m)
         UpdateShowing();
         return;
     case CM_ENABLEDCHANGED:
+        // A window disabled while it (or a child) holds the capture ends its mode.
+        if (!fEnabled && gCaptureControl && ContainsControl(gCaptureControl))
+            if (TWinControl *w = FindControl(GetCapture()))
+                w->Perform(WM_CANCELMODE);
         if (!fEnabled && Focused())
             if (TWinControl *form = GetParentFormWindow(this))
                 if (form != this)
@@ -1677,6 +1694,10 @@ void TWinControl::DefaultHandler(TMessage &m)
 {
     // What the window system's default procedure does for a window.
     switch (m.Msg) {
+    case WM_CANCELMODE:
+        if (GetCapture() != 0 && GetCapture() == HandleIfAllocated())
+            ReleaseCapture();
+        return;
     case WM_NCCALCSIZE: WMNCCalcSize(m); return;
     case WM_NCHITTEST: WMNCHitTest(m); return;
     case WM_NCPAINT: {
@@ -2032,7 +2053,60 @@ void SetCaptureControl(TControl *control)
 {
     if (control == gCaptureControl)
         return;
+    TControl *old = gCaptureControl;
+    TWinControl *oldWindow = old ? old->WindowedSelf() : nullptr;
+    const HWND oldHandle = oldWindow ? oldWindow->HandleIfAllocated() : 0;
     gCaptureControl = control;
+    // The window that loses the capture hears of it, as the window system tells it.
+    const HWND newHandle = GetCapture();
+    if (oldHandle != 0 && oldHandle != newHandle && FindControl(oldHandle) == oldWindow) {
+        TMessage m{WM_CAPTURECHANGED, 0, LPARAM(newHandle), 0};
+        oldWindow->MainWndProc(m);
+    }
+}
+
+HWND GetFocus()
+{
+    return gFocus ? gFocus->HandleIfAllocated() : 0;
+}
+
+HWND SetFocus(HWND window)
+{
+    TWinControl *next = window ? FindControl(window) : nullptr;
+    if (window && !next)
+        return 0;
+    TWinControl *old = gFocus;
+    const HWND oldHandle = GetFocus();
+    if (next == old) {
+        if (next)
+            next->PlatformWindow()->SetFocus();
+        return oldHandle;
+    }
+    gFocus = next;
+    if (old && FindControl(oldHandle) == old) {
+        TMessage kill{WM_KILLFOCUS, WPARAM(window), 0, 0};
+        old->MainWndProc(kill);
+        if (gFocus != next)
+            return oldHandle; // the handler moved the focus on
+    }
+    if (next && FindControl(window) == next) {
+        next->PlatformWindow()->SetFocus();
+        TMessage set{WM_SETFOCUS, WPARAM(oldHandle), 0, 0};
+        next->MainWndProc(set);
+    }
+    return oldHandle;
+}
+
+void SendCancelModeToPopups(const TControl *except)
+{
+    const TWinControl *top = except ? except->TopLevel() : nullptr;
+    QList<HWND> popups;
+    for (const auto &[handle, c] : gHandles)
+        if (!c->Parent() && c != top && !c->IsForm() && (c->Params().Style & WS_POPUP) && c->Visible())
+            popups << handle;
+    for (HWND h : popups)
+        if (TWinControl *c = FindControl(h))
+            c->Perform(WM_CANCELMODE);
 }
 
 TControl *GetCaptureControl()

@@ -76,6 +76,7 @@ private:
     void Deliver(TMessage &m);
     void MouseEvent(QWidget *widget, QEvent *event);
     void KeyEvent(QEvent *event);
+    void ActivationEvent(bool active);
     void ScrollAction(int bar, int action);
     void ScrollReleased(int bar);
     void LayoutScrollBars();
@@ -114,7 +115,6 @@ private:
 namespace {
 
 std::vector<TQtWindow *> gTopLevels; // z-order, topmost last
-TWinControl *gFocused = nullptr;
 // Qt events being handled by host widgets now: a control freed by its own handler must
 // not delete the widget that Qt is still inside.
 int gEventDepth = 0;
@@ -293,8 +293,6 @@ public:
         return std::make_unique<TQtWindow>(control);
     }
 
-    TWinControl *FocusedWindow() const override { return gFocused; }
-
     TWinControl *TopLevelAt(TPoint p) const override
     {
         for (auto it = gTopLevels.rbegin(); it != gTopLevels.rend(); ++it) {
@@ -406,8 +404,6 @@ TQtWindow::TQtWindow(TWinControl *control) : fControl(control)
 
 TQtWindow::~TQtWindow()
 {
-    if (gFocused == fControl)
-        gFocused = nullptr;
     std::erase(gTopLevels, this);
     for (QWidget *w : {static_cast<QWidget *>(fClient), static_cast<QWidget *>(fFrame)})
         if (auto *host = dynamic_cast<HostWidget *>(w))
@@ -431,8 +427,6 @@ void TQtWindow::SetAcceptFiles(bool accept)
 
 void TQtWindow::HandleChanged()
 {
-    if (!fControl->HandleAllocated() && gFocused == fControl)
-        gFocused = nullptr;
 }
 
 void TQtWindow::SetParentWindow(IWindow *parentWindow)
@@ -634,7 +628,6 @@ void TQtWindow::PaintNow()
 
 void TQtWindow::SetFocus()
 {
-    gFocused = fControl;
     if (fClient)
         fClient->setFocus(Qt::OtherFocusReason);
 }
@@ -643,7 +636,9 @@ void TQtWindow::Activate()
 {
     std::erase(gTopLevels, this);
     gTopLevels.push_back(this);
-    if (fOwnedFrame && fFrame->isVisible())
+    // An activation the window system made is not asked for again: two such requests in
+    // flight would hand the activation back and forth.
+    if (fOwnedFrame && fFrame->isVisible() && !fFrame->isActiveWindow())
         fFrame->activateWindow();
 }
 
@@ -792,20 +787,14 @@ bool TQtWindow::Event(QWidget *widget, QEvent *event)
             return true;
         }
         case QEvent::FocusIn:
-            if (widget == fClient && fControl->HandleAllocated() && gFocused != fControl) {
-                gFocused = fControl;
-                TMessage m{WM_SETFOCUS, 0, 0, 0};
-                Deliver(m);
-            }
-            return true;
         case QEvent::FocusOut:
+            // Qt's focus only follows the model's (SetFocus pushes it): the model sends the
+            // focus messages, window activation included.
             return true;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
-            if (widget == fFrame && fOwnedFrame && fControl->HandleAllocated()) {
-                TMessage m{WM_ACTIVATE, event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0, 0};
-                Deliver(m);
-            }
+            if (widget == fFrame && fOwnedFrame && fControl->HandleAllocated())
+                ActivationEvent(event->type() == QEvent::WindowActivate);
             return false;
         case QEvent::Close:
             if (widget == fFrame && fOwnedFrame) {
@@ -916,6 +905,30 @@ void TQtWindow::MouseEvent(QWidget *widget, QEvent *event)
     } catch (...) {
         rtl::HandleCurrentException();
     }
+}
+
+void TQtWindow::ActivationEvent(bool active)
+{
+    // Windows names the other window of the change in LParam (0: another program's).
+    auto ours = [](QWidget *w) -> HWND {
+        for (TQtWindow *h : gTopLevels)
+            if (w && h->FrameWidget() == w)
+                return h->Control()->HandleIfAllocated();
+        return 0;
+    };
+    if (active) {
+        const WPARAM how = QGuiApplication::mouseButtons() != Qt::NoButton ? WA_CLICKACTIVE : WA_ACTIVE;
+        TMessage m{WM_ACTIVATE, how, 0, 0};
+        Deliver(m);
+        return;
+    }
+    const HWND next = ours(QApplication::activeWindow());
+    if (next == 0) {
+        // The application lost the keyboard: it will not see the releases of held keys.
+        backend::KeyboardLost();
+    }
+    TMessage m{WM_ACTIVATE, WA_INACTIVE, LPARAM(next), 0};
+    Deliver(m);
 }
 
 void TQtWindow::KeyEvent(QEvent *event)

@@ -60,8 +60,6 @@ class IWindowSystem {
 public:
     virtual ~IWindowSystem() = default;
     virtual std::unique_ptr<IWindow> CreateWindow(TWinControl *control) = 0;
-    // The control whose window has the keyboard focus, when the model put it there.
-    virtual TWinControl *FocusedWindow() const = 0;
     // The visible top-level window at a screen point, topmost first.
     virtual TWinControl *TopLevelAt(TPoint screenPos) const = 0;
     // The application-wide cursor (crDefault removes it).
