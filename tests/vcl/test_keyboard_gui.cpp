@@ -266,6 +266,24 @@ TEST_F(KeyboardTest, KeyDataCarriesScanCodeRepeatAndTheRecordAnswersDuringTheMes
     EXPECT_EQ(data[0], LPARAM(1 | (0x47 << 16)) | KF_EXTENDED_BIT);
 }
 
+TEST_F(KeyboardTest, AltGrHoldsCtrlAndAltAsWindowsDoes)
+{
+    SetKeyboardLayout(TKeyboardLayout::French);
+    form->Show();
+    field->SetFocus();
+    // Qt reports no modifier for AltGr (the right Alt key, evdev 100).
+    Native(QEvent::KeyPress, Qt::Key_AltGr, X(100), "");
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    EXPECT_LT(GetKeyState(VK_RMENU), 0);
+    Stroke(Qt::Key_AsciiTilde, X(0x03), "~");
+    Stroke(Qt::Key_At, X(0x0B), "@");
+    Native(QEvent::KeyRelease, Qt::Key_AltGr, X(100), "");
+    EXPECT_EQ(gLog, QStringList({"down 17 ctrl", "down 18 ctrl alt", "down 50 ctrl alt", "press ~", "up 50 ctrl alt",
+                                 "down 48 ctrl alt", "press @", "up 48 ctrl alt", "up 17 alt", "up 18"}));
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
 TEST_F(KeyboardTest, DeadKeysComposeTheNextCharacterOrTypeThemselves)
 {
     SetKeyboardLayout(TKeyboardLayout::French);
