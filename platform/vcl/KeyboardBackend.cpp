@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
@@ -97,16 +96,24 @@ bool XkbNames(QString &layouts, QString &variants)
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c)
         return false;
-    static const char kName[] = "_XKB_RULES_NAMES";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr), &free);
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    // The atom is asked for once per connection; the names on every key (setxkbmap may
+    // change them at any time).
+    static xcb_connection_t *atomConnection = nullptr;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atomConnection != c || atom == XCB_ATOM_NONE) {
+        static const char kName[] = "_XKB_RULES_NAMES";
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr), &free);
+        atomConnection = c;
+        atom = reply ? reply->atom : XCB_ATOM_NONE;
+    }
+    if (atom == XCB_ATOM_NONE)
         return false;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen)
         return false;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> prop(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr),
+        xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom, XCB_ATOM_STRING, 0, 1024), nullptr),
         &free);
     if (!prop)
         return false;

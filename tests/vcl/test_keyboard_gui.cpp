@@ -80,6 +80,13 @@ protected:
         backend::KeyboardLost();
     }
     QWidget *Target() { return ClientWidgetOf(field); }
+    // The form shown with the field focused, keys read on the French layout.
+    void ShowFrench()
+    {
+        SetKeyboardLayout(TKeyboardLayout::French);
+        form->Show();
+        field->SetFocus();
+    }
     // A key as the X server sends it: its key code, and what Qt makes of it.
     void Native(QEvent::Type type, int key, quint32 code, const QString &text, Qt::KeyboardModifiers mods = {})
     {
@@ -192,9 +199,7 @@ TEST(KeyRecord, SidesTogglesAndTheAsynchronousPressBit)
 
 TEST_F(KeyboardTest, FrenchKeysGiveTheirVirtualKeysByPositionWithShiftAndCtrl)
 {
-    SetKeyboardLayout(TKeyboardLayout::French);
-    form->Show();
-    field->SetFocus();
+    ShowFrench();
     struct Row {
         int key;
         int scan;
@@ -235,9 +240,7 @@ TEST_F(KeyboardTest, FrenchKeysGiveTheirVirtualKeysByPositionWithShiftAndCtrl)
 
 TEST_F(KeyboardTest, KeyDataCarriesScanCodeRepeatAndTheRecordAnswersDuringTheMessage)
 {
-    SetKeyboardLayout(TKeyboardLayout::French);
-    form->Show();
-    field->SetFocus();
+    ShowFrench();
     QList<LPARAM> data;
     field->WindowProc = [this, &data, proc = field->WindowProc](TMessage &m) {
         if (m.Msg == WM_KEYDOWN || m.Msg == WM_KEYUP)
@@ -268,9 +271,7 @@ TEST_F(KeyboardTest, KeyDataCarriesScanCodeRepeatAndTheRecordAnswersDuringTheMes
 
 TEST_F(KeyboardTest, AltGrHoldsCtrlAndAltAsWindowsDoes)
 {
-    SetKeyboardLayout(TKeyboardLayout::French);
-    form->Show();
-    field->SetFocus();
+    ShowFrench();
     // Qt reports no modifier for AltGr (the right Alt key, evdev 100).
     Native(QEvent::KeyPress, Qt::Key_AltGr, X(100), "");
     EXPECT_LT(GetKeyState(VK_CONTROL), 0);
@@ -286,9 +287,7 @@ TEST_F(KeyboardTest, AltGrHoldsCtrlAndAltAsWindowsDoes)
 
 TEST_F(KeyboardTest, DeadKeysComposeTheNextCharacterOrTypeThemselves)
 {
-    SetKeyboardLayout(TKeyboardLayout::French);
-    form->Show();
-    field->SetFocus();
+    ShowFrench();
     struct Row {
         int key;
         QString text;
@@ -317,9 +316,7 @@ TEST_F(KeyboardTest, DeadKeysComposeTheNextCharacterOrTypeThemselves)
 
 TEST_F(KeyboardTest, InputMethodCommitsReachKeyPressAfterTheirKey)
 {
-    SetKeyboardLayout(TKeyboardLayout::French);
-    form->Show();
-    field->SetFocus();
+    ShowFrench();
     EXPECT_TRUE(Target()->testAttribute(Qt::WA_InputMethodEnabled));
 
     // A composing input method took both presses: the dead key's release, the commit, then
