@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <cmath>
 
 namespace vcl {
@@ -42,8 +43,19 @@ void OnCancelHint()
         HintManager().CancelHint();
 }
 
+// Fonts made in code take the primary screen's DPI, read on the main thread once the
+// window system is up.
+int ScreenFontDpi()
+{
+    auto *app = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication *>(app) || QThread::currentThread() != app->thread())
+        return 0;
+    return Screen().PixelsPerInch();
+}
+
 // The hooks are installed as soon as the forms layer is linked in.
 const bool gHooksInstalled = [] {
+    SetDefaultFontDpiSource(&ScreenFontDpi);
     SetDestroyedHook(&OnControlDestroyed);
     SetHintHooks(&OnHintMouse, &OnCancelHint);
     return true;
@@ -768,7 +780,7 @@ IDpiProvider *TScreen::SetDpiProvider(IDpiProvider *provider)
 {
     IDpiProvider *former = fProvider;
     fProvider = provider;
-    SetDefaultFontPixelsPerInch(PixelsPerInch());
+    SetDefaultFontPixelsPerInch(provider ? PixelsPerInch() : 0);
     return former;
 }
 

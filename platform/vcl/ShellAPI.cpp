@@ -32,8 +32,8 @@ void DragAcceptFiles(HWND window, bool accept)
     TWinControl *c = FindControl(window);
     if (!c)
         return;
-    c->SetExStyleBits(WS_EX_ACCEPTFILES, accept);
-    c->PlatformWindow()->SetAcceptFiles(accept);
+    const DWORD ex = c->Params().ExStyle;
+    c->SetWindowStyles(c->Params().Style, accept ? ex | WS_EX_ACCEPTFILES : ex & ~DWORD(WS_EX_ACCEPTFILES));
 }
 
 UINT DragQueryFile(HDROP drop, UINT index, QString *file)

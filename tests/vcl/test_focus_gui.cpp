@@ -8,7 +8,6 @@
 #include "tests/support/window_system.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -270,9 +269,7 @@ TEST_F(FocusTest, RealClicksActivateTheFormsThroughTheWindowManager)
     gLog.clear();
     auto clickAt = [](TControl *c) {
         const TPoint p = c->ClientToScreen({5, 5});
-        QProcess x;
-        x.start("xdotool", {"mousemove", "--sync", QString::number(p.X), QString::number(p.Y), "click", "1"});
-        return x.waitForFinished(5000) && x.exitCode() == 0;
+        return zeltest::XDo({"mousemove", "--sync", QString::number(p.X), QString::number(p.Y), "click", "1"});
     };
     ASSERT_TRUE(clickAt(b));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Screen().ActiveForm() == form && b->Focused(); }, 5000))

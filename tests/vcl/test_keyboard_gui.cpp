@@ -11,8 +11,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -342,9 +340,6 @@ TEST_F(KeyboardTest, InputMethodCommitsReachKeyPressAfterTheirKey)
 TEST_F(KeyboardTest, RealFrenchKeysOnTheXServer)
 {
     ZEL_NEEDS_WINDOW_SYSTEM();
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (xdotool.isEmpty())
-        GTEST_SKIP() << "xdotool is missing";
     if (backend::CurrentKeyboardLayout() != TKeyboardLayout::French)
         GTEST_SKIP() << "the X server's keyboard is not French (setxkbmap fr)";
     form->Show();
@@ -368,7 +363,7 @@ TEST_F(KeyboardTest, RealFrenchKeysOnTheXServer)
     };
     for (const Row &r : rows) {
         gLog.clear();
-        ASSERT_EQ(QProcess::execute(xdotool, QStringList{"key", "--clearmodifiers"} + r.keys), 0);
+        ASSERT_TRUE(zeltest::XDo(QStringList{"key", "--clearmodifiers"} + r.keys));
         EXPECT_TRUE(QTest::qWaitFor([&] { return gLog.size() >= r.log.size(); }, 5000)) << r.keys.join(' ').toStdString();
         QTest::qWait(20); // nothing more comes
         EXPECT_EQ(gLog, r.log) << r.keys.join(' ').toStdString();
