@@ -62,6 +62,7 @@ public:
     TFormState FormState() const { return fFormState; }
     // The monitor holding the form's centre (the nearest one when none does).
     TMonitor *Monitor() const;
+    // Whether the form has the activation now (false while another program has it).
     bool Active() const { return fActive; }
 
     TWinControl *ActiveControl() const { return fActiveControl; }
@@ -181,6 +182,7 @@ class TScreen {
 public:
     int FormCount() const { return int(fForms.size()); }
     TCustomForm *Forms(int index) const { return fForms.at(index); }
+    // The form that has (or last had, while another program has it) the activation.
     TCustomForm *ActiveForm() const { return fActiveForm; }
     TCustomForm *ActiveCustomForm() const { return fActiveForm; }
     // The control with the focus in the focused form (the form itself when none has it).
