@@ -3,6 +3,7 @@
 // system reaching WM_ACTIVATE, OnActivate, OnDeactivate and Screen.ActiveForm.
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Keyboard.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/window_system.h"
@@ -231,9 +232,12 @@ TEST_F(FocusTest, ActivationByTheWindowSystemMovesFocusAndRunsTheFormEvents)
     ASSERT_FALSE(other->activations.isEmpty());
     EXPECT_EQ(LOWORD(other->activations.last()), WA_ACTIVE);
 
-    // Another program takes it: the focus and the modes go, the form stays the screen's.
+    // Another program takes it: the focus and the modes go, the form stays the screen's;
+    // keys held now are released where this program cannot see it.
     gLog.clear();
+    RecordKey(VK_SHIFT, true);
     QApplication::setActiveWindow(nullptr);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     EXPECT_EQ(gLog, QStringList({"cancelmode other1", "cancelmode popup", "kill other1>0"}));
     EXPECT_FALSE(other->Active());
     EXPECT_EQ(Screen().ActiveForm(), other);
