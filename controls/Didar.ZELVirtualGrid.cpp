@@ -285,7 +285,8 @@ TZELVirtualGrid::TZELVirtualGrid(rtl::TComponent *owner)
     : fOwner(owner), fCellPadding([this] { PaddingChanged(); }), fFullPadding([this] { PaddingChanged(); }),
       fCols(this), fRows(this), fMargins([this] { PaddingChanged(); })
 {
-    fMargins.SetAll(0);
+    // silently: the owner is still being built
+    fMargins.fLeft = fMargins.fTop = fMargins.fRight = fMargins.fBottom = 0;
 }
 
 TZELVirtualGrid::~TZELVirtualGrid() { fDestroying = true; }
