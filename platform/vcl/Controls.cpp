@@ -4,17 +4,79 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/DC.h"
-#include "platform/vcl/WidgetBackend.h"
+#include "platform/vcl/WindowSystem.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <unordered_map>
 
 namespace vcl {
+
+// The window's message target: the HWND that posted messages and timers reach, dropped
+// with the handle.
+class TWindowTarget : public rtl::TMessageTarget {
+public:
+    explicit TWindowTarget(TWinControl *control) : fControl(control) {}
+    void WndProc(TMessage &m) override
+    {
+        // A copy: the handler may free the control, and this procedure with it.
+        const TWndMethod proc = fControl->WindowProc;
+        proc(m);
+    }
+
+private:
+    TWinControl *fControl;
+};
+
+// The canvas of a control: a window DC taken when it is first drawn on outside a paint
+// event (graphic controls use their parent's window).
+class TControlCanvas : public TCanvas {
+public:
+    explicit TControlCanvas(TControl *control) : fControl(control) {}
+    ~TControlCanvas() override { FreeHandle(); }
+    void FreeHandle()
+    {
+        if (fOwnDC && HandleAllocated() && Handle() == fOwnDC.get())
+            SetHandle(nullptr);
+        fOwnDC.reset();
+    }
+
+protected:
+    void CreateHandle() override
+    {
+        TWinControl *window = fControl->WindowedSelf();
+        if (!window)
+            return;
+        fOwnDC = window->PlatformWindow()->CreateDC(false);
+        if (!fControl->IsWindowed()) {
+            MoveWindowOrg(fOwnDC.get(), fControl->Left(), fControl->Top());
+            IntersectClipRect(fOwnDC.get(), 0, 0, fControl->Width(), fControl->Height());
+        }
+        SetHandle(fOwnDC.get());
+    }
+
+private:
+    TControl *fControl;
+    std::unique_ptr<TDC> fOwnDC;
+};
 
 namespace {
 
 TControl *gCaptureControl = nullptr;
 TTickSource gTickSource;
+std::unordered_map<HWND, TWinControl *> gHandles;
+TControl *gMouseControl = nullptr;
+TPoint gCursorPos;
+TShiftState gShift;
+THintMouseHook gHintMouse = nullptr;
+TCancelHintHook gCancelHint = nullptr;
+TDestroyedHook gDestroyed = nullptr;
+
+void HintMouseMessage(TControl *control, TMessage &m)
+{
+    if (gHintMouse)
+        gHintMouse(control, m);
+}
 
 int Scale(int v, int m, int d) { return MulDiv(v, m, d); }
 
@@ -162,7 +224,10 @@ TControl::TControl(rtl::TComponent *owner) : rtl::TComponent(owner)
 TControl::~TControl()
 {
     fFont.OnChange = nullptr;
-    backend::ControlDestroyed(this);
+    if (gMouseControl == this)
+        gMouseControl = nullptr;
+    if (gDestroyed)
+        gDestroyed(this);
     if (gCaptureControl == this)
         SetCaptureControl(nullptr);
     if (fParent)
@@ -504,16 +569,16 @@ void TControl::WndProc(TMessage &m)
         }
         switch (m.Msg) {
         case WM_MOUSEMOVE:
-            backend::HintMouseMessage(this, m);
+            HintMouseMessage(this, m);
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            backend::CancelHintOnInput();
+            CancelHintOnInput();
             fControlState |= csLButtonDown;
             break;
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            backend::CancelHintOnInput();
+            CancelHintOnInput();
             break;
         case WM_LBUTTONUP:
             fControlState &= ~TControlState(csLButtonDown);
@@ -726,8 +791,7 @@ void TControl::BringToFront()
     list.removeOne(this);
     list.append(this);
     if (IsWindowed()) {
-        if (TWindowHandle *h = static_cast<TWinControl *>(this)->WindowHandle())
-            h->Raise();
+        static_cast<TWinControl *>(this)->PlatformWindow()->Raise();
     }
     Invalidate();
 }
@@ -740,8 +804,7 @@ void TControl::SendToBack()
     list.removeOne(this);
     list.prepend(this);
     if (IsWindowed()) {
-        if (TWindowHandle *h = static_cast<TWinControl *>(this)->WindowHandle())
-            h->Lower();
+        static_cast<TWinControl *>(this)->PlatformWindow()->Lower();
     }
     Invalidate();
 }
@@ -812,7 +875,7 @@ void TGraphicControl::Dispatch(TMessage &m)
 // --- TWinControl ---------------------------------------------------------------------------
 
 TWinControl::TWinControl(rtl::TComponent *owner)
-    : TControl(owner), fWindow(std::make_unique<TWindowHandle>(this))
+    : TControl(owner), fTarget(std::make_unique<TWindowTarget>(this)), fWindow(WindowSystem().CreateWindow(this))
 {
     fPadding.OnChange = [this] { Realign(); };
     UpdateFrame();
@@ -830,6 +893,7 @@ TWinControl::~TWinControl()
     }
     DestroyHandle();
     fWindow.reset();
+    fTarget.reset();
 }
 
 bool TWinControl::ContainsControl(const TControl *c) const
@@ -934,12 +998,17 @@ void TWinControl::NotifyControls(UINT msg)
 HWND TWinControl::Handle()
 {
     HandleNeeded();
-    return fWindow->HandleIfAllocated();
+    return HandleIfAllocated();
 }
 
 bool TWinControl::HandleAllocated() const
 {
-    return fWindow && fWindow->HandleAllocated();
+    return fTarget && fTarget->HandleAllocated();
+}
+
+HWND TWinControl::HandleIfAllocated() const
+{
+    return fTarget ? fTarget->HandleIfAllocated() : 0;
 }
 
 void TWinControl::HandleNeeded()
@@ -979,7 +1048,7 @@ void TWinControl::CreateParams(TCreateParams &params)
     if (!fEnabled)
         params.Style |= WS_DISABLED;
     if (fParent)
-        params.WndParent = fParent->HandleAllocated() ? fParent->WindowHandle()->HandleIfAllocated() : 0;
+        params.WndParent = fParent->HandleIfAllocated();
     else
         params.Style = WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     params.X = Left();
@@ -993,7 +1062,10 @@ void TWinControl::CreateParams(TCreateParams &params)
 
 void TWinControl::CreateWnd()
 {
-    fWindow->AllocateWindow();
+    if (!fTarget->HandleAllocated()) {
+        gHandles[fTarget->AllocateHandle()] = this;
+        fWindow->HandleChanged();
+    }
     const bool hadV = fVScroll.Visible, hadH = fHScroll.Visible;
     CreateParams(fParams);
     // Bars a window was made with; bars shown later keep their style bit.
@@ -1003,8 +1075,10 @@ void TWinControl::CreateWnd()
         fParams.Style |= WS_HSCROLL;
     fVScroll.Visible = fParams.Style & WS_VSCROLL;
     fHScroll.Visible = fParams.Style & WS_HSCROLL;
-    if (!fParent)
-        fWindow->SetTopLevelStyle(fParams.Style, fParams.ExStyle, fParams.Style & WS_POPUP);
+    if (!fParent) {
+        TWinControl *owner = FindControl(fParams.WndParent);
+        fWindow->SetTopLevelStyle(fParams.Style, fParams.ExStyle, owner ? owner->PlatformWindow() : nullptr);
+    }
     fWindow->SetTitle(fParams.Caption);
     fWindow->SetEnabled(fEnabled);
     UpdateFrame();
@@ -1031,7 +1105,9 @@ void TWinControl::DestroyHandle()
     }
     if (gCaptureControl && ContainsControl(gCaptureControl))
         SetCaptureControl(nullptr);
-    fWindow->ReleaseWindow();
+    gHandles.erase(fTarget->HandleIfAllocated());
+    fTarget->DestroyHandle();
+    fWindow->HandleChanged();
     fWindow->SetVisible(false);
     fControlState &= ~TControlState(csDestroyingHandle);
 }
@@ -1341,7 +1417,7 @@ bool TWinControl::CanFocus() const
 
 bool TWinControl::Focused() const
 {
-    return fWindow && fWindow->HandleAllocated() && backend::FocusedWindow() == this;
+    return HandleAllocated() && WindowSystem().FocusedWindow() == this;
 }
 
 void TWinControl::SetFocus()
@@ -1483,7 +1559,7 @@ bool TWinControl::IsControlMouseMsg(TMessage &m)
 {
     TControl *target = nullptr;
     const TPoint p = PointFromLParam(m.LParam);
-    if (GetCapture() == fWindow->HandleIfAllocated() && gCaptureControl) {
+    if (GetCapture() == HandleIfAllocated() && gCaptureControl) {
         if (gCaptureControl != this && gCaptureControl->Parent() == this && !gCaptureControl->IsWindowed())
             target = gCaptureControl;
     } else if (!gCaptureControl) {
@@ -1596,7 +1672,7 @@ void TWinControl::DefaultHandler(TMessage &m)
         const TRect client = fClientInWindow;
         if (client == window)
             return;
-        std::unique_ptr<TDC> dc = GetWindowDC(fWindow->HandleIfAllocated());
+        std::unique_ptr<TDC> dc = GetWindowDC(HandleIfAllocated());
         if (!dc)
             return;
         ExcludeClipRect(dc.get(), client.Left, client.Top, client.Right, client.Bottom);
@@ -1803,7 +1879,68 @@ void TCustomControl::PaintWindow(HDC dc)
 
 TWinControl *FindControl(HWND window)
 {
-    return backend::ControlOfHandle(window);
+    if (window == 0)
+        return nullptr;
+    auto it = gHandles.find(window);
+    return it == gHandles.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<TDC> GetDC(HWND window)
+{
+    TWinControl *c = FindControl(window);
+    return c ? c->PlatformWindow()->CreateDC(false) : nullptr;
+}
+
+std::unique_ptr<TDC> GetWindowDC(HWND window)
+{
+    TWinControl *c = FindControl(window);
+    return c ? c->PlatformWindow()->CreateDC(true) : nullptr;
+}
+
+TShiftState GetShiftState()
+{
+    return gShift;
+}
+
+TPoint GetCursorPos()
+{
+    return gCursorPos;
+}
+
+void SetLastInput(TPoint screenPos, TShiftState shift)
+{
+    gCursorPos = screenPos;
+    gShift = shift;
+}
+
+void UpdateMouseControl(TPoint screenPos)
+{
+    TControl *now = FindDragTarget(screenPos, true);
+    if (now == gMouseControl)
+        return;
+    TControl *old = gMouseControl;
+    gMouseControl = now;
+    if (old)
+        old->Perform(CM_MOUSELEAVE);
+    if (now && gMouseControl == now)
+        now->Perform(CM_MOUSEENTER);
+}
+
+void CancelHintOnInput()
+{
+    if (gCancelHint)
+        gCancelHint();
+}
+
+void SetHintHooks(THintMouseHook mouse, TCancelHintHook cancel)
+{
+    gHintMouse = mouse;
+    gCancelHint = cancel;
+}
+
+void SetDestroyedHook(TDestroyedHook hook)
+{
+    gDestroyed = hook;
 }
 
 void SetCaptureControl(TControl *control)
@@ -1823,7 +1960,7 @@ HWND GetCapture()
     if (!gCaptureControl)
         return 0;
     TWinControl *w = gCaptureControl->WindowedSelf();
-    return w && w->HandleAllocated() ? w->WindowHandle()->HandleIfAllocated() : 0;
+    return w ? w->HandleIfAllocated() : 0;
 }
 
 bool ReleaseCapture()
@@ -1867,7 +2004,7 @@ bool RedrawWindow(HWND window, const TRect *rect, UINT flags)
     if (!c)
         return false;
     if (flags & RDW_FRAME)
-        c->WindowHandle()->InvalidateFrame();
+        c->PlatformWindow()->InvalidateFrame();
     if (flags & (RDW_INVALIDATE | RDW_FRAME))
         c->InvalidateRect(rect ? *rect : c->ClientRect());
     if (flags & RDW_ALLCHILDREN)
@@ -1934,7 +2071,7 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO &info, bool redraw)
     const bool visible = BarVisibleFor(s.Info) || (info.fMask & SIF_DISABLENOSCROLL);
     if (info.fMask & (SIF_RANGE | SIF_PAGE))
         ShowScrollBar(window, bar, visible);
-    c->WindowHandle()->SyncScrollBar(bar);
+    c->PlatformWindow()->SyncScrollBar(bar);
     return s.Info.nPos;
 }
 
@@ -1970,7 +2107,7 @@ bool ShowScrollBar(HWND window, int bar, bool show)
             changed = true;
         }
         c->SetStyleBits(bit, show);
-        c->WindowHandle()->SyncScrollBar(b);
+        c->PlatformWindow()->SyncScrollBar(b);
     };
     if (bar == SB_HORZ || bar == SB_BOTH)
         apply(SB_HORZ, WS_HSCROLL);
@@ -1993,7 +2130,7 @@ bool EnableScrollBar(HWND window, int bar, bool enable)
     for (int b : {SB_HORZ, SB_VERT})
         if (bar == b || bar == SB_BOTH) {
             c->ScrollBar(b).Enabled = enable;
-            c->WindowHandle()->SyncScrollBar(b);
+            c->PlatformWindow()->SyncScrollBar(b);
         }
     return true;
 }
@@ -2073,7 +2210,7 @@ TWinControl *GetParentFormWindow(const TControl *control)
 
 TWinControl *FindVCLWindow(TPoint p)
 {
-    TWinControl *w = backend::TopLevelAt(p);
+    TWinControl *w = WindowSystem().TopLevelAt(p);
     while (w) {
         const TPoint local = w->ScreenToClient(p);
         TWinControl *next = nullptr;

@@ -3,8 +3,9 @@
 // inheritance, mouse handling, the message chain), `TWinControl` (a window: children,
 // handle life cycle, non-client frame, scroll bars, focus, keyboard, painting of its
 // graphic children), `TGraphicControl` and `TCustomControl` (the two kinds that draw on
-// a canvas). No Qt widget is named here: the back end (WidgetBackend) owns the widgets
-// and turns their events into the messages below.
+// a canvas). No Qt widget is named here: each window reaches the window system through
+// the narrow interface of WindowSystem.h, whose back end (WidgetBackend) owns the
+// widgets and turns their events into the messages below.
 //
 // Messages go to `WindowProc` (WndProc by default), which handles the mouse state and
 // calls `Dispatch`; each class overrides Dispatch for the numbers it handles and passes
@@ -29,7 +30,8 @@ class TCanvas;
 class TControl;
 class TWinControl;
 class TCustomForm;
-class TWindowHandle;
+class IWindow;
+class TWindowTarget;
 
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
@@ -301,7 +303,6 @@ public:
 
 protected:
     friend class TWinControl;
-    friend class TWindowHandle;
 
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
@@ -418,7 +419,10 @@ public:
     const TCreateParams &Params() const { return fParams; }
     // Sets or clears style bits of the live window (the scroll-bar functions use it).
     void SetStyleBits(DWORD bits, bool on) { fParams.Style = on ? fParams.Style | bits : fParams.Style & ~bits; }
-    TWindowHandle *WindowHandle() const { return fWindow.get(); }
+    // The window-system side of the window (never null while the control lives).
+    IWindow *PlatformWindow() const { return fWindow.get(); }
+    // The handle when it exists, else 0 (never makes it).
+    HWND HandleIfAllocated() const;
 
     // --- geometry
     TRect ClientRect() const override;
@@ -528,7 +532,8 @@ private:
 
     QList<TControl *> fControls;
     QList<TWinControl *> fTabList;
-    std::unique_ptr<TWindowHandle> fWindow;
+    std::unique_ptr<TWindowTarget> fTarget;
+    std::unique_ptr<IWindow> fWindow;
     TCreateParams fParams;
     TRect fClientInWindow;
     int fAlignLevel = 0;

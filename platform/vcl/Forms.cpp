@@ -5,7 +5,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/DrawText.h"
 #include "platform/vcl/TextMetrics.h"
-#include "platform/vcl/WidgetBackend.h"
+#include "platform/vcl/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -43,8 +43,8 @@ void OnCancelHint()
 
 // The hooks are installed as soon as the forms layer is linked in.
 const bool gHooksInstalled = [] {
-    backend::SetDestroyedHook(&OnControlDestroyed);
-    backend::SetHintHooks(&OnHintMouse, &OnCancelHint);
+    SetDestroyedHook(&OnControlDestroyed);
+    SetHintHooks(&OnHintMouse, &OnCancelHint);
     return true;
 }();
 
@@ -188,9 +188,9 @@ void TCustomForm::BoundsChanged()
 
 void TCustomForm::CheckMonitorDpi()
 {
-    if (!HandleAllocated() || !WindowHandle())
+    if (!HandleAllocated())
         return;
-    const int index = WindowHandle()->ScreenIndex();
+    const int index = PlatformWindow()->ScreenIndex();
     if (index < 0 || index == fMonitorIndex)
         return;
     fMonitorIndex = index;
@@ -225,7 +225,7 @@ void TCustomForm::SetWindowState(TWindowState state)
     if (former == wsNormal)
         fRestoreBounds = BoundsRect();
     fWindowState = state;
-    WindowHandle()->SetMinimized(state == wsMinimized);
+    PlatformWindow()->SetShowState(state == wsMinimized ? TShowState::Minimized : TShowState::Normal);
     if (state == wsMaximized) {
         TMonitor *m = Monitor();
         SetBoundsRect(m ? m->WorkareaRect() : Screen().WorkAreaRect());
@@ -317,7 +317,7 @@ bool TCustomForm::SetFocusedControl(TWinControl *control)
     }
     Perform(CM_FOCUSCHANGED, 0, LPARAM(control));
     if (control->HandleAllocated())
-        control->WindowHandle()->SetFocus();
+        control->PlatformWindow()->SetFocus();
     return true;
 }
 
@@ -332,7 +332,7 @@ void TCustomForm::SetActive(bool active)
         fActive = true;
         Screen().fActiveForm = this;
         if (HandleAllocated())
-            WindowHandle()->Activate();
+            PlatformWindow()->Activate();
         Perform(CM_ACTIVATE);
         Activate();
         TWinControl *target = fActiveControl;
@@ -615,7 +615,7 @@ void TScreen::SetCursor(TCursor cursor)
     if (cursor == fCursor)
         return;
     fCursor = cursor;
-    backend::SetOverrideCursor(cursor);
+    WindowSystem().SetOverrideCursor(cursor);
 }
 
 int TScreen::MonitorCount() const
@@ -904,16 +904,6 @@ void THintManager::TimerFired()
 }
 
 // --- application helpers ----------------------------------------------------------------------
-
-QWidget *DialogOwnerWindow()
-{
-    TCustomForm *form = Screen().ActiveForm();
-    if (!form || !form->Visible())
-        form = MainForm();
-    if (!form || !form->Visible() || !form->HandleAllocated())
-        return nullptr;
-    return form->WindowHandle()->FrameWidget();
-}
 
 TCustomForm *MainForm()
 {

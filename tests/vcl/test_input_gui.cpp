@@ -72,7 +72,7 @@ protected:
 
 QWindow *WindowOf(TWinControl *form)
 {
-    return form->WindowHandle()->FrameWidget()->windowHandle();
+    return FrameWidgetOf(form)->windowHandle();
 }
 
 class InputTest : public ::testing::Test {
@@ -211,7 +211,7 @@ TEST_F(InputTest, AModalFormEndsByAClickAndCloseQueryCanRefuse)
         EXPECT_FALSE(other->Enabled());
         EXPECT_EQ(Screen().ActiveForm(), form);
         // Message boxes shown now are owned by the modal form.
-        EXPECT_EQ(DialogOwnerWindow(), form->WindowHandle()->FrameWidget());
+        EXPECT_EQ(DialogOwnerWindow(), FrameWidgetOf(form));
         QWindow *w = WindowOf(form);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 160)); // refused by the first query
         QTimer::singleShot(0, [this, w] {
