@@ -14,7 +14,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Pictures.h"
-#include "platform/vcl/StdControls.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <QList>
 #include <algorithm>

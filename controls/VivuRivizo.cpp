@@ -3,7 +3,7 @@
 #include "foundation/GlobalFenetres.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/GdiPlus.h"
-#include "platform/vcl/StdControls.h"
+#include "platform/vcl/StdCtrls.h"
 
 using namespace vcl;
 
