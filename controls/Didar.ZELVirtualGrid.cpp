@@ -121,7 +121,7 @@ QString TFondRowItem::Controls() const { return fControlNames.join(QStringLitera
 
 void TFondRowItem::SetControls(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("[,;|\r\n]"));
+    static const QRegularExpression separators(QStringLiteral("[,;|\r]"));
     QStringList parts = text.split(separators);
     for (QString &p : parts)
         p = p.trimmed();
