@@ -20,6 +20,22 @@ constexpr UINT kMsgDessinerOrdreTab = 1281;
 
 bool Designing(const rtl::TComponent *c) { return c->HasState(rtl::csDesigning); }
 
+// What the parent shows under the control, painted into the control's DC: the parent's
+// erase and paint (its graphic children included) with the origin moved onto it. Client
+// widgets paint opaque, so a see-through control brings its parent's pixels itself.
+void PaintParentBackground(TWinControl *control, HDC dc)
+{
+    TWinControl *parent = control->Parent();
+    if (!parent || !dc)
+        return;
+    const int saved = SaveDC(dc);
+    const TRect client = control->ClientInWindow();
+    MoveWindowOrg(dc, -(control->Left() + client.Left), -(control->Top() + client.Top));
+    parent->Perform(WM_ERASEBKGND, WPARAM(dc), 0);
+    parent->Perform(WM_PAINT, WPARAM(dc), 0);
+    RestoreDC(dc, saved);
+}
+
 } // namespace
 
 // --- TZoneTexte
@@ -208,8 +224,8 @@ void TZoneTexte::Dispatch(TMessage &m)
 {
     switch (m.Msg) {
     case WM_ERASEBKGND:
-        // a parent background is already under the zone; otherwise the layer's fill
         if (Parent() && ParentBackground()) {
+            PaintParentBackground(this, reinterpret_cast<HDC>(m.WParam));
             m.Result = 1;
             return;
         }
@@ -594,6 +610,7 @@ void TFond::Dispatch(TMessage &m)
     switch (m.Msg) {
     case WM_ERASEBKGND:
         if (Parent() && ParentBackground()) {
+            PaintParentBackground(this, reinterpret_cast<HDC>(m.WParam));
             m.Result = 1;
             return;
         }
@@ -986,7 +1003,9 @@ void RegisterControlsClasses()
         .Property("ColorCenter", &TFondStyler::ColorCenter, &TFondStyler::SetColorCenter)
         .Property("ColorDirection", &TFondStyler::ColorDirection, &TFondStyler::SetColorDirection)
         .Property("ColorStep", &TFondStyler::ColorStep, &TFondStyler::SetColorStep)
-        .Property("Opacite", &TFondStyler::Opacite, &TFondStyler::SetOpacite);
+        .Property("Opacite", &TFondStyler::Opacite, &TFondStyler::SetOpacite)
+        .Property<int>("Left", [](TFondStyler &s) { return s.DesignPosition.X; }, [](TFondStyler &s, int v) { s.DesignPosition.X = v; })
+        .Property<int>("Top", [](TFondStyler &s) { return s.DesignPosition.Y; }, [](TFondStyler &s, int v) { s.DesignPosition.Y = v; });
 
     RegisterClass<TZoneTexte>(QStringLiteral("TZoneTexte"));
     RegisterClass<TFond>(QStringLiteral("TFond"));

@@ -295,6 +295,8 @@ public:
     int Opacite() const { return fOpacite; }
     void SetOpacite(int v) { Set(fOpacite, std::clamp(v, 0, 100)); }
     std::function<void(TFondStyler *sender)> OnChange;
+    // Where the designer showed it; form files keep it.
+    vcl::TPoint DesignPosition;
 
 private:
     template <class V> void Set(V &field, V v)
