@@ -1,12 +1,13 @@
 // A form file placing a panel with a text zone, a layout grid and check labels: it reads,
-// lays out and paints, offscreen at 96 and 144 DPI and, with ZEL_CONTROLS_SCREENSHOT set,
-// on the window system, where what the window shows is saved there as a PNG.
+// lays out and paints, offscreen at 96 and 144 DPI and on the window system (the xcb pass),
+// where what the window shows is also saved as a PNG when ZEL_CONTROLS_SCREENSHOT names one.
 #include "controls/Outils.h"
 #include "controls/VivuRivizo.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/controls/controls_support.h"
+#include "tests/support/window_system.h"
 
 #include <QFile>
 #include <QTest>
@@ -121,9 +122,7 @@ TEST_F(FicheControlesTest, PaintsTheFormAt96And144)
 
 TEST_F(FicheControlesTest, WindowShowsWhatThePanelsPaint)
 {
-    const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT");
-    if (path.isEmpty())
-        GTEST_SKIP() << "set ZEL_CONTROLS_SCREENSHOT to a PNG path to run it on a window system";
+    ZEL_NEEDS_WINDOW_SYSTEM();
     Read(96);
     form->SetPosition(poScreenCenter);
     form->Show();
@@ -131,7 +130,8 @@ TEST_F(FicheControlesTest, WindowShowsWhatThePanelsPaint)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->windowHandle()));
     QCoreApplication::processEvents();
     const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_TRUE(shown.save(QString::fromLocal8Bit(path)));
+    if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
+        ASSERT_TRUE(shown.save(QString::fromLocal8Bit(path)));
     const QImage painted = Shot();
     ASSERT_EQ(shown.size(), painted.size());
     // the window's paint events and a paint into an image give the same pixels
