@@ -43,29 +43,11 @@ TZELVirtualGrid *TFondColItem::Grid() const
     return Collection() ? dynamic_cast<TZELVirtualGrid *>(Collection()->Owner()) : nullptr;
 }
 
-void TFondColItem::SetWidth(int v)
-{
-    if (fWidth == v)
-        return;
-    fWidth = v;
-    Changed(false);
-}
+void TFondColItem::SetWidth(int v) { Set(fWidth, v); }
 
-void TFondColItem::SetHorzAlign(TCellHAlign v)
-{
-    if (fHorzAlign == v)
-        return;
-    fHorzAlign = v;
-    Changed(false);
-}
+void TFondColItem::SetHorzAlign(TCellHAlign v) { Set(fHorzAlign, v); }
 
-void TFondColItem::SetVertAlign(TCellVAlign v)
-{
-    if (fVertAlign == v)
-        return;
-    fVertAlign = v;
-    Changed(false);
-}
+void TFondColItem::SetVertAlign(TCellVAlign v) { Set(fVertAlign, v); }
 
 void TFondColItem::SetVisible(bool v)
 {
@@ -93,29 +75,11 @@ TZELVirtualGrid *TFondRowItem::Grid() const
     return Collection() ? dynamic_cast<TZELVirtualGrid *>(Collection()->Owner()) : nullptr;
 }
 
-void TFondRowItem::SetColor(TColor v)
-{
-    if (fColor == v)
-        return;
-    fColor = v;
-    Changed(false);
-}
+void TFondRowItem::SetColor(TColor v) { Set(fColor, v); }
 
-void TFondRowItem::SetHeight(int v)
-{
-    if (fHeight == v)
-        return;
-    fHeight = v;
-    Changed(false);
-}
+void TFondRowItem::SetHeight(int v) { Set(fHeight, v); }
 
-void TFondRowItem::SetFull(bool v)
-{
-    if (fFull == v)
-        return;
-    fFull = v;
-    Changed(false);
-}
+void TFondRowItem::SetFull(bool v) { Set(fFull, v); }
 
 QString TFondRowItem::Controls() const { return fControlNames.join(QStringLiteral(" | ")); }
 
@@ -186,24 +150,6 @@ void TFondRowItem::Assign(const rtl::TPersistent *source)
     fControlNames = other->fControlNames;
     fVisible = other->fVisible;
     Changed(false);
-}
-
-TFondColCollection::TFondColCollection(TZELVirtualGrid *grid) : TCollection([] { return new TFondColItem(); }, grid) {}
-
-void TFondColCollection::Update(TCollectionItem *item)
-{
-    TCollection::Update(item);
-    if (auto *grid = dynamic_cast<TZELVirtualGrid *>(Owner()))
-        grid->ItemsChanged();
-}
-
-TFondRowCollection::TFondRowCollection(TZELVirtualGrid *grid) : TCollection([] { return new TFondRowItem(); }, grid) {}
-
-void TFondRowCollection::Update(TCollectionItem *item)
-{
-    TCollection::Update(item);
-    if (auto *grid = dynamic_cast<TZELVirtualGrid *>(Owner()))
-        grid->ItemsChanged();
 }
 
 // --- monitor

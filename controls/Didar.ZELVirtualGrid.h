@@ -80,6 +80,13 @@ public:
 
 private:
     friend class TZELVirtualGrid;
+    template <class V> void Set(V &field, V v)
+    {
+        if (field == v)
+            return;
+        field = v;
+        Changed(false);
+    }
     int fWidth = 80;
     TCellHAlign fHorzAlign = haCenter;
     TCellVAlign fVertAlign = vaCenter;
@@ -121,6 +128,13 @@ public:
 
 private:
     friend class TZELVirtualGrid;
+    template <class V> void Set(V &field, V v)
+    {
+        if (field == v)
+            return;
+        field = v;
+        Changed(false);
+    }
     vcl::TColor fColor = vcl::clDefault;
     int fHeight = -1;
     bool fFull = false;
@@ -129,29 +143,18 @@ private:
     bool fVisible = true;
 };
 
-class TFondColCollection : public vcl::TCollection {
-    Q_GADGET
-    ZEL_PUBLISHED_CLASS
+// An owned collection of the grid: a change of an item realigns and repaints the owner.
+template <class Item> class TFondCollection : public vcl::TCollection {
 public:
-    explicit TFondColCollection(TZELVirtualGrid *grid);
-    TFondColItem *Items(int i) const { return ItemAs<TFondColItem>(i); }
-    TFondColItem *Add() { return static_cast<TFondColItem *>(vcl::TCollection::Add()); }
+    explicit TFondCollection(TZELVirtualGrid *grid);
+    Item *Items(int i) const { return ItemAs<Item>(i); }
+    Item *Add() { return static_cast<Item *>(vcl::TCollection::Add()); }
 
 protected:
     void Update(vcl::TCollectionItem *item) override;
 };
-
-class TFondRowCollection : public vcl::TCollection {
-    Q_GADGET
-    ZEL_PUBLISHED_CLASS
-public:
-    explicit TFondRowCollection(TZELVirtualGrid *grid);
-    TFondRowItem *Items(int i) const { return ItemAs<TFondRowItem>(i); }
-    TFondRowItem *Add() { return static_cast<TFondRowItem *>(vcl::TCollection::Add()); }
-
-protected:
-    void Update(vcl::TCollectionItem *item) override;
-};
+using TFondColCollection = TFondCollection<TFondColItem>;
+using TFondRowCollection = TFondCollection<TFondRowItem>;
 
 struct TFondColRow {
     TFondColItem *Col = nullptr;
@@ -311,6 +314,18 @@ private:
     bool fDesignTabOrder = false;
     bool fDestroying = false;
 };
+
+template <class Item>
+TFondCollection<Item>::TFondCollection(TZELVirtualGrid *grid) : vcl::TCollection([] { return new Item(); }, grid)
+{
+}
+
+template <class Item> void TFondCollection<Item>::Update(vcl::TCollectionItem *item)
+{
+    vcl::TCollection::Update(item);
+    if (auto *grid = dynamic_cast<TZELVirtualGrid *>(Owner()))
+        grid->ItemsChanged();
+}
 
 // Registers the grid's classes and value types with the form reader.
 void RegisterVirtualGridClasses();

@@ -20,6 +20,15 @@ constexpr UINT kMsgDessinerOrdreTab = 1281;
 
 bool Designing(const rtl::TComponent *c) { return c->HasState(rtl::csDesigning); }
 
+// A setter whose follow-up is a repaint: nothing when the value is unchanged.
+template <class T> void StoreAndRepaint(TControl &control, T &field, T value)
+{
+    if (field == value)
+        return;
+    field = value;
+    control.Invalidate();
+}
+
 // What the parent shows under the control, painted into the control's DC: the parent's
 // erase and paint (its graphic children included) with the origin moved onto it. Client
 // widgets paint opaque, so a see-through control brings its parent's pixels itself.
@@ -48,13 +57,7 @@ TZoneTexte::TZoneTexte(rtl::TComponent *owner) : TCustomControl(owner)
     Padding().SetBounds(0, 0, 0, 0);
 }
 
-void TZoneTexte::SetAlignment(TAlignment v)
-{
-    if (fAlignment == v)
-        return;
-    fAlignment = v;
-    Invalidate();
-}
+void TZoneTexte::SetAlignment(TAlignment v) { StoreAndRepaint(*this, fAlignment, v); }
 
 void TZoneTexte::SetBorderWidth(int v)
 {
@@ -70,29 +73,11 @@ void TZoneTexte::SetBorderStyle(TBorderStyle v)
     RecreateWnd();
 }
 
-void TZoneTexte::SetLayout(TTextLayout v)
-{
-    if (fLayout == v)
-        return;
-    fLayout = v;
-    Invalidate();
-}
+void TZoneTexte::SetLayout(TTextLayout v) { StoreAndRepaint(*this, fLayout, v); }
 
-void TZoneTexte::SetSign(bool v)
-{
-    if (fSign == v)
-        return;
-    fSign = v;
-    Invalidate();
-}
+void TZoneTexte::SetSign(bool v) { StoreAndRepaint(*this, fSign, v); }
 
-void TZoneTexte::SetTransparent(bool v)
-{
-    if (fTransparent == v)
-        return;
-    fTransparent = v;
-    Invalidate();
-}
+void TZoneTexte::SetTransparent(bool v) { StoreAndRepaint(*this, fTransparent, v); }
 
 void TZoneTexte::SetWordWrap(bool v)
 {
@@ -323,21 +308,9 @@ void TFond::SetAdjust(int index, int v)
     Realign();
 }
 
-void TFond::SetAlignment(TAlignment v)
-{
-    if (fAlignment == v)
-        return;
-    fAlignment = v;
-    Invalidate();
-}
+void TFond::SetAlignment(TAlignment v) { StoreAndRepaint(*this, fAlignment, v); }
 
-void TFond::SetAlignmentV(TAlignmentV v)
-{
-    if (fAlignmentV == v)
-        return;
-    fAlignmentV = v;
-    Invalidate();
-}
+void TFond::SetAlignmentV(TAlignmentV v) { StoreAndRepaint(*this, fAlignmentV, v); }
 
 void TFond::SetAutoSizeHeight(bool v)
 {
@@ -353,13 +326,7 @@ void TFond::SetAutoSizeWidth(bool v)
         AdjustWidthSize();
 }
 
-void TFond::SetBorderColor(TColor v)
-{
-    if (fBorderColor == v)
-        return;
-    fBorderColor = v;
-    Invalidate();
-}
+void TFond::SetBorderColor(TColor v) { StoreAndRepaint(*this, fBorderColor, v); }
 
 void TFond::SetBorderEdges(TBevelEdges v)
 {
@@ -386,21 +353,9 @@ void TFond::SetColorStep(int v)
     Invalidate();
 }
 
-void TFond::SetColorDirection(TFillDirection v)
-{
-    if (fColorDirection == v)
-        return;
-    fColorDirection = v;
-    Invalidate();
-}
+void TFond::SetColorDirection(TFillDirection v) { StoreAndRepaint(*this, fColorDirection, v); }
 
-void TFond::SetColorTo(TColor v)
-{
-    if (fColorTo == v)
-        return;
-    fColorTo = v;
-    Invalidate();
-}
+void TFond::SetColorTo(TColor v) { StoreAndRepaint(*this, fColorTo, v); }
 
 void TFond::SetOpacite(int v)
 {
@@ -426,13 +381,7 @@ void TFond::SetStyler(TFondStyler *styler)
         styler->Changed();
 }
 
-void TFond::SetWordWrap(bool v)
-{
-    if (fWordWrap == v)
-        return;
-    fWordWrap = v;
-    Invalidate();
-}
+void TFond::SetWordWrap(bool v) { StoreAndRepaint(*this, fWordWrap, v); }
 
 void TFond::SetRoundRadius(int v)
 {
@@ -440,21 +389,9 @@ void TFond::SetRoundRadius(int v)
     Invalidate();
 }
 
-void TFond::SetBorderDashStyle(int v)
-{
-    if (fBorderDashStyle == v)
-        return;
-    fBorderDashStyle = v;
-    Invalidate();
-}
+void TFond::SetBorderDashStyle(int v) { StoreAndRepaint(*this, fBorderDashStyle, v); }
 
-void TFond::SetColorCoinArrondi(TColor v)
-{
-    if (fColorCoinArrondi == v)
-        return;
-    fColorCoinArrondi = v;
-    Invalidate();
-}
+void TFond::SetColorCoinArrondi(TColor v) { StoreAndRepaint(*this, fColorCoinArrondi, v); }
 
 void TFond::SetVirtualGrid(const TZELVirtualGrid &grid)
 {
@@ -462,13 +399,7 @@ void TFond::SetVirtualGrid(const TZELVirtualGrid &grid)
     fVirtualGrid->Changed(true);
 }
 
-void TFond::SetRoundCorners(TGPRoundCorners v)
-{
-    if (fRoundCorners == v)
-        return;
-    fRoundCorners = v;
-    Invalidate();
-}
+void TFond::SetRoundCorners(TGPRoundCorners v) { StoreAndRepaint(*this, fRoundCorners, v); }
 
 void TFond::AdjustHeightSize()
 {
@@ -761,13 +692,7 @@ void TFondImage::SetBitmap(const TBitmap &bitmap) { fBitmap.Assign(bitmap); }
 
 void TFondImage::SetPicture(const TPicture &picture) { fPicture.Assign(picture); }
 
-void TFondImage::SetPictureAlign(TPictureAlign v)
-{
-    if (fPictureAlign == v)
-        return;
-    fPictureAlign = v;
-    Invalidate();
-}
+void TFondImage::SetPictureAlign(TPictureAlign v) { StoreAndRepaint(*this, fPictureAlign, v); }
 
 void TFondImage::Dispatch(TMessage &m)
 {
