@@ -264,3 +264,25 @@ TEST(DpiMetricsTest, OneStateScaledByTheLastChange)
     EXPECT_EQ(UnscaleFromDpi(125), 100);
     ResetDpiMetrics();
 }
+
+TEST(EllipseShadowTest, DarkensARingAroundTheEllipseOnly)
+{
+    Surface s(60, 60);
+    {
+        TGPGraphics g(&s.dc);
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        DrawEllipseShadow(g, 20, 20, 20, 20, 3, 200);
+        DrawEllipseShadow(g, 20, 20, 20, 20, 3, 200);
+    }
+    const QRgb ring = s.At(30, 19), far = s.At(2, 2);
+    EXPECT_LT(qRed(ring), 250) << "the shadow shows right outside the ellipse";
+    EXPECT_EQ(qRed(ring), qGreen(ring)) << "a grey shadow";
+    EXPECT_EQ(far, canvastest::kWhitePx) << "nothing far from it";
+    Surface once(60, 60);
+    {
+        TGPGraphics g(&once.dc);
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        DrawEllipseShadow(g, 20, 20, 20, 20, 3, 200);
+    }
+    EXPECT_GT(qRed(once.At(30, 19)), qRed(ring)) << "repeating it deepens the shadow";
+}
