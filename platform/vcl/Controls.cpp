@@ -287,7 +287,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
         if (moved)
             Perform(WM_MOVE, 0, MAKELPARAM(fLeft, fTop));
         if (sized)
-            Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(), ClientHeight()));
+            Perform(WM_SIZE, static_cast<TWinControl *>(this)->SizeKind(), MAKELPARAM(ClientWidth(), ClientHeight()));
     }
     RequestAlign();
     if (sized && !IsWindowed() && !HasState(rtl::csLoading))
@@ -1371,6 +1371,10 @@ void TWinControl::ChangeScale(int m, int d, bool isDpiChange)
         fPadding.ChangeScale(m, d);
         TControl::ChangeScale(m, d, isDpiChange);
         UpdateFrame();
+        // The children were scaled before this window: their anchors keep the distances
+        // they now have from the scaled edges.
+        for (TControl *c : QList<TControl *>(fControls))
+            c->UpdateAnchorRules();
     } catch (...) {
         EnableAlign();
         throw;
@@ -1575,7 +1579,14 @@ void TWinControl::Dispatch(TMessage &m)
 {
     switch (m.Msg) {
     case WM_PAINT: WMPaint(m); return;
+    case WM_PRINTCLIENT:
+        if (m.LParam & PRF_ERASEBKGND)
+            Perform(WM_ERASEBKGND, m.WParam, 0);
+        if (m.WParam)
+            PaintHandler(reinterpret_cast<HDC>(m.WParam));
+        return;
     case WM_ERASEBKGND: WMEraseBkgnd(m); return;
+    case WM_WINDOWPOSCHANGED: WMWindowPosChanged(m); return;
     case WM_SIZE:
         Realign();
         if (!HasState(rtl::csLoading))
@@ -1701,6 +1712,9 @@ void TWinControl::DefaultHandler(TMessage &m)
     case WM_GETDLGCODE:
         m.Result = 0;
         return;
+    case WM_SYSCOMMAND:
+        WMSysCommand(m);
+        return;
     case WM_CLOSE:
         DestroyHandle();
         return;
@@ -1769,9 +1783,72 @@ void TWinControl::WMPaint(TMessage &m)
 void TWinControl::WMEraseBkgnd(TMessage &m)
 {
     HDC dc = reinterpret_cast<HDC>(m.WParam);
-    if (dc)
+    if (!dc) {
+        m.Result = 1;
+        return;
+    }
+    // Client widgets paint opaque: what shows through a parent-background window is the
+    // parent's painting, made here under the window's own.
+    if (ParentBackground() && fParent) {
+        const int saved = SaveDC(dc);
+        const TPoint at = ClientToParent({0, 0});
+        MoveWindowOrg(dc, -at.X, -at.Y);
+        try {
+            fParent->Perform(WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
+        } catch (...) {
+            RestoreDC(dc, saved);
+            throw;
+        }
+        RestoreDC(dc, saved);
+    } else {
         FillRect(dc, ClientRect(), SolidBrush(COLORREF(ColorToRGB(Color()))));
+    }
     m.Result = 1;
+}
+
+void TWinControl::WMWindowPosChanged(TMessage &m)
+{
+    // The window system moved or sized the window: the model follows, sending WM_MOVE and
+    // WM_SIZE and realigning; the widgets are already there, so nothing is pushed back.
+    const auto *pos = reinterpret_cast<const WINDOWPOS *>(m.LParam);
+    if (!pos)
+        return;
+    int left = Left(), top = Top(), width = Width(), height = Height();
+    if (!(pos->flags & SWP_NOMOVE)) {
+        left = pos->x;
+        top = pos->y;
+    }
+    if (!(pos->flags & SWP_NOSIZE)) {
+        width = pos->cx;
+        height = pos->cy;
+    }
+    SetBounds(left, top, width, height);
+}
+
+void TWinControl::WMSysCommand(TMessage &m)
+{
+    switch (m.WParam & 0xFFF0) {
+    case SC_MOVE:
+        // The window system moves the window with the mouse; the move comes back as
+        // WM_WINDOWPOSCHANGED.
+        if (!fParent)
+            fWindow->StartSystemMove();
+        return;
+    case SC_MINIMIZE:
+        fWindow->SetShowState(TShowState::Minimized);
+        return;
+    case SC_MAXIMIZE:
+        fWindow->SetShowState(TShowState::Maximized);
+        return;
+    case SC_RESTORE:
+        fWindow->SetShowState(TShowState::Normal);
+        return;
+    case SC_CLOSE:
+        Perform(WM_CLOSE);
+        return;
+    default:
+        m.Result = 0;
+    }
 }
 
 void TWinControl::PaintHandler(HDC dc)

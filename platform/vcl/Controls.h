@@ -511,6 +511,8 @@ protected:
     void PaintHandler(HDC dc);
     void PaintControls(HDC dc, TControl *first);
     virtual void ControlsAligned() {}
+    // The kind WM_SIZE reports (SIZE_RESTORED, SIZE_MINIMIZED, SIZE_MAXIMIZED).
+    virtual WPARAM SizeKind() const { return SIZE_RESTORED; }
     bool CanAutoSize(int &newWidth, int &newHeight) override;
     void BoundsChanged() override;
     void VisibleChanging() override;
@@ -527,6 +529,8 @@ private:
     void WMNCHitTest(TMessage &m);
     void WMPaint(TMessage &m);
     void WMEraseBkgnd(TMessage &m);
+    void WMWindowPosChanged(TMessage &m);
+    void WMSysCommand(TMessage &m);
     void CNKeyDown(TMessage &m);
     void CNChar(TMessage &m);
 

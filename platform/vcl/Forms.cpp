@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <cmath>
 
 namespace vcl {
@@ -41,8 +42,19 @@ void OnCancelHint()
         HintManager().CancelHint();
 }
 
+// Fonts made in code take the primary screen's DPI, read on the main thread once the
+// window system is up.
+int ScreenFontDpi()
+{
+    auto *app = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication *>(app) || QThread::currentThread() != app->thread())
+        return 0;
+    return Screen().PixelsPerInch();
+}
+
 // The hooks are installed as soon as the forms layer is linked in.
 const bool gHooksInstalled = [] {
+    SetDefaultFontDpiSource(&ScreenFontDpi);
     SetDestroyedHook(&OnControlDestroyed);
     SetHintHooks(&OnHintMouse, &OnCancelHint);
     return true;
@@ -217,6 +229,11 @@ void TCustomForm::ScaleBounds(int m, int d)
     SetClientSize(cw, ch);
 }
 
+WPARAM TCustomForm::SizeKind() const
+{
+    return fWindowState == wsMaximized ? SIZE_MAXIMIZED : fWindowState == wsMinimized ? SIZE_MINIMIZED : SIZE_RESTORED;
+}
+
 void TCustomForm::SetWindowState(TWindowState state)
 {
     if (state == fWindowState)
@@ -225,7 +242,9 @@ void TCustomForm::SetWindowState(TWindowState state)
     if (former == wsNormal)
         fRestoreBounds = BoundsRect();
     fWindowState = state;
-    PlatformWindow()->SetShowState(state == wsMinimized ? TShowState::Minimized : TShowState::Normal);
+    PlatformWindow()->SetShowState(state == wsMinimized   ? TShowState::Minimized
+                                   : state == wsMaximized ? TShowState::Maximized
+                                                          : TShowState::Normal);
     if (state == wsMaximized) {
         TMonitor *m = Monitor();
         SetBoundsRect(m ? m->WorkareaRect() : Screen().WorkAreaRect());
@@ -560,6 +579,19 @@ void TCustomForm::Dispatch(TMessage &m)
         if (m.WParam != WA_INACTIVE && Visible() && Enabled())
             SetActive(true);
         return;
+    case WM_SIZE: {
+        // The window system's own minimise, maximise and restore.
+        const TWindowState state = m.WParam == SIZE_MINIMIZED   ? wsMinimized
+                                   : m.WParam == SIZE_MAXIMIZED ? wsMaximized
+                                                                : wsNormal;
+        if (state != fWindowState) {
+            if (fWindowState == wsNormal)
+                fRestoreBounds = BoundsRect();
+            fWindowState = state;
+        }
+        TWinControl::Dispatch(m);
+        return;
+    }
     case WM_DPICHANGED:
         if (fScaled)
             ScaleForPPI(LOWORD(m.WParam));
@@ -690,7 +722,7 @@ IDpiProvider *TScreen::SetDpiProvider(IDpiProvider *provider)
 {
     IDpiProvider *former = fProvider;
     fProvider = provider;
-    SetDefaultFontPixelsPerInch(PixelsPerInch());
+    SetDefaultFontPixelsPerInch(provider ? PixelsPerInch() : 0);
     return former;
 }
 

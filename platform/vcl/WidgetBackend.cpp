@@ -71,6 +71,8 @@ private:
     void ScrollAction(int bar, int action);
     void ScrollReleased(int bar);
     void LayoutScrollBars();
+    void GeometryFromWindowSystem();
+    void StateFromWindowSystem();
 
     TWinControl *fControl;
     std::unique_ptr<QWidget> fOwnedFrame; // top-level windows only
@@ -714,6 +716,18 @@ bool TQtWindow::Event(QWidget *widget, QEvent *event)
         case QEvent::Wheel:
             MouseEvent(widget, event);
             return true;
+        case QEvent::Move:
+        case QEvent::Resize:
+        // Showing can place the window (frame margins) without a move event.
+        case QEvent::ShowToParent:
+        case QEvent::ScreenChangeInternal:
+            if (widget == fFrame && fOwnedFrame)
+                GeometryFromWindowSystem();
+            return false;
+        case QEvent::WindowStateChange:
+            if (widget == fFrame && fOwnedFrame)
+                StateFromWindowSystem();
+            return false;
         case QEvent::Leave:
             if (widget == fFrame && fOwnedFrame) {
                 const QPoint p = QCursor::pos();
@@ -812,10 +826,17 @@ void TQtWindow::MouseEvent(QWidget *widget, QEvent *event)
 
     TWinControl *target = fControl;
     bool client = widget == fClient;
+    // Client coordinates as the window system places the windows, never the global
+    // position through the model's bounds.
+    QPoint local = static_cast<QMouseEvent *>(event)->position().toPoint();
     if (TControl *capture = GetCaptureControl()) {
-        if (TWinControl *w = capture->WindowedSelf()) {
+        if (TWinControl *w = capture->WindowedSelf(); w && w != fControl) {
             target = w;
             client = true;
+            local = ClientWidgetOf(w)->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition()).toPoint();
+        } else if (w == fControl && !client) {
+            client = true;
+            local = fClient->mapFrom(widget, local);
         }
     }
     if (msg >= WM_LBUTTONDOWN && (msg - WM_LBUTTONDOWN) % 3 == 2 && !(target->Params().ClassStyle & CS_DBLCLKS))
@@ -837,7 +858,7 @@ void TQtWindow::MouseEvent(QWidget *widget, QEvent *event)
         if (!FindControl(h))
             return;
     }
-    TMessage m{msg, keys, PointToLParam(target->ScreenToClient(global)), 0};
+    TMessage m{msg, keys, PointToLParam({local.x(), local.y()}), 0};
     target->MainWndProc(m);
     try {
         UpdateMouseControl(global);
@@ -900,6 +921,46 @@ void TQtWindow::KeyEvent(QEvent *event)
         return;
     TMessage m{charMsg, ch, keyData, 0};
     target->MainWndProc(m);
+}
+
+void TQtWindow::GeometryFromWindowSystem()
+{
+    if (!fControl->HandleAllocated() || fFrame->isMinimized())
+        return;
+    // The Qt window is the client area: the model's window rectangle adds its frame. The
+    // echo of the model's own push matches the model and goes no further; a place the
+    // window system chose instead is the truth.
+    const QRect g = fFrame->geometry();
+    const TRect c = fControl->ClientInWindow();
+    WINDOWPOS pos;
+    pos.hwnd = fControl->HandleIfAllocated();
+    pos.x = g.x() - c.Left;
+    pos.y = g.y() - c.Top;
+    pos.cx = g.width() + fControl->Width() - c.Width();
+    pos.cy = g.height() + fControl->Height() - c.Height();
+    pos.flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (pos.x == fControl->Left() && pos.y == fControl->Top())
+        pos.flags |= SWP_NOMOVE;
+    if (pos.cx == fControl->Width() && pos.cy == fControl->Height())
+        pos.flags |= SWP_NOSIZE;
+    if ((pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE))
+        return;
+    TMessage m{WM_WINDOWPOSCHANGED, 0, LPARAM(&pos), 0};
+    Deliver(m);
+}
+
+void TQtWindow::StateFromWindowSystem()
+{
+    if (!fControl->HandleAllocated())
+        return;
+    const Qt::WindowStates states = fFrame->windowState();
+    const WPARAM kind = states & Qt::WindowMinimized   ? SIZE_MINIMIZED
+                        : states & Qt::WindowMaximized ? SIZE_MAXIMIZED
+                                                       : SIZE_RESTORED;
+    TMessage m{WM_SIZE, kind, MAKELPARAM(fControl->ClientWidth(), fControl->ClientHeight()), 0};
+    Deliver(m);
+    if (kind != SIZE_MINIMIZED)
+        GeometryFromWindowSystem();
 }
 
 void TQtWindow::SetAlpha(int alpha)

@@ -246,15 +246,18 @@ TEST_F(InputTest, MaximisingTakesTheWorkAreaAndRestoringGivesTheBoundsBack)
     form->SetPosition(poDesigned);
     form->SetBounds(40, 30, 306, 229);
     form->Show();
+    // Where the window system put it (the offscreen platform's frame may shift it).
+    const TRect normal = form->BoundsRect();
+    EXPECT_EQ(normal.Width(), 306);
     form->SetWindowState(wsMaximized);
     EXPECT_EQ(form->BoundsRect(), Screen().WorkAreaRect());
     form->SetWindowState(wsMinimized);
     EXPECT_TRUE(form->Visible());
     form->SetWindowState(wsNormal);
-    EXPECT_EQ(form->BoundsRect(), Bounds(40, 30, 306, 229));
+    EXPECT_EQ(form->BoundsRect(), normal);
     form->SetWindowState(wsMaximized);
     form->SetWindowState(wsNormal);
-    EXPECT_EQ(form->BoundsRect(), Bounds(40, 30, 306, 229));
+    EXPECT_EQ(form->BoundsRect(), normal);
 }
 
 TEST_F(InputTest, CreatedFormsRunOnCreateAndTheFirstBecomesTheMainForm)
