@@ -1,5 +1,6 @@
 #include "controls/Didar.ZELVirtualGrid.h"
 #include "controls/Outils.h"
+#include "platform/vcl/StdCtrls.h"
 #include "tests/controls/controls_support.h"
 
 #include <gtest/gtest.h>
@@ -313,4 +314,22 @@ TEST_F(VirtualGridTest, LoadingHiddenRowsAndColumnsPutsTheirChildrenInPlace)
     EXPECT_FALSE(b->Visible());
     EXPECT_EQ(c->Top(), cy - 32);
     EXPECT_FALSE(c->Visible()) << "its column is hidden";
+}
+
+TEST_F(VirtualGridTest, AnActiveGridTakesItsChildrenOutOfTheAlignment)
+{
+    Build({60}, {-1});
+    auto *aligned = Place<TFond>(0, 0, 20, 10, panel);
+    aligned->SetAlign(alClient);
+    EXPECT_EQ(aligned->Align(), alNone);
+    auto *edit = new TEdit(form);
+    edit->SetAutoSize(true);
+    edit->SetParent(panel);
+    edit->SetAlign(alBottom);
+    EXPECT_FALSE(edit->AutoSize()) << "an edit loses its auto size";
+    EXPECT_EQ(edit->Align(), alNone);
+    grid->SetActive(false);
+    aligned->SetAlign(alTop);
+    EXPECT_EQ(aligned->Align(), alTop) << "without the grid the alignment holds";
+    EXPECT_EQ(aligned->Width(), 300);
 }

@@ -156,6 +156,11 @@ TEST_F(ZoneTexteTest, WrappedTextIsCentredAsABlockAndTransparentLeavesTheParent)
 
 TEST_F(ZoneTexteTest, DisablingGreysTheFontAndEnablingRestoresTheColourSavedThen)
 {
+    auto *inherits = Place<TZoneTexte>(0, 60, 100, 20);
+    EXPECT_TRUE(inherits->ParentFont());
+    inherits->SetEnabled(false);
+    EXPECT_FALSE(inherits->ParentFont()) << "the grey colour is the zone's own font from then on, as the VCL does";
+
     auto *z = Zone(0, 0, 100, 20);
     z->Font().SetColor(clRed);
     z->SetEnabled(false);
