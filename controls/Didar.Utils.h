@@ -22,3 +22,10 @@ int UnscaleFromDpi(int value);
 
 // Back to 96 DPI and ratio 1 (tests).
 void ResetDpiMetrics();
+
+class QChar;
+class QString;
+// The first occurrence of `text` in the null-terminated `str`, the letters A to Z matched
+// without regard to case and every other character exactly; null for an empty text, a
+// null or empty string, or no occurrence.
+const QChar *FindTextNoCase(const QChar *str, const QString &text);

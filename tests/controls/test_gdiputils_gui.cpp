@@ -286,3 +286,19 @@ TEST(EllipseShadowTest, DarkensARingAroundTheEllipseOnly)
     }
     EXPECT_GT(qRed(once.At(30, 19)), qRed(ring)) << "repeating it deepens the shadow";
 }
+
+TEST(FindTextNoCaseTest, LettersAToZIgnoreCaseAndTheRestMatchesExactly)
+{
+    const QString hay = QStringLiteral("Déjà vu, DEJA VU, deja vu");
+    const QChar *s = hay.constData();
+    EXPECT_EQ(FindTextNoCase(s, QStringLiteral("deja")), s + 9) << "é is no letter of A to Z";
+    EXPECT_EQ(FindTextNoCase(s, QStringLiteral("DÉJÀ")), nullptr);
+    EXPECT_EQ(FindTextNoCase(s, QStringLiteral("déjà")), s);
+    EXPECT_EQ(FindTextNoCase(s + 10, QStringLiteral("deja")), s + 18) << "searched again after an occurrence";
+    EXPECT_EQ(FindTextNoCase(s, QStringLiteral("vu, d")), s + 5);
+    EXPECT_EQ(FindTextNoCase(s, QString()), nullptr);
+    EXPECT_EQ(FindTextNoCase(nullptr, QStringLiteral("a")), nullptr);
+    const QString empty;
+    EXPECT_EQ(FindTextNoCase(empty.constData(), QStringLiteral("a")), nullptr);
+    EXPECT_EQ(FindTextNoCase(s, QStringLiteral("vu!")), nullptr) << "no match past the end";
+}
