@@ -38,7 +38,7 @@ void TZELPadding::Assign(const rtl::TPersistent *source)
 
 // --- items
 
-TZELVirtualGrid *TFondColItem::Grid() const
+TZELVirtualGrid *TFondGridItem::Grid() const
 {
     return Collection() ? dynamic_cast<TZELVirtualGrid *>(Collection()->Owner()) : nullptr;
 }
@@ -62,7 +62,7 @@ void TFondColItem::Assign(const rtl::TPersistent *source)
 {
     auto *other = dynamic_cast<const TFondColItem *>(source);
     if (!other)
-        return TCollectionItem::Assign(source);
+        return TFondGridItem::Assign(source);
     fWidth = other->fWidth;
     fHorzAlign = other->fHorzAlign;
     fVertAlign = other->fVertAlign;
@@ -70,10 +70,6 @@ void TFondColItem::Assign(const rtl::TPersistent *source)
     Changed(false);
 }
 
-TZELVirtualGrid *TFondRowItem::Grid() const
-{
-    return Collection() ? dynamic_cast<TZELVirtualGrid *>(Collection()->Owner()) : nullptr;
-}
 
 void TFondRowItem::SetColor(TColor v) { Set(fColor, v); }
 
@@ -143,7 +139,7 @@ void TFondRowItem::Assign(const rtl::TPersistent *source)
 {
     auto *other = dynamic_cast<const TFondRowItem *>(source);
     if (!other)
-        return TCollectionItem::Assign(source);
+        return TFondGridItem::Assign(source);
     fColor = other->fColor;
     fHeight = other->fHeight;
     fFull = other->fFull;

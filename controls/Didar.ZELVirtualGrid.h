@@ -55,7 +55,23 @@ private:
     std::function<void()> fOnChange;
 };
 
-class TFondColItem : public vcl::TCollectionItem {
+// An item of the grid's rows or columns.
+class TFondGridItem : public vcl::TCollectionItem {
+public:
+    TZELVirtualGrid *Grid() const;
+
+protected:
+    // Stores a changed value and reports the change to the collection.
+    template <class V> void Set(V &field, V v)
+    {
+        if (field == v)
+            return;
+        field = v;
+        Changed(false);
+    }
+};
+
+class TFondColItem : public TFondGridItem {
     Q_GADGET
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
     Q_PROPERTY(TCellHAlign HorzAlign READ HorzAlign WRITE SetHorzAlign)
@@ -76,17 +92,9 @@ public:
     int SeparatorPos() const { return fSeparatorPos; }
     void SetSeparatorPos(int v) { fSeparatorPos = v; }
     void Assign(const rtl::TPersistent *source) override;
-    TZELVirtualGrid *Grid() const;
 
 private:
     friend class TZELVirtualGrid;
-    template <class V> void Set(V &field, V v)
-    {
-        if (field == v)
-            return;
-        field = v;
-        Changed(false);
-    }
     int fWidth = 80;
     TCellHAlign fHorzAlign = haCenter;
     TCellVAlign fVertAlign = vaCenter;
@@ -95,7 +103,7 @@ private:
     bool fVisible = true;
 };
 
-class TFondRowItem : public vcl::TCollectionItem {
+class TFondRowItem : public TFondGridItem {
     Q_GADGET
     Q_PROPERTY(vcl::TColor Color READ Color WRITE SetColor)
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
@@ -124,17 +132,9 @@ public:
     vcl::TControl *Control(int col) const;
     void SetControl(int col, vcl::TControl *control);
     void Assign(const rtl::TPersistent *source) override;
-    TZELVirtualGrid *Grid() const;
 
 private:
     friend class TZELVirtualGrid;
-    template <class V> void Set(V &field, V v)
-    {
-        if (field == v)
-            return;
-        field = v;
-        Changed(false);
-    }
     vcl::TColor fColor = vcl::clDefault;
     int fHeight = -1;
     bool fFull = false;

@@ -45,6 +45,15 @@ void PaintParentBackground(TWinControl *control, HDC dc)
     RestoreDC(dc, saved);
 }
 
+// The erase of a see-through control: its parent's pixels; false for any other control.
+bool EraseParentBackground(TWinControl *control, TMessage &m)
+{
+    if (!control->Parent() || !control->ParentBackground())
+        return false;
+    PaintParentBackground(control, reinterpret_cast<HDC>(m.WParam));
+    return true;
+}
+
 } // namespace
 
 // --- TZoneTexte
@@ -209,12 +218,8 @@ void TZoneTexte::Dispatch(TMessage &m)
 {
     switch (m.Msg) {
     case WM_ERASEBKGND:
-        if (Parent() && ParentBackground()) {
-            PaintParentBackground(this, reinterpret_cast<HDC>(m.WParam));
-            m.Result = 1;
-            return;
-        }
-        TCustomControl::Dispatch(m);
+        if (!EraseParentBackground(this, m))
+            TCustomControl::Dispatch(m);
         m.Result = 1;
         return;
     case CM_ENABLEDCHANGED:
@@ -540,12 +545,8 @@ void TFond::Dispatch(TMessage &m)
 {
     switch (m.Msg) {
     case WM_ERASEBKGND:
-        if (Parent() && ParentBackground()) {
-            PaintParentBackground(this, reinterpret_cast<HDC>(m.WParam));
-            m.Result = 1;
-            return;
-        }
-        TCustomControl::Dispatch(m);
+        if (!EraseParentBackground(this, m))
+            TCustomControl::Dispatch(m);
         m.Result = 1;
         return;
     case CM_TEXTCHANGED:
