@@ -460,6 +460,13 @@ void TControl::SetVisible(bool v)
     RequestAlign();
 }
 
+void TControl::Show()
+{
+    SetVisible(true);
+    if (IsWindowed() && !fParent)
+        static_cast<TWinControl *>(this)->UpdateShowing();
+}
+
 void TControl::SetEnabled(bool v)
 {
     if (Change(fEnabled, v))
@@ -785,8 +792,11 @@ void TControl::Repaint()
 
 void TControl::BringToFront()
 {
-    if (!fParent)
+    if (!fParent) {
+        if (IsWindowed())
+            static_cast<TWinControl *>(this)->PlatformWindow()->Raise();
         return;
+    }
     auto &list = fParent->fControls;
     list.removeOne(this);
     list.append(this);
@@ -1075,10 +1085,7 @@ void TWinControl::CreateWnd()
         fParams.Style |= WS_HSCROLL;
     fVScroll.Visible = fParams.Style & WS_VSCROLL;
     fHScroll.Visible = fParams.Style & WS_HSCROLL;
-    if (!fParent) {
-        TWinControl *owner = FindControl(fParams.WndParent);
-        fWindow->SetTopLevelStyle(fParams.Style, fParams.ExStyle, owner ? owner->PlatformWindow() : nullptr);
-    }
+    ApplyTopLevelStyle();
     fWindow->SetTitle(fParams.Caption);
     fWindow->SetEnabled(fEnabled);
     UpdateFrame();
@@ -1088,6 +1095,28 @@ void TWinControl::CreateWnd()
 
 void TWinControl::DestroyWnd()
 {
+}
+
+void TWinControl::ApplyTopLevelStyle()
+{
+    if (fParent)
+        return;
+    TWinControl *owner = FindControl(fParams.WndParent);
+    fWindow->SetTopLevelStyle(fParams.Style, fParams.ExStyle, owner && owner != this ? owner->PlatformWindow() : nullptr);
+}
+
+void TWinControl::SetWindowStyles(DWORD style, DWORD exStyle)
+{
+    fParams.Style = style & ~(WS_VISIBLE | WS_DISABLED);
+    fParams.ExStyle = exStyle;
+    if (!HandleAllocated())
+        return;
+    ApplyTopLevelStyle();
+    const TRect before = fClientInWindow;
+    UpdateFrame();
+    fWindow->InvalidateFrame();
+    if (before.Width() != fClientInWindow.Width() || before.Height() != fClientInWindow.Height())
+        Perform(WM_SIZE, SizeKind(), MAKELPARAM(ClientWidth(), ClientHeight()));
 }
 
 void TWinControl::DestroyHandle()
@@ -1788,8 +1817,9 @@ void TWinControl::WMEraseBkgnd(TMessage &m)
         return;
     }
     // Client widgets paint opaque: what shows through a parent-background window is the
-    // parent's painting, made here under the window's own.
-    if (ParentBackground() && fParent) {
+    // parent's painting, made here under the window's own (not for csOpaque windows, which
+    // cover their whole client area).
+    if (ParentBackground() && fParent && !ControlStyle().testFlag(csOpaque)) {
         const int saved = SaveDC(dc);
         const TPoint at = ClientToParent({0, 0});
         MoveWindowOrg(dc, -at.X, -at.Y);
@@ -2233,6 +2263,126 @@ DWORD GetWindowLong(HWND window, int index)
     if (!c->Enabled())
         style |= WS_DISABLED;
     return index == GWL_STYLE ? style : index == GWL_EXSTYLE ? c->Params().ExStyle : 0;
+}
+
+DWORD SetWindowLong(HWND window, int index, DWORD value)
+{
+    TWinControl *c = FindControl(window);
+    if (!c || (index != GWL_STYLE && index != GWL_EXSTYLE))
+        return 0;
+    const DWORD former = GetWindowLong(window, index);
+    if (index == GWL_STYLE)
+        c->SetWindowStyles(value, c->Params().ExStyle);
+    else
+        c->SetWindowStyles(c->Params().Style, value);
+    return former;
+}
+
+namespace {
+
+void ShowWithActivation(TWinControl *c, bool activate)
+{
+    IWindow *w = c->PlatformWindow();
+    w->SetActivateOnShow(activate);
+    try {
+        c->Show();
+    } catch (...) {
+        w->SetActivateOnShow(true);
+        throw;
+    }
+    w->SetActivateOnShow(true);
+}
+
+} // namespace
+
+bool ShowWindow(HWND window, int command)
+{
+    TWinControl *c = FindControl(window);
+    if (!c)
+        return false;
+    const bool wasVisible = c->Showing();
+    switch (command) {
+    case SW_HIDE:
+        c->SetVisible(false);
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        ShowWithActivation(c, false);
+        c->PlatformWindow()->SetShowState(TShowState::Minimized);
+        break;
+    case SW_SHOWMAXIMIZED:
+        ShowWithActivation(c, true);
+        c->PlatformWindow()->SetShowState(TShowState::Maximized);
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        ShowWithActivation(c, true);
+        c->PlatformWindow()->SetShowState(TShowState::Normal);
+        break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+        ShowWithActivation(c, false);
+        break;
+    default:
+        ShowWithActivation(c, true);
+        break;
+    }
+    return wasVisible;
+}
+
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    TWinControl *c = FindControl(window);
+    if (!c)
+        return false;
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            const DWORD ex = c->Params().ExStyle;
+            c->SetWindowStyles(c->Params().Style, insertAfter == HWND_TOPMOST ? ex | WS_EX_TOPMOST : ex & ~DWORD(WS_EX_TOPMOST));
+        } else if (insertAfter == HWND_BOTTOM) {
+            c->SendToBack();
+        } else if (insertAfter == HWND_TOP) {
+            c->BringToFront();
+        }
+    }
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        const bool move = !(flags & SWP_NOMOVE), size = !(flags & SWP_NOSIZE);
+        c->SetBounds(move ? x : c->Left(), move ? y : c->Top(), size ? cx : c->Width(), size ? cy : c->Height());
+    }
+    if (flags & SWP_FRAMECHANGED)
+        c->SetWindowStyles(c->Params().Style, c->Params().ExStyle);
+    if (flags & SWP_SHOWWINDOW)
+        ShowWithActivation(c, !(flags & SWP_NOACTIVATE));
+    else if (flags & SWP_HIDEWINDOW)
+        c->SetVisible(false);
+    return true;
+}
+
+bool SetLayeredWindowAttributes(HWND window, DWORD, std::uint8_t alpha, DWORD flags)
+{
+    TWinControl *c = FindControl(window);
+    if (!c || !(c->Params().ExStyle & WS_EX_LAYERED))
+        return false;
+    if (flags & LWA_ALPHA)
+        c->PlatformWindow()->SetAlpha(alpha);
+    return true;
+}
+
+bool UpdateLayeredWindow(HWND window, const TPoint *position, const TSize *size, HDC source, const TPoint *sourcePos,
+                         const BLENDFUNCTION *blend, DWORD)
+{
+    TWinControl *c = FindControl(window);
+    if (!c || !(c->Params().ExStyle & WS_EX_LAYERED))
+        return false;
+    if (position || size)
+        c->SetBounds(position ? position->X : c->Left(), position ? position->Y : c->Top(),
+                     size ? size->cx : c->Width(), size ? size->cy : c->Height());
+    if (source)
+        c->PlatformWindow()->SetLayeredContent(source, sourcePos ? *sourcePos : TPoint{0, 0},
+                                               size ? *size : TSize{c->Width(), c->Height()},
+                                               blend ? blend->SourceConstantAlpha : 255);
+    return true;
 }
 
 bool IsWindowVisible(HWND window)

@@ -225,7 +225,9 @@ public:
     // --- state
     bool Visible() const { return fVisible; }
     void SetVisible(bool v);
-    void Show() { SetVisible(true); }
+    // Makes the control visible; a parentless window that already is gets its handle and
+    // shows.
+    void Show();
     void Hide() { SetVisible(false); }
     // Visible, and every parent up to a top-level window visible.
     bool Showing() const;
@@ -419,6 +421,9 @@ public:
     const TCreateParams &Params() const { return fParams; }
     // Sets or clears style bits of the live window (the scroll-bar functions use it).
     void SetStyleBits(DWORD bits, bool on) { fParams.Style = on ? fParams.Style | bits : fParams.Style & ~bits; }
+    // Gives the live window other styles (SetWindowLong, SetWindowPos): the frame and a
+    // top-level window's kind follow.
+    void SetWindowStyles(DWORD style, DWORD exStyle);
     // The window-system side of the window (never null while the control lives).
     IWindow *PlatformWindow() const { return fWindow.get(); }
     // The handle when it exists, else 0 (never makes it).
@@ -530,6 +535,7 @@ private:
     void WMPaint(TMessage &m);
     void WMEraseBkgnd(TMessage &m);
     void WMWindowPosChanged(TMessage &m);
+    void ApplyTopLevelStyle();
     void WMSysCommand(TMessage &m);
     void CNKeyDown(TMessage &m);
     void CNChar(TMessage &m);
@@ -592,6 +598,21 @@ bool AdjustWindowRectEx(TRect &rect, DWORD style, bool menu, DWORD exStyle, int 
 DWORD GetWindowLong(HWND window, int index);
 enum : int { GWL_STYLE = -16, GWL_EXSTYLE = -20 };
 bool IsWindowVisible(HWND window);
+DWORD SetWindowLong(HWND window, int index, DWORD value);
+// SW_ commands: shows (with or without activation), hides, minimises, maximises or
+// restores the window; the answer is whether it was visible before.
+bool ShowWindow(HWND window, int command);
+// Places and sizes the window, puts it in the z-order (HWND_TOP, HWND_BOTTOM, and for
+// top-level windows HWND_TOPMOST and HWND_NOTOPMOST), shows or hides it, all by SWP_ flags.
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// Layered (WS_EX_LAYERED) windows: a constant alpha over the window's painting, or the
+// window's whole content from a 32-bit premultiplied DC with its own alpha (per pixel),
+// times the blend's constant alpha. False for a window that is not layered.
+struct BLENDFUNCTION;
+bool SetLayeredWindowAttributes(HWND window, DWORD colorKey, std::uint8_t alpha, DWORD flags);
+enum : DWORD { ULW_COLORKEY = 0x1, ULW_ALPHA = 0x2, ULW_OPAQUE = 0x4 };
+bool UpdateLayeredWindow(HWND window, const TPoint *position, const TSize *size, HDC source,
+                         const TPoint *sourcePos, const BLENDFUNCTION *blend, DWORD flags);
 bool IsWindowEnabled(HWND window);
 bool EnableWindow(HWND window, bool enable);
 

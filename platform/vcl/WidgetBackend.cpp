@@ -33,11 +33,13 @@ public:
     void SetParentWindow(IWindow *parent) override;
     void SetGeometry(const TRect &window, const TRect &client) override;
     void SetVisible(bool visible) override;
+    void SetActivateOnShow(bool activate) override { fActivateOnShow = activate; }
     void SetEnabled(bool enabled) override;
     void SetShowState(TShowState state) override;
     void SetTitle(const QString &title) override;
     void SetTopLevelStyle(DWORD style, DWORD exStyle, IWindow *owner) override;
     void SetAlpha(int alpha) override;
+    void SetLayeredContent(TDC *source, TPoint sourcePos, TSize size, int alpha) override;
     void Invalidate(const TRect &clientRect) override;
     void InvalidateFrame() override;
     void PaintNow() override;
@@ -72,6 +74,7 @@ private:
     void ScrollReleased(int bar);
     void LayoutScrollBars();
     void GeometryFromWindowSystem();
+    void ApplyInputShape();
     void StateFromWindowSystem();
 
     TWinControl *fControl;
@@ -82,6 +85,12 @@ private:
     QPainter *fClientPainter = nullptr;
     QPainter *fFramePainter = nullptr;
     bool fSyncing = false;
+    bool fActivateOnShow = true;
+    // A top-level window without the window manager's frame: its Qt window is the whole
+    // window rectangle, and the model paints the non-client band (a popup's border).
+    bool fFrameless = false;
+    QImage fLayered; // a layered window's content, when the program gave one
+    int fLayeredAlpha = 255;
 };
 
 // A DC over a window: inside the window's paint event it draws through that event's
@@ -443,7 +452,11 @@ void TQtWindow::SetGeometry(const TRect &window, const TRect &client)
 {
     if (!fFrame)
         return;
-    if (fOwnedFrame) {
+    if (fOwnedFrame && fFrameless) {
+        if (fFrame->geometry() != window.toQRect())
+            fFrame->setGeometry(window.toQRect());
+        fClient->setGeometry(client.toQRect());
+    } else if (fOwnedFrame) {
         const QRect g(window.Left + client.Left, window.Top + client.Top, client.Width(), client.Height());
         if (fFrame->geometry() != g)
             fFrame->setGeometry(g);
@@ -457,8 +470,8 @@ void TQtWindow::SetGeometry(const TRect &window, const TRect &client)
 
 void TQtWindow::LayoutScrollBars()
 {
-    if (fOwnedFrame)
-        return; // a top-level window's bars would lie outside its Qt window
+    if (fOwnedFrame && !fFrameless)
+        return; // a decorated top-level window's bars would lie outside its Qt window
     const TRect c = fControl->ClientInWindow();
     const int size = GetSystemMetricsForDpi(SM_CXVSCROLL, fControl->CurrentPPI());
     if (QScrollBar *h = fBars[0])
@@ -551,9 +564,12 @@ void TQtWindow::SetVisible(bool visible)
     const bool show = visible && fControl->HandleAllocated();
     if (fFrame->isVisibleTo(fFrame->parentWidget()) == show && (!fOwnedFrame || fFrame->isVisible() == show))
         return;
-    if (fOwnedFrame && show && (fControl->Params().ExStyle & WS_EX_NOACTIVATE))
-        fFrame->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (fOwnedFrame && show)
+        fFrame->setAttribute(Qt::WA_ShowWithoutActivating,
+                             !fActivateOnShow || (fControl->Params().ExStyle & WS_EX_NOACTIVATE));
     fFrame->setVisible(show);
+    if (show)
+        ApplyInputShape();
 }
 
 void TQtWindow::SetShowState(TShowState state)
@@ -580,12 +596,15 @@ void TQtWindow::SetTitle(const QString &title)
         fFrame->setWindowTitle(title);
 }
 
-void TQtWindow::SetTopLevelStyle(DWORD style, DWORD exStyle, IWindow *)
+void TQtWindow::SetTopLevelStyle(DWORD style, DWORD exStyle, IWindow *owner)
 {
     if (!fOwnedFrame)
         return;
+    // Only a caption asks the window manager for its decorations: a popup's border
+    // (WS_BORDER alone) is a line of its own non-client band.
+    fFrameless = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
     Qt::WindowFlags flags = Qt::Window;
-    if ((style & WS_POPUP) && !(style & WS_CAPTION))
+    if (fFrameless)
         flags = Qt::ToolTip | Qt::FramelessWindowHint;
     else if (exStyle & WS_EX_TOOLWINDOW)
         flags = Qt::Tool;
@@ -593,11 +612,37 @@ void TQtWindow::SetTopLevelStyle(DWORD style, DWORD exStyle, IWindow *)
         flags |= Qt::WindowStaysOnTopHint;
     if (exStyle & WS_EX_NOACTIVATE)
         flags |= Qt::WindowDoesNotAcceptFocus;
-    if (fFrame->windowFlags() != flags) {
+    const bool layered = exStyle & WS_EX_LAYERED;
+    if (layered && (exStyle & WS_EX_TRANSPARENT))
+        flags |= Qt::WindowTransparentForInput; // clicks go to the window below
+    // A layered window composes with what lies under it: an alpha channel, set before
+    // the native window is made (a change remakes it).
+    const bool translucencyChanged = fFrame->testAttribute(Qt::WA_TranslucentBackground) != layered;
+    if (translucencyChanged)
+        fFrame->setAttribute(Qt::WA_TranslucentBackground, layered);
+    if (!layered) {
+        fLayered = {};
+        fLayeredAlpha = 255;
+        fFrame->setWindowOpacity(1.0);
+    }
+    if (fFrame->windowFlags() != flags || (translucencyChanged && fFrame->testAttribute(Qt::WA_WState_Created))) {
         const bool visible = fFrame->isVisible();
         fFrame->setWindowFlags(flags);
-        if (visible)
+        if (visible) {
             fFrame->show();
+            ApplyInputShape();
+        }
+    }
+    // An owned window stays above its owner and goes with it.
+    QWidget *ownerFrame = owner ? static_cast<TQtWindow *>(owner)->fFrame.data() : nullptr;
+    QWidget *ownerWindow = ownerFrame ? ownerFrame->window() : nullptr;
+    if (ownerWindow && ownerWindow != fFrame) {
+        fFrame->winId();
+        ownerWindow->winId();
+        if (QWindow *mine = fFrame->windowHandle())
+            mine->setTransientParent(ownerWindow->windowHandle());
+    } else if (QWindow *mine = fFrame->windowHandle()) {
+        mine->setTransientParent(nullptr);
     }
 }
 
@@ -639,9 +684,9 @@ void TQtWindow::Raise()
     if (fOwnedFrame) {
         std::erase(gTopLevels, this);
         gTopLevels.push_back(this);
-    } else if (fFrame) {
-        fFrame->raise();
     }
+    if (fFrame && fFrame->isVisible())
+        fFrame->raise();
 }
 
 void TQtWindow::Lower()
@@ -687,6 +732,16 @@ void TQtWindow::PaintClient(QPainter &painter, const QRect &)
 {
     if (!fControl->HandleAllocated())
         return;
+    if (!fLayered.isNull()) {
+        // The program gave the whole content, alpha included.
+        fControl->ValidateAll();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(fClient->rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setOpacity(fLayeredAlpha / 255.0);
+        painter.drawImage(0, 0, fLayered);
+        return;
+    }
     PainterScope scope(fClientPainter, painter);
     TWindowDC dc(fControl, false);
     fControl->ValidateAll();
@@ -927,6 +982,21 @@ void TQtWindow::GeometryFromWindowSystem()
 {
     if (!fControl->HandleAllocated() || fFrame->isMinimized())
         return;
+    if (fFrameless) {
+        const QRect g = fFrame->geometry();
+        if (TRect::fromQRect(g) == fControl->BoundsRect())
+            return;
+        WINDOWPOS pos;
+        pos.hwnd = fControl->HandleIfAllocated();
+        pos.x = g.x();
+        pos.y = g.y();
+        pos.cx = g.width();
+        pos.cy = g.height();
+        pos.flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        TMessage m{WM_WINDOWPOSCHANGED, 0, LPARAM(&pos), 0};
+        Deliver(m);
+        return;
+    }
     // The Qt window is the client area: the model's window rectangle adds its frame. The
     // echo of the model's own push matches the model and goes no further; a place the
     // window system chose instead is the truth.
@@ -963,10 +1033,33 @@ void TQtWindow::StateFromWindowSystem()
         GeometryFromWindowSystem();
 }
 
+void TQtWindow::ApplyInputShape()
+{
+    // The empty input shape of a click-through window takes hold only on a window that
+    // exists: given again once it is shown.
+    if (fOwnedFrame && (fFrame->windowFlags() & Qt::WindowTransparentForInput))
+        if (QWindow *w = fFrame->windowHandle()) {
+            w->setFlags(w->flags() & ~Qt::WindowTransparentForInput);
+            w->setFlags(w->flags() | Qt::WindowTransparentForInput);
+        }
+}
+
 void TQtWindow::SetAlpha(int alpha)
 {
     if (fOwnedFrame)
         fFrame->setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0);
+}
+
+void TQtWindow::SetLayeredContent(TDC *source, TPoint sourcePos, TSize size, int alpha)
+{
+    QImage *surface = source ? source->Surface() : nullptr;
+    if (!surface)
+        return;
+    fLayered = surface->copy(sourcePos.X, sourcePos.Y, size.cx, size.cy)
+                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    fLayeredAlpha = std::clamp(alpha, 0, 255);
+    if (fClient)
+        fClient->update();
 }
 
 std::unique_ptr<TDC> TQtWindow::CreateDC(bool whole)

@@ -26,6 +26,8 @@ public:
     // top-level window); `client`: the client rectangle inside it.
     virtual void SetGeometry(const TRect &window, const TRect &client) = 0;
     virtual void SetVisible(bool visible) = 0;
+    // Whether showing a top-level window activates it (ShowWindow's SW_SHOWNA, SWP_NOACTIVATE).
+    virtual void SetActivateOnShow(bool activate) = 0;
     virtual void SetEnabled(bool enabled) = 0;
     virtual void SetShowState(TShowState state) = 0;
     virtual void SetTitle(const QString &title) = 0;
@@ -34,6 +36,9 @@ public:
     virtual void SetTopLevelStyle(DWORD style, DWORD exStyle, IWindow *owner) = 0;
     // A layered window's constant alpha (255: opaque).
     virtual void SetAlpha(int alpha) = 0;
+    // A layered window's whole content, per-pixel alpha included: `size` pixels of `source`
+    // from `sourcePos`, drawn with a constant alpha on top.
+    virtual void SetLayeredContent(TDC *source, TPoint sourcePos, TSize size, int alpha) = 0;
     virtual void Invalidate(const TRect &clientRect) = 0;
     virtual void InvalidateFrame() = 0;
     // Paints what is invalid now.

@@ -1,9 +1,11 @@
 // The layer against the window system: mouse positions as the window system places the
 // windows, moves, resizes and window states made outside the program flowing back into the
-// model, system commands, DPI scaling that keeps anchors, parent backgrounds. The cases
+// model, system commands, DPI scaling that keeps anchors, parent backgrounds, parentless
+// windows (popups, layered and click-through windows). The cases
 // that need a window manager and real input run in the xcb pass only.
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/DC.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WidgetBackend.h"
@@ -12,11 +14,12 @@
 #include "tests/support/window_system.h"
 
 #include <QApplication>
-#include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vcl;
 
@@ -73,23 +76,8 @@ void Pump()
     QCoreApplication::processEvents();
 }
 
-// Waits until the window system has answered every request made so far (xcb), or at once.
-void Settle()
-{
-    Pump();
-    if (zeltest::OnWindowSystem()) {
-        QTest::qWait(50);
-        Pump();
-    }
-}
-
-// Real input through the X server.
-bool XDo(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using zeltest::Settle;
+using zeltest::XDo;
 
 class WindowSystemTest : public ::testing::Test {
 protected:
@@ -323,4 +311,183 @@ TEST_F(WindowSystemTest, AParentBackgroundChildShowsItsParentsPaintingUnderItsOw
     EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::red));   // the child's own painting
     const QImage plain = ClientWidgetOf(opaque)->grab().toImage();
     EXPECT_EQ(plain.pixelColor(0, 0), QColor(Qt::yellow)); // without it: its own colour
+}
+
+namespace {
+
+// A parentless window with the styles a drop-down, a drag image or a shadow asks for.
+class Popup : public TCustomControl {
+public:
+    Popup(DWORD style, DWORD exStyle, HWND owner = 0) : TCustomControl(nullptr), fStyle(style), fExStyle(exStyle), fOwner(owner)
+    {
+    }
+    int downs = 0;
+
+protected:
+    void CreateParams(TCreateParams &params) override
+    {
+        TCustomControl::CreateParams(params);
+        params.Style = fStyle;
+        params.ExStyle = fExStyle;
+        params.WndParent = fOwner;
+    }
+    void Paint() override
+    {
+        Canvas().Brush().SetColor(clRed);
+        Canvas().FillRect(ClientRect());
+    }
+    void MouseDown(TMouseButton, TShiftState, int, int) override { ++downs; }
+
+private:
+    DWORD fStyle, fExStyle;
+    HWND fOwner;
+};
+
+QRgb ScreenPixel(TPoint p)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, p.X, p.Y, 1, 1).toImage().pixel(0, 0);
+}
+
+} // namespace
+
+TEST_F(WindowSystemTest, ParentlessWindowsFollowShowWindowAndSetWindowPos)
+{
+    ShowForm();
+    std::unique_ptr<Popup> popup(new Popup(WS_POPUP | WS_BORDER, WS_EX_TOOLWINDOW));
+    popup->SetBounds(300, 200, 60, 40);
+    ASSERT_TRUE(popup->Visible());
+    popup->Show(); // already Visible: it gets its handle and shows
+    ASSERT_TRUE(popup->HandleAllocated());
+    QWidget *frame = FrameWidgetOf(popup.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->windowHandle()));
+    // WS_POPUP | WS_BORDER: a frameless popup whose one-pixel border is its own.
+    EXPECT_TRUE(frame->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_NE(frame->windowType(), Qt::Window);
+    EXPECT_EQ(popup->ClientWidth(), 58);
+    EXPECT_EQ(frame->geometry(), QRect(300, 200, 60, 40));
+    EXPECT_EQ(ClientWidgetOf(popup.get())->geometry(), QRect(1, 1, 58, 38));
+    Settle();
+    const QImage shot = frame->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 0), ToQColor(clWindowFrame));
+    EXPECT_EQ(shot.pixelColor(59, 39), ToQColor(clWindowFrame));
+    EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::red));
+
+    const HWND h = popup->Handle();
+    EXPECT_TRUE(ShowWindow(h, SW_HIDE));
+    EXPECT_FALSE(popup->Visible());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(ShowWindow(h, SW_SHOWNA));
+    EXPECT_TRUE(popup->Visible());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    ShowWindow(h, SW_HIDE);
+    ASSERT_TRUE(SetWindowPos(h, HWND_TOPMOST, 320, 210, 80, 50, SWP_SHOWWINDOW | SWP_NOACTIVATE));
+    EXPECT_TRUE(popup->Visible());
+    EXPECT_EQ(popup->BoundsRect(), Bounds(320, 210, 80, 50));
+    EXPECT_EQ(frame->geometry(), QRect(320, 210, 80, 50));
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(popup->Params().ExStyle & WS_EX_TOPMOST);
+    if (zeltest::OnWindowSystem()) {
+        Settle();
+        EXPECT_EQ(QApplication::activeWindow(), FrameWidgetOf(form)); // not activated
+    }
+    ASSERT_TRUE(SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(popup->BoundsRect(), Bounds(320, 210, 80, 50));
+    EXPECT_TRUE(frame->isVisible());
+
+    // An owned window stays with its owner.
+    std::unique_ptr<Popup> owned(new Popup(WS_POPUP, WS_EX_TOOLWINDOW, form->Handle()));
+    owned->SetBounds(150, 150, 30, 30);
+    owned->Show();
+    ASSERT_TRUE(owned->HandleAllocated());
+    ASSERT_NE(FrameWidgetOf(owned.get())->windowHandle(), nullptr);
+    EXPECT_EQ(FrameWidgetOf(owned.get())->windowHandle()->transientParent(), WindowOf(form));
+}
+
+TEST_F(WindowSystemTest, LayeredWindowsComposeWithPerPixelAndConstantAlpha)
+{
+    ShowForm();
+    std::unique_ptr<Popup> plain(new Popup(WS_POPUP, WS_EX_TOOLWINDOW));
+    plain->SetBounds(0, 0, 10, 10);
+    EXPECT_FALSE(SetLayeredWindowAttributes(plain->Handle(), 0, 128, LWA_ALPHA)); // not layered
+
+    form->SetColor(clBlue);
+    Settle();
+    std::unique_ptr<Popup> layered(new Popup(WS_POPUP, WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE));
+    const TPoint at = form->ClientToScreen({200, 20});
+    layered->SetBounds(at.X, at.Y, 40, 20);
+    layered->Show();
+    QWidget *frame = FrameWidgetOf(layered.get());
+    EXPECT_TRUE(frame->testAttribute(Qt::WA_TranslucentBackground));
+    // Left half opaque red, right half red at half alpha (premultiplied).
+    QImage bits = CreateBitmap32(40, 20);
+    bits.fill(qRgba(255, 0, 0, 255));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            bits.setPixel(x, y, qRgba(128, 0, 0, 128));
+    TMemoryDC source(&bits);
+    const TPoint origin{0, 0};
+    const TSize size{40, 20};
+    BLENDFUNCTION blend;
+    blend.AlphaFormat = AC_SRC_ALPHA;
+    ASSERT_TRUE(UpdateLayeredWindow(layered->Handle(), &at, &size, &source, &origin, &blend, ULW_ALPHA));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->windowHandle()));
+    Settle();
+    const QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(shot.pixel(5, 5)), 255);
+    EXPECT_EQ(qRed(shot.pixel(5, 5)), 255);
+    EXPECT_NEAR(qAlpha(shot.pixel(30, 5)), 128, 2);
+    if (zeltest::OnWindowSystem()) {
+        // Composed over the blue form below.
+        const QRgb seen = ScreenPixel({at.X + 30, at.Y + 5});
+        EXPECT_NEAR(qBlue(seen), 127, 4) << std::hex << seen;
+        EXPECT_NEAR(qRed(seen), 128, 4) << std::hex << seen;
+        EXPECT_NEAR(qRed(ScreenPixel({at.X + 5, at.Y + 5})), 255, 2);
+    }
+    ASSERT_TRUE(SetLayeredWindowAttributes(layered->Handle(), 0, 128, LWA_ALPHA));
+    EXPECT_NEAR(frame->windowOpacity(), 128 / 255.0, 0.01);
+}
+
+TEST_F(WindowSystemTest, ClickThroughWindowsLetTheClickReachTheWindowBelow)
+{
+    ZEL_NEEDS_WINDOW_SYSTEM();
+    int formDowns = 0;
+    form->OnMouseDown = [&](TControl *, TMouseButton, TShiftState, int, int) { ++formDowns; };
+    ShowForm();
+    const TPoint at = form->ClientToScreen({200, 100});
+    struct Case {
+        const char *name;
+        DWORD exStyle;
+        DWORD laterExStyle; // given by SetWindowLong once shown, or 0
+        int popupDowns, formDowns; // after the click
+    };
+    const DWORD layered = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+    const Case cases[] = {
+        {"layered", layered, 0, 1, 0},
+        {"layered and transparent", layered | WS_EX_TRANSPARENT, 0, 0, 1},
+        {"made transparent once shown", layered, layered | WS_EX_TRANSPARENT, 0, 1},
+    };
+    int shift = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        formDowns = 0;
+        std::unique_ptr<Popup> popup(new Popup(WS_POPUP, c.exStyle));
+        popup->SetBounds(at.X - 10, at.Y - 10, 20, 20);
+        popup->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(popup.get())->windowHandle()));
+        if (c.laterExStyle) {
+            SetWindowLong(popup->Handle(), GWL_EXSTYLE, c.laterExStyle);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(popup.get())->windowHandle()));
+        }
+        EXPECT_EQ(bool(FrameWidgetOf(popup.get())->windowFlags() & Qt::WindowTransparentForInput), c.formDowns == 1);
+        Settle();
+        ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(at.X + shift++), QString::number(at.Y), "click", "1"}));
+        QTRY_COMPARE(popup->downs + formDowns, 1);
+        EXPECT_EQ(popup->downs, c.popupDowns);
+        EXPECT_EQ(formDowns, c.formDowns);
+        popup->Hide();
+        Settle();
+    }
 }
