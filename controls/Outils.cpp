@@ -29,31 +29,6 @@ template <class T> void StoreAndRepaint(TControl &control, T &field, T value)
     control.Invalidate();
 }
 
-// What the parent shows under the control, painted into the control's DC: the parent's
-// erase and paint (its graphic children included) with the origin moved onto it. Client
-// widgets paint opaque, so a see-through control brings its parent's pixels itself.
-void PaintParentBackground(TWinControl *control, HDC dc)
-{
-    TWinControl *parent = control->Parent();
-    if (!parent || !dc)
-        return;
-    const int saved = SaveDC(dc);
-    const TRect client = control->ClientInWindow();
-    MoveWindowOrg(dc, -(control->Left() + client.Left), -(control->Top() + client.Top));
-    parent->Perform(WM_ERASEBKGND, WPARAM(dc), 0);
-    parent->Perform(WM_PAINT, WPARAM(dc), 0);
-    RestoreDC(dc, saved);
-}
-
-// The erase of a see-through control: its parent's pixels; false for any other control.
-bool EraseParentBackground(TWinControl *control, TMessage &m)
-{
-    if (!control->Parent() || !control->ParentBackground())
-        return false;
-    PaintParentBackground(control, reinterpret_cast<HDC>(m.WParam));
-    return true;
-}
-
 } // namespace
 
 // --- TZoneTexte
@@ -217,11 +192,6 @@ void TZoneTexte::Resize()
 void TZoneTexte::Dispatch(TMessage &m)
 {
     switch (m.Msg) {
-    case WM_ERASEBKGND:
-        if (!EraseParentBackground(this, m))
-            TCustomControl::Dispatch(m);
-        m.Result = 1;
-        return;
     case CM_ENABLEDCHANGED:
         TCustomControl::Dispatch(m);
         if (!Enabled()) {
@@ -544,11 +514,6 @@ void TFond::DefineProperties(TFiler &filer)
 void TFond::Dispatch(TMessage &m)
 {
     switch (m.Msg) {
-    case WM_ERASEBKGND:
-        if (!EraseParentBackground(this, m))
-            TCustomControl::Dispatch(m);
-        m.Result = 1;
-        return;
     case CM_TEXTCHANGED:
         Invalidate();
         return;
