@@ -305,6 +305,8 @@ bool TDC::RestoreState(int index)
 
 void PreparePainter(QPainter &painter, const QRegion &clip)
 {
+    // a window's DCs share one painter: a GDI+ drawing before may have left its transform
+    painter.resetTransform();
     painter.setClipRegion(clip);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

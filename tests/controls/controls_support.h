@@ -1,0 +1,77 @@
+#pragma once
+// A borderless form to place controls on, its client area painted into an image, and
+// colour helpers for sampled pixels.
+#include "controls/Outils.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Pictures.h"
+#include "tests/support/FixedDpi.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+namespace controlstest {
+
+// 0xAARRGGBB of an opaque TColor.
+inline QRgb Px(vcl::TColor c)
+{
+    const auto rgb = std::uint32_t(vcl::ColorToRGB(c));
+    return qRgb(vcl::GetRValue(rgb), vcl::GetGValue(rgb), vcl::GetBValue(rgb));
+}
+
+inline bool Near(QRgb a, QRgb b, int tolerance = 1)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Bounding box of the pixels that differ from `background`, inside `area`.
+inline QRect InkBox(const QImage &img, QRgb background, QRect area = {})
+{
+    if (area.isNull())
+        area = img.rect();
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!Near(img.pixel(x, y), background, 40))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+class FormFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterControlsClasses();
+        form = new vcl::TForm();
+        form->SetBorderStyle(vcl::bsNone);
+        form->SetColor(vcl::clWhite);
+        form->SetBounds(0, 0, 300, 200);
+    }
+    void TearDown() override
+    {
+        vcl::Screen().SetDpiProvider(nullptr);
+        delete form;
+        QCoreApplication::processEvents();
+    }
+    template <class T> T *Place(int left, int top, int width, int height, vcl::TWinControl *parent = nullptr)
+    {
+        auto *c = new T(form);
+        c->SetParent(parent ? parent : form);
+        c->SetBounds(left, top, width, height);
+        return c;
+    }
+    // The form's client area as painted now.
+    QImage Shot()
+    {
+        vcl::TBitmap shot(form->ClientWidth(), form->ClientHeight());
+        form->PaintTo(shot.DC(), 0, 0);
+        return shot.Image().convertToFormat(QImage::Format_RGB32);
+    }
+    // The form and its controls as a 144-DPI monitor shows them.
+    void ScaleTo144() { form->ChangeScale(144, 96, true); }
+    vcl::TForm *form = nullptr;
+};
+
+} // namespace controlstest
