@@ -9,6 +9,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
+
 QString GUIDVersTexte(const QUuid &guid)
 {
     return guid.isNull() ? QString() : guid.toString(QUuid::WithBraces).toUpper();
@@ -75,8 +78,36 @@ std::unique_ptr<TMiseAJour> TMiseAJour::FromJson(const QString &Value)
         rtl::RestJsonNotJson(Value);
     if (json->IsNull())
         return nullptr;
-    return std::unique_ptr<TMiseAJour>(
+    std::unique_ptr<TMiseAJour> maj(
         static_cast<TMiseAJour *>(rtl::RestJsonToObject(rtl::TypeInfoOf<TMiseAJour>(), *json).Release()));
+    if (const QString champ = TexteLivraisonRefuse(*maj); !champ.isEmpty())
+        throw rtl::EConvertError(
+            QStringLiteral("Livraison refusée : le champ \"%1\" contient un caractère de contrôle.").arg(champ));
+    return maj;
+}
+
+bool ContientCaractereControle(const QString &Texte)
+{
+    return std::any_of(Texte.begin(), Texte.end(), [](QChar c) {
+        const auto categorie = c.category();
+        return categorie == QChar::Other_Control || categorie == QChar::Separator_Line ||
+               categorie == QChar::Separator_Paragraph;
+    });
+}
+
+QString TexteLivraisonRefuse(const TMiseAJour &MiseAJour)
+{
+    const std::pair<const char *, const QString *> textes[] = {
+        {"codeAppli", &MiseAJour.CodeAppCourt()},       {"nomAppli", &MiseAJour.NomAppli()},
+        {"numVersion", &MiseAJour.NomVersion()},         {"numVersionCommun", &MiseAJour.NomVersionCommun()},
+        {"fichierIni", &MiseAJour.FichierIni()},         {"fichierIniCommun", &MiseAJour.FichierIniCommun()},
+        {"fichierDat", &MiseAJour.FichierDat()},         {"fichierRedir", &MiseAJour.FichierRedir()},
+        {"cheminExe", &MiseAJour.CheminExe()},
+    };
+    for (const auto &[cle, texte] : textes)
+        if (ContientCaractereControle(*texte))
+            return QString::fromLatin1(cle);
+    return QString();
 }
 
 void EnregistrerMiseAJour(const TMiseAJour &MiseAJour, const QString &NomFichier)

@@ -233,6 +233,28 @@ TEST_F(MAJManagerTest, DownloadFaultsFailTheFileAndTheOthersAreStillFetched)
     EXPECT_TRUE(QFileInfo::exists(exe + "bon.bin"));
 }
 
+TEST_F(MAJManagerTest, DownloadsLongerThanTheDeliverySaysEndEarly)
+{
+    serveur.AddDelivery(Livraison(2, 3, {Fichier(91, "morceaux.bin", Gros, 1000), Fichier(92, "cdn.bin", Gros, 0, "<EXE>", true),
+                                         Fichier(93, "bon.bin", "BON", 10)}));
+    serveur.InjectFault({"Fichier", {{"ID", "91"}, {"NoMorceau", "0"}}, FaultKind::Oversize});
+    serveur.InjectFault({"cdn", {{"ID", "92"}}, FaultKind::Oversize});
+    auto m = Executer(Liste(Produit(2, {Config(1)})));
+    EXPECT_EQ(EtatDe(*m, 0), TEtatMiseAJour::emEchecAutre);
+    TMiseAJour &maj = *m->InfosProduits()[0].MiseAJour;
+    EXPECT_EQ(maj.FichierMAJ(0)->EtatFichier(), TEtatFichier::efErreur);
+    EXPECT_EQ(maj.FichierMAJ(1)->EtatFichier(), TEtatFichier::efErreur);
+    EXPECT_EQ(maj.FichierMAJ(2)->EtatFichier(), TEtatFichier::efADeployer);
+    // The first chunk already carried too much: no second one was asked for.
+    std::vector<std::string> demandes;
+    for (const auto &r : serveur.Requests("Fichier"))
+        demandes.push_back(r.Params.at("ID") + "/" + r.Params.at("NoMorceau"));
+    EXPECT_EQ(demandes, (std::vector<std::string>{"91/0", "93/0"}));
+    const QString exe = m->DossierTelechargement() + m->InfosProduits()[0].CodeApplication + "/EXE/";
+    EXPECT_FALSE(QFileInfo::exists(exe + "morceaux.bin"));
+    EXPECT_FALSE(QFileInfo::exists(exe + "cdn.bin"));
+}
+
 TEST_F(MAJManagerTest, OfflineSource)
 {
     const QString source = zeltest::SandboxRoot() + "/horsligne";

@@ -223,12 +223,15 @@ void FakeUpdateServer::Handle(const std::string &operation, const httplib::Reque
                                      [](size_t, size_t, httplib::DataSink &) { return false; });
             return;
         case FaultKind::CorruptByte:
-        case FaultKind::CutShort: break;
+        case FaultKind::CutShort:
+        case FaultKind::Oversize: break;
         }
     }
     Answer(operation, params, res);
     if (fault && fault->Kind == FaultKind::CorruptByte && !res.body.empty())
         res.body[0] = char(res.body[0] ^ 0x5a);
+    if (fault && fault->Kind == FaultKind::Oversize)
+        res.body.append(std::string(1 << 20, 'z'));
     if (fault && fault->Kind == FaultKind::CutShort) {
         const std::string body = res.body;
         res.body.clear();

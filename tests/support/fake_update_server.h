@@ -47,6 +47,7 @@ enum class FaultKind {
     NullBody,         // 200 with "null"
     CorruptByte,      // the normal body with its first byte changed
     CutShort,         // announces the whole length, sends half, closes
+    Oversize,         // the normal body followed by 1 MiB more
 };
 
 struct Fault {
