@@ -400,8 +400,12 @@ void InitialiserInstallation()
 {
     LireLigneCommande();
     const StructInfosParams &p = StructInfos.InfosParams;
-    FichierJournal = ConstruireNomFichier(GetMAJManager()->DossierTelechargement(), QStringLiteral("Journal-ZELSuiteInstall"),
-                                          QStringLiteral("log"));
+    // Without its private temporary folder, the month's journal of the data folder takes
+    // the lines, rather than a file of that name wherever the program was started.
+    const QString telechargement = GetMAJManager()->DossierTelechargement();
+    FichierJournal = telechargement.isEmpty()
+                         ? QString()
+                         : ConstruireNomFichier(telechargement, QStringLiteral("Journal-ZELSuiteInstall"), QStringLiteral("log"));
     URLServeurMAJ = p.Serveur;
     StructInfos.ModeInstallation = 0;
     StructInfos.CheminInstallation = AjouterAntiSlash(os::SpecialFolder(os::TSpecialFolder::SystemDrive)) + QStringLiteral("ZEL");
