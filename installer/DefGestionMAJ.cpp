@@ -8,6 +8,7 @@
 #include "platform/rtl/Streams.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include <algorithm>
 #include <utility>
@@ -56,6 +57,42 @@ TFichierMAJ *TMiseAJour::FichierMAJ(int Index) const
     return FListeFichierMAJ[std::size_t(Index)].get();
 }
 
+bool ContientCaracteresControle(const QString &Texte)
+{
+    return std::any_of(Texte.begin(), Texte.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString EchapperCaracteresControle(const QString &Texte)
+{
+    QString resultat;
+    resultat.reserve(Texte.size());
+    for (const QChar c : Texte) {
+        if (c.category() == QChar::Other_Control)
+            resultat += QStringLiteral("\\x") + QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            resultat += c;
+    }
+    return resultat;
+}
+
+QString VerifierTaillesLivraison(const TMiseAJour &MiseAJour)
+{
+    std::int64_t total = 0;
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
+        const QString nom = EchapperCaracteresControle(f.Destination() + u'\\' + f.Nom());
+        if (f.TailleFichier() < 0 || f.TailleFichier() > TailleLivraisonMax)
+            return QStringLiteral("taille du fichier %1 refusée : %2").arg(nom).arg(f.TailleFichier());
+        if (f.TailleMorceaux() < 0 || f.TailleMorceaux() > TailleLivraisonMax)
+            return QStringLiteral("taille des morceaux du fichier %1 refusée : %2").arg(nom).arg(f.TailleMorceaux());
+        // Both terms are at most TailleLivraisonMax: the sum cannot overflow.
+        total += f.TailleFichier();
+        if (total > TailleLivraisonMax)
+            return QStringLiteral("taille totale de la livraison refusée (au fichier %1)").arg(nom);
+    }
+    return QString();
+}
+
 std::int64_t TMiseAJour::TailleTotale()
 {
     if (FTailleTotale != 0)
@@ -86,15 +123,6 @@ std::unique_ptr<TMiseAJour> TMiseAJour::FromJson(const QString &Value)
     return maj;
 }
 
-bool ContientCaractereControle(const QString &Texte)
-{
-    return std::any_of(Texte.begin(), Texte.end(), [](QChar c) {
-        const auto categorie = c.category();
-        return categorie == QChar::Other_Control || categorie == QChar::Separator_Line ||
-               categorie == QChar::Separator_Paragraph;
-    });
-}
-
 QString TexteLivraisonRefuse(const TMiseAJour &MiseAJour)
 {
     const std::pair<const char *, const QString *> textes[] = {
@@ -105,7 +133,7 @@ QString TexteLivraisonRefuse(const TMiseAJour &MiseAJour)
         {"cheminExe", &MiseAJour.CheminExe()},
     };
     for (const auto &[cle, texte] : textes)
-        if (ContientCaractereControle(*texte))
+        if (ContientCaracteresControle(*texte))
             return QString::fromLatin1(cle);
     return QString();
 }

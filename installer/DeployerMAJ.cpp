@@ -151,7 +151,7 @@ QStringList RacinesLivraison(const TMiseAJour &MiseAJour)
 bool CheminAutorise(const QString &Chemin, const QStringList &Racines)
 {
     const QString c = CheminLivraison(Chemin);
-    if (!c.startsWith(u'/'))
+    if (!c.startsWith(u'/') || ContientCaracteresControle(c))
         return false;
     const QStringList parties = c.split(u'/');
     if (std::any_of(parties.begin(), parties.end(), [](const QString &p) { return p == QLatin1String(".."); }))
@@ -192,7 +192,7 @@ bool TMetteurAJour::EffectuerMiseAJour(TMiseAJour *MiseAJour, const QString &ADo
     const auto nettoyage = qScopeGuard([this] { AbandonnerCopiesPreparees(); });
     // A text with a line break would add lines of its own to the manifest and the INI files.
     if (const QString champ = TexteLivraisonRefuse(maj); !champ.isEmpty()) {
-        FCodeAppCourt = ContientCaractereControle(FCodeAppCourt) ? QString() : FCodeAppCourt;
+        FCodeAppCourt = EchapperCaracteresControle(FCodeAppCourt);
         EcrireJournal(ojDeploiement, false, FCodeAppCourt, FIdentConfig,
                       QStringLiteral("Livraison refusée : le champ \"%1\" contient un caractère de contrôle.").arg(champ));
         EnvoyerResultat(maj, false, TErreurDeploiement::edDeploiementOk);

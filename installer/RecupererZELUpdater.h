@@ -34,6 +34,8 @@ public:
     // The MD5 that the server vouched for: of the program it sent (200), or the one the
     // request named as current (204). The copy that runs is checked against it.
     const QString &MD5ZELUpdater() const { return FMD5ZELUpdater; }
+    // Why the fetch left no copy ready, in French; empty after a success.
+    const QString &RaisonEchec() const { return FRaisonEchec; }
 
 protected:
     void Execute() override;
@@ -49,4 +51,5 @@ private:
     std::shared_ptr<rtl::TCriticalSection> FLock;
     QString FMD5ZELUpdater;
     QString FMD5Demande;
+    QString FRaisonEchec;
 };

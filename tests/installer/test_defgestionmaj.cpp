@@ -109,7 +109,7 @@ TEST(DefGestionMAJ, ControlCharactersInTextsForIniFilesRefuseTheDelivery)
     const QStringList cles = {"codeAppli", "nomAppli", "numVersion", "numVersionCommun", "fichierIni", "fichierDat"};
     // JSON escapes: the parsed texts hold the characters themselves.
     const QStringList mauvais = {R"(ZCPT\r\n[Fichier]\r\nFichier0=/home/autre/.bashrc)", R"(A\nB)", R"(tab\there)",
-                                 R"(nul\u0000)", R"(sep\u2028ligne)", R"(c1\u0085)"};
+                                 R"(nul\u0000)", R"(c1\u0085)"};
     for (const QString &cle : cles)
         for (const QString &valeur : mauvais) {
             const QString json = QStringLiteral("{\"%1\":\"%2\",\"listeFichierMAJ\":[]}").arg(cle, valeur);

@@ -133,7 +133,7 @@ QString FakeUpdateServer::DeliveryJson(const FakeDelivery &d) const
         o["emplacementActuel"] = f.Nom;
         o["etatFichier"] = "efATelecharger";
         o["cleControle"] = f.Repertoire() ? QString() : Checksum(f.Contenu);
-        o["tailleFichier"] = qint64(f.Contenu.size());
+        o["tailleFichier"] = f.TailleDeclaree.value_or(qint64(f.Contenu.size()));
         o["tailleMorceaux"] = f.TailleMorceaux;
         o["fichierTemp"] = "";
         o["datePublication"] = rtl::DateToISO8601(f.DatePublication, true);
@@ -223,15 +223,12 @@ void FakeUpdateServer::Handle(const std::string &operation, const httplib::Reque
                                      [](size_t, size_t, httplib::DataSink &) { return false; });
             return;
         case FaultKind::CorruptByte:
-        case FaultKind::CutShort:
-        case FaultKind::Oversize: break;
+        case FaultKind::CutShort: break;
         }
     }
     Answer(operation, params, res);
     if (fault && fault->Kind == FaultKind::CorruptByte && !res.body.empty())
         res.body[0] = char(res.body[0] ^ 0x5a);
-    if (fault && fault->Kind == FaultKind::Oversize)
-        res.body.append(std::string(1 << 20, 'z'));
     if (fault && fault->Kind == FaultKind::CutShort) {
         const std::string body = res.body;
         res.body.clear();
