@@ -996,6 +996,14 @@ void TFichierInfos::CopieMigration(const QString &Fichier)
 void TFichierInfos::EnregistrerFichierComplet(const QString &Fichier, int ATypeFichier, bool NouveauDossier,
                                               const QString &NomPrecedentFichier)
 {
+    // The open document is rewritten in place when it is the target (or no new file is
+    // asked). Any other target that another program holds ends the save before anything
+    // changes: the open document is neither written nor let go, and no copy is made.
+    // Checking only that some file is open afterwards would write into the open document.
+    const bool enPlace = VerifierFichierOuvert()
+                         && (!NouveauDossier || QFileInfo(Fichier) == QFileInfo(FNomFichierEnCours));
+    if (!enPlace && EstFichier(Fichier) && !AvertirFichierUtilise(Fichier, true, NomPrecedentFichier))
+        return;
     // The copies report nothing: a copy that cannot be made does not stop the save.
     if (FSauvegarderAvantEnregistrement)
         SauvegarderFichierTilde(Fichier, false);
@@ -1003,8 +1011,7 @@ void TFichierInfos::EnregistrerFichierComplet(const QString &Fichier, int ATypeF
         CopieMigration(Fichier);
         FSauvegarderAvantChangementVersionFichierApplication = false;
     }
-    CreerFichierComplet(Fichier, NouveauDossier, NomPrecedentFichier);
-    if (!VerifierFichierOuvert())
+    if (!CreerFichierComplet(Fichier, NouveauDossier, NomPrecedentFichier) && !enPlace)
         return;
     Sablier sablier;
     FTypeFichier = ATypeFichier;

@@ -38,11 +38,12 @@ bool FermerPipeClient(THandlePipe Handle) { return os::PipeCloseClient(Handle); 
 
 bool AttendreConnexionPipe(THandlePipe Handle, int TimeOut)
 {
-    const bool dejaConnecte = os::PipeHasClient(Handle);
     if (!os::PipeWaitForClient(Handle, TimeOut))
         return false;
+    // Every success counts, a client connected before the call too: the count then keeps
+    // the close's disconnection until as many disconnections have been made.
     const auto entree = tableConnexions().find(Handle);
-    if (!dejaConnecte && entree != tableConnexions().end())
+    if (entree != tableConnexions().end())
         ++entree->second;
     return true;
 }

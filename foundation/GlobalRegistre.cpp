@@ -4,16 +4,10 @@
 
 #include <cstring>
 
-void TPersoRegistry::OublierValeur(const QString &Name)
-{
-    if (HasOpenKey() && ValueExists(Name))
-        DeleteValue(Name);
-}
-
 void TPersoRegistry::EcrireBoolean(const QString &Name, bool Valeur, bool Defaut, bool TypeChaine)
 {
     if (Valeur == Defaut)
-        return OublierValeur(Name);
+        return;
     if (TypeChaine)
         WriteString(Name, Valeur ? QStringLiteral("True") : QStringLiteral("False"));
     else
@@ -23,7 +17,7 @@ void TPersoRegistry::EcrireBoolean(const QString &Name, bool Valeur, bool Defaut
 void TPersoRegistry::EcrireNombre(const QString &Name, rtl::Currency Valeur, rtl::Currency Defaut)
 {
     if (Valeur == Defaut)
-        return OublierValeur(Name);
+        return;
     WriteBinaryData(Name, QByteArray(reinterpret_cast<const char *>(&Valeur.Raw), sizeof Valeur.Raw));
 }
 
@@ -31,7 +25,7 @@ void TPersoRegistry::EcrireDouble(const QString &Name, double Valeur, double Def
 {
     // A not-a-number is never equal, so it is always written.
     if (Valeur == Defaut)
-        return OublierValeur(Name);
+        return;
     WriteFloat(Name, Valeur);
 }
 
@@ -42,21 +36,21 @@ void TPersoRegistry::EcrireDecimal(const QString &Name, double Valeur, double De
 void TPersoRegistry::EcrireEntier(const QString &Name, std::int32_t Valeur, std::int32_t Defaut)
 {
     if (Valeur == Defaut)
-        return OublierValeur(Name);
+        return;
     WriteInteger(Name, Valeur);
 }
 
 void TPersoRegistry::EcrireSmallInt(const QString &Name, std::int16_t Valeur, std::int16_t Defaut)
 {
     if (Valeur == Defaut)
-        return OublierValeur(Name);
+        return;
     WriteInteger(Name, Valeur);  // widened with its sign
 }
 
 void TPersoRegistry::EcrireChaine(const QString &Name, const QString &Valeur, const QString &Defaut)
 {
     if (Valeur == Defaut)
-        return OublierValeur(Name);
+        return;
     WriteString(Name, Valeur);
 }
 

@@ -2,7 +2,9 @@
 // The library's registry class: one typed read and one typed write per value kind. A read
 // gives the caller's default when the value does not exist; a write stores only a value
 // that differs from the caller's default, so that a key holds only the settings that
-// differ from their defaults. Keys are opened and closed with the base class's operations.
+// differ from their defaults. A write never deletes: writing the default over a stored
+// value leaves that value, and callers that reset a setting delete it (DeleteValue).
+// Keys are opened and closed with the base class's operations.
 #include "platform/os/Registry.h"
 #include "platform/rtl/Currency.h"
 
@@ -34,9 +36,6 @@ public:
     void LireChaine(const QString &Name, QString &Valeur, const QString &Defaut);
 
 private:
-    // Writing the default removes a value that held something else, so that a setting
-    // put back to its default reads back as the default.
-    void OublierValeur(const QString &Name);
     void EcrireDouble(const QString &Name, double Valeur, double Defaut);
     void LireDouble(const QString &Name, double &Valeur, double Defaut);
 };

@@ -9,6 +9,7 @@
 #include "installer/General.h"
 #include "installer/MiseAJourManager.h"
 #include "platform/rtl/Application.h"
+#include "web/DeclarationsSoap.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
     QCoreApplication qt(argc, argv);
     rtl::Application().SetArguments(QCoreApplication::arguments().mid(1));
     MasquerMotDePasseProxy(argc, argv);
+    EnregistrerDeclarationsSoap();
     int code = 1;
     try {
         code = Executer();

@@ -18,8 +18,6 @@ void Enregistrer()
     registre.EnregistrerType(std::move(compte));
 }
 
-const bool gEnregistre = (EnregistrerEDocAccount(), true);
-
 } // namespace
 
 void EnregistrerEDocAccount()

@@ -1,6 +1,6 @@
 #pragma once
-// The client side of the e-signature account service; registered when the unit
-// initialises. Nothing obtains a client for it.
+// The client side of the e-signature account service; registered by the library's
+// start-up call (EnregistrerDeclarationsSoap). Nothing obtains a client for it.
 #include "web/EDocReponse.h"
 
 // clang-format off

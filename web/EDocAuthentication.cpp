@@ -12,8 +12,6 @@ void Enregistrer()
     registre.EnregistrerType(TypeClasseSoap<PublicWSResponse>(EspaceEDocAuthentication));
 }
 
-const bool gEnregistre = (EnregistrerEDocAuthentication(), true);
-
 } // namespace
 
 void EnregistrerEDocAuthentication()

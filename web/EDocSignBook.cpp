@@ -30,8 +30,6 @@ void Enregistrer()
     registre.EnregistrerType(TypeTableauSoap<PublicWSStepArray>(espace));
 }
 
-const bool gEnregistre = (EnregistrerEDocSignBook(), true);
-
 } // namespace
 
 void EnregistrerEDocSignBook()

@@ -1,6 +1,7 @@
 #pragma once
 // The client side of the e-signature sign-book service (sign books with their documents
-// and steps); registered when the unit initialises. Nothing obtains a client for it.
+// and steps); registered by the library's start-up call (EnregistrerDeclarationsSoap).
+// Nothing obtains a client for it.
 #include "web/EDocReponse.h"
 
 // clang-format off

@@ -180,9 +180,6 @@ void Enregistrer()
     NommerItem(registre, espace, "UEDFieldWithChoicesDescription", "PossibleChoices", "ChoiceValue");
 }
 
-// The unit's initialisation.
-const bool gEnregistre = (EnregistrerGlobalPlugDiane(), true);
-
 } // namespace
 
 QString EspaceNomsPlugDiane() { return QStringLiteral("http://remoteaccess.diane.example/webservices/"); }

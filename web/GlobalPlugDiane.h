@@ -1,8 +1,8 @@
 #pragma once
 // The client side of the company-data web service of an outside provider: the data
 // classes, arrays and enumerations of its messages and the service interface
-// RemoteAccessSoap. Nothing obtains a client for it; the unit registers the declarations
-// with the SOAP registry when it initialises.
+// RemoteAccessSoap. Nothing obtains a client for it; the library's start-up call
+// (EnregistrerDeclarationsSoap) registers the declarations with the SOAP registry.
 #include "web/RegistreSoap.h"
 
 // The provider's web-services namespace.

@@ -4,7 +4,8 @@
 // text types of its messages, and its interfaces with their operations, kept in one
 // process-wide registry with the names they take on the wire (namespace, XML names,
 // external names, item element names, SOAP action). Service units declare their types with
-// the macros below and register them when they initialise.
+// the macros below and register them from the library's start-up call
+// (EnregistrerDeclarationsSoap, web/DeclarationsSoap.h).
 #include <QList>
 #include <QString>
 #include <QStringList>

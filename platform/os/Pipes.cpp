@@ -350,13 +350,6 @@ bool PipeWaitForClient(TPipeHandle handle, int timeoutMs)
     }
 }
 
-bool PipeHasClient(TPipeHandle handle)
-{
-    std::lock_guard lock(gMutex);
-    const auto it = gServers.find(handle);
-    return it != gServers.end() && it->second.Client >= 0;
-}
-
 bool PipeDisconnect(TPipeHandle handle)
 {
     std::lock_guard lock(gMutex);

@@ -38,7 +38,6 @@ bool PipeWaitForClient(TPipeHandle server, int timeoutMs);
 // Drops the connected client, if any.
 bool PipeDisconnect(TPipeHandle server);
 bool PipeCloseServer(TPipeHandle server);
-bool PipeHasClient(TPipeHandle server);
 
 // -1 on failure: ERROR_FILE_NOT_FOUND when nobody serves the name, ERROR_PIPE_BUSY when
 // the server did not take the connection in time.

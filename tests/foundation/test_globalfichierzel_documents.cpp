@@ -10,6 +10,7 @@
 #include "platform/rtl/LastError.h"
 #include "platform/rtl/Streams.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sandbox.h"
 
@@ -475,6 +476,59 @@ TEST_F(Documents, ASaveStopsBeforeChangingAFileHeldByAnotherProgram)
     EXPECT_EQ(lire(f), "[Client]\r\nNom=Dupont\r\n");
     EXPECT_FALSE(doc.VerifierFichierOuvert());
     EXPECT_EQ(messages().size(), 1);
+}
+
+// Saving the open document under the name of a file that another process holds: the
+// in-use warning, then nothing changes (neither file, no copy, the document stays open and
+// its migration is still due); once the file is let go, the same save goes through.
+TEST_F(Documents, SavingUnderTheNameOfAFileAnotherProcessHoldsChangesNothing)
+{
+    for (const bool nommeOuvert : {false, true}) {
+        SCOPED_TRACE(nommeOuvert ? "previous name given" : "no previous name");
+        const qsizetype dejaVus = messages().size();
+        QDir(dossier).removeRecursively();
+        QDir().mkpath(dossier);
+        const QString f = document("Ouvert.zel", "[Param]\r\nVersionFichier=2\r\n[Client]\r\nNom=Dupont\r\n");
+        const QString cible = document("Cible.zel", "[Client]\r\nNom=Autre\r\n");
+        const QByteArray avant = lire(f), cibleAvant = lire(cible);
+        const QString migration = RecupererRepertoireSauvegarde() + "SauvegardeMigration/MigrationVers3/Ouvert.zelorigine";
+        QFile::remove(migration);
+
+        auto detenteur = zeltest::StartPeer({QStringLiteral("hold"), cible});
+        ASSERT_EQ(zeltest::ReadPeerLine(*detenteur), "held");
+
+        TDocument doc(3, 3);
+        ASSERT_TRUE(doc.OuvrirFichierComplet(f, false, true, false));
+        ASSERT_TRUE(doc.SauvegarderAvantChangementVersionFichierApplication());
+        doc.Nom = "Durand";
+        doc.EnregistrerFichierComplet(cible, 0, true, nommeOuvert ? f : QString());
+
+        EXPECT_EQ(messages().mid(dejaVus), QStringList{QStringLiteral("ATTENTION ! Le fichier \"%1\" est peut-être déjà en cours "
+                                                         "d'utilisation !").arg(cible)});
+        EXPECT_EQ(lire(f), avant);
+        EXPECT_EQ(lire(cible), cibleAvant);
+        EXPECT_EQ(QDir(dossier).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"Cible.zel", "Ouvert.zel"}));
+        EXPECT_FALSE(QFileInfo::exists(migration));
+        EXPECT_TRUE(doc.SauvegarderAvantChangementVersionFichierApplication());
+        EXPECT_EQ(doc.NomFichierEnCours(), f);
+        EXPECT_TRUE(doc.VerifierFichierOuvert());
+        EXPECT_FALSE(inscriptiblePourAutrui(f)); // still held as the open document
+        EXPECT_EQ(doc.Nom, "Durand");
+        EXPECT_TRUE(SablierInactif());
+
+        detenteur->closeWriteChannel();
+        ASSERT_EQ(zeltest::FinishPeer(*detenteur), 0);
+        doc.EnregistrerFichierComplet(cible, 0, true, nommeOuvert ? f : QString());
+        EXPECT_EQ(doc.NomFichierEnCours(), cible);
+        EXPECT_TRUE(lire(cible).contains("Nom=Durand"));
+        EXPECT_EQ(lire(cible + "~"), cibleAvant);
+        EXPECT_EQ(lire(f), avant);
+        EXPECT_EQ(lire(migration), cibleAvant); // the migration copy is taken of the target
+        EXPECT_TRUE(inscriptiblePourAutrui(f));
+        EXPECT_EQ(messages().size(), dejaVus + 1);
+        QFile::remove(migration);
+    }
 }
 
 TEST_F(Documents, ACreatedFileKeepsItsContentUntilTheNewOneIsWritten)

@@ -32,7 +32,9 @@ TEST(GlobalPipes, TheConnectionTableCountsClientsAndForgetsClosedServers)
     ASSERT_NE(client, PIPE_INVALIDE);
     ASSERT_TRUE(AttendreConnexionPipe(server, 1000));
     EXPECT_EQ(NombreClientsPipe(server), 1);
-    EXPECT_TRUE(AttendreConnexionPipe(server, 0));  // already connected: no second count
+    EXPECT_TRUE(AttendreConnexionPipe(server, 0));  // already connected: counted as well
+    EXPECT_EQ(NombreClientsPipe(server), 2);
+    EXPECT_TRUE(DeconnecterPipe(server));
     EXPECT_EQ(NombreClientsPipe(server), 1);
     EXPECT_TRUE(DeconnecterPipe(server));
     EXPECT_EQ(NombreClientsPipe(server), 0);

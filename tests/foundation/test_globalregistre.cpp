@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using os::ERegistryException;
@@ -52,14 +53,43 @@ TEST_F(PersoRegistry, WritesOnlyWhatDiffersFromTheDefault)
     EXPECT_TRUE(std::isnan(date));
 }
 
-TEST_F(PersoRegistry, SettingBackToTheDefaultReadsBackAsTheDefault)
+// A write never deletes: the default written over a stored value leaves that value, and a
+// caller resets a setting by deleting it.
+TEST_F(PersoRegistry, WritingTheDefaultLeavesTheStoredValue)
 {
-    reg.EcrireEntier("Entier", 9, 5);
-    reg.EcrireEntier("Entier", 5, 5);
-    std::int32_t entier = 0;
-    reg.LireEntier("Entier", entier, 5);
-    EXPECT_EQ(entier, 5);
-    EXPECT_FALSE(reg.ValueExists("Entier"));
+    struct Row {
+        const char *name;
+        std::function<void(TPersoRegistry &)> ecrireAutre, ecrireDefaut;
+        std::function<QString(TPersoRegistry &)> lire; // read with the default as default
+        QString autre, defaut;
+    };
+    const Row rows[] = {
+        {"Entier", [](auto &r) { r.EcrireEntier("Entier", 9, 5); }, [](auto &r) { r.EcrireEntier("Entier", 5, 5); },
+         [](auto &r) { std::int32_t v = 0; r.LireEntier("Entier", v, 5); return QString::number(v); }, "9", "5"},
+        {"Petit", [](auto &r) { r.EcrireSmallInt("Petit", 7, -1); }, [](auto &r) { r.EcrireSmallInt("Petit", -1, -1); },
+         [](auto &r) { std::int16_t v = 0; r.LireSmallInt("Petit", v, -1); return QString::number(v); }, "7", "-1"},
+        {"Texte", [](auto &r) { r.EcrireChaine("Texte", "abc", "ABC"); }, [](auto &r) { r.EcrireChaine("Texte", "ABC", "ABC"); },
+         [](auto &r) { QString v; r.LireChaine("Texte", v, "ABC"); return v; }, "abc", "ABC"},
+        {"BoolTexte", [](auto &r) { r.EcrireBoolean("BoolTexte", true, false, true); },
+         [](auto &r) { r.EcrireBoolean("BoolTexte", false, false, true); },
+         [](auto &r) { bool v = false; r.LireBoolean("BoolTexte", v, false, true); return QString::number(v); }, "1", "0"},
+        {"BoolDword", [](auto &r) { r.EcrireBoolean("BoolDword", false, true); },
+         [](auto &r) { r.EcrireBoolean("BoolDword", true, true); },
+         [](auto &r) { bool v = false; r.LireBoolean("BoolDword", v, true); return QString::number(v); }, "0", "1"},
+        {"Montant", [](auto &r) { r.EcrireNombre("Montant", Currency::FromRaw(25000), Currency()); },
+         [](auto &r) { r.EcrireNombre("Montant", Currency(), Currency()); },
+         [](auto &r) { Currency v; r.LireNombre("Montant", v, Currency()); return QString::number(v.Raw); }, "25000", "0"},
+        {"Quand", [](auto &r) { r.EcrireDateTime("Quand", 45292.75, 0); }, [](auto &r) { r.EcrireDateTime("Quand", 0, 0); },
+         [](auto &r) { double v = -1; r.LireDateTime("Quand", v, 0); return QString::number(v, 'f', 2); }, "45292.75", "0.00"},
+    };
+    for (const Row &row : rows) {
+        row.ecrireAutre(reg);
+        row.ecrireDefaut(reg);
+        EXPECT_TRUE(reg.ValueExists(row.name)) << row.name;
+        EXPECT_EQ(row.lire(reg), row.autre) << row.name;
+        ASSERT_TRUE(reg.DeleteValue(row.name)) << row.name;
+        EXPECT_EQ(row.lire(reg), row.defaut) << row.name;
+    }
 }
 
 TEST_F(PersoRegistry, EveryKindRoundTripsInItsStoredForm)

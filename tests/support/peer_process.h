@@ -37,14 +37,18 @@ inline QString ReadPeerLine(QProcess &process, int timeoutMs = 5000)
     return QString::fromUtf8(process.readLine()).trimmed();
 }
 
-// The peer's exit code once it ended (within `timeoutMs`), else -1 after killing it.
+// The peer's exit code once it ended (within `timeoutMs`), else -1 after killing it. A
+// test that ran the event loop may have seen the peer end already; waitForFinished then
+// answers false, so the state is asked first.
 inline int FinishPeer(QProcess &process, int timeoutMs = 10000)
 {
-    if (!process.waitForFinished(timeoutMs)) {
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return -1;
     }
+    if (process.error() == QProcess::FailedToStart)
+        return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

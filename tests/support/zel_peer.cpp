@@ -15,12 +15,15 @@
 //   claim KEY [MS]                the same for a bare key, printing "won" or "lost"; a
 //                                 winner then answers for MS ms
 //   gdiplus                       runs the start-up clean-up
+//   hold FILE                     holds FILE open as a document (others may only read);
+//                                 prints "held", lets go when its standard input closes
 #include "foundation/GlobalGDIPlus.h"
 #include "foundation/GlobalPipes.h"
 #include "foundation/GlobalProcessus.h"
 #include "platform/os/Pipes.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/rtl/LastError.h"
+#include "platform/rtl/Streams.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +183,19 @@ int main(int argc, char **argv)
         }
         say("won");
         sleepMs(args.value(2).toInt());
+        return 0;
+    }
+    if (mode == "hold") {
+        try {
+            rtl::TFileStream held(args.value(1), rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
+            say("held");
+            char byte;
+            while (read(STDIN_FILENO, &byte, 1) > 0) {
+            }
+        } catch (const std::exception &) {
+            say("refused");
+            return 2;
+        }
         return 0;
     }
     if (mode == "gdiplus") {

@@ -1,3 +1,4 @@
+#include "web/DeclarationsSoap.h"
 #include "web/EDocAccount.h"
 #include "web/EDocAuthentication.h"
 #include "web/EDocSignBook.h"
@@ -5,14 +6,19 @@
 
 #include "tests/support/qstring_printer.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <set>
 
 namespace {
 
-// Taking the units' addresses links them in; nothing here registers anything.
-[[maybe_unused]] void (*const Unites[])() = {&EnregistrerGlobalPlugDiane, &EnregistrerEDocAuthentication,
-                                             &EnregistrerEDocAccount, &EnregistrerEDocSignBook};
+// This program starts as the library's users do: the start-up call registers everything.
+class DemarrageBibliotheque : public ::testing::Environment {
+public:
+    void SetUp() override { EnregistrerDeclarationsSoap(); }
+};
+[[maybe_unused]] ::testing::Environment *const gDemarrage =
+    ::testing::AddGlobalTestEnvironment(new DemarrageBibliotheque);
 
 const char *const OperationsPlugDiane[] = {
     "FindBySirenNumber",
@@ -517,6 +523,32 @@ TEST(DeclarationsEDoc, MessagesAndWireNames)
               Liste({"id:string", "name_:string as name", "fileContent:string", "extension:string", "sha1:string",
                      "filePath:string", "isEfolia:boolean"}));
     EXPECT_EQ(RegistreSoap().Type(espace, "PublicWSStepArray")->TypeElement, "PublicWSStep");
+}
+
+// A program that references no service unit, only the start-up call, holds the same four
+// interfaces as this one: nothing is left to the units being linked in by chance.
+TEST(DeclarationsSoap, AProgramOfItsOwnRegistersEveryServiceAtStartUp)
+{
+    QProcess programme;
+    programme.start(QStringLiteral(ZEL_DECLARATIONS_SOAP_EXE), {});
+    ASSERT_TRUE(programme.waitForFinished(10000));
+    ASSERT_EQ(programme.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(programme.exitCode(), 0);
+    QStringList attendu;
+    for (const char *nom : {"RemoteAccessSoap", "AuthenticationServicePortType", "AccountServicePortType",
+                            "SignBookServicePortType"}) {
+        const auto info = RegistreSoap().Interface(QString::fromLatin1(nom));
+        ASSERT_TRUE(info.has_value()) << nom;
+        ASSERT_FALSE(info->Operations.isEmpty()) << nom;
+        attendu << QStringLiteral("%1 %2 %3 %4")
+                       .arg(info->Nom, info->Espace)
+                       .arg(info->Operations.size())
+                       .arg(RegistreSoap().Types(info->Espace).size());
+    }
+    QStringList lignes = QString::fromUtf8(programme.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    lignes.sort();
+    attendu.sort();
+    EXPECT_EQ(lignes, attendu);
 }
 
 TEST(RegistreSoap, ReplacesByNameAndRefusesUnknownNames)
