@@ -101,6 +101,21 @@ protected:
         l->maj->SetFichierDat(QString());
         return l;
     }
+
+    // One program of a product whose folders are writable, sent to the updater all the
+    // same (with "open").
+    std::unique_ptr<Livraison> livraisonExterne(const QString &cas)
+    {
+        auto l = livraison(cas);
+        l->Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("nouveau")});
+        marqueurs(*l);
+        StructInfoMAJ p = produit(Produit, QStringLiteral("ZCPT"));
+        p.ForcerMAJExterne = true;
+        p.Configurations.push_back(configuration(*l, 0, 50));
+        p.MiseAJour = std::move(l->maj);
+        ajouter(std::move(p));
+        return l;
+    }
     static QString sansBarre(QString s)
     {
         if (s.endsWith(u'/'))
@@ -217,14 +232,7 @@ TEST_F(Deploiement, ReadOnlyIniSendsTheDeploymentToTheElevatedUpdater)
 
 TEST_F(Deploiement, SilentUpdaterEndsTheStepFailedAfterTheReportTimeOut)
 {
-    auto l = livraison(QStringLiteral("muet"));
-    l->Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("nouveau")});
-    marqueurs(*l);
-    StructInfoMAJ p = produit(Produit, QStringLiteral("ZCPT"));
-    p.ForcerMAJExterne = true;  // writable, but sent to the updater all the same, with "open"
-    p.Configurations.push_back(configuration(*l, 0, 50));
-    p.MiseAJour = std::move(l->maj);
-    ajouter(std::move(p));
+    auto l = livraisonExterne(QStringLiteral("muet"));
     manager->SetDossierInstallOffLine(sourceOffLine());
     manager->DelaiRapportZELUpdater = 1500;
     qputenv("ZEL_FAKE_UPDATER", "silence");
@@ -239,14 +247,7 @@ TEST_F(Deploiement, SilentUpdaterEndsTheStepFailedAfterTheReportTimeOut)
 
 TEST_F(Deploiement, MissingUpdaterCopyEndsTheStepFailedAtOnce)
 {
-    auto l = livraison(QStringLiteral("sansupdater"));
-    l->Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("nouveau")});
-    marqueurs(*l);
-    StructInfoMAJ p = produit(Produit, QStringLiteral("ZCPT"));
-    p.ForcerMAJExterne = true;
-    p.Configurations.push_back(configuration(*l, 0, 50));
-    p.MiseAJour = std::move(l->maj);
-    ajouter(std::move(p));
+    auto l = livraisonExterne(QStringLiteral("sansupdater"));
     const QString vide = SandboxRoot() + QStringLiteral("/offline-vide");
     QDir().mkpath(vide);
     manager->SetDossierInstallOffLine(vide);
@@ -260,14 +261,7 @@ TEST_F(Deploiement, MissingUpdaterCopyEndsTheStepFailedAtOnce)
 
 TEST_F(Deploiement, AnUpdaterCopyChangedSinceItsCheckIsNotStarted)
 {
-    auto l = livraison(QStringLiteral("modifie"));
-    l->Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("nouveau")});
-    marqueurs(*l);
-    StructInfoMAJ p = produit(Produit, QStringLiteral("ZCPT"));
-    p.ForcerMAJExterne = true;
-    p.Configurations.push_back(configuration(*l, 0, 50));
-    p.MiseAJour = std::move(l->maj);
-    ajouter(std::move(p));
+    auto l = livraisonExterne(QStringLiteral("modifie"));
     manager->SetDossierInstallOffLine(sourceOffLine());
     ASSERT_TRUE(manager->LancerRecuperationZELUpdater());
     // Same size, one byte changed: a size check alone would start it.
