@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include <algorithm>
+#include <utility>
+
 QString GUIDVersTexte(const QUuid &guid)
 {
     return guid.isNull() ? QString() : guid.toString(QUuid::WithBraces).toUpper();
@@ -112,8 +115,27 @@ std::unique_ptr<TMiseAJour> TMiseAJour::FromJson(const QString &Value)
         rtl::RestJsonNotJson(Value);
     if (json->IsNull())
         return nullptr;
-    return std::unique_ptr<TMiseAJour>(
+    std::unique_ptr<TMiseAJour> maj(
         static_cast<TMiseAJour *>(rtl::RestJsonToObject(rtl::TypeInfoOf<TMiseAJour>(), *json).Release()));
+    if (const QString champ = TexteLivraisonRefuse(*maj); !champ.isEmpty())
+        throw rtl::EConvertError(
+            QStringLiteral("Livraison refusée : le champ \"%1\" contient un caractère de contrôle.").arg(champ));
+    return maj;
+}
+
+QString TexteLivraisonRefuse(const TMiseAJour &MiseAJour)
+{
+    const std::pair<const char *, const QString *> textes[] = {
+        {"codeAppli", &MiseAJour.CodeAppCourt()},       {"nomAppli", &MiseAJour.NomAppli()},
+        {"numVersion", &MiseAJour.NomVersion()},         {"numVersionCommun", &MiseAJour.NomVersionCommun()},
+        {"fichierIni", &MiseAJour.FichierIni()},         {"fichierIniCommun", &MiseAJour.FichierIniCommun()},
+        {"fichierDat", &MiseAJour.FichierDat()},         {"fichierRedir", &MiseAJour.FichierRedir()},
+        {"cheminExe", &MiseAJour.CheminExe()},
+    };
+    for (const auto &[cle, texte] : textes)
+        if (ContientCaracteresControle(*texte))
+            return QString::fromLatin1(cle);
+    return QString();
 }
 
 void EnregistrerMiseAJour(const TMiseAJour &MiseAJour, const QString &NomFichier)

@@ -178,7 +178,8 @@ public:
 
     QString ToJson() const;
     // A new delivery from JSON text; none for an empty text or null. rtl::EConvertError
-    // for any other text that is not a JSON object of a delivery.
+    // for any other text that is not a JSON object of a delivery, and for a delivery whose
+    // texts written into INI files hold a control character (TexteLivraisonRefuse).
     static std::unique_ptr<TMiseAJour> FromJson(const QString &Value);
 
 private:
@@ -208,6 +209,11 @@ public:
               ZEL_FIELD(FTailleTotale), ZEL_FIELD_T(FDateVersion, rtl::TypeInfoTDateTime()), ZEL_FIELD(FNumVersion),
               ZEL_FIELD(FNumVersionCommun))
 };
+
+// The JSON key of the first of the delivery's texts that end up as INI values (its code,
+// names, version names and INI and manifest paths) holding a line break or another control
+// character, which would add lines of its own to those files; empty when none does.
+QString TexteLivraisonRefuse(const TMiseAJour &MiseAJour);
 
 // Writes ToJson to the file (ANSI, no byte-order mark), replacing it whole.
 void EnregistrerMiseAJour(const TMiseAJour &MiseAJour, const QString &NomFichier);

@@ -9,6 +9,7 @@
 #include "installer/DefJournalMAJ.h"
 #include "installer/ProtocoleCommGestionMAJ.h"
 #include "platform/os/Files.h"
+#include "platform/os/SpecialFolders.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
@@ -53,6 +54,45 @@ QString actuel(const TFichierMAJ &f) { return joindre(f.EmplacementActuel(), f.N
 
 bool creerDossierDe(const QString &fichier) { return QDir().mkpath(QFileInfo(fichier).absolutePath()); }
 
+// Creates the folder of `fichier` and its parents, noting in `crees` each one it made.
+bool creerDossierNote(const QString &fichier, QStringList &crees)
+{
+    QStringList manquants;
+    for (QString d = QFileInfo(fichier).absolutePath(); !QFileInfo(d).isDir(); d = QFileInfo(d).absolutePath()) {
+        if (manquants.contains(d) || d == QLatin1String("/"))
+            break;
+        manquants.prepend(d);
+    }
+    for (const QString &d : std::as_const(manquants)) {
+        if (!QDir().mkdir(d) && !QFileInfo(d).isDir())
+            return false;
+        crees << d;
+    }
+    return QFileInfo(QFileInfo(fichier).absolutePath()).isDir();
+}
+
+bool renommer(const QString &de, const QString &vers)
+{
+    if (::rename(QFile::encodeName(de).constData(), QFile::encodeName(vers).constData()) == 0)
+        return true;
+    rtl::SetLastErrorFromErrno(errno);
+    return false;
+}
+
+// A checked copy put in place at once; the sums of what was written.
+bool copieControlee(const QString &source, const QString &cible, qint64 &taille, QString &md5)
+{
+    QString preparee;
+    if (!os::StageCheckedCopy(source, cible, preparee, taille, md5))
+        return false;
+    if (renommer(preparee, cible))
+        return true;
+    const auto erreur = rtl::GetLastError();
+    ::unlink(QFile::encodeName(preparee).constData());
+    rtl::SetLastError(erreur);
+    return false;
+}
+
 // Keeps the file in use under its "_AVANTMAJ" name too, never replacing a file of that name;
 // the target itself stays in place until the new content is renamed over it.
 bool conserverAvantMAJ(const QString &chemin, QString &avantMAJ)
@@ -88,6 +128,24 @@ QString CheminLivraison(const QString &Chemin)
     QString c = Chemin;
     c.replace(u'\\', u'/');
     return c;
+}
+
+QStringList RacinesLivraison(const TMiseAJour &MiseAJour)
+{
+    QStringList racines;
+    auto ajouter = [&racines](const QString &dossier) {
+        const QString d = sansSeparateurFinal(CheminLivraison(dossier));
+        if (d.startsWith(u'/') && d != QLatin1String("/") && !racines.contains(d))
+            racines << d;
+    };
+    for (const QString &fichier : {MiseAJour.FichierIni(), MiseAJour.FichierIniCommun(), MiseAJour.FichierDat()})
+        if (CheminLivraison(fichier).startsWith(u'/'))
+            ajouter(QFileInfo(CheminLivraison(fichier)).absolutePath());
+    if (MiseAJour.ModeInstall() == 1) {
+        ajouter(RecupererRepertoireSysteme());
+        ajouter(AjouterAntiSlash(RecupererRepertoireSpecial(os::CSIDL_COMMON_DOCUMENTS)) + QStringLiteral("ZEL"));
+    }
+    return racines;
 }
 
 bool CheminAutorise(const QString &Chemin, const QStringList &Racines)
@@ -127,7 +185,24 @@ bool TMetteurAJour::EffectuerMiseAJour(TMiseAJour *MiseAJour, const QString &ADo
     TMiseAJour &maj = *MiseAJour;
     FDossierSource = ADossierSource;
     FCodeAppCourt = maj.CodeAppCourt();
-    if (!VerifierFichiersMAJ(maj) || !VerifierChemins(maj)) {
+    FCopiesPreparees.clear();
+    FDossiersCrees.clear();
+    FSauvegardes.clear();
+    // The prepared copies that a failure left unused go, whatever the outcome.
+    const auto nettoyage = qScopeGuard([this] { AbandonnerCopiesPreparees(); });
+    // A text with a line break would add lines of its own to the manifest and the INI files.
+    if (const QString champ = TexteLivraisonRefuse(maj); !champ.isEmpty()) {
+        FCodeAppCourt = EchapperCaracteresControle(FCodeAppCourt);
+        EcrireJournal(ojDeploiement, false, FCodeAppCourt, FIdentConfig,
+                      QStringLiteral("Livraison refusée : le champ \"%1\" contient un caractère de contrôle.").arg(champ));
+        EnvoyerResultat(maj, false, TErreurDeploiement::edDeploiementOk);
+        return false;
+    }
+    // Paths first: nothing, not even a prepared copy, is written outside the configuration.
+    if (!VerifierChemins(maj) || !VerifierFichiersMAJ(maj)) {
+        AbandonnerCopiesPreparees();
+        for (auto it = FDossiersCrees.crbegin(); it != FDossiersCrees.crend(); ++it)
+            QDir().rmdir(*it);  // only when empty
         EnvoyerResultat(maj, false, TErreurDeploiement::edDeploiementOk);
         return false;
     }
@@ -172,30 +247,60 @@ bool TMetteurAJour::EffectuerMiseAJour(TMiseAJour *MiseAJour, const QString &ADo
     return false;
 }
 
+// Each downloaded file is read once, into a fresh file beside its target, and the size and
+// MD5 checked are those of the bytes written there: the download folder may belong to
+// another user than the one deploying, who could otherwise swap a file between the check
+// and the copy. Those copies are what gets installed.
 bool TMetteurAJour::VerifierFichiersMAJ(TMiseAJour &MiseAJour)
 {
     bool ok = true;
     for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
         const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
-        if (f.EstRepertoire() || VerifierFichier(f.FichierTemp(), f.TailleFichier(), f.CleControle()))
+        if (f.EstRepertoire() || f.TailleFichier() == 0)
             continue;
+        QString preparee, md5;
+        qint64 taille = -1;
+        const QString c = cible(f);
+        bool valide = f.TailleFichier() > 0 && creerDossierNote(c, FDossiersCrees) &&
+                      os::StageCheckedCopy(f.FichierTemp(), c, preparee, taille, md5);
+        if (valide && (taille != f.TailleFichier() || md5 != f.CleControle())) {
+            supprimerLien(preparee);
+            valide = false;
+        }
+        if (valide) {
+            FCopiesPreparees.insert(&f, preparee);
+            continue;
+        }
         Journal(MiseAJour, false, QStringLiteral("Erreur : fichier non valide : %1").arg(f.FichierTemp()));
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
         Journal(MiseAJour, false, QStringLiteral("Erreur : au moins un fichier non valide."));
-    return ok;
+        return false;
+    }
+    // One flush per file system, once all are written: old or new content in each file
+    // after a crash or a power cut.
+    std::set<dev_t> synchronises;
+    for (auto it = FCopiesPreparees.cbegin(); it != FCopiesPreparees.cend(); ++it) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(it.value()).constData(), &st) == 0 && synchronises.insert(st.st_dev).second)
+            os::SyncFileSystemOf(it.value());
+    }
+    return true;
 }
 
-// Delivery paths come from the server: nothing is written or deleted outside the
-// configuration's folders.
+// Delivery paths come from the server, and the delivery file of an elevated deployment
+// from a folder of the user: nothing is written or deleted outside the configuration's own
+// folders, whatever the caller allows.
 bool TMetteurAJour::VerifierChemins(TMiseAJour &MiseAJour)
 {
     bool ok = true;
+    const QStringList racines = RacinesLivraison(MiseAJour);
     for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
         const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
         for (const QString &chemin : {cible(f), actuel(f)}) {
-            if (CheminAutorise(chemin, FRacinesAutorisees))
+            if (!racines.isEmpty() && CheminAutorise(chemin, racines) &&
+                (FRacinesAutorisees.isEmpty() || CheminAutorise(chemin, FRacinesAutorisees)))
                 continue;
             Journal(MiseAJour, false, QStringLiteral("Erreur : destination non autorisée : %1").arg(chemin));
             ok = false;
@@ -214,36 +319,6 @@ QString TMetteurAJour::CheminBackup(const TFichierMAJ &Fichier) const
     return AjouterAntiSlash(source) + FDossierBackup + u'/' + QFileInfo(cible(Fichier)).fileName();
 }
 
-// Every new content is written beside its target and the lot flushed at once, before the
-// first rename: one flush instead of one per file, and still old or new content in each
-// file after a crash or a power cut. A file that cannot be prepared takes the plain copy.
-void TMetteurAJour::PreparerCopies(TMiseAJour &MiseAJour, const QString &NomIni)
-{
-    if (!FCopieParDefaut)
-        return;
-    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
-        const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
-        const QString c = cible(f);
-        if (f.EstRepertoire() || f.TailleFichier() == 0 || FCopiesPreparees.contains(c) ||
-            (!NomIni.isEmpty() && f.Nom().compare(NomIni, Qt::CaseInsensitive) == 0))
-            continue;
-        QString preparee;
-        if (creerDossierDe(c) && os::StageCopyKeepingDates(f.FichierTemp(), c, preparee))
-            FCopiesPreparees.insert(c, preparee);
-    }
-    // One flush per file system, once all are written.
-    std::set<dev_t> synchronises;
-    bool durable = true;
-    for (auto it = FCopiesPreparees.cbegin(); it != FCopiesPreparees.cend() && durable; ++it) {
-        struct stat st {};
-        const QByteArray nom = QFile::encodeName(it.value());
-        durable = ::stat(nom.constData(), &st) == 0 &&
-                  (!synchronises.insert(st.st_dev).second || os::SyncFileSystemOf(it.value()));
-    }
-    if (!durable)
-        AbandonnerCopiesPreparees();
-}
-
 void TMetteurAJour::AbandonnerCopiesPreparees()
 {
     for (const QString &preparee : std::as_const(FCopiesPreparees))
@@ -251,21 +326,56 @@ void TMetteurAJour::AbandonnerCopiesPreparees()
     FCopiesPreparees.clear();
 }
 
-bool TMetteurAJour::CopierVersCible(const QString &Source, const QString &Cible)
+bool TMetteurAJour::CopierVersCible(const TFichierMAJ &Fichier, const QString &Cible)
 {
-    const QString preparee = FCopiesPreparees.take(Cible);
-    if (!preparee.isEmpty() && os::CommitStaged(preparee, Cible))
+    const QString preparee = FCopiesPreparees.value(&Fichier);
+    if (preparee.isEmpty())
+        return rtl::SetLastError(rtl::ERROR_FILE_NOT_FOUND), false;
+    if (!FCopieParDefaut)
+        return FCopieFichier(preparee, Cible);
+    // Kept when the rename fails: the retry after the "_AVANTMAJ" step takes it again.
+    if (!renommer(preparee, Cible))
+        return false;
+    FCopiesPreparees.remove(&Fichier);
+    return true;
+}
+
+bool TMetteurAJour::Sauvegarder(const QString &Actuel, const QString &Sauvegarde)
+{
+    qint64 taille = 0;
+    QString md5;
+    if (!creerDossierDe(Sauvegarde) || !copieControlee(Actuel, Sauvegarde, taille, md5))
+        return false;
+    FSauvegardes.insert(Sauvegarde, {taille, md5});
+    return true;
+}
+
+// The backups lie in the download folder: only one that still holds what was saved goes back.
+bool TMetteurAJour::Restaurer(const QString &Sauvegarde, const QString &Cible)
+{
+    const auto sauvee = FSauvegardes.constFind(Sauvegarde);
+    if (sauvee == FSauvegardes.cend())
+        return rtl::SetLastError(rtl::ERROR_FILE_NOT_FOUND), false;
+    QString preparee, md5;
+    qint64 taille = 0;
+    if (!creerDossierDe(Cible) || !os::StageCheckedCopy(Sauvegarde, Cible, preparee, taille, md5))
+        return false;
+    if (taille != sauvee->first || md5 != sauvee->second) {
+        supprimerLien(preparee);
+        return rtl::SetLastError(rtl::ERROR_INVALID_DATA), false;
+    }
+    if (renommer(preparee, Cible))
         return true;
-    return FCopieFichier(Source, Cible);
+    const auto erreur = rtl::GetLastError();
+    supprimerLien(preparee);
+    rtl::SetLastError(erreur);
+    return false;
 }
 
 bool TMetteurAJour::DeployerFichiers(TMiseAJour &MiseAJour, TErreurDeploiement &Erreur)
 {
     MiseAJour.SetCheminExe(QString());
     const QString nomIni = QFileInfo(MiseAJour.FichierIni()).fileName();
-    PreparerCopies(MiseAJour, nomIni);
-    // The prepared copies that a failure left unused go, whatever the outcome.
-    const auto nettoyage = qScopeGuard([this] { AbandonnerCopiesPreparees(); });
     for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
         TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
         const bool ok = DeployerFichier(f, !nomIni.isEmpty() && f.Nom().compare(nomIni, Qt::CaseInsensitive) == 0, Erreur);
@@ -300,7 +410,7 @@ bool TMetteurAJour::DeployerFichier(TFichierMAJ &Fichier, bool EstIni, TErreurDe
     if (existe(a)) {
         // Without its backup the original could not be put back: the file fails untouched.
         const QString sauvegarde = CheminBackup(Fichier);
-        if (!creerDossierDe(sauvegarde) || !CopierFichier(a, sauvegarde)) {
+        if (!Sauvegarder(a, sauvegarde)) {
             EcrireJournal(ojDeploiement, false, FCodeAppCourt, FIdentConfig,
                           QStringLiteral("Erreur lors de la sauvegarde du fichier \"%1\" vers \"%2\" : %3")
                               .arg(a, sauvegarde, messageErreurSysteme()));
@@ -319,10 +429,14 @@ bool TMetteurAJour::DeployerFichier(TFichierMAJ &Fichier, bool EstIni, TErreurDe
             const QString installe = existe(a) ? a : CheminBackup(Fichier);
             ok = true;
             try {
-                if (installe.compare(c, Qt::CaseInsensitive) != 0)
-                    ok = creerDossierDe(c) && FCopieFichier(installe, c);
+                if (installe.compare(c, Qt::CaseInsensitive) != 0) {
+                    qint64 taille = 0;
+                    QString md5;
+                    ok = creerDossierDe(c) &&
+                         (FCopieParDefaut ? copieControlee(installe, c, taille, md5) : FCopieFichier(installe, c));
+                }
                 if (ok)
-                    FusionnerIni(Fichier.FichierTemp(), c);
+                    FusionnerIni(FCopiesPreparees.value(&Fichier), c);
             } catch (const std::exception &) {
                 ok = false;
             }
@@ -347,7 +461,7 @@ bool TMetteurAJour::RemplacerFichier(const TFichierMAJ &Fichier, const QString &
         return false;
     // The suite's programs keep their ".exe" names; here they need the execute bits.
     const auto copier = [&] {
-        if (!CopierVersCible(Fichier.FichierTemp(), Cible))
+        if (!CopierVersCible(Fichier, Cible))
             return false;
         if (Cible.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
             QFile::setPermissions(Cible, QFile::permissions(Cible) | QFile::ExeOwner | QFile::ExeUser
@@ -379,7 +493,7 @@ void TMetteurAJour::RestaurerFichiers(TMiseAJour &MiseAJour)
         const QString sauvegarde = CheminBackup(f), c = cible(f);
         const QString entete = QStringLiteral("Erreur lors de la restauration du fichier \"%1\" vers \"%2\" : ").arg(sauvegarde, c);
         try {
-            if (!creerDossierDe(c) || !CopierFichier(sauvegarde, c))
+            if (!creerDossierDe(c) || !Restaurer(sauvegarde, c))
                 Journal(MiseAJour, false, entete + messageErreurSysteme());
         } catch (const std::exception &e) {
             Journal(MiseAJour, false, entete + QString::fromUtf8(e.what()));

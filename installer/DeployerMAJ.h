@@ -29,9 +29,11 @@ public:
 
     // The result goes to the handler when set, else to the pipe (then a 500 ms pause).
     void SetEnvoiMessagePipe(TProcEnvoiMessage Value) { FEnvoiMessagePipe = std::move(Value); }
-    // When not empty, every destination and current location must lie inside one of these
-    // folders; a file outside fails the deployment before anything of it is touched.
-    // Relative paths and ".." parts are always refused.
+    // Every destination and current location must lie inside the folders of the delivery's
+    // own configuration (those of its INI files and manifest, and for mode 1 the system and
+    // shared documents folders); when not empty, these narrow that further. A file outside
+    // fails the deployment before anything is touched. Relative paths and ".." parts are
+    // always refused.
     void SetRacinesAutorisees(const QStringList &Value) { FRacinesAutorisees = Value; }
     void SetCopieFichier(TCopieFichier Value)
     {
@@ -48,9 +50,10 @@ private:
     bool VerifierFichiersMAJ(TMiseAJour &MiseAJour);
     bool VerifierChemins(TMiseAJour &MiseAJour);
     bool DeployerFichiers(TMiseAJour &MiseAJour, TErreurDeploiement &Erreur);
-    void PreparerCopies(TMiseAJour &MiseAJour, const QString &NomIni);
     void AbandonnerCopiesPreparees();
-    bool CopierVersCible(const QString &Source, const QString &Cible);
+    bool CopierVersCible(const TFichierMAJ &Fichier, const QString &Cible);
+    bool Sauvegarder(const QString &Actuel, const QString &Sauvegarde);
+    bool Restaurer(const QString &Sauvegarde, const QString &Cible);
     bool DeployerFichier(TFichierMAJ &Fichier, bool EstIni, TErreurDeploiement &Erreur);
     bool RemplacerFichier(const TFichierMAJ &Fichier, const QString &Cible, TErreurDeploiement &Erreur);
     void RestaurerFichiers(TMiseAJour &MiseAJour);
@@ -71,7 +74,11 @@ private:
     QStringList FRacinesAutorisees;
     TCopieFichier FCopieFichier;
     bool FCopieParDefaut = true;
-    QHash<QString, QString> FCopiesPreparees;  // target -> its new content, flushed, beside it
+    // Each delivered file's checked content, written beside its target; what is installed.
+    QHash<const TFichierMAJ *, QString> FCopiesPreparees;
+    QStringList FDossiersCrees;  // made for those copies, removed when the deployment stops before a change
+    // The size and MD5 of each backup as it was written: a backup changed since is not put back.
+    QHash<QString, std::pair<qint64, QString>> FSauvegardes;
     QString FDossierBackup;  // the name of this call's backup folder
     QString FCodeAppCourt;
 };
@@ -91,3 +98,7 @@ QString CheminLivraison(const QString &Chemin);
 // Whether Chemin is absolute, free of ".." parts and, when Racines is not empty, inside one
 // of them.
 bool CheminAutorise(const QString &Chemin, const QStringList &Racines);
+// The folders a delivery's files may go to: those of its INI files and manifest, and for
+// mode 1 the system folder and the shared documents' "ZEL" folder. The file system's root
+// is never one.
+QStringList RacinesLivraison(const TMiseAJour &MiseAJour);

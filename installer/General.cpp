@@ -13,6 +13,7 @@
 #include "installer/DefJournalMAJ.h"
 #include "installer/GlobalMAJ.h"
 #include "installer/MiseAJourManager.h"
+#include "platform/os/Files.h"
 #include "platform/os/Registry.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Application.h"
@@ -25,6 +26,8 @@
 #include "web/GlobalWeb.h"
 
 #include <QDir>
+
+#include <cstdio>
 #include <QFileInfo>
 
 StructInfosInstall StructInfos;
@@ -181,6 +184,8 @@ void EcrireFichierParams(const QString &FichierIni)
     TFichierInfosParams parametres;
     if (!parametres.CreerFichierComplet(fichier, false) && !parametres.OuvrirFichier(fichier))
         return;
+    // The channel's access code: other local users do not read it.
+    os::RestrictToOwner(fichier);
     TFichierApp &fic = parametres.Fic();
     fic.EcrireChaineSection(QStringLiteral("Param"), QStringLiteral("Canal"), params.CanalDistribution, QString());
     fic.EcrireChaineSection(QStringLiteral("Param"), QStringLiteral("CanalKey"), params.CanalKey, QString());
@@ -247,6 +252,9 @@ void EcrireIniCommun(const ArrayStructInfoMAJ &Produits)
             ini.WriteString(proxy, QStringLiteral("ProxyUtilisateur"), GetProxyUtilisateur());
         if (!GetProxyMotDePasse().isEmpty())
             ini.WriteString(proxy, QStringLiteral("ProxyMDP"), BrouillerTexte(GetProxyMotDePasse()));
+        // The scrambling is a fixed one that other programs read back: the file itself is
+        // what keeps the proxy's password from other local users.
+        os::RestrictToOwner(config.NomFichierINI);
         ini.UpdateFile();
     }
 }
@@ -487,8 +495,12 @@ void InitialiserInstallation()
 {
     LireLigneCommande();
     const StructInfosParams &p = StructInfos.InfosParams;
-    FichierJournal = ConstruireNomFichier(GetMAJManager()->DossierTelechargement(), QStringLiteral("Journal-ZELSuiteInstall"),
-                                          QStringLiteral("log"));
+    // Without its private temporary folder, the month's journal of the data folder takes
+    // the lines, rather than a file of that name wherever the program was started.
+    const QString telechargement = GetMAJManager()->DossierTelechargement();
+    FichierJournal = telechargement.isEmpty()
+                         ? QString()
+                         : ConstruireNomFichier(telechargement, QStringLiteral("Journal-ZELSuiteInstall"), QStringLiteral("log"));
     URLServeurMAJ = p.Serveur;
     StructInfos.ModeInstallation = 0;
     StructInfos.CheminInstallation = AjouterAntiSlash(os::SpecialFolder(os::TSpecialFolder::SystemDrive)) + QStringLiteral("ZEL");
@@ -547,6 +559,16 @@ ArrayStructInfosLogiciel TrierListeLogicielAMAJ()
 void AfficherErreurInstallation(const QString &Texte) { SignalerInstallation(Texte, AfficherErreur); }
 
 void AfficherAvertissementInstallation(const QString &Texte) { SignalerInstallation(Texte, AfficherAvertissement); }
+
+bool VerifierDossierTemporaire()
+{
+    const QString refus = os::PrivateTempFolderRefusal();
+    if (refus.isEmpty())
+        return true;
+    std::fprintf(stderr, "ZELSuiteInstall : %s\n", refus.toLocal8Bit().constData());
+    EcrireJournal(ojDeploiement, false, CodeJournalInstall, -1, TexteJournal(refus));
+    return false;
+}
 
 bool VerifierPrerequisInstallation()
 {

@@ -86,6 +86,10 @@ ArrayStructInfosLogiciel TrierListeLogicielAMAJ();
 // The checks before installing; the first that fails is journaled, shown outside
 // VERYSILENT, and gives false.
 bool VerifierPrerequisInstallation();
+// False when the private temporary folder (where the downloads go) is refused, for
+// instance when another user planted one in its place: the reason goes to standard error
+// and to the journal.
+bool VerifierDossierTemporaire();
 void AfficherErreurInstallation(const QString &Texte);
 void AfficherAvertissementInstallation(const QString &Texte);
 

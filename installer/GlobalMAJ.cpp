@@ -52,6 +52,7 @@ void AjouterEntetesAPIMAJ(TWebClient &Client)
 {
     Client.SetCustomHeaderValue(QStringLiteral("Token-ZEL"), RecupererTokenMAJ());
     Client.SetCustomHeaderValue(QStringLiteral("VersionAPIMAJLogiciel"), QStringLiteral("2"));
+    Client.ClientWeb().SetMaxBodySize(TailleMaxReponseAPIMAJ);
 }
 
 void VerifierAccesCanal(const QString &Canal, const QString &CodeAcces, bool AccesManuel, TResultatAccesCanal &Resultat)

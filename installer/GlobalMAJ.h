@@ -18,6 +18,9 @@ QString URLOperationMAJ(const QString &Operation);
 // characters). The fake update server of the tests takes the same default.
 QString RecupererTokenMAJ();
 // "Token-ZEL" and "VersionAPIMAJLogiciel" ("2") on the client, for all its requests.
+// The update API's answers are small: a body beyond this bound ends its transfer.
+constexpr qint64 TailleMaxReponseAPIMAJ = qint64(64) << 20;
+// The API's headers, and the bound on its answers' bodies.
 void AjouterEntetesAPIMAJ(TWebClient &Client);
 
 enum class TResultatAccesCanal : std::uint8_t {

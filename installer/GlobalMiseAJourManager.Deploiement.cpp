@@ -17,6 +17,7 @@
 #include "installer/ProtocoleCommGestionMAJ.h"
 #include "installer/RecupererZELUpdater.h"
 #include "installer/ThreadServeurPipeMAJ.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
@@ -577,7 +578,9 @@ void TGlobalMAJManager::DeployerMisesAJour()
 
 QString TGlobalMAJManager::LigneCommandeZELUpdater(const QString &FichierTache, bool AutoMAJ)
 {
-    auto valeur = [](const QString &v) { return u'"' + v + QStringLiteral("\" "); };
+    // Quoted by the splitter's own rules: a value holding '"' or '\\"' cannot end its
+    // argument early and add switches of its own.
+    auto valeur = [](const QString &v) { return os::QuoteCommandLineValue(v) + u' '; };
     QString ligne = QStringLiteral("/Fichier=") + valeur(FichierTache);
     if (AutoMAJ) {
         ligne += QStringLiteral("/ZELSuite=") + valeur(QCoreApplication::applicationFilePath());
@@ -592,8 +595,7 @@ QString TGlobalMAJManager::LigneCommandeZELUpdater(const QString &FichierTache, 
         ligne += QStringLiteral("/DSI ");
     QString paramCommun;
     if (rtl::Application().FindCmdLineSwitch(QStringLiteral("ParamCommun="), paramCommun))
-        ligne += QStringLiteral("/ParamCommun=") + u'"' + QString(paramCommun).replace(u'"', QStringLiteral("\"\"")) +
-                 QStringLiteral("\" ");
+        ligne += QStringLiteral("/ParamCommun=") + valeur(paramCommun);
     return ligne;
 }
 
@@ -621,16 +623,18 @@ void TGlobalMAJManager::LancerZELUpdater(const QString &FichierTache, bool Admin
     }
     {
         std::lock_guard verrou(*FLockZELUpdater);
-        // The copy that runs must be the one that was checked.
-        if (TailleFichier(FCheminZELUpdater) != FTailleZELUpdater || FTailleZELUpdater <= 0) {
+        // The program may run elevated: what starts is a copy read once into a fresh
+        // folder, whose MD5 is the one the server gave, not the download folder's file.
+        const QString programme = PreparerLancementZELUpdater(FCheminZELUpdater, FMD5ZELUpdater);
+        if (programme.isEmpty()) {
             EcrireJournal(ojZELUpdater, false, QStringLiteral("ZELS"), -1,
                           QStringLiteral("Erreur lors de la récupération de ZELUpdater. %1")
-                              .arg(QStringLiteral("Taille inattendue de %1").arg(FCheminZELUpdater)));
+                              .arg(QStringLiteral("Empreinte MD5 inattendue de %1").arg(FCheminZELUpdater)));
             FZELUpdaterPret = false;
             SetEtatMAJ(TEtatMAJManager::emmTermineEnEchec);
             return;
         }
-        LancerShell(FCheminZELUpdater, ligne, Admin);
+        LancerShell(programme, ligne, Admin);
     }
     if (AutoMAJ)
         FermerFichePrincipale();
@@ -685,7 +689,7 @@ void TGlobalMAJManager::FinRecuperationZELUpdater()
 {
     FZELUpdaterPret = FRecupererZELUpdaterThread->FichierOK();
     FCheminZELUpdater = FRecupererZELUpdaterThread->CheminZELUpdater();
-    FTailleZELUpdater = FRecupererZELUpdaterThread->TailleZELUpdater();
+    FMD5ZELUpdater = FRecupererZELUpdaterThread->MD5ZELUpdater();
     if (!FZELUpdaterPret)
         EcrireJournal(ojZELUpdater, false, QStringLiteral("ZELS"), -1,
                       QStringLiteral("Erreur lors de la récupération de ZELUpdater. %1").arg(FRecupererZELUpdaterThread->RaisonEchec()));
@@ -702,14 +706,15 @@ void TGlobalMAJManager::CopierZELUpdaterOffLine()
     if (!FLockZELUpdater)
         FLockZELUpdater = std::make_shared<rtl::TCriticalSection>();
     FCheminZELUpdater = NomLibreZELUpdater(DossierTelechargement());
+    const QString md5Source = CalculerMD5Fichier(source);
     if (QFileInfo(FCheminZELUpdater).isFile())
-        FZELUpdaterPret = CalculerMD5Fichier(FCheminZELUpdater) == CalculerMD5Fichier(source);
+        FZELUpdaterPret = CalculerMD5Fichier(FCheminZELUpdater) == md5Source;
     if (!FZELUpdaterPret) {
         std::lock_guard verrou(*FLockZELUpdater);
         QDir().mkpath(QFileInfo(FCheminZELUpdater).absolutePath());
         FZELUpdaterPret = CopierFichier(source, FCheminZELUpdater);
     }
-    FTailleZELUpdater = FZELUpdaterPret ? TailleFichier(FCheminZELUpdater) : 0;
+    FMD5ZELUpdater = FZELUpdaterPret ? md5Source : QString();
 }
 
 void TGlobalMAJManager::AttendreZELUpdater()

@@ -250,7 +250,7 @@ private:
         ~TFenetreTimers();
     } FFenetreTimers;
     QString FCheminZELUpdater;
-    std::int64_t FTailleZELUpdater = 0;
+    QString FMD5ZELUpdater;  // what the server (or the offline source) gave for the copy
     bool FZELUpdaterPret = false;
     bool FRecupereZELUpdaterEnCours = false;
     std::shared_ptr<rtl::TCriticalSection> FLockZELUpdater;

@@ -4,13 +4,19 @@
 #include "foundation/GlobalVersionsFichiers.h"
 #include "installer/DeployerMAJ.h"
 #include "installer/GlobalMAJ.h"
+#include "platform/os/Files.h"
 #include "platform/rtl/StringList.h"
 #include "web/GlobalWeb.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <mutex>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString NomFichierZELUpdater(const QString &Dossier, int k)
 {
@@ -29,6 +35,34 @@ QString NomLibreZELUpdater(const QString &Dossier)
             return nom;  // gone between the two tests
         }
     }
+}
+
+QString PreparerLancementZELUpdater(const QString &Chemin, const QString &MD5)
+{
+    if (MD5.isEmpty() || !QFileInfo(Chemin).isFile())
+        return QString();
+    const QString dossier = QFileInfo(Chemin).absolutePath();
+    rtl::TStringList anciens;
+    ListerRepertoires(dossier, anciens, QStringLiteral("Lancement-*"), false, true, false);
+    const QDateTime limite = QDateTime::currentDateTime().addSecs(-3600);
+    for (int i = 0; i < anciens.Count(); ++i)
+        if (QFileInfo(anciens[i]).lastModified() < limite)
+            os::RemoveTree(anciens[i]);
+    QByteArray modele = QFile::encodeName(dossier + QStringLiteral("/Lancement-XXXXXX"));
+    if (!::mkdtemp(modele.data()))
+        return QString();
+    const QString lancement = QFile::decodeName(modele) + u'/' + QFileInfo(Chemin).fileName();
+    QString preparee, md5;
+    qint64 taille = 0;
+    if (!os::StageCheckedCopy(Chemin, lancement, preparee, taille, md5, false))
+        return QString();
+    const QByteArray nomPrepare = QFile::encodeName(preparee), nom = QFile::encodeName(lancement);
+    if (md5 != MD5 || ::rename(nomPrepare.constData(), nom.constData()) != 0 || ::chmod(nom.constData(), 0500) != 0) {
+        ::unlink(nomPrepare.constData());
+        ::unlink(nom.constData());
+        return QString();
+    }
+    return lancement;
 }
 
 TRecupererZELUpdaterThread::TRecupererZELUpdaterThread(TProduitsMAJ &InfosProduits, const QString &DossierTelechargement,
@@ -64,7 +98,9 @@ void TRecupererZELUpdaterThread::TelechargerZELUpdater()
     params.Add(QStringLiteral("md5=") + md5);
     params.Add(QStringLiteral("canal=") + FCanalDistribution);
     AppelerUpdateForm();
+    const TLimiteReponse limite(GetWebClient(), TailleMaxZELUpdater);
     std::unique_ptr<TWebResponse> reponse = GetWebClient().Get(URLOperationMAJ(QStringLiteral("ZELUpdater")), &params, false);
+    FMD5Demande = md5;
     FFichierOK = reponse && EnregistrerZELUpdater(*reponse);
     if (!FFichierOK && FRaisonEchec.isEmpty())
         FRaisonEchec = !reponse ? QStringLiteral("Pas de réponse du serveur.")
@@ -74,10 +110,13 @@ void TRecupererZELUpdaterThread::TelechargerZELUpdater()
 bool TRecupererZELUpdaterThread::EnregistrerZELUpdater(TWebResponse &Reponse)
 {
     if (Reponse.StatusCode == 204) {
-        FTailleZELUpdater = TailleFichier(FCheminZELUpdater);
-        if (FTailleZELUpdater <= 0)
+        // "Current" only means something for a copy that was there to be named.
+        if (FMD5Demande == QLatin1String("vide")) {
             FRaisonEchec = QStringLiteral("Le serveur dit à jour une copie absente : %1").arg(FCheminZELUpdater);
-        return FTailleZELUpdater > 0;
+            return false;
+        }
+        FMD5ZELUpdater = FMD5Demande;
+        return true;
     }
     if (Reponse.StatusCode != 200)
         return false;
@@ -100,6 +139,6 @@ bool TRecupererZELUpdaterThread::EnregistrerZELUpdater(TWebResponse &Reponse)
     }
     fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     fichier.close();
-    FTailleZELUpdater = corps.size();
-    return FTailleZELUpdater > 0;
+    FMD5ZELUpdater = QString::fromLatin1(QCryptographicHash::hash(corps, QCryptographicHash::Md5).toHex());
+    return !corps.isEmpty();
 }

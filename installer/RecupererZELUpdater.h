@@ -16,9 +16,14 @@ QString NomFichierZELUpdater(const QString &Dossier, int k);
 // The first name of that sequence that does not exist or that may be written (a copy still
 // running may not: the next name is taken).
 QString NomLibreZELUpdater(const QString &Dossier);
+// The copy of the updater program that is started: `Chemin` read once into a fresh private
+// folder beside it ("Lancement-" and a random part; those of earlier launches go after an
+// hour), kept only when the MD5 of the bytes written is `MD5`. Its path, or empty.
+QString PreparerLancementZELUpdater(const QString &Chemin, const QString &MD5);
 
 class TRecupererZELUpdaterThread : public TThreadWebMiseAJour {
 public:
+    static constexpr qint64 TailleMaxZELUpdater = qint64(256) << 20;
     // Created suspended; the lock is the manager's, shared so that it outlives either side.
     TRecupererZELUpdaterThread(TProduitsMAJ &InfosProduits, const QString &DossierTelechargement,
                                std::shared_ptr<rtl::TCriticalSection> Lock, const QString &CanalDistribution);
@@ -26,8 +31,9 @@ public:
 
     const QString &CheminZELUpdater() const { return FCheminZELUpdater; }
     bool FichierOK() const { return FFichierOK; }
-    // The size of the copy that the fetch left ready; checked again before it runs.
-    std::int64_t TailleZELUpdater() const { return FTailleZELUpdater; }
+    // The MD5 that the server vouched for: of the program it sent (200), or the one the
+    // request named as current (204). The copy that runs is checked against it.
+    const QString &MD5ZELUpdater() const { return FMD5ZELUpdater; }
     // Why the fetch left no copy ready, in French; empty after a success.
     const QString &RaisonEchec() const { return FRaisonEchec; }
 
@@ -43,6 +49,7 @@ private:
     QString FCanalDistribution;
     bool FFichierOK = false;
     std::shared_ptr<rtl::TCriticalSection> FLock;
-    std::int64_t FTailleZELUpdater = 0;
+    QString FMD5ZELUpdater;
+    QString FMD5Demande;
     QString FRaisonEchec;
 };

@@ -340,6 +340,8 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
         bool ok = false;
         rtl::TMemoryStream flux;
         try {
+            // Never more than the delivery announced for the file.
+            const TLimiteReponse limite(client, Fichier.TailleFichier());
             ok = client.TelechargerFichierVersStream(Fichier.URL_CDN(), &flux);
         } catch (const std::exception &) {
             ok = false;
@@ -379,6 +381,8 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
         params.Add(QStringLiteral("ID=") + QString::number(Fichier.IdFichier()));
         params.Add(QStringLiteral("NoMorceau=") + QString::number(numero));
         try {
+            // A chunk never carries more than what the file still lacks.
+            const TLimiteReponse limite(client, Fichier.TailleFichier() - Octets.size());
             const std::unique_ptr<TWebResponse> reponse = client.Get(URLOperationMAJ(QStringLiteral("Fichier")), &params, false);
             if (reponse->StatusCode != 200) {
                 ChangerEtatFichier(Fichier, TEtatFichier::efErreur);

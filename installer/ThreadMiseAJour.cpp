@@ -40,6 +40,14 @@ TWebClient &TThreadWebMiseAJour::GetWebClient()
     return *FWebClient;
 }
 
+TThreadWebMiseAJour::TLimiteReponse::TLimiteReponse(TWebClient &Client, qint64 Octets)
+    : FClient(Client), FAvant(Client.ClientWeb().MaxBodySize())
+{
+    FClient.ClientWeb().SetMaxBodySize(Octets);
+}
+
+TThreadWebMiseAJour::TLimiteReponse::~TLimiteReponse() { FClient.ClientWeb().SetMaxBodySize(FAvant); }
+
 void TThreadWebMiseAJour::AppelerUpdateForm()
 {
     if (Terminated() || !UpdateForm)

@@ -25,6 +25,18 @@ public:
 protected:
     // Created on first use, in the thread that uses it.
     TWebClient &GetWebClient();
+    // Bounds the bodies of the client's requests for the life of this object.
+    class TLimiteReponse {
+    public:
+        TLimiteReponse(TWebClient &Client, qint64 Octets);
+        ~TLimiteReponse();
+        TLimiteReponse(const TLimiteReponse &) = delete;
+        TLimiteReponse &operator=(const TLimiteReponse &) = delete;
+
+    private:
+        TWebClient &FClient;
+        qint64 FAvant;
+    };
     // UpdateForm on the main thread, unless the thread is asked to stop.
     void AppelerUpdateForm();
 

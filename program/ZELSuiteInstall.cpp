@@ -65,6 +65,8 @@ int Executer()
     // Nothing is shown in this mode: what the exception box would say goes to the trace
     // and the journal.
     PreparerExecutionSilencieuse();
+    if (!VerifierDossierTemporaire())
+        return 1;
     if (!VerifierPrerequisInstallation()) {
         application.Terminate();
         return CodeSortieInstallation();

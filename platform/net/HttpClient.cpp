@@ -232,6 +232,7 @@ struct THTTPClient::Transfer {
     char errorText[CURL_ERROR_SIZE] = {};
     std::exception_ptr error;
     bool userAbort = false;
+    bool tooLarge = false;
     bool timedOut = false;
     bool mayAnswerChallenge = false; // a 407 body is then not the final body
     bool discardBody = false;
@@ -311,6 +312,10 @@ struct THTTPClient::Transfer {
                     t->response.Body.reserve(qsizetype(length));
             }
             t->response.HasBody = true;
+            if (t->received + qint64(n) > t->client->fMaxBodySize) {
+                t->tooLarge = true;
+                return 0;
+            }
             t->received += qint64(n);
             if (t->sink)
                 t->sink->Write(data, qsizetype(n));
@@ -515,6 +520,9 @@ THTTPResponse THTTPClient::Execute(const THTTPRequest &request, THTTPSink *sink)
             std::rethrow_exception(t.error);
         if (t.userAbort)
             ThrowRequestError(ERROR_WINHTTP_OPERATION_CANCELLED, QStringLiteral("Opération annulée"), true);
+        if (t.tooLarge)
+            ThrowRequestError(ERROR_WINHTTP_INVALID_SERVER_RESPONSE,
+                              QStringLiteral("La réponse du serveur dépasse la taille attendue"), true);
         if (t.timedOut)
             ThrowRequestError(ERROR_WINHTTP_TIMEOUT, QStringLiteral("Le délai d'attente de l'opération est dépassé"));
         long connectCode = 0;

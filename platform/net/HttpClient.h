@@ -143,6 +143,12 @@ public:
     int ResponseTimeout() const { return fResponseTimeout; }
     void SetResponseTimeout(int ms) { fResponseTimeout = ms; }
 
+    // The largest body a response may carry, in bytes (DefaultMaxBodySize at start): a
+    // longer one ends the transfer with ERROR_WINHTTP_INVALID_SERVER_RESPONSE, not retried.
+    static constexpr qint64 DefaultMaxBodySize = qint64(1) << 30;
+    qint64 MaxBodySize() const { return fMaxBodySize; }
+    void SetMaxBodySize(qint64 bytes) { fMaxBodySize = bytes < 0 ? 0 : bytes; }
+
     // Sends the request; the body goes to sink when given. Network failures raise
     // ENetHTTPRequestException; an exception thrown by the sink or the events passes through.
     THTTPResponse Execute(const THTTPRequest &request, THTTPSink *sink = nullptr);
@@ -166,6 +172,7 @@ private:
     long fProxyAuth = 0; // the schemes the proxy offered; 0: any, found by probing
     int fConnectionTimeout = 60000;
     int fResponseTimeout = 60000;
+    qint64 fMaxBodySize = DefaultMaxBodySize;
 };
 
 } // namespace net

@@ -55,12 +55,12 @@ QStringList SplitCommandLine(const QString &commandLine)
     return arguments;
 }
 
-QString QuoteCommandLineArgument(const QString &argument)
+namespace {
+
+// Between double quotes; a quote inside is written `\"` or, as the suite's own command lines
+// write it, `""`. Backslashes before a quote, or before the closing one, are doubled.
+QString quoted(const QString &argument, bool doubledQuotes)
 {
-    const bool plain = !argument.isEmpty()
-        && std::none_of(argument.begin(), argument.end(), [](QChar c) { return isBlank(c) || c == u'"'; });
-    if (plain)
-        return argument;
     QString quoted = QStringLiteral("\"");
     qsizetype backslashes = 0;
     for (const QChar c : argument) {
@@ -69,17 +69,27 @@ QString QuoteCommandLineArgument(const QString &argument)
             continue;
         }
         if (c == u'"')
-            quoted += QString(backslashes * 2 + 1, u'\\');
+            quoted += doubledQuotes ? QString(backslashes * 2, u'\\') + u'"' : QString(backslashes * 2 + 1, u'\\');
         else
             quoted += QString(backslashes, u'\\');
         backslashes = 0;
         quoted += c;
     }
-    // Backslashes before the closing quote are doubled so that it still closes.
     quoted += QString(backslashes * 2, u'\\');
     quoted += u'"';
     return quoted;
 }
+
+} // namespace
+
+QString QuoteCommandLineArgument(const QString &argument)
+{
+    const bool plain = !argument.isEmpty()
+        && std::none_of(argument.begin(), argument.end(), [](QChar c) { return isBlank(c) || c == u'"'; });
+    return plain ? argument : quoted(argument, false);
+}
+
+QString QuoteCommandLineValue(const QString &value) { return quoted(value, true); }
 
 QString JoinCommandLine(const QStringList &arguments)
 {

@@ -14,6 +14,10 @@ QStringList SplitCommandLine(const QString &commandLine);
 
 // The argument as one item of a command line that SplitCommandLine reads back unchanged.
 QString QuoteCommandLineArgument(const QString &argument);
+// The same, always between double quotes and with inner quotes doubled (the suite's form):
+// the value of a "/Switch=" that SplitCommandLine reads back as one argument whatever
+// quotes and backslashes the value holds.
+QString QuoteCommandLineValue(const QString &value);
 QString JoinCommandLine(const QStringList &arguments);
 
 } // namespace os

@@ -1,5 +1,6 @@
 #include "platform/os/Files.h"
 
+#include "platform/os/Md5.h"
 #include "platform/rtl/LastError.h"
 
 #include <QFile>
@@ -291,6 +292,64 @@ bool StageCopyKeepingDates(const QString &source, const QString &target, QString
     return true;
 }
 
+bool StageCheckedCopy(const QString &source, const QString &target, QString &staged, qint64 &size, QString &md5,
+                      bool writeback)
+{
+    QByteArray sourceName, finalName;
+    if (!native(source, sourceName) || !native(target, finalName))
+        return false;
+    // O_NONBLOCK: a FIFO planted in place of the file must not hold the deployment.
+    Fd in(::open(sourceName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.fd < 0)
+        return errno == ELOOP ? (rtl::SetLastError(rtl::ERROR_ACCESS_DENIED), false) : fail();
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0)
+        return fail();
+    if (!S_ISREG(st.st_mode))
+        return rtl::SetLastError(rtl::ERROR_ACCESS_DENIED), false;
+    QByteArray tmpName = finalName + ".zelcopy.XXXXXX";
+    Fd out(::mkostemp(tmpName.data(), O_CLOEXEC));
+    if (out.fd < 0 && errno == ENOENT)
+        return rtl::SetLastError(rtl::ERROR_PATH_NOT_FOUND), false;
+    if (out.fd < 0)
+        return fail();
+    TMd5 sum;
+    qint64 total = 0;
+    bool ok = true;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        sum.Update(buffer, n);
+        total += n;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out.fd, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += ok ? w : 0;
+        }
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!ok || ::fchmod(out.fd, SafeInstalledMode(st.st_mode)) != 0 || ::futimens(out.fd, times) != 0) {
+        const int saved = errno;
+        ::unlink(tmpName.constData());
+        errno = saved;
+        return fail();
+    }
+    if (writeback)
+        startWriteback(out.fd);
+    staged = QFile::decodeName(tmpName);
+    size = total;
+    md5 = sum.HexDigest();
+    return true;
+}
+
 bool SyncFileSystemOf(const QString &path)
 {
     QByteArray name;
@@ -428,6 +487,22 @@ bool CreateNewFile(const QString &path, int mode)
         return fail();
     ::close(fd);
     return true;
+}
+
+bool RestrictToOwner(const QString &path)
+{
+    QByteArray name;
+    if (!native(path, name))
+        return false;
+    Fd fd(::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (fd.fd < 0)
+        return fail();
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0)
+        return fail();
+    if (!S_ISREG(st.st_mode))
+        return rtl::SetLastError(rtl::ERROR_ACCESS_DENIED), false;
+    return ::fchmod(fd.fd, st.st_mode & 0600) == 0 || fail();
 }
 
 bool DeleteFile(const QString &path)

@@ -18,6 +18,17 @@ bool CopyFileKeepingDates(const QString &source, const QString &target);
 // flushing it. Make it durable (SyncFileSystemOf) before CommitStaged puts it in place, or
 // delete it.
 bool StageCopyKeepingDates(const QString &source, const QString &target, QString &staged);
+// The same for a source that another user may control: the source is opened once, must be
+// a regular file that is not a symbolic link, and the bytes written are the bytes summed,
+// so that what is checked is what gets installed. The copy never carries the set-user-ID,
+// set-group-ID, sticky or world-write bits. `size` and `md5` (lower-case hexadecimal) are
+// the copy's; the caller compares them and deletes `staged` when they differ. A program to
+// be started at once takes no `writeback`: the writeback's descriptor, open for writing a
+// little longer, would make starting it fail with ETXTBSY.
+bool StageCheckedCopy(const QString &source, const QString &target, QString &staged, qint64 &size, QString &md5,
+                      bool writeback = true);
+// The mode bits a file installed from an outside source keeps.
+constexpr unsigned SafeInstalledMode(unsigned mode) { return mode & 0775u; }
 // Flushes every written file of the file system that holds `path` (an existing file or folder).
 bool SyncFileSystemOf(const QString &path);
 // Renames a staged copy over its target; the staged file is deleted when that fails.
@@ -58,5 +69,10 @@ bool RenameFile(const QString &from, const QString &to);
 
 // Creates a file that did not exist (O_EXCL) with the given mode; false when it exists.
 bool CreateNewFile(const QString &path, int mode = 0600);
+
+// Makes the file owner-only (0600 at most), creating it empty when missing, before a secret
+// is written to it: the safe savers give the new content the mode of the file they replace.
+// A symbolic link is refused.
+bool RestrictToOwner(const QString &path);
 
 } // namespace os

@@ -128,13 +128,18 @@ int waitFor(int fd, short events, int timeoutMs)
     }
 }
 
-// After a transfer that would block: waits for the peer within the idle time-out. False
-// with the last error set on a real failure (errno of the transfer) or on time-out.
-bool awaitPeer(int fd, short events)
+// A whole message within twice the idle time-out: a peer that trickles a byte now and then
+// stays within the idle time-out and must not hold its reader for ever.
+Clock::time_point messageDeadline() { return Clock::now() + 2 * std::chrono::milliseconds(gIdleTimeout.load()); }
+
+// After a transfer that would block: waits for the peer within the idle time-out and the
+// message's deadline. False with the last error set on a real failure (errno of the
+// transfer) or on time-out.
+bool awaitPeer(int fd, short events, Clock::time_point deadline)
 {
     if (errno != EAGAIN && errno != EWOULDBLOCK)
         return failErrno(errno);
-    const int rc = waitFor(fd, events, gIdleTimeout);
+    const int rc = waitFor(fd, events, std::min(gIdleTimeout.load(), remainingMs(deadline)));
     if (rc == 0)
         return fail(rtl::WAIT_TIMEOUT);
     return rc > 0 || failErrno(errno);
@@ -447,6 +452,7 @@ bool PipeReadMessage(TPipeHandle handle, QByteArray &message)
         return fail(rtl::ERROR_NO_DATA);
     QByteArray data;
     char buffer[16384];
+    const Clock::time_point deadline = messageDeadline();
     for (;;) {
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) {
@@ -459,7 +465,7 @@ bool PipeReadMessage(TPipeHandle handle, QByteArray &message)
             break;
         if (errno == EINTR)
             continue;
-        if (!awaitPeer(fd, POLLIN))
+        if (!awaitPeer(fd, POLLIN, deadline))
             return false;
     }
     message = data;
@@ -473,6 +479,7 @@ bool PipeWriteMessage(TPipeHandle handle, const QByteArray &message)
     if (fd < 0)
         return false;
     qsizetype sent = 0;
+    const Clock::time_point deadline = messageDeadline();
     while (sent < message.size()) {
         const ssize_t n = send(fd, message.constData() + sent, message.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
@@ -483,7 +490,7 @@ bool PipeWriteMessage(TPipeHandle handle, const QByteArray &message)
             continue;
         if (n == 0)
             errno = EAGAIN;
-        if (!awaitPeer(fd, POLLOUT))
+        if (!awaitPeer(fd, POLLOUT, deadline))
             return false;
     }
     // The end of our direction marks the end of the message for the reader.

@@ -51,7 +51,8 @@ bool PipeCloseClient(TPipeHandle client);
 // waits yet.
 std::uint32_t PipeBytesAvailable(TPipeHandle handle);
 // False with ERROR_NO_DATA when nothing waits. Otherwise reads the peer's whole message;
-// false with WAIT_TIMEOUT when the peer falls silent before its end.
+// false with WAIT_TIMEOUT when the peer falls silent before its end, or has not ended it
+// within twice the idle time-out.
 bool PipeReadMessage(TPipeHandle handle, QByteArray &message);
 bool PipeWriteMessage(TPipeHandle handle, const QByteArray &message);
 // A client handle: the id of the process that created the server; a server handle: ours.

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -47,23 +48,44 @@ QString userFolder(QStandardPaths::StandardLocation location, const QString &fal
     return path.isEmpty() ? homeFolder() + u'/' + fallback : withoutTrailingSlash(path);
 }
 
-// A per-user folder in a shared temporary place is only ours when it is a real folder
-// that we own and nobody else may enter; anything else (a planted link, another user's
-// folder) is refused rather than used.
-QString privateTempFolder()
+// A real folder (not a link) that we own and nobody else may enter.
+bool ownPrivateFolder(const QByteArray &native)
 {
+    struct stat st {};
+    return lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 0077) == 0;
+}
+
+// A per-user folder is only ours when it is a real folder that we own and nobody else may
+// enter; anything else (a planted link, another user's folder) is refused rather than
+// used, with the reason in `refusal`. The session's runtime folder comes first: nobody
+// else can plant anything there, as one can in a shared temporary place.
+QString privateTempFolder(QString *refusal = nullptr)
+{
+    const QString runtime = env("XDG_RUNTIME_DIR");
+    const bool withRuntime = QDir::isAbsolutePath(runtime) && ownPrivateFolder(QFile::encodeName(runtime));
     QString base = env("TMPDIR");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QStringLiteral("/tmp");
-    const QString path = withoutTrailingSlash(base) + QStringLiteral("/zel-%1").arg(geteuid());
+    const QString path = withRuntime ? withoutTrailingSlash(runtime) + QStringLiteral("/zel")
+                                     : withoutTrailingSlash(base) + QStringLiteral("/zel-%1").arg(geteuid());
     const QByteArray native = QFile::encodeName(path);
+    auto refuse = [&](const QString &why) {
+        if (refusal)
+            *refusal = QStringLiteral("Le dossier temporaire privé %1 est refusé : %2").arg(path, why);
+        return QString();
+    };
     if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
+        return refuse(QString::fromLocal8Bit(strerror(errno)));
     struct stat st {};
-    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        return QString();
+    if (lstat(native.constData(), &st) != 0)
+        return refuse(QString::fromLocal8Bit(strerror(errno)));
+    if (!S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral("ce n'est pas un dossier."));
+    if (st.st_uid != geteuid())
+        return refuse(QStringLiteral("il appartient à un autre utilisateur."));
     if ((st.st_mode & 0077) != 0 && chmod(native.constData(), 0700) != 0)
-        return QString();
+        return refuse(QStringLiteral("il ne peut pas être réservé à son propriétaire."));
     return path;
 }
 
@@ -76,6 +98,14 @@ QString underRoot(const char *override, const char *relative)
 }
 
 } // namespace
+
+QString PrivateTempFolderRefusal()
+{
+    if (!env("ZEL_TEMP_DIR").isEmpty())
+        return QString();
+    QString refusal;
+    return privateTempFolder(&refusal).isEmpty() ? refusal : QString();
+}
 
 QString SystemRoot()
 {

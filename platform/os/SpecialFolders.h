@@ -10,7 +10,7 @@ enum class TSpecialFolder {
     Documents,        // ZEL_DOCUMENTS_DIR, else the XDG documents folder
     CommonDocuments,  // ZEL_COMMON_DOCUMENTS_DIR, else <root>/srv/zel-documents
     Desktop,          // ZEL_DESKTOP_DIR, else the XDG desktop folder
-    Temp,             // ZEL_TEMP_DIR, else a private (0700) folder of the user in TMPDIR
+    Temp,             // ZEL_TEMP_DIR, else a private (0700) folder of the user in XDG_RUNTIME_DIR, else in TMPDIR
     LocalAppData,     // ZEL_LOCAL_APPDATA_DIR, else XDG_DATA_HOME
     AppData,          // ZEL_APPDATA_DIR, else XDG_CONFIG_HOME
     CommonAppData,    // ZEL_COMMON_APPDATA_DIR, else <root>/var/lib
@@ -25,6 +25,10 @@ enum class TSpecialFolder {
 // cannot be given (a temporary folder that is not safely ours). Nothing is created except
 // the private temporary folder.
 QString SpecialFolder(TSpecialFolder folder);
+
+// Why the private temporary folder is refused (a French sentence naming it), empty when
+// it is not.
+QString PrivateTempFolderRefusal();
 
 // The root that system-wide entries live under: ZEL_SYSTEM_ROOT without a trailing "/",
 // empty for the real root.

@@ -9,6 +9,7 @@
 #include "tests/support/fake_update_server.h"
 #include "tests/support/qstring_printer.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,10 +94,11 @@ public:
         return result;
     }
 
-    // The journal of the installer, in the download folder of its channel.
+    // The journal of the installer, in the download folder of its channel (in the
+    // session's runtime folder, or the temporary one).
     QString Journal(const QString &canal) const
     {
-        const QStringList found = Find(fDir.path() + QStringLiteral("/tmp"), QStringLiteral("Journal-ZELSuiteInstall.log"));
+        const QStringList found = Find(fDir.path(), QStringLiteral("Journal-ZELSuiteInstall.log"));
         for (const QString &path : found) {
             if (!path.contains(QStringLiteral("/MAJZEL/") + canal + u'/'))
                 continue;
@@ -105,6 +107,18 @@ public:
                 return QString::fromLatin1(file.readAll());
         }
         return QString();
+    }
+
+    // The month's journal in the program's data folder.
+    QString JournalDuMois() const
+    {
+        QString texte;
+        for (const QString &path : Find(fDir.path(), QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".log"))) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                texte += QString::fromLatin1(file.readAll());
+        }
+        return texte;
     }
 
     // The registry store's text of a hive.

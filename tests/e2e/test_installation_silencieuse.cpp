@@ -435,6 +435,48 @@ TEST_F(SilentInstall, SecondCopyEndsAtOnceWhileTheFirstRunsWithItsPasswordHidden
     ExpectInstalled("ZELCompta", "ZCPT", 7);
 }
 
+TEST_F(SilentInstall, APasswordInTheNextArgumentIsHiddenWhole)
+{
+    for (const QStringList &forme : {QStringList{"/PROXYMDP=", "s3cr3t"}, QStringList{"-proxymdp=", "s3cr3t"}}) {
+        fServer.InjectFault({"InfoMAJ", {}, zeltest::FaultKind::Delay, 0, 1500, 1});
+        const int avant = fServer.Count("InfoMAJ");
+        std::unique_ptr<QProcess> programme = fSandbox.Start(Arguments() << forme);
+        ASSERT_TRUE(programme->waitForStarted(10000));
+        QElapsedTimer temps;
+        temps.start();
+        while (fServer.Count("InfoMAJ") == avant && temps.elapsed() < 20000)
+            QThread::msleep(10);
+        const QByteArray ligne = ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(programme->processId()));
+        // Left to finish: the server still holds its delayed answer.
+        EXPECT_TRUE(programme->waitForFinished(60000));
+        ASSERT_FALSE(ligne.isEmpty());
+        EXPECT_TRUE(ligne.contains(forme[0].toLatin1())) << ligne.toStdString();
+        // Not a letter of it is left: its length is all that shows.
+        EXPECT_TRUE(ligne.contains(QByteArray(1, '\0') + "******" + QByteArray(1, '\0'))) << ligne.toStdString();
+        for (const char *morceau : {"s3", "3c", "cr", "r3", "3t"})
+            EXPECT_FALSE(ligne.contains(morceau)) << ligne.toStdString();
+    }
+}
+
+TEST_F(SilentInstall, APlantedTemporaryFolderIsReportedNotSilent)
+{
+    // Without the session's runtime folder, the shared temporary one is used, where
+    // another user can plant "zel-<uid>" first: here, a link.
+    fSandbox.Env().remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString tmp = fSandbox.Root() + QStringLiteral("/tmp");
+    const QString plante = tmp + QStringLiteral("/zel-%1").arg(geteuid());
+    QDir().mkpath(fSandbox.Root() + QStringLiteral("/ailleurs"));
+    ASSERT_EQ(symlink(QFile::encodeName(fSandbox.Root() + QStringLiteral("/ailleurs")).constData(),
+                      QFile::encodeName(plante).constData()), 0);
+    const RunResult run = fSandbox.Run(Arguments(), 30000);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Stderr.contains(QStringLiteral("Le dossier temporaire privé %1 est refusé").arg(plante))) << run.Stderr;
+    EXPECT_TRUE(fSandbox.JournalDuMois().contains(QStringLiteral("Le dossier temporaire priv"))) << fSandbox.JournalDuMois();
+    EXPECT_EQ(fServer.Count("InfoMAJ"), 0);
+    EXPECT_TRUE(QDir(fSandbox.Root() + QStringLiteral("/ailleurs")).isEmpty());
+}
+
 TEST_F(SilentInstall, ReadOnlyConfigurationGoesThroughTheElevatedUpdater)
 {
     // The product's INI without a write bit: the deployment needs the administrator.

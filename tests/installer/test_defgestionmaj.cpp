@@ -103,6 +103,26 @@ TEST(DefGestionMAJ, JsonThatIsNoDelivery)
         EXPECT_THROW(TMiseAJour::FromJson(texte), rtl::EConvertError) << texte;
 }
 
+TEST(DefGestionMAJ, ControlCharactersInTextsForIniFilesRefuseTheDelivery)
+{
+    // A line break in the code would add "Fichier0=" lines of its own to the manifest.
+    const QStringList cles = {"codeAppli", "nomAppli", "numVersion", "numVersionCommun", "fichierIni", "fichierDat"};
+    // JSON escapes: the parsed texts hold the characters themselves.
+    const QStringList mauvais = {R"(ZCPT\r\n[Fichier]\r\nFichier0=/home/autre/.bashrc)", R"(A\nB)", R"(tab\there)",
+                                 R"(nul\u0000)", R"(c1\u0085)"};
+    for (const QString &cle : cles)
+        for (const QString &valeur : mauvais) {
+            const QString json = QStringLiteral("{\"%1\":\"%2\",\"listeFichierMAJ\":[]}").arg(cle, valeur);
+            EXPECT_THROW(TMiseAJour::FromJson(json), rtl::EConvertError) << json.toStdString();
+        }
+    // Ordinary texts, accents and all, still read.
+    auto maj = TMiseAJour::FromJson(QStringLiteral("{\"codeAppli\":\"ZCPT\",\"nomAppli\":\"Comptabilité é\","
+                                                   "\"numVersion\":\"5.7 (build 3)\",\"listeFichierMAJ\":[]}"));
+    ASSERT_NE(maj, nullptr);
+    EXPECT_EQ(maj->NomAppli(), QStringLiteral("Comptabilité é"));
+    EXPECT_EQ(TexteLivraisonRefuse(*maj), QString());
+}
+
 TEST(DefGestionMAJ, DeliveryFiles)
 {
     const QString fichier = zeltest::SandboxRoot() + "/livraison.json";

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace zeltest;
@@ -98,6 +99,21 @@ protected:
         auto l = std::make_unique<Livraison>(cas, sansBarre(manager->DossierTelechargement()));
         l->maj->SetFichierIni(QString());
         l->maj->SetFichierDat(QString());
+        return l;
+    }
+
+    // One program of a product whose folders are writable, sent to the updater all the
+    // same (with "open").
+    std::unique_ptr<Livraison> livraisonExterne(const QString &cas)
+    {
+        auto l = livraison(cas);
+        l->Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("nouveau")});
+        marqueurs(*l);
+        StructInfoMAJ p = produit(Produit, QStringLiteral("ZCPT"));
+        p.ForcerMAJExterne = true;
+        p.Configurations.push_back(configuration(*l, 0, 50));
+        p.MiseAJour = std::move(l->maj);
+        ajouter(std::move(p));
         return l;
     }
     static QString sansBarre(QString s)
@@ -203,21 +219,20 @@ TEST_F(Deploiement, ReadOnlyIniSendsTheDeploymentToTheElevatedUpdater)
     EXPECT_EQ(manager->InfosProduits()[0].Configurations[0].VersionEnCours, 57);
     // The updater ran behind the elevation command, with the job and the pipe.
     const QString elevation = QString::fromUtf8(Lire(journalElevation));
-    EXPECT_TRUE(elevation.contains(manager->CheminZELUpdater())) << elevation.toStdString();
+    // What ran is a copy read into a fresh folder of its own and checked there, never the
+    // download folder's file itself.
+    const QStringList lignes = elevation.split(u'\n');
+    const qsizetype debut = lignes.indexOf(QRegularExpression(QStringLiteral(".*/Lancement-[^/]+/ZELUpdater\\.exe")));
+    ASSERT_GE(debut, 0) << elevation.toStdString();
+    EXPECT_EQ(QFileInfo(lignes[debut]).absolutePath().section(u'/', 0, -2) + u'/', manager->DossierTelechargement());
+    EXPECT_EQ(CalculerMD5Fichier(lignes[debut]), CalculerMD5Fichier(manager->CheminZELUpdater()));
     EXPECT_TRUE(elevation.contains(QStringLiteral("/Fichier=") + manager->DossierTelechargement() + taches[0]));
     EXPECT_TRUE(elevation.contains(QStringLiteral("/NomCanalComm=") + NomCompletPipe(manager->GetNomServeurPipe())));
 }
 
 TEST_F(Deploiement, SilentUpdaterEndsTheStepFailedAfterTheReportTimeOut)
 {
-    auto l = livraison(QStringLiteral("muet"));
-    l->Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("nouveau")});
-    marqueurs(*l);
-    StructInfoMAJ p = produit(Produit, QStringLiteral("ZCPT"));
-    p.ForcerMAJExterne = true;  // writable, but sent to the updater all the same, with "open"
-    p.Configurations.push_back(configuration(*l, 0, 50));
-    p.MiseAJour = std::move(l->maj);
-    ajouter(std::move(p));
+    auto l = livraisonExterne(QStringLiteral("muet"));
     manager->SetDossierInstallOffLine(sourceOffLine());
     manager->DelaiRapportZELUpdater = 1500;
     qputenv("ZEL_FAKE_UPDATER", "silence");
@@ -233,14 +248,7 @@ TEST_F(Deploiement, SilentUpdaterEndsTheStepFailedAfterTheReportTimeOut)
 
 TEST_F(Deploiement, MissingUpdaterCopyEndsTheStepFailedAtOnce)
 {
-    auto l = livraison(QStringLiteral("sansupdater"));
-    l->Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("nouveau")});
-    marqueurs(*l);
-    StructInfoMAJ p = produit(Produit, QStringLiteral("ZCPT"));
-    p.ForcerMAJExterne = true;
-    p.Configurations.push_back(configuration(*l, 0, 50));
-    p.MiseAJour = std::move(l->maj);
-    ajouter(std::move(p));
+    auto l = livraisonExterne(QStringLiteral("sansupdater"));
     const QString vide = SandboxRoot() + QStringLiteral("/offline-vide");
     QDir().mkpath(vide);
     manager->SetDossierInstallOffLine(vide);
@@ -249,6 +257,28 @@ TEST_F(Deploiement, MissingUpdaterCopyEndsTheStepFailedAtOnce)
     EXPECT_EQ(manager->EtatMAJ(), TEtatMAJManager::emmTermineEnEchec);
     ASSERT_FALSE(ui.Boxes().isEmpty());
     EXPECT_EQ(ui.Boxes().last().text, QStringLiteral("Les sources d'installations OFFLine ne contiennent pas ZELUpdater.exe."));
+    l->VerifierContenus(false);
+}
+
+TEST_F(Deploiement, AnUpdaterCopyChangedSinceItsCheckIsNotStarted)
+{
+    auto l = livraisonExterne(QStringLiteral("modifie"));
+    manager->SetDossierInstallOffLine(sourceOffLine());
+    ASSERT_TRUE(manager->LancerRecuperationZELUpdater());
+    // Same size, one byte changed: a size check alone would start it.
+    const QString copie = manager->CheminZELUpdater();
+    QByteArray octets = Lire(copie);
+    ASSERT_FALSE(octets.isEmpty());
+    octets[octets.size() / 2] = char(octets[octets.size() / 2] ^ 0x5A);
+    QFile f(copie);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(octets);
+    f.close();
+    manager->SetEtatMAJ(TEtatMAJManager::emmPretADeployer);
+    manager->DeployerMisesAJour();
+    // Refused before anything starts: a started updater leaves the state "external".
+    EXPECT_EQ(manager->EtatMAJ(), TEtatMAJManager::emmTermineEnEchec);
+    EXPECT_EQ(LignesJournal().filter(QStringLiteral("Empreinte MD5 inattendue de ") + copie).size(), 1);
     l->VerifierContenus(false);
 }
 

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zeltest;
 
@@ -356,3 +358,111 @@ TEST(Deployeur, ProgramAndIniInDifferentFoldersGetARedirection)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Hostile downloads and deliveries: the download folder may belong to the user while the
+// deployment runs as root, and the delivery's texts come from the server.
+
+TEST(DeployeurHostile, AFileSwappedAfterItsCheckIsNotWhatGetsInstalled)
+{
+    Livraison l(QStringLiteral("echange"));
+    l.Ajouter({QStringLiteral("ZCPT.exe"), QByteArray("ancien"), QByteArray("programme livré")});
+    const QString telecharge = l.maj->FichierMAJ(0)->FichierTemp();
+    // The copy step stands for "later": the user swaps the downloaded file by then.
+    const Resultat r = deployer(l, [&](const QString &s, const QString &c) {
+        QFile::remove(telecharge);
+        Ecrire(telecharge, QByteArray("programme de l'attaquant"));
+        return CopierFichier(s, c);
+    });
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(Lire(l.Installe(QStringLiteral("ZCPT.exe"))), QByteArray("programme livré"));
+}
+
+TEST(DeployeurHostile, InstalledFilesNeverCarrySetIdOrWorldWriteBits)
+{
+    Livraison l(QStringLiteral("modes"));
+    l.Ajouter({QStringLiteral("ZCPT.exe"), std::nullopt, QByteArray("programme")});
+    l.Ajouter({QStringLiteral("lib/z.so"), QByteArray("ancienne"), QByteArray("nouvelle")});
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(chmod(QFile::encodeName(l.maj->FichierMAJ(i)->FichierTemp()).constData(), 07777), 0);
+    ASSERT_TRUE(deployer(l).ok);
+    for (const char *nom : {"ZCPT.exe", "lib/z.so"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(l.Installe(QLatin1String(nom))).constData(), &st), 0) << nom;
+        EXPECT_EQ(st.st_mode & 07002, 0u) << nom;
+    }
+}
+
+TEST(DeployeurHostile, LinksAndOtherKindsOfFilesAreRefusedAsSources)
+{
+    Livraison l(QStringLiteral("liens"));
+    l.Ajouter({QStringLiteral("a.txt"), QByteArray("A1"), QByteArray("A2")});
+    l.Ajouter({QStringLiteral("b.txt"), QByteArray("B1"), QByteArray("B2")});
+    // Same content behind a link: its size and MD5 would pass a check by path.
+    const QString a = l.maj->FichierMAJ(0)->FichierTemp(), b = l.maj->FichierMAJ(1)->FichierTemp();
+    ASSERT_TRUE(QFile::rename(a, a + QStringLiteral(".vrai")));
+    ASSERT_EQ(symlink(QFile::encodeName(a + QStringLiteral(".vrai")).constData(), QFile::encodeName(a).constData()), 0);
+    QFile::remove(b);
+    ASSERT_EQ(mkfifo(QFile::encodeName(b).constData(), 0600), 0);
+    const Resultat r = deployer(l);
+    EXPECT_FALSE(r.ok);
+    l.VerifierContenus(false);
+    const QStringList journal = LignesJournal();
+    EXPECT_EQ(journal.filter(QStringLiteral("Erreur : fichier non valide : ") + a).size(), 1);
+    EXPECT_EQ(journal.filter(QStringLiteral("Erreur : fichier non valide : ") + b).size(), 1);
+    EXPECT_EQ(copiesRestantes(l.app), QStringList());
+}
+
+TEST(DeployeurHostile, DestinationsStayInTheDeliverysOwnFoldersWhateverTheCallerAllows)
+{
+    struct Cas {
+        const char *nom;
+        QStringList racines;
+    };
+    for (const Cas &cas : {Cas{"sans", {}}, Cas{"racine", {QStringLiteral("/")}}}) {
+        Livraison l(QStringLiteral("confine-") + QLatin1String(cas.nom));
+        l.Ajouter({QStringLiteral("a.txt"), QByteArray("A1"), QByteArray("A2")});
+        const QString ailleurs = l.racine + QStringLiteral("/ailleurs");
+        l.maj->FichierMAJ(0)->SetDestination(ailleurs);
+        l.maj->FichierMAJ(0)->SetEmplacementActuel(ailleurs);
+        const Resultat r = deployer(l, nullptr, cas.racines);
+        EXPECT_FALSE(r.ok) << cas.nom;
+        EXPECT_FALSE(QFileInfo::exists(ailleurs)) << cas.nom;
+        EXPECT_EQ(LignesJournal().filter(QStringLiteral("Erreur : destination non autorisée : ") + ailleurs).size(), 1)
+            << cas.nom;
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_FALSE(decoder(r.messages[0]).succes);
+    }
+}
+
+TEST(DeployeurHostile, AServerCodeWithALineBreakDoesNotRewriteTheManifest)
+{
+    Livraison l(QStringLiteral("code"));
+    l.Ajouter({QStringLiteral("a.txt"), std::nullopt, QByteArray("A")});
+    l.maj->SetCodeAppCourt(QStringLiteral("ZCPT\r\n[Fichier]\r\nNbFichier=1\r\nFichier0=/home/autre/.bashrc"));
+    const Resultat r = deployer(l);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(QFileInfo::exists(l.Installe(QStringLiteral("a.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(l.maj->FichierDat()));
+    EXPECT_EQ(LignesJournal().filter(QStringLiteral("Livraison refusée : le champ \"codeAppli\"")).size(), 1);
+}
+
+TEST(DeployeurHostile, ABackupChangedDuringTheDeploymentIsNotPutBack)
+{
+    Livraison l(QStringLiteral("sauvegarde"));
+    l.Ajouter({QStringLiteral("a.bin"), QByteArray("ancien A"), QByteArray("nouveau A")});
+    l.Ajouter({QStringLiteral("c.bin"), QByteArray("ancien C"), QByteArray("nouveau C")});
+    const QString echoue = l.Installe(QStringLiteral("c.bin"));
+    const Resultat r = deployer(l, [&](const QString &s, const QString &c) {
+        if (c != echoue)
+            return CopierFichier(s, c);
+        // Meanwhile the user rewrites a backup in the download folder.
+        for (const QString &dossier : dossiersBackup(l))
+            Ecrire(l.source + u'/' + dossier + QStringLiteral("/a.bin"), QByteArray("contenu de l'attaquant"));
+        return false;
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(Lire(l.Installe(QStringLiteral("a.bin"))), QByteArray("contenu de l'attaquant"));
+    EXPECT_EQ(Lire(l.Installe(QStringLiteral("c.bin"))), QByteArray("ancien C"));
+    EXPECT_EQ(LignesJournal().filter(QStringLiteral("Erreur lors de la restauration du fichier")).size(), 1);
+}

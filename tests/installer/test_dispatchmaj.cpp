@@ -268,6 +268,24 @@ TEST_F(Dispatch, UpdaterCommandLine)
     EXPECT_EQ(args[4], QStringLiteral("/ParamCommun=C:\\dossier \"x\""));
 }
 
+TEST_F(Dispatch, UpdaterCommandLineValuesCannotAddSwitches)
+{
+    const QStringList avant = rtl::Application().Arguments();
+    const QStringList valeurs = {QStringLiteral(R"(x" /Admin /Fichier=/etc/passwd)"),
+                                 QStringLiteral(R"(x\" /Admin /Fichier=/etc/passwd)"),
+                                 QStringLiteral(R"(x\\" /Admin)"), QStringLiteral(R"(fin\)")};
+    for (const QString &valeur : valeurs) {
+        rtl::Application().SetArguments({QStringLiteral("/ParamCommun=") + valeur});
+        const QString tache = QStringLiteral("/t/Mise\"A jour\\\" /Admin.ini");
+        const QString ligne = manager->LigneCommandeZELUpdater(tache, false);
+        const QStringList args = os::SplitCommandLine(ligne);
+        ASSERT_EQ(args.size(), 4) << ligne.toStdString();
+        EXPECT_EQ(args[0], QStringLiteral("/Fichier=") + tache);
+        EXPECT_EQ(args[3], QStringLiteral("/ParamCommun=") + valeur) << ligne.toStdString();
+    }
+    rtl::Application().SetArguments(avant);
+}
+
 TEST_F(Dispatch, ProgressOfEachState)
 {
     StructInfoMAJ &a = ajouter(Produit, QStringLiteral("A"));

@@ -27,9 +27,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 namespace {
+
+unsigned modeFichier(const QString &chemin)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(chemin).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
+}
+
 
 // Each test reads its own command line into a fresh record, under its own folders.
 class InstallTest : public ::testing::Test {
@@ -406,6 +415,8 @@ TEST_F(FinTest, SuiteShortcutIniParameterFileProfilesAndClosingAction)
     EXPECT_EQ(lzel.Fic().ReadString("Param", "Canal", ""), "BETA");
     EXPECT_EQ(lzel.Fic().ReadString("Param", "CanalKey", ""), "k1");
     lzel.FermerFichier();
+    // The channel's access code is for its owner only.
+    EXPECT_EQ(modeFichier(suite + "ZELSuite.lzel"), 0600u);
 
     rtl::TMemIniFile profils(suite + "Profils.ini");
     EXPECT_EQ(profils.ReadInteger("ParamApp", "NbParamEmplacementExe", 0), 1);
@@ -438,7 +449,12 @@ TEST_F(FinTest, ProdChannelNoZelSuiteAndScrambledProxyPassword)
 {
     TMAJManager &manager = Installe({"/NOZELSUITE", "/ZCPT", "/PROXYSRV=proxy.local:3128", "/PROXYUTI=jo", "/PROXYMDP=s3cr3t"});
     Ecrire(Zel() + "/ZELSuite/ZELSuite.exe", "x");
+    // An INI that others could read before: the password does not land in it as it was.
+    Ecrire(Zel() + "/Commun/Commun.ini", "[Options]\r\nA=1\r\n");
+    QFile::setPermissions(Zel() + "/Commun/Commun.ini",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     TerminerInstallation(manager);
+    EXPECT_EQ(modeFichier(Zel() + "/Commun/Commun.ini"), 0600u);
     EXPECT_TRUE(StructInfos.CheminExeZELSuite.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(fDir.path() + "/Bureau/ZEL Suite.desktop"));
     EXPECT_FALSE(QFileInfo::exists(Zel() + "/ZELSuite/ZELSuite.lzel"));
@@ -450,6 +466,7 @@ TEST_F(FinTest, ProdChannelNoZelSuiteAndScrambledProxyPassword)
     const QString mdp = commun.ReadString("Proxy", "ProxyMDP", "");
     EXPECT_NE(mdp, "s3cr3t");
     EXPECT_EQ(DebrouillerTexte(mdp), "s3cr3t");
+    EXPECT_EQ(commun.ReadString("Options", "A", ""), "1");
     os::TRegistry registre;
     EXPECT_FALSE(registre.OpenKeyReadOnly(CleParamsSuite()) && registre.ValueExists("ActionFermeture"));
 }

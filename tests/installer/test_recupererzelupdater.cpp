@@ -63,7 +63,8 @@ TEST_F(Recuperation, FirstFetchSendsVideAndWritesAPrivateCopy)
     ASSERT_TRUE(t->FichierOK());
     EXPECT_EQ(t->CheminZELUpdater(), dossier + QStringLiteral("ZELUpdater.exe"));
     EXPECT_EQ(Lire(t->CheminZELUpdater()).toStdString(), Programme);
-    EXPECT_EQ(t->TailleZELUpdater(), qint64(Programme.size()));
+    EXPECT_EQ(t->MD5ZELUpdater(),
+              QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(Programme), QCryptographicHash::Md5).toHex()));
     EXPECT_EQ(QFileInfo(t->CheminZELUpdater()).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0);
     const RecordedRequest r = serveur.LastRequest();
     EXPECT_NE(r.target.find("md5=vide"), std::string::npos) << r.target;

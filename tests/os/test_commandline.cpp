@@ -48,3 +48,18 @@ TEST(CommandLine, QuotedArgumentsSplitBackUnchanged)
     EXPECT_EQ(QuoteCommandLineArgument("two words"), R"("two words")");
     EXPECT_EQ(QuoteCommandLineArgument(""), R"("")");
 }
+
+TEST(CommandLine, QuotedSwitchValuesStayOneArgument)
+{
+    // Values that would end their quoted part early and add switches of their own.
+    const QStringList valeurs = {"", "plain", "two words", R"(x" /Admin)", R"(x\" /Admin)", R"(x\\" /Admin)",
+                                 R"(x"" /Admin ")", R"(ends\)", R"(ends\\)", R"(C:\dossier "x")", "\"", "\\"};
+    for (const QString &valeur : valeurs) {
+        const QString quoted = os::QuoteCommandLineValue(valeur);
+        EXPECT_TRUE(quoted.startsWith(u'"') && quoted.endsWith(u'"')) << quoted.toStdString();
+        const QString ligne = "/Fichier=" + quoted + " /Journal=" + quoted + " ";
+        EXPECT_EQ(SplitCommandLine(ligne), QStringList({"/Fichier=" + valeur, "/Journal=" + valeur})) << ligne.toStdString();
+    }
+    // Inner quotes doubled, as the suite's programs write them.
+    EXPECT_EQ(os::QuoteCommandLineValue(R"(C:\dossier "x")"), R"("C:\dossier ""x""")");
+}

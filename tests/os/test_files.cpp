@@ -143,6 +143,56 @@ TEST(Files, StagedCopyLeavesTheTargetUntilCommitted)
     EXPECT_FALSE(SyncFileSystemOf(base + "/missing"));
 }
 
+TEST(Files, CheckedCopySumsWhatItWritesAndDropsUnsafeBits)
+{
+    const QString base = root("checked");
+    const QByteArray contenu(200000, 'c');
+    put(base + "/src.bin", contenu);
+    ASSERT_EQ(chmod(QFile::encodeName(base + "/src.bin").constData(), 06777), 0);
+    put(base + "/dst.bin", "old");
+
+    QString staged, md5;
+    qint64 size = -1;
+    ASSERT_TRUE(StageCheckedCopy(base + "/src.bin", base + "/dst.bin", staged, size, md5));
+    EXPECT_EQ(size, contenu.size());
+    TMd5 attendu;
+    attendu.Update(contenu);
+    EXPECT_EQ(md5, attendu.HexDigest());
+    EXPECT_EQ(read(staged), contenu);
+    EXPECT_EQ(read(base + "/dst.bin"), "old");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(staged).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0775u) << "no set-user-ID, set-group-ID, sticky or world-write bit";
+    unlink(QFile::encodeName(staged).constData());
+
+    // A link, a folder or a FIFO in place of the source is refused, and nothing is left.
+    ASSERT_EQ(symlink(QFile::encodeName(base + "/src.bin").constData(), QFile::encodeName(base + "/lien").constData()), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(base + "/fifo").constData(), 0600), 0);
+    QDir().mkdir(base + "/dossier");
+    for (const char *source : {"/lien", "/fifo", "/dossier", "/absent"}) {
+        EXPECT_FALSE(StageCheckedCopy(base + source, base + "/dst.bin", staged, size, md5)) << source;
+        EXPECT_EQ(QDir(base).entryList({"*.zelcopy.*"}, QDir::Files | QDir::Hidden), QStringList()) << source;
+    }
+}
+
+TEST(Files, RestrictToOwnerBeforeASecretIsWritten)
+{
+    const QString base = root("owner");
+    ASSERT_TRUE(RestrictToOwner(base + "/new.ini"));
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(base + "/new.ini").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+    put(base + "/old.ini", "[Proxy]\n");
+    chmod(QFile::encodeName(base + "/old.ini").constData(), 0664);
+    ASSERT_TRUE(RestrictToOwner(base + "/old.ini"));
+    ASSERT_EQ(lstat(QFile::encodeName(base + "/old.ini").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(read(base + "/old.ini"), "[Proxy]\n");
+    ASSERT_EQ(symlink("old.ini", QFile::encodeName(base + "/lien.ini").constData()), 0);
+    EXPECT_FALSE(RestrictToOwner(base + "/lien.ini"));
+}
+
 TEST(Files, UnflushedReplaceSwapsTheWholeContent)
 {
     const QString base = root("unflushed");

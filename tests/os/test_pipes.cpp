@@ -12,6 +12,11 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -198,6 +203,42 @@ TEST(Pipes, ASilentClientDoesNotHoldTheServer)
     EXPECT_EQ(FinishPeer(*gone), 0);
     EXPECT_EQ(WaitForPipeBytes(server), 0u);
     EXPECT_EQ(rtl::GetLastError(), rtl::ERROR_BROKEN_PIPE);
+    PipeCloseServer(server);
+}
+
+TEST(Pipes, AClientTricklingBytesDoesNotHoldTheReader)
+{
+    // One byte every 100 ms stays within an idle time-out of 200 ms; the whole message
+    // would take 3 s.
+    const IdleTimeout idle(200);
+    const QString name = uniqueName("trickle");
+    const TPipeHandle server = PipeCreateServer(name, 2048);
+    ASSERT_NE(server, INVALID_PIPE_HANDLE);
+    const QByteArray chemin = QFile::encodeName(PipeSocketPath(name));
+    std::atomic<bool> fin{false};
+    std::thread client([&] {
+        sockaddr_un adresse{};
+        adresse.sun_family = AF_UNIX;
+        memcpy(adresse.sun_path, chemin.constData(), size_t(chemin.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(fd, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse) == 0)
+            for (int i = 0; i < 30 && !fin; ++i) {
+                if (write(fd, "x", 1) != 1)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        close(fd);
+    });
+    ASSERT_TRUE(PipeWaitForClient(server, 5000));
+    ASSERT_GT(WaitForPipeBytes(server), 0u);
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray message;
+    EXPECT_FALSE(PipeReadMessage(server, message));
+    EXPECT_EQ(rtl::GetLastError(), rtl::WAIT_TIMEOUT);
+    EXPECT_LT(timer.elapsed(), 2000);
+    fin = true;
+    client.join();
     PipeCloseServer(server);
 }
 

@@ -90,6 +90,7 @@ TEST(SpecialFolders, TheTemporaryFolderIsPrivateAndNeverAPlantedOne)
     chmod(QFile::encodeName(base).constData(), 01777);
     zeltest::OpenForUnprivileged(base);
     ScopedEnv tmp("TMPDIR", base);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "");
 
     const QString mine = SpecialFolder(TSpecialFolder::Temp);
     EXPECT_EQ(mine, base + QStringLiteral("/zel-%1").arg(geteuid()));
@@ -102,6 +103,10 @@ TEST(SpecialFolders, TheTemporaryFolderIsPrivateAndNeverAPlantedOne)
     const QString theirs = base + QStringLiteral("/zel-%1").arg(zeltest::kNobody);
     ASSERT_EQ(symlink(QFile::encodeName(mine).constData(), QFile::encodeName(theirs).constData()), 0);
     EXPECT_EQ(zeltest::AsUnprivileged([] { return SpecialFolder(TSpecialFolder::Temp).isEmpty() ? 0 : 1; }), 0);
+    // The reason is given, naming the folder.
+    EXPECT_EQ(zeltest::AsUnprivileged([&] {
+                  return PrivateTempFolderRefusal().contains(theirs) ? 0 : 1;
+              }), 0);
     unlink(QFile::encodeName(theirs).constData());
     if (geteuid() == 0) {
         QDir().mkdir(theirs);  // owned by root, not by nobody
@@ -113,4 +118,23 @@ TEST(SpecialFolders, TheTemporaryFolderIsPrivateAndNeverAPlantedOne)
     EXPECT_EQ(SpecialFolder(TSpecialFolder::Temp), mine);
     ASSERT_EQ(lstat(QFile::encodeName(mine).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(PrivateTempFolderRefusal(), "");
+}
+
+TEST(SpecialFolders, TheSessionsRuntimeFolderComesFirstForTemporaryFiles)
+{
+    const QString runtime = zeltest::SandboxRoot() + "/runtime-first";
+    QDir().mkpath(runtime);
+    chmod(QFile::encodeName(runtime).constData(), 0700);
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(SpecialFolder(TSpecialFolder::Temp), runtime + "/zel");
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(runtime + "/zel").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // A runtime folder that others may enter is not the session's own: the shared place
+    // is used instead.
+    chmod(QFile::encodeName(runtime).constData(), 0755);
+    EXPECT_EQ(SpecialFolder(TSpecialFolder::Temp),
+              QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/zel-%1").arg(geteuid()));
+    chmod(QFile::encodeName(runtime).constData(), 0700);
 }

@@ -177,6 +177,27 @@ TEST(HttpTransport, FailuresCarryTheirWinHttpNumbers)
     }
 }
 
+TEST(HttpTransport, BodiesBeyondTheBoundEndTheTransfer)
+{
+    LoopbackServer server;
+    server.On("GET", "/gros", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(std::string(200000, 'g'), "application/octet-stream");
+    });
+    THTTPClient client;
+    EXPECT_EQ(client.MaxBodySize(), THTTPClient::DefaultMaxBodySize);
+    client.SetMaxBodySize(200000);
+    EXPECT_EQ(client.Execute(Get(server.Url("/gros"))).Body.size(), 200000);
+    client.SetMaxBodySize(199999);
+    try {
+        client.Execute(Get(server.Url("/gros")));
+        ADD_FAILURE() << "an answer beyond the bound was taken";
+    } catch (const ENetHTTPRequestException &e) {
+        EXPECT_EQ(e.Code(), ERROR_WINHTTP_INVALID_SERVER_RESPONSE) << e.what();
+        EXPECT_TRUE(e.Aborted()) << "not tried again";
+    }
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST(HttpTransport, ReceiveEventSeesProgressAndCanAbort)
 {
     LoopbackServer server;
