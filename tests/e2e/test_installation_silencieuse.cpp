@@ -450,11 +450,14 @@ TEST_F(SilentInstall, APasswordInTheNextArgumentIsHiddenWhole)
         // Left to finish: the server still holds its delayed answer.
         EXPECT_TRUE(programme->waitForFinished(60000));
         ASSERT_FALSE(ligne.isEmpty());
-        EXPECT_TRUE(ligne.contains(forme[0].toLatin1())) << ligne.toStdString();
-        // Not a letter of it is left: its length is all that shows.
-        EXPECT_TRUE(ligne.contains(QByteArray(1, '\0') + "******" + QByteArray(1, '\0'))) << ligne.toStdString();
-        for (const char *morceau : {"s3", "3c", "cr", "r3", "3t"})
-            EXPECT_FALSE(ligne.contains(morceau)) << ligne.toStdString();
+        // Not a letter of it is left: its length is all that shows. (Fragments are not looked
+        // for in the whole line: the sandbox's random folder names may hold them.)
+        const QList<QByteArray> arguments = ligne.split('\0');
+        const qsizetype cle = arguments.indexOf(forme[0].toLatin1());
+        ASSERT_GE(cle, 0) << ligne.toStdString();
+        ASSERT_LT(cle + 1, arguments.size()) << ligne.toStdString();
+        EXPECT_EQ(arguments[cle + 1], QByteArray("******")) << ligne.toStdString();
+        EXPECT_FALSE(ligne.contains("s3cr3t")) << ligne.toStdString();
     }
 }
 
