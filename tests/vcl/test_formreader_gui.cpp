@@ -390,6 +390,38 @@ TEST_F(FormReaderTest, AWaitingReferenceOfTheWrongClassIsDroppedWithoutCostingTh
     delete other;
 }
 
+TEST(FormFileTest, NestingIsLimitedWithTheLineWhereItGoesTooDeep)
+{
+    const auto nested = [](int depth, const QString &open, const QString &close) {
+        return QStringLiteral("object A: TForm\n  V = ") + open.repeated(depth) + QStringLiteral("1") +
+               close.repeated(depth) + QStringLiteral("\nend\n");
+    };
+    const auto objects = [](int depth) {
+        return QStringLiteral("object A: TForm\n").repeated(depth) + QStringLiteral("end\n").repeated(depth);
+    };
+    const QString item = QStringLiteral("<item V = ");
+    const QString itemEnd = QStringLiteral(" end>");
+    const struct {
+        QString text;
+        int line; // 0: read
+    } cases[] = {
+        {nested(3500, QStringLiteral("("), QStringLiteral(")")), 2},
+        {nested(3500, item, itemEnd), 2},
+        {objects(3500), 201},
+        {nested(150, QStringLiteral("("), QStringLiteral(")")), 0},
+        {nested(150, item, itemEnd), 0},
+        {objects(150), 0},
+    };
+    for (const auto &c : cases) {
+        try {
+            ParseFormText(c.text);
+            EXPECT_EQ(c.line, 0) << c.text.left(40).toStdString();
+        } catch (const rtl::EReadError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("ligne %1 : imbrication").arg(c.line))) << e.Message().toStdString();
+        }
+    }
+}
+
 TEST_F(FormReaderTest, ErrorsNameThePlaceAndLeaveNothingHalfRead)
 {
     const struct {
