@@ -440,6 +440,13 @@ TEST_F(FormReaderTest, ErrorsNameThePlaceAndLeaveNothingHalfRead)
         {"  object S: TProbe\n  end\n  object s: TProbe\n  end\n", "ligne 4"},
         {"  object S: TProbe\n    Partner = P\n  end\n  object P: TProbePanel\n  end\n", "S.Partner à la ligne 3 : valeur P incorrecte"},
         {"  inherited Absent: TProbe\n  end\n", "composant hérité Absent introuvable"},
+        // positions and sizes beyond window coordinates once overflowed the geometry
+        {"  object B: TButton\n    Left = 2147483647\n  end\n", "B.Left à la ligne 3 : valeur 2147483647 incorrecte"},
+        {"  object B: TButton\n    ClientWidth = 32768\n  end\n", "B.ClientWidth à la ligne 3 : valeur 32768 incorrecte"},
+        {"  object B: TButton\n    Top = -32769\n  end\n", "valeur -32769 incorrecte"},
+        {"  object B: TButton\n    Margins.Left = 99999\n  end\n", "B.Margins.Left à la ligne 3"},
+        {"  object B: TButton\n    Font.Height = -2147483648\n  end\n", "B.Font.Height à la ligne 3"},
+        {"  object B: TButton\n    Constraints.MaxWidth = $7FFFFFF\n  end\n", "B.Constraints.MaxWidth"},
     };
     for (const auto &c : cases) {
         auto *fiche = new TFicheEssai();
