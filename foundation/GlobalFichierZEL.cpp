@@ -11,11 +11,11 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
 
-#include <atomic>
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 #include <zlib.h>

@@ -68,9 +68,8 @@ constexpr qint64 kMaxCoordinate = 32767;
 
 bool IsCoordinate(QStringView name)
 {
-    static const char *const names[] = {"Left",     "Top",      "Width",    "Height",      "ClientWidth", "ClientHeight",
-                                        "Right",    "Bottom",   "MinWidth", "MinHeight",   "MaxWidth",    "MaxHeight",
-                                        "Size",     "BorderWidth", "ItemHeight"};
+    static const char *const names[] = {"Left", "Top", "Width", "Height", "ClientWidth", "ClientHeight", "Right", "Bottom",
+                                        "MinWidth", "MinHeight", "MaxWidth", "MaxHeight", "Size", "BorderWidth", "ItemHeight"};
     const QStringView last = name.mid(name.lastIndexOf(u'.') + 1);
     for (const char *n : names)
         if (last.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
