@@ -1,5 +1,6 @@
 // Our JSON converters against a hand-written nlohmann-json mapping with the same keys, on
-// about 10 MB of file records; prints our time over the reference's.
+// about 10 MB of file records; prints our time over the reference's. Both sides write
+// UTF-8 bytes and read them back, as a file or an HTTP body holds them.
 #include "bench/BenchJsonRecords.h"
 #include "foundation/GlobalJson.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 using namespace Bench;
@@ -129,22 +131,31 @@ bool Egales(const TLivraison &a, const TLivraison &b)
     return true;
 }
 
-QString NotreEcriture(const TLivraison &l) { return TJsonSerialiseur().ObjetVersJSONString(&l); }
-std::unique_ptr<TLivraison> NotreLecture(const QString &text) { return TJSONDeSerialiseur().JsonVersObjet<TLivraison>(text); }
+QByteArray NotreEcriture(const TLivraison &l) { return TJsonSerialiseur().ObjetVersJSONString(&l).toUtf8(); }
+
+std::unique_ptr<TLivraison> NotreLecture(const QByteArray &utf8)
+{
+    const std::optional<rtl::TJSONValue> json = rtl::TJSONValue::Parse(QByteArrayView(utf8));
+    if (!json || !json->IsObject())
+        return nullptr;
+    rtl::TOwnedObject objet = TJSONDeSerialiseur().JsonVersObjet(rtl::TypeInfoOf<TLivraison>(), *json);
+    return std::unique_ptr<TLivraison>(static_cast<TLivraison *>(objet.Release()));
+}
 
 void Verifier()
 {
     const TLivraison &l = Donnees();
-    const QString ours = NotreEcriture(l);
+    const QByteArray ours = NotreEcriture(l);
     const std::string theirs = NlohmannEcrire(l);
-    const auto a = rtl::TJSONValue::Parse(QStringView(ours));
+    const auto a = rtl::TJSONValue::Parse(QByteArrayView(ours));
     const auto b = rtl::TJSONValue::Parse(QByteArrayView(theirs.data(), qsizetype(theirs.size())));
-    if (!a || !b || !(*a == *b) || !Egales(*NotreLecture(ours), l) || !Egales(*NlohmannLire(theirs), l)) {
+    const std::unique_ptr<TLivraison> relue = NotreLecture(ours);
+    if (!a || !b || !(*a == *b) || !relue || !Egales(*relue, l) || !Egales(*NlohmannLire(theirs), l)) {
         std::fprintf(stderr, "bench_json: the two mappings disagree\n");
         std::exit(1);
     }
-    std::printf("bench_json: %.1f MB of JSON, %d records, both mappings equal\n", double(theirs.size()) / 1e6,
-                l.FFichiers->Count());
+    std::printf("bench_json: %.1f MB of UTF-8 JSON (ours: %.1f MB), %d records, both mappings equal\n",
+                double(theirs.size()) / 1e6, double(ours.size()) / 1e6, l.FFichiers->Count());
 }
 
 void BM_Json_Ours_Write(benchmark::State &state)
@@ -161,7 +172,7 @@ void BM_Json_Nlohmann_Write(benchmark::State &state)
 
 void BM_Json_Ours_Read(benchmark::State &state)
 {
-    const QString text = NotreEcriture(Donnees());
+    const QByteArray text = NotreEcriture(Donnees());
     for (auto _ : state)
         benchmark::DoNotOptimize(NotreLecture(text));
 }

@@ -8,6 +8,7 @@
 #include "platform/rtl/Streams.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 QString GUIDVersTexte(const QUuid &guid)
 {
@@ -51,6 +52,42 @@ TFichierMAJ *TMiseAJour::FichierMAJ(int Index) const
     if (Index < 0 || Index >= FichierCount())
         throw rtl::EListError(QStringLiteral("Indice de liste hors limite : ") + QString::number(Index));
     return FListeFichierMAJ[std::size_t(Index)].get();
+}
+
+bool ContientCaracteresControle(const QString &Texte)
+{
+    return std::any_of(Texte.begin(), Texte.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString EchapperCaracteresControle(const QString &Texte)
+{
+    QString resultat;
+    resultat.reserve(Texte.size());
+    for (const QChar c : Texte) {
+        if (c.category() == QChar::Other_Control)
+            resultat += QStringLiteral("\\x") + QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            resultat += c;
+    }
+    return resultat;
+}
+
+QString VerifierTaillesLivraison(const TMiseAJour &MiseAJour)
+{
+    std::int64_t total = 0;
+    for (int i = 0; i < MiseAJour.FichierCount(); ++i) {
+        const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
+        const QString nom = EchapperCaracteresControle(f.Destination() + u'\\' + f.Nom());
+        if (f.TailleFichier() < 0 || f.TailleFichier() > TailleLivraisonMax)
+            return QStringLiteral("taille du fichier %1 refusée : %2").arg(nom).arg(f.TailleFichier());
+        if (f.TailleMorceaux() < 0 || f.TailleMorceaux() > TailleLivraisonMax)
+            return QStringLiteral("taille des morceaux du fichier %1 refusée : %2").arg(nom).arg(f.TailleMorceaux());
+        // Both terms are at most TailleLivraisonMax: the sum cannot overflow.
+        total += f.TailleFichier();
+        if (total > TailleLivraisonMax)
+            return QStringLiteral("taille totale de la livraison refusée (au fichier %1)").arg(nom);
+    }
+    return QString();
 }
 
 std::int64_t TMiseAJour::TailleTotale()

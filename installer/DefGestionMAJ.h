@@ -56,6 +56,19 @@ inline const QString GUIDCommun = QStringLiteral("{52DEBBE4-56F0-4FB8-9718-64677
 QString GUIDVersTexte(const QUuid &guid);
 bool EstProduitCommun(const QUuid &guid);
 
+// Texts and sizes of a delivery come from the server.
+// A control character (CR, LF, ...) in a name could forge a journal line or a file name.
+bool ContientCaracteresControle(const QString &Texte);
+// The text with each control character written as "\xHH", for the journal.
+QString EchapperCaracteresControle(const QString &Texte);
+// The largest size a file, a chunk or a whole delivery may declare: every computation on
+// sizes then stays far from 64-bit overflow.
+inline constexpr std::int64_t TailleLivraisonMax = std::int64_t(1) << 50;
+// Empty when every size of the delivery is within 0 .. TailleLivraisonMax (the total too),
+// else the French reason naming the first file at fault.
+class TMiseAJour;
+QString VerifierTaillesLivraison(const TMiseAJour &MiseAJour);
+
 // One file or folder of a delivery.
 class TFichierMAJ {
 public:

@@ -93,7 +93,7 @@ QString CheminLivraison(const QString &Chemin)
 bool CheminAutorise(const QString &Chemin, const QStringList &Racines)
 {
     const QString c = CheminLivraison(Chemin);
-    if (!c.startsWith(u'/'))
+    if (!c.startsWith(u'/') || ContientCaracteresControle(c))
         return false;
     const QStringList parties = c.split(u'/');
     if (std::any_of(parties.begin(), parties.end(), [](const QString &p) { return p == QLatin1String(".."); }))

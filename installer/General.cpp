@@ -18,6 +18,8 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/MainThread.h"
+#include "platform/rtl/Thread.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/UiServices.h"
 #include "web/GlobalWeb.h"
@@ -33,6 +35,14 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString CodeJournalInstall = QStringLiteral("ZELSuiteInstall");
 
 TIssueInstallation gIssue = TIssueInstallation::iiEnCours;
+// The end of this run was reached (journaled and, in the silent modes, terminated): later
+// refreshes of the manager change nothing.
+bool gFinAtteinte = false;
+// The manager has left its waiting state once since the run began.
+bool gRechercheCommencee = false;
+// The last failure of the run, for the line on standard error.
+QString gRaisonEchec;
+QStringList gParametresInconnus;
 
 QString Reglage(const char *nom, const QString &defaut)
 {
@@ -68,7 +78,8 @@ QString TexteJournal(const QString &Texte) { return QString(Texte).replace(CRLF,
 
 void SignalerInstallation(const QString &Texte, void (*Afficher)(const QString &))
 {
-    EcrireJournal(ojDeploiement, false, CodeJournalInstall, -1, TexteJournal(Texte));
+    gRaisonEchec = TexteJournal(Texte);
+    EcrireJournal(ojDeploiement, false, CodeJournalInstall, -1, gRaisonEchec);
     if (StructInfos.InfosParams.VerySilent)
         return;
     Afficher(Texte);
@@ -106,6 +117,12 @@ QString ParentDossier(const QString &Dossier)
 }
 
 // ----- end of installation -----
+
+// An end step writes only where a delivery made the folder.
+bool DossierDuFichierExiste(const QString &Fichier)
+{
+    return !Fichier.isEmpty() && QFileInfo(QFileInfo(Fichier).absolutePath()).isDir();
+}
 
 const StructInfoMAJ *TrouverProduit(const ArrayStructInfoMAJ &Produits, const QString &Code)
 {
@@ -217,7 +234,7 @@ void EcrireIniCommun(const ArrayStructInfoMAJ &Produits)
         return;
     const QString canal = StructInfos.InfosParams.CanalDistribution;
     for (const StructInfoConfig &config : commun->Configurations) {
-        if (config.NomFichierINI.isEmpty())
+        if (!DossierDuFichierExiste(config.NomFichierINI))
             continue;
         rtl::TMemIniFile ini(config.NomFichierINI);
         if (canal != QStringLiteral("PROD"))
@@ -258,17 +275,44 @@ bool ProduitEnEchec(const StructInfoMAJ &Produit)
     return Produit.EtatInfoMAJ >= TEtatMiseAJour::emEchecMAJ && Produit.EtatInfoMAJ <= TEtatMiseAJour::emEchecAccesCanal;
 }
 
+// Installed or up to date: every configuration holds a delivery, deployed by this run or
+// recorded in its INI by an earlier one, and none failed.
+bool ProduitInstalle(const StructInfoMAJ &Produit)
+{
+    if (ProduitEnEchec(Produit) || Produit.Configurations.empty())
+        return false;
+    if (Produit.EtatInfoMAJ == TEtatMiseAJour::emMAJOk)
+        return true;
+    return std::all_of(Produit.Configurations.begin(), Produit.Configurations.end(), [](const StructInfoConfig &c) {
+        return c.VersionEnCours > 0
+               || (QFileInfo(c.NomFichierINI).isFile()
+                   && rtl::TMemIniFile(c.NomFichierINI).ReadInteger(QStringLiteral("MiseAJour"), QStringLiteral("Version"), 0) > 0);
+    });
+}
+
+// A failed run, once: journaled, shown outside VERYSILENT, and the end of VERYSILENT.
+void EchouerInstallation(const QString &Texte)
+{
+    gFinAtteinte = true;
+    SetIssueInstallation(TIssueInstallation::iiEchec);
+    AfficherErreurInstallation(Texte);
+    if (StructInfos.InfosParams.VerySilent)
+        rtl::Application().Terminate();
+    else if (StructInfos.InfosParams.Silent)
+        StructInfos.InfosParams.Silent = false;
+}
+
 } // namespace
 
 void TerminerInstallation(TGlobalMAJManager &Manager)
 {
+    gFinAtteinte = true;
     StructInfos.CheminExeZELSuite.clear();
-    ArreterAncienLanceur();
 
     // A copy: the end steps read the products while nothing else runs, and the suite's
     // start below may end this manager.
     ArrayStructInfoMAJ produits;
-    bool echec = false;
+    QStringList manquants;
     {
         std::lock_guard verrou(Manager.Produits().Verrou);
         for (const StructInfoMAJ &produit : Manager.InfosProduits()) {
@@ -278,36 +322,60 @@ void TerminerInstallation(TGlobalMAJManager &Manager)
             copie.CodeAppCourt = produit.CodeAppCourt;
             copie.GUIDApp = produit.GUIDApp;
             copie.Configurations = produit.Configurations;
-            echec = echec || ProduitEnEchec(produit);
+            if (!ProduitInstalle(produit))
+                manquants.append(produit.CodeAppCourt);
             produits.push_back(std::move(copie));
         }
     }
-    SetIssueInstallation(echec ? TIssueInstallation::iiEchec : TIssueInstallation::iiReussie);
+    SetIssueInstallation(manquants.isEmpty() ? TIssueInstallation::iiReussie : TIssueInstallation::iiEchec);
 
     const StructInfosParams &params = StructInfos.InfosParams;
     QString dossierSuite;
-    if (!params.NoZELSuite) {
-        QString iniSuite, datSuite;
-        const StructInfoMAJ *suite = TrouverProduit(produits, CodeSuite());
-        if (suite && !suite->Configurations.empty()) {
-            const StructInfoConfig &config = suite->Configurations.front();
-            dossierSuite = config.RepertoireLogiciel;
-            StructInfos.CheminExeZELSuite = ConstruireNomFichier(dossierSuite, QStringLiteral("ZELSuite"), QStringLiteral("exe"));
-            iniSuite = config.NomFichierINI;
-            datSuite = config.NomFichierDAT;
+    QString echecEtape;
+    try {
+        ArreterAncienLanceur();
+        if (!params.NoZELSuite) {
+            QString iniSuite, datSuite;
+            const StructInfoMAJ *suite = TrouverProduit(produits, CodeSuite());
+            if (suite && !suite->Configurations.empty()) {
+                const StructInfoConfig &config = suite->Configurations.front();
+                dossierSuite = config.RepertoireLogiciel;
+                StructInfos.CheminExeZELSuite = ConstruireNomFichier(dossierSuite, QStringLiteral("ZELSuite"), QStringLiteral("exe"));
+                iniSuite = config.NomFichierINI;
+                datSuite = config.NomFichierDAT;
+            }
+            // No delivery made the suite's folder: nothing of it is written.
+            if (!DossierDuFichierExiste(iniSuite))
+                iniSuite.clear();
+            CreerRaccourciSuite(dossierSuite, datSuite);
+            MigrerParametresLanceur(iniSuite);
+            MigrerFichiersLanceur(iniSuite);
+            if (!iniSuite.isEmpty()) {
+                EcrireIniSuite(iniSuite);
+                EcrireFichierParams(iniSuite);
+                EcrireProfilAutomatique(iniSuite, produits);
+            }
+            EcrireActionFermeture();
         }
-        CreerRaccourciSuite(dossierSuite, datSuite);
-        MigrerParametresLanceur(iniSuite);
-        MigrerFichiersLanceur(iniSuite);
-        if (!iniSuite.isEmpty()) {
-            EcrireIniSuite(iniSuite);
-            EcrireFichierParams(iniSuite);
-            EcrireProfilAutomatique(iniSuite, produits);
-        }
-        EcrireActionFermeture();
+        EcrireIniCommun(produits);
+        DesinstallerAncienLanceur();
+    } catch (const std::exception &E) {
+        echecEtape = TPersoExceptionCatcher::TexteException(E);
+        JournaliserExceptionSilencieuse(E);
+        if (params.Silent || params.VerySilent)
+            return;
     }
-    EcrireIniCommun(produits);
-    DesinstallerAncienLanceur();
+
+    if (!echecEtape.isEmpty()) {
+        // Already journaled as the exception it was.
+        SetIssueInstallation(TIssueInstallation::iiEchec);
+        gRaisonEchec = TexteJournal(echecEtape);
+    } else if (!manquants.isEmpty()) {
+        gRaisonEchec = QStringLiteral("Installation incomplète, logiciel(s) non installé(s) : ") + manquants.join(QStringLiteral(", "));
+        EcrireJournal(ojDeploiement, false, CodeJournalInstall, -1, gRaisonEchec);
+    } else {
+        EcrireJournal(ojDeploiement, true, CodeJournalInstall, -1, QStringLiteral("Installation terminée"));
+    }
 
     if (params.Silent || params.VerySilent) {
         if (!StructInfos.CheminExeZELSuite.isEmpty() && StructInfos.ChoixExecuter)
@@ -354,8 +422,13 @@ void LireLigneCommande()
     p.CanalDistribution = p.CanalDistribution.toUpper();
     if (Valeur(QStringLiteral("canalkey="), valeur))
         p.CanalKey = valeur;
-    if (Valeur(QStringLiteral("DIR="), valeur))
+    if (Valeur(QStringLiteral("DIR="), valeur)) {
         p.RepInstall = RemplacerMacrosDossier(valeur);
+        // Against the working folder now: the deployments check their targets against
+        // absolute folders.
+        if (!p.RepInstall.isEmpty() && QDir::isRelativePath(p.RepInstall))
+            p.RepInstall = QDir::cleanPath(QDir::current().absoluteFilePath(p.RepInstall));
+    }
     if (Valeur(QStringLiteral("DIRLANCEUR="), valeur))
         p.RepInstallLanceur = RemplacerMacrosDossier(valeur);
     if (Valeur(QStringLiteral("DIRSOURCE="), valeur))
@@ -386,6 +459,28 @@ void LireLigneCommande()
         p.ActionFermeture = std::uint8_t(TActionFermeture::afReduire);
     else if (Drapeau(QStringLiteral("FERMERSUITE")))
         p.ActionFermeture = std::uint8_t(TActionFermeture::afFermer);
+
+    // A mistyped switch (often a product code) is ignored, but the person running the
+    // program is told which.
+    static const QStringList drapeaux = {"preprod", "test", "dev", "local", "preview", "NOICONS", "NORESTART",
+                                         "SILENT", "VERYSILENT", "ALL", "NOZELSUITE", "NOPROXY", "REDUIRESUITE",
+                                         "FERMERSUITE", "QUIT"};
+    static const QStringList valeurs = {"serveur=", "canal=", "canalkey=", "DIR=", "DIRLANCEUR=", "DIRSOURCE=",
+                                        "PROXYSRV=", "PROXYUTI=", "PROXYMDP="};
+    gParametresInconnus.clear();
+    for (const QString &argument : rtl::Application().Arguments()) {
+        if (!argument.startsWith(u'-') && !argument.startsWith(u'/'))
+            continue;
+        const QString nom = argument.mid(1);
+        const auto egal = [&](const QString &d) { return nom.compare(d, Qt::CaseInsensitive) == 0; };
+        const bool connu = std::any_of(drapeaux.begin(), drapeaux.end(), egal)
+                           || std::any_of(valeurs.begin(), valeurs.end(),
+                                          [&](const QString &v) { return nom.startsWith(v, Qt::CaseInsensitive); })
+                           || std::any_of(ListeApplications().begin(), ListeApplications().end(),
+                                          [&](const TInfosApplication &a) { return !a.Code.isEmpty() && egal(a.Code); });
+        if (!connu)
+            gParametresInconnus.append(argument);
+    }
 }
 
 void InitialiserInstallation()
@@ -534,6 +629,8 @@ bool VerifierPrerequisInstallation()
 void LancerInstallation()
 {
     SetIssueInstallation(TIssueInstallation::iiEnCours);
+    gFinAtteinte = false;
+    gRechercheCommencee = false;
     LibererMAJManager();
     TMAJManager *manager = GetMAJManager();
     for (const StructInfosLogiciel &logiciel : StructInfos.ListeLogiciels)
@@ -545,21 +642,32 @@ void LancerInstallation()
 void ActualiserEtatInstallation()
 {
     TMAJManager *manager = GetMAJManager();
-    switch (manager->EtatMAJ()) {
+    const TEtatMAJManager etat = manager->EtatMAJ();
+    if (etat != TEtatMAJManager::emmEnAttente)
+        gRechercheCommencee = true;
+    if (gFinAtteinte && etat != TEtatMAJManager::emmTermineEnEchec)
+        return;
+    switch (etat) {
     case TEtatMAJManager::emmTermineEnEchec:
-        if (IssueInstallation() != TIssueInstallation::iiEnCours)
+        // Also after the end steps began: a failure reported then still ends the run.
+        if (gFinAtteinte && (IssueInstallation() == TIssueInstallation::iiEchec || rtl::Application().Terminated()))
             break;
-        SetIssueInstallation(TIssueInstallation::iiEchec);
-        AfficherErreurInstallation(QStringLiteral("Erreur à l'installation, veuillez vérifier votre connexion internet."));
-        if (StructInfos.InfosParams.VerySilent)
-            rtl::Application().Terminate();
-        else if (StructInfos.InfosParams.Silent)
-            StructInfos.InfosParams.Silent = false;
+        EchouerInstallation(QStringLiteral("Erreur à l'installation, veuillez vérifier votre connexion internet."));
         break;
     case TEtatMAJManager::emmTermine:
-        // Once per installation, even if the manager refreshes again while it ends.
-        if (IssueInstallation() == TIssueInstallation::iiEnCours)
-            TerminerInstallation(*manager);
+        TerminerInstallation(*manager);
+        break;
+    case TEtatMAJManager::emmEnAttente:
+        // Back to waiting after a search: nothing was found to install and nothing will
+        // start again on its own.
+        if (!gRechercheCommencee)
+            break;
+        if (!StructInfos.InfosParams.DossierInstallOffLine.isEmpty())
+            EchouerInstallation(QStringLiteral("Aucune livraison trouvée dans le répertoire d'installation OFFLine ")
+                                      + StructInfos.InfosParams.DossierInstallOffLine + CRLF
+                                      + QStringLiteral("Vérifiez le paramètre d'exécution DIRSOURCE"));
+        else
+            EchouerInstallation(QStringLiteral("Erreur à l'installation, veuillez vérifier votre connexion internet."));
         break;
     default: break;
     }
@@ -707,7 +815,25 @@ void JournaliserExceptionSilencieuse(const std::exception &E)
 {
     const QString texte = TPersoExceptionCatcher::TexteException(E);
     EcrireLog(texte);
-    EcrireJournal(ojDeploiement, false, QStringLiteral("ZELSuite"), -1, texte);
+    EcrireJournal(ojDeploiement, false, QStringLiteral("ZELSuite"), -1, TexteJournal(texte));
+    // No one is there to decide whether to go on: a silent run ends failed.
+    if (StructInfos.InfosParams.Silent || StructInfos.InfosParams.VerySilent) {
+        gFinAtteinte = true;
+        gRaisonEchec = TexteJournal(texte);
+        SetIssueInstallation(TIssueInstallation::iiEchec);
+        rtl::Application().Terminate();
+    }
+}
+
+void NoterRechercheTerminee() { gRechercheCommencee = true; }
+
+void PreparerExecutionSilencieuse()
+{
+    rtl::Application().OnException = JournaliserExceptionSilencieuse;
+    // A worker's exception is handled by the silent loop, like a message's.
+    rtl::TThread::SetUncaughtHandler([](const QString &Texte) {
+        rtl::PostToEventLoop([Texte] { JournaliserExceptionSilencieuse(rtl::Exception(Texte)); });
+    });
 }
 
 void BoucleMessagesSilencieuse()
@@ -727,6 +853,10 @@ void BoucleMessagesSilencieuse()
 TIssueInstallation IssueInstallation() { return gIssue; }
 void SetIssueInstallation(TIssueInstallation Issue) { gIssue = Issue; }
 
+QString RaisonEchecInstallation() { return gRaisonEchec; }
+
+QStringList ParametresInconnus() { return gParametresInconnus; }
+
 int CodeSortieInstallation()
 {
     return gIssue == TIssueInstallation::iiReussie || gIssue == TIssueInstallation::iiRelaisZELUpdater ? 0 : 1;
@@ -737,4 +867,9 @@ void ReinitialiserInstallation()
     LibererMAJManager();
     StructInfos = StructInfosInstall();
     gIssue = TIssueInstallation::iiEnCours;
+    gFinAtteinte = false;
+    gRechercheCommencee = false;
+    gRaisonEchec.clear();
+    gParametresInconnus.clear();
+    rtl::TThread::SetUncaughtHandler(nullptr);
 }

@@ -119,7 +119,19 @@ QString DebrouillerTexte(const QString &Texte);
 // configuration -1) and the loop goes on. JournaliserExceptionSilencieuse is also the
 // application's exception handler there, since no box can be shown.
 void BoucleMessagesSilencieuse();
+// Journals the exception; in the silent modes the run then ends failed (nobody is there to
+// decide whether going on is safe).
 void JournaliserExceptionSilencieuse(const std::exception &E);
+// The silent modes' handlers: the application's exceptions and those escaping any thread
+// go to JournaliserExceptionSilencieuse, the latter on the main thread.
+void PreparerExecutionSilencieuse();
+// The manager's search has ended once in this run: a manager back to waiting then means
+// that nothing will be installed.
+void NoterRechercheTerminee();
+// The journal text of the run's last failure; empty while none.
+QString RaisonEchecInstallation();
+// The switches of the last LireLigneCommande that name nothing the program knows.
+QStringList ParametresInconnus();
 
 // How a silent run ended, for the process's exit status.
 enum class TIssueInstallation { iiEnCours, iiReussie, iiEchec, iiRelaisZELUpdater };

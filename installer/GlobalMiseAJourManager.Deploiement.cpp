@@ -72,6 +72,11 @@ QString TGlobalMAJManager::GetNomServeurPipe()
 {
     if (!FThreadServeurPipe) {
         FThreadServeurPipe = std::make_unique<TThreadServeurPipeMAJ>(NomServeurPipeMAJ(QCoreApplication::applicationPid()));
+        // Every message refreshes the display, one that is no result too.
+        FThreadServeurPipe->SetUpdateForms([this] {
+            if (!FDestroyEnCours)
+                ActualiserAffichage();
+        });
         FThreadServeurPipe->Start();
     }
     return FThreadServeurPipe->NomServeurPipe();
@@ -420,6 +425,8 @@ void TGlobalMAJManager::VerifierDroitsAdmin(const TMiseAJour &MiseAJour, const S
         }
     }
     Config.NecessiteDroitAdmin = admin;
+    if (admin && FDossierNonInscriptible.isEmpty())
+        FDossierNonInscriptible = Config.RepertoireLogiciel;
 }
 
 bool TGlobalMAJManager::MAJProgrammeCourant(const TMiseAJour &MiseAJour) const
@@ -593,6 +600,12 @@ QString TGlobalMAJManager::LigneCommandeZELUpdater(const QString &FichierTache, 
 void TGlobalMAJManager::LancerZELUpdater(const QString &FichierTache, bool Admin, bool AutoMAJ)
 {
     const QString ligne = LigneCommandeZELUpdater(FichierTache, AutoMAJ);
+    // Whoever reads the journal learns why the administrator's updater is needed.
+    if (Admin && !FDossierNonInscriptible.isEmpty())
+        EcrireJournal(ojZELUpdater, false, QStringLiteral("ZELS"), -1,
+                      QStringLiteral("Le dossier %1 n'est pas accessible en écriture : l'installation passe par ZELUpdater, "
+                                     "en administrateur.")
+                          .arg(FDossierNonInscriptible));
     bool pret = false;
     try {
         pret = LancerRecuperationZELUpdater();
@@ -675,7 +688,7 @@ void TGlobalMAJManager::FinRecuperationZELUpdater()
     FTailleZELUpdater = FRecupererZELUpdaterThread->TailleZELUpdater();
     if (!FZELUpdaterPret)
         EcrireJournal(ojZELUpdater, false, QStringLiteral("ZELS"), -1,
-                      QStringLiteral("Erreur lors de la récupération de ZELUpdater. %1").arg(QString()));
+                      QStringLiteral("Erreur lors de la récupération de ZELUpdater. %1").arg(FRecupererZELUpdaterThread->RaisonEchec()));
     FRecupereZELUpdaterEnCours = false;
     ActualiserAffichage();
 }
@@ -1006,7 +1019,8 @@ void TGlobalMAJManager::NotificationUtilisateur(const QString &TexteMessage, con
     if (!InfosMAJ().AfficherNotifications || !NotificationsSupportee())
         return;
     const QString nom = QStringLiteral("MAJManager.") + NomNotification;
-    if (!MontrerNotification(nom, TexteMessage, rtl::Application().Title()))
+    // Titled with the suite's caption, whichever program shows it.
+    if (!MontrerNotification(nom, TexteMessage, ListeApplications()[IndiceZELSuite].Libelle))
         EcrireJournal(ojZELUpdater, false, QStringLiteral("ZELS"), -1,
                       QStringLiteral("Erreur impossible de créer le centre de notification. %1")
                           .arg(QStringLiteral("Le service de notifications ne répond pas.")));
@@ -1080,5 +1094,12 @@ bool TGlobalMAJManager::MontrerNotification(const QString &Nom, const QString &T
     return FCentreNotifications->Montrer(Nom, Texte, Titre);
 }
 
-// No taskbar progress on the freedesktop desktops this program supports.
-void TGlobalMAJManager::AfficherProgressTaskBar() {}
+void TGlobalMAJManager::AfficherProgressTaskBar()
+{
+    std::int64_t maximum = -1, progres = -1;
+    CalculerProgression(maximum, progres);
+    if (!FProgressionTaskBar)
+        FProgressionTaskBar = std::make_unique<TProgressionLanceur>(QString::fromLatin1(FichierBureauSuite));
+    const bool visible = maximum > 0 && progres >= 0;
+    FProgressionTaskBar->Afficher(visible, visible ? std::min(1.0, double(progres) / double(maximum)) : 0.0);
+}

@@ -18,6 +18,7 @@ class TTelechargeMAJThread;
 class TRecupererZELUpdaterThread;
 class TThreadServeurPipeMAJ;
 class TCentreNotifications;
+class TProgressionLanceur;
 namespace rtl {
 class TCriticalSection;
 class TMemIniFile;
@@ -196,6 +197,8 @@ protected:
     TTableauBufferInstall FListDesinstall;
     bool FRelancerRecherche = false;
     bool FDestroyEnCours = false;
+    // The first folder whose rights sent a deployment to the administrator's updater.
+    mutable QString FDossierNonInscriptible;
 
 private:
     void FenetreMAJ(rtl::TMessage &Message);
@@ -252,6 +255,7 @@ private:
     bool FRecupereZELUpdaterEnCours = false;
     std::shared_ptr<rtl::TCriticalSection> FLockZELUpdater;
     std::unique_ptr<TCentreNotifications> FCentreNotifications;
+    std::unique_ptr<TProgressionLanceur> FProgressionTaskBar;
     // Last, so that they stop first: their end handlers and hand-offs see the manager whole.
     std::unique_ptr<TRecupererZELUpdaterThread> FRecupererZELUpdaterThread;
     std::unique_ptr<TThreadServeurPipeMAJ> FThreadServeurPipe;

@@ -78,6 +78,13 @@ void TMAJManager::ActualiserAffichage()
         ActualiserEtatInstallation();
 }
 
+void TMAJManager::ApresRecherche()
+{
+    TGlobalMAJManager::ApresRecherche();
+    if (gManager.get() == this && !FDestroyEnCours)
+        NoterRechercheTerminee();
+}
+
 void TMAJManager::FermerFichePrincipale()
 {
     TGlobalMAJManager::FermerFichePrincipale();

@@ -17,6 +17,7 @@ public:
     // ready, shows no toast, asks no password.
     void ChargerParametres() override;
     void ActualiserAffichage() override;
+    void ApresRecherche() override;
 
 protected:
     // A self-update replaces this program and reports nothing back: without a window to

@@ -44,6 +44,29 @@ bool TCentreNotifications::Montrer(const QString &Nom, const QString &Texte, con
     return true;
 }
 
+TProgressionLanceur::TProgressionLanceur(const QString &FichierBureau)
+    : FUri(QStringLiteral("application://") + FichierBureau),
+      FChemin(QStringLiteral("/com/canonical/unity/launcherentry/%1").arg(qHash(FichierBureau)))
+{
+}
+
+void TProgressionLanceur::Afficher(bool Visible, double Progression)
+{
+    if (!Visible)
+        Progression = 0;
+    if (FEnvoye && Visible == FVisible && qFuzzyCompare(1 + Progression, 1 + FProgression))
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(FChemin, QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                                     QStringLiteral("Update"));
+    signal << FUri << QVariantMap{{QStringLiteral("progress"), Progression}, {QStringLiteral("progress-visible"), Visible}};
+    // Without a session bus nothing shows it, and nothing else depends on it.
+    if (!QDBusConnection::sessionBus().send(signal))
+        return;
+    FEnvoye = true;
+    FVisible = Visible;
+    FProgression = Progression;
+}
+
 void TCentreNotifications::ActionInvoquee(uint Id, const QString &Action)
 {
     if (Id == FIdCourant && Action == QLatin1String("default") && FAuClic)

@@ -53,8 +53,12 @@ void TRecupererZELUpdaterThread::TelechargerZELUpdater()
 {
     // The program may run elevated: it is taken only from a server whose certificate the
     // client verified.
-    if (!URLServeurMAJ.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    if (!URLServeurMAJ.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        FRaisonEchec = QStringLiteral("Le serveur %1 n'est pas en HTTPS : ZELUpdater, qui peut s'exécuter en administrateur, "
+                                      "n'est récupéré que d'un serveur HTTPS ou des sources OFFLine (DIRSOURCE).")
+                           .arg(URLServeurMAJ);
         return;
+    }
     const QString md5 = QFileInfo(FCheminZELUpdater).isFile() ? CalculerMD5Fichier(FCheminZELUpdater) : QStringLiteral("vide");
     rtl::TStringList params;
     params.Add(QStringLiteral("md5=") + md5);
@@ -62,12 +66,17 @@ void TRecupererZELUpdaterThread::TelechargerZELUpdater()
     AppelerUpdateForm();
     std::unique_ptr<TWebResponse> reponse = GetWebClient().Get(URLOperationMAJ(QStringLiteral("ZELUpdater")), &params, false);
     FFichierOK = reponse && EnregistrerZELUpdater(*reponse);
+    if (!FFichierOK && FRaisonEchec.isEmpty())
+        FRaisonEchec = !reponse ? QStringLiteral("Pas de réponse du serveur.")
+                                : QStringLiteral("Réponse %1 du serveur : %2").arg(reponse->StatusCode).arg(reponse->StatusMessage);
 }
 
 bool TRecupererZELUpdaterThread::EnregistrerZELUpdater(TWebResponse &Reponse)
 {
     if (Reponse.StatusCode == 204) {
         FTailleZELUpdater = TailleFichier(FCheminZELUpdater);
+        if (FTailleZELUpdater <= 0)
+            FRaisonEchec = QStringLiteral("Le serveur dit à jour une copie absente : %1").arg(FCheminZELUpdater);
         return FTailleZELUpdater > 0;
     }
     if (Reponse.StatusCode != 200)
@@ -79,10 +88,13 @@ bool TRecupererZELUpdaterThread::EnregistrerZELUpdater(TWebResponse &Reponse)
     QDir().mkpath(QFileInfo(FCheminZELUpdater).absolutePath());
     // Created new and owner-only: nobody else may swap the program before it runs.
     QFile fichier(FCheminZELUpdater);
-    if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        FRaisonEchec = QStringLiteral("Impossible de créer %1 : %2").arg(FCheminZELUpdater, fichier.errorString());
         return false;
+    }
     const QByteArray &corps = Reponse.ContentStream.Memory();
     if (fichier.write(corps) != corps.size() || !fichier.flush()) {
+        FRaisonEchec = QStringLiteral("Impossible d'écrire %1 : %2").arg(FCheminZELUpdater, fichier.errorString());
         fichier.remove();
         return false;
     }

@@ -28,6 +28,8 @@ public:
     bool FichierOK() const { return FFichierOK; }
     // The size of the copy that the fetch left ready; checked again before it runs.
     std::int64_t TailleZELUpdater() const { return FTailleZELUpdater; }
+    // Why the fetch left no copy ready, in French; empty after a success.
+    const QString &RaisonEchec() const { return FRaisonEchec; }
 
 protected:
     void Execute() override;
@@ -42,4 +44,5 @@ private:
     bool FFichierOK = false;
     std::shared_ptr<rtl::TCriticalSection> FLock;
     std::int64_t FTailleZELUpdater = 0;
+    QString FRaisonEchec;
 };

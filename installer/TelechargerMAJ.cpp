@@ -25,8 +25,8 @@ constexpr qsizetype TailleTamponCopie = 1048576;
 
 QString VersSlash(QString texte) { return texte.replace(u'\\', u'/'); }
 
-// "Destination\Nom", as the journal names a file.
-QString NomJournal(const TFichierMAJ &f) { return f.Destination() + u'\\' + f.Nom(); }
+// "Destination\Nom", as the journal names a file; no name from the server starts a line.
+QString NomJournal(const TFichierMAJ &f) { return EchapperCaracteresControle(f.Destination() + u'\\' + f.Nom()); }
 
 std::int32_t Pourcentage(double fait, double total)
 {
@@ -87,6 +87,8 @@ bool TTelechargeMAJThread::CheminLivraisonAccepte(const QString &Destination, co
         destination = fin < 0 ? destination : destination.mid(fin + 1);
     }
     for (const QString &partie : {destination, Nom}) {
+        if (ContientCaracteresControle(partie))
+            return false;
         const QString chemin = VersSlash(partie);
         if (chemin.startsWith(QStringLiteral("//")) || (chemin.size() >= 2 && chemin[1] == u':'))
             return false;
@@ -196,6 +198,22 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
     const QString erreur = QStringLiteral("Erreur lors du téléchargement du fichier %1").arg(NomJournal(Fichier));
     const QString cible = Source ? CheminFichierSource(Code, Fichier.Nom(), FDossierCible, Fichier.Destination())
                                  : CheminFichierTemp(Code, Fichier.Nom(), FDossierCible, Fichier.Destination());
+    if (ContientCaracteresControle(Fichier.Destination()) || ContientCaracteresControle(Fichier.Nom())) {
+        EcrireJournal(ojTelechargement, false, CodeCourt, -1,
+                      erreur + QStringLiteral("\r\nChemin refusé : il contient des caractères de contrôle."));
+        ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+        return false;
+    }
+    // Checked before any computation on them.
+    if (Fichier.TailleFichier() < 0 || Fichier.TailleFichier() > TailleLivraisonMax || Fichier.TailleMorceaux() < 0
+        || Fichier.TailleMorceaux() > TailleLivraisonMax) {
+        EcrireJournal(ojTelechargement, false, CodeCourt, -1,
+                      erreur + QStringLiteral("\r\nTaille refusée : %1 octets par morceaux de %2.")
+                                   .arg(Fichier.TailleFichier())
+                                   .arg(Fichier.TailleMorceaux()));
+        ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+        return false;
+    }
     // The server's paths must not lead out of the download folder: nothing there is touched.
     if (!CheminLivraisonAccepte(Fichier.Destination(), Fichier.Nom()) || !EstSousDossier(cible, FDossierCible)) {
         EcrireJournal(ojTelechargement, false, CodeCourt, -1,
@@ -299,6 +317,12 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
                 abandon = true;
                 return;
             }
+            // More than the delivery declares: the file is wrong, no need to fetch the rest.
+            if (recus > FTailleAttendue || total > FTailleAttendue) {
+                FTropRecu = true;
+                abandon = true;
+                return;
+            }
             if (FAvancementFichierEnCoursDL >= 0 && total > 0) {
                 ChangerAvancement(FAvancementFichierEnCoursDL, Pourcentage(double(recus), double(total)));
                 // Each refresh waits for the main thread: a few a second show the progress,
@@ -311,6 +335,8 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
                 }
             }
         });
+        FTailleAttendue = Fichier.TailleFichier();
+        FTropRecu = false;
         bool ok = false;
         rtl::TMemoryStream flux;
         try {
@@ -320,6 +346,12 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
         }
         client.SetOnReceiveData(nullptr);
         FAvancementFichierEnCoursDL = -1;
+        if (ok && flux.Memory().size() > Fichier.TailleFichier())
+            FTropRecu = true;
+        if (FTropRecu) {
+            ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+            return false;
+        }
         if (ok) {
             ChangerAvancement(Index, 100);
             Octets = flux.Memory();
@@ -336,9 +368,12 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
         return false;
     }
-    Octets.reserve(qsizetype(std::min<std::int64_t>(Fichier.TailleFichier(), 64 * TailleTamponCopie)));
+    const std::int64_t taille = Fichier.TailleFichier();
+    Octets.reserve(qsizetype(std::min<std::int64_t>(taille, 64 * TailleTamponCopie)));
+    // Sizes are bounded by TailleLivraisonMax (PreparerFichier): no product below overflows.
+    const std::int64_t nombre = taille / morceau + (taille % morceau != 0 ? 1 : 0);
     std::int64_t numero = 0;
-    while (numero * morceau < Fichier.TailleFichier() && !Terminated()) {
+    while (numero < nombre && !Terminated()) {
         AppelerUpdateForm();
         rtl::TStringList params;
         params.Add(QStringLiteral("ID=") + QString::number(Fichier.IdFichier()));
@@ -350,6 +385,11 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
                 return false;
             }
             const QByteArray &corps = reponse->ContentStream.Memory();
+            if (corps.size() > taille - Octets.size()) {
+                // More bytes than declared: the delivery is wrong, the file fails at once.
+                ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+                return false;
+            }
             for (qsizetype pos = 0; pos < corps.size(); pos += TailleTamponCopie)
                 Octets.append(corps.constData() + pos, std::min(TailleTamponCopie, corps.size() - pos));
         } catch (...) {
@@ -357,9 +397,9 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
             return false;
         }
         ++numero;
-        ChangerAvancement(Index, Pourcentage(double(numero * morceau), double(Fichier.TailleFichier())));
+        ChangerAvancement(Index, Pourcentage(double(numero) * double(morceau), double(taille)));
     }
-    return numero * morceau >= Fichier.TailleFichier();
+    return numero >= nombre;
 }
 
 void TTelechargeMAJThread::CopierFichiersOffLine(int Index)

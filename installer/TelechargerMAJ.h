@@ -53,5 +53,7 @@ private:
     bool FUtiliserTemp;
     rtl::TCriticalSection FLock;
     int FAvancementFichierEnCoursDL = -1; // product whose progress a content download moves
+    std::int64_t FTailleAttendue = 0;      // the declared size of the content being fetched
+    bool FTropRecu = false;                // it sent more than that
     std::chrono::steady_clock::time_point FDernierRafraichissement; // across files: a refresh waits for the main thread
 };

@@ -219,6 +219,8 @@ void TRecuperationInfoMAJThread::RechercherEnLigne()
                 miseAJour = TMiseAJour::FromJson(reponse->Body.Text());
                 if (!miseAJour)
                     raison = QStringLiteral("réponse vide du serveur");
+                else if (raison = VerifierTaillesLivraison(*miseAJour); !raison.isEmpty())
+                    miseAJour.reset();
             } catch (const rtl::Exception &e) {
                 raison = QStringLiteral("réponse du serveur illisible (") + e.Message() + u')';
             }
@@ -297,6 +299,8 @@ void TRecuperationInfoMAJThread::RechercherOffLine()
                 miseAJour = ChargerMiseAJour(source);
                 if (!miseAJour)
                     raison = QStringLiteral("fichier vide : ") + source;
+                else if (raison = VerifierTaillesLivraison(*miseAJour); !raison.isEmpty())
+                    miseAJour.reset();
             } catch (const rtl::Exception &e) {
                 raison = e.Message();
             }

@@ -4,6 +4,8 @@
 #include "foundation/GlobalDialogues.h"
 #include "foundation/GlobalProcessus.h"
 #include "foundation/GlobalTypes.h"
+#include "foundation/GlobalTraces.h"
+#include "installer/DefJournalMAJ.h"
 #include "installer/General.h"
 #include "installer/MiseAJourManager.h"
 #include "platform/rtl/Application.h"
@@ -48,7 +50,10 @@ int Executer()
         return 0;
     }
     application.SetTitle(TitreInstall);
+    InitialiserTraces();
     InitialiserInstallation();
+    for (const QString &inconnu : ParametresInconnus())
+        std::fprintf(stderr, "ZELSuiteInstall : paramètre inconnu ignoré : %s\n", inconnu.toLocal8Bit().constData());
 
     if (!StructInfos.InfosParams.VerySilent) {
         std::fputs("ZELSuiteInstall : les fenêtres de l'assistant et du mode SILENT ne sont pas encore disponibles ; "
@@ -58,7 +63,7 @@ int Executer()
     }
     // Nothing is shown in this mode: what the exception box would say goes to the trace
     // and the journal.
-    application.OnException = JournaliserExceptionSilencieuse;
+    PreparerExecutionSilencieuse();
     if (!VerifierPrerequisInstallation()) {
         application.Terminate();
         return CodeSortieInstallation();
@@ -83,6 +88,12 @@ int main(int argc, char **argv)
         code = 1;
     }
     LibererMAJManager();
+    if (code != 0 && code != 2 && StructInfos.InfosParams.VerySilent) {
+        const QString raison = RaisonEchecInstallation().isEmpty() ? QStringLiteral("Échec de l'installation")
+                                                                   : RaisonEchecInstallation();
+        std::fprintf(stderr, "ZELSuiteInstall : %s (journal : %s)\n", raison.toLocal8Bit().constData(),
+                     FichierJournal.toLocal8Bit().constData());
+    }
     rtl::Application().Shutdown();
     return code;
 }

@@ -14,6 +14,25 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+constexpr std::array<char16_t, 256> kDecode = [] {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
+    return table;
+}();
+
+// The byte of every UTF-16 code unit; 0 where the code page has none (U+0000, the one
+// unit whose byte is 0, never reaches the table).
+constexpr std::array<unsigned char, 0x10000> kEncode = [] {
+    std::array<unsigned char, 0x10000> table{};
+    for (int b = 1; b < 256; ++b)
+        table[kDecode[b]] = static_cast<unsigned char>(b);
+    return table;
+}();
+
+constexpr bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
 QString DecodeUtf16(const char *data, qsizetype size, bool bigEndian)
 {
     QString text(size / 2, Qt::Uninitialized);
@@ -39,28 +58,33 @@ QByteArray EncodeUtf16(const QString &text, bool bigEndian)
 
 int AnsiByteOf(char16_t unit)
 {
-    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
-        return unit;
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == unit)
-            return 0x80 + i;
-    return -1;
+    if (unit == 0)
+        return 0;
+    const unsigned char b = kEncode[unit];
+    return b ? b : -1;
 }
 
 QByteArray AnsiEncode(const QString &text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            bytes.append('?');
-            ++i;
+    const qsizetype size = text.size();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i];
+        if (u < 0x80) {
+            *out++ = char(u);
             continue;
         }
-        const int b = AnsiByteOf(c.unicode());
-        bytes.append(b < 0 ? '?' : char(b));
+        unsigned char b = kEncode[u];
+        if (b == 0) {
+            b = '?';
+            if (IsHighSurrogate(u) && i + 1 < size && IsLowSurrogate(in[i + 1]))
+                ++i; // one mark for the whole pair
+        }
+        *out++ = char(b);
     }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 
@@ -68,10 +92,9 @@ QString AnsiDecode(const QByteArray &bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
-    }
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = kDecode[in[i]];
     return text;
 }
 

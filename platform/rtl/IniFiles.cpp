@@ -7,6 +7,8 @@
 #include "platform/rtl/StringList.h"
 
 #include <QFileInfo>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <limits>
 
 namespace rtl {
@@ -14,20 +16,29 @@ namespace rtl {
 namespace {
 
 
-QString Folded(const QString &name)
+// The name folded into `buffer`, or into `slow` when it holds more than Latin-1. Nearly
+// every name is Latin-1: folded without the Unicode tables (the micro sign, which folds to
+// a Greek letter, and the rest of Unicode go through them).
+constexpr bool NeedsUnicodeFolding(char16_t c) { return c >= 0x100 || c == 0xB5; }
+
+constexpr char16_t FoldLatin1(char16_t c)
 {
-    // Nearly every name is Latin-1: folded without the Unicode tables (the micro sign,
-    // which folds to a Greek letter, and the rest of Unicode go through them).
-    QString folded(name.size(), Qt::Uninitialized);
-    QChar *out = folded.data();
+    const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    return upper ? char16_t(c + 32) : c;
+}
+
+QStringView FoldedView(const QString &name, QVarLengthArray<char16_t, 128> &buffer, QString &slow)
+{
+    buffer.resize(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
-        if (c >= 0x100 || c == 0xB5)
-            return name.toCaseFolded();
-        const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
-        out[i] = QChar(upper ? char16_t(c + 32) : c);
+        if (NeedsUnicodeFolding(c)) {
+            slow = name.toCaseFolded();
+            return slow;
+        }
+        buffer[i] = FoldLatin1(c);
     }
-    return folded;
+    return QStringView(buffer.constData(), buffer.size());
 }
 
 QStringList SplitLines(const QString &text)
@@ -45,6 +56,24 @@ QString JoinLines(const QStringList &lines)
     return text;
 }
 
+// Removes the erased items, keeping the order; gives each old position's new one.
+template <class T>
+QList<int> DropErased(QList<T> &items)
+{
+    QList<int> moved(items.size(), -1);
+    int kept = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].erased)
+            continue;
+        moved[i] = kept;
+        if (kept != i)
+            items[kept] = std::move(items[i]);
+        ++kept;
+    }
+    items.resize(kept);
+    return moved;
+}
+
 // Replaces a caller's list with one change notification.
 void Fill(TStrings &list, const QStringList &items)
 {
@@ -55,6 +84,34 @@ void Fill(TStrings &list, const QStringList &items)
 }
 
 } // namespace
+
+bool operator==(const TCaseBlindName &a, const TCaseBlindName &b)
+{
+    // Folded as they are compared, so that names differing early (the other keys met on
+    // the way to a hash slot) cost little.
+    const qsizetype size = std::min(a.name.size(), b.name.size());
+    const QChar *pa = a.name.constData(), *pb = b.name.constData();
+    qsizetype i = 0;
+    for (; i < size; ++i) {
+        const char16_t ca = pa[i].unicode(), cb = pb[i].unicode();
+        if (NeedsUnicodeFolding(ca) || NeedsUnicodeFolding(cb))
+            break;
+        if (FoldLatin1(ca) != FoldLatin1(cb))
+            return false;
+    }
+    if (i == size && a.name.size() == b.name.size())
+        return true;
+    QVarLengthArray<char16_t, 128> bufferA, bufferB;
+    QString slowA, slowB;
+    return FoldedView(a.name, bufferA, slowA) == FoldedView(b.name, bufferB, slowB);
+}
+
+size_t qHash(const TCaseBlindName &key, size_t seed)
+{
+    QVarLengthArray<char16_t, 128> buffer;
+    QString slow;
+    return qHash(FoldedView(key.name, buffer, slow), seed);
+}
 
 // ---------------------------------------------------------------- TCustomIniFile
 
@@ -107,10 +164,47 @@ bool TCustomIniFile::ValueExists(const QString &section, const QString &ident)
 void TMemIniFile::Section::Reindex()
 {
     index.clear();
-    // Backwards, so that the first of repeated keys is the one found.
-    for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].hasValue)
-            index.insert(Folded(lines[i].key), i);
+    // Backwards, so that the first of repeated keys is the one found and each repeat
+    // links to the next.
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        Line &line = lines[i];
+        if (!line.hasValue || line.erased)
+            continue;
+        const TCaseBlindName key{line.key};
+        const auto found = index.find(key);
+        if (found == index.end()) {
+            line.next = -1;
+            index.insert(key, i);
+        } else {
+            line.next = *found;
+            *found = i;
+        }
+    }
+}
+
+void TMemIniFile::Section::RemoveLine(QHash<TCaseBlindName, int>::iterator found)
+{
+    Line &line = lines[*found];
+    if (line.next >= 0)
+        *found = line.next; // a repeat of the key now shows
+    else
+        index.erase(found);
+    line = Line{QString(), QString(), false, true, -1};
+    if (++erasedLines * 2 > lines.size())
+        Compact();
+}
+
+void TMemIniFile::Section::Compact()
+{
+    // Only the first line of a key is ever removed, so links and the index point at kept
+    // lines: renumbered, not rebuilt.
+    const QList<int> moved = DropErased(lines);
+    for (Line &line : lines)
+        if (line.next >= 0)
+            line.next = moved[line.next];
+    for (int &position : index)
+        position = moved[position];
+    erasedLines = 0;
 }
 
 TMemIniFile::TMemIniFile(const QString &fileName, TEncoding encoding) : TCustomIniFile(fileName), fEncoding(encoding)
@@ -133,7 +227,7 @@ void TMemIniFile::LoadFile()
 
 TMemIniFile::Section *TMemIniFile::Find(const QString &section)
 {
-    const int i = fIndex.value(Folded(section), -1);
+    const int i = fIndex.value(TCaseBlindName{section}, -1);
     return i >= 0 ? &fSections[i] : nullptr;
 }
 
@@ -142,7 +236,7 @@ const TMemIniFile::Line *TMemIniFile::FindLine(const QString &section, const QSt
     const Section *s = Find(section);
     if (!s)
         return nullptr;
-    const int i = s->index.value(Folded(ident), -1);
+    const int i = s->index.value(TCaseBlindName{ident}, -1);
     return i >= 0 ? &s->lines[i] : nullptr;
 }
 
@@ -156,11 +250,11 @@ void TMemIniFile::WriteString(const QString &section, const QString &ident, cons
 {
     Section *s = Find(section);
     if (!s) {
-        fIndex.insert(Folded(section), int(fSections.size()));
+        fIndex.insert(TCaseBlindName{section}, int(fSections.size()));
         fSections.append(Section{section, {}, {}});
         s = &fSections.last();
     }
-    const QString key = Folded(ident);
+    const TCaseBlindName key{ident};
     const int i = s->index.value(key, -1);
     if (i >= 0) {
         s->lines[i].key = ident;
@@ -185,7 +279,8 @@ void TMemIniFile::ReadSections(TStrings &sections)
 {
     QStringList items;
     for (const Section &s : fSections)
-        items.append(s.name);
+        if (!s.erased)
+            items.append(s.name);
     Fill(sections, items);
 }
 
@@ -205,13 +300,19 @@ bool TMemIniFile::ValueExists(const QString &section, const QString &ident) { re
 
 void TMemIniFile::EraseSection(const QString &section)
 {
-    const int i = fIndex.value(Folded(section), -1);
-    if (i < 0)
+    const auto found = fIndex.find(TCaseBlindName{section});
+    if (found == fIndex.end())
         return;
-    fSections.removeAt(i);
-    fIndex.clear();
-    for (int j = 0; j < fSections.size(); ++j)
-        fIndex.insert(Folded(fSections[j].name), j);
+    const int i = *found;
+    fIndex.erase(found);
+    fSections[i] = Section{};
+    fSections[i].erased = true;
+    if (++fErasedSections * 2 <= fSections.size())
+        return;
+    const QList<int> moved = DropErased(fSections);
+    for (int &position : fIndex)
+        position = moved[position];
+    fErasedSections = 0;
 }
 
 void TMemIniFile::DeleteKey(const QString &section, const QString &ident)
@@ -219,11 +320,9 @@ void TMemIniFile::DeleteKey(const QString &section, const QString &ident)
     Section *s = Find(section);
     if (!s)
         return;
-    const int i = s->index.value(Folded(ident), -1);
-    if (i < 0)
-        return;
-    s->lines.removeAt(i);
-    s->Reindex();
+    const auto found = s->index.find(TCaseBlindName{ident});
+    if (found != s->index.end())
+        s->RemoveLine(found);
 }
 
 void TMemIniFile::UpdateFile()
@@ -237,15 +336,19 @@ void TMemIniFile::Clear()
 {
     fSections.clear();
     fIndex.clear();
+    fErasedSections = 0;
 }
 
 void TMemIniFile::GetStrings(TStrings &list) const
 {
     QStringList items;
     for (const Section &s : fSections) {
+        if (s.erased)
+            continue;
         items.append(u'[' + s.name + u']');
         for (const Line &line : s.lines)
-            items.append(line.hasValue ? line.key + u'=' + line.value : line.key);
+            if (!line.erased)
+                items.append(line.hasValue ? line.key + u'=' + line.value : line.key);
         items.append(QString());
     }
     Fill(list, items);
@@ -264,10 +367,14 @@ QString TMemIniFile::Text() const
     QString text;
     text.reserve(size);
     for (const Section &s : fSections) {
+        if (s.erased)
+            continue;
         text += u'[';
         text += s.name;
         text += QLatin1String("]\r\n");
         for (const Line &line : s.lines) {
+            if (line.erased)
+                continue;
             text += line.key;
             if (line.hasValue) {
                 text += u'=';
@@ -308,7 +415,7 @@ void TMemIniFile::AddLine(QStringView raw, Section *&current)
         return;
     if (line.startsWith(u'[') && line.endsWith(u']')) {
         const QString name = TrimView(line.sliced(1, line.size() - 2)).toString();
-        const QString folded = Folded(name);
+        const TCaseBlindName folded{name};
         if (fIndex.contains(folded)) {
             current = nullptr; // a repeated section is read once
         } else {

@@ -14,6 +14,14 @@ namespace rtl {
 class TStream;
 class TStrings;
 
+// A section or key name as written, hashed and compared without regard to case, so that
+// lookups make no folded copy.
+struct TCaseBlindName {
+    QString name;
+};
+bool operator==(const TCaseBlindName &a, const TCaseBlindName &b);
+size_t qHash(const TCaseBlindName &key, size_t seed = 0);
+
 class TCustomIniFile {
 public:
     explicit TCustomIniFile(const QString &fileName) : fFileName(fileName) {}
@@ -89,16 +97,24 @@ public:
     void SetEncoding(TEncoding encoding) { fEncoding = encoding; }
 
 private:
+    // Removals leave erased entries that the next compaction drops, once they are half
+    // of their list: deleting every key or section one by one stays linear.
     struct Line {
         QString key;   // for a line without "=", the whole line
         QString value;
         bool hasValue = true;
+        bool erased = false;
+        int next = -1; // the next line repeating this key
     };
     struct Section {
         QString name;
         QList<Line> lines;
-        QHash<QString, int> index; // folded key -> first line with that key
+        QHash<TCaseBlindName, int> index; // key -> first line with that key
+        int erasedLines = 0;
+        bool erased = false;
         void Reindex();
+        void RemoveLine(QHash<TCaseBlindName, int>::iterator found); // `found` in `index`
+        void Compact();
     };
     Section *Find(const QString &section);
     const Line *FindLine(const QString &section, const QString &ident);
@@ -107,7 +123,8 @@ private:
     void AddLine(QStringView raw, Section *&current);
 
     QList<Section> fSections;
-    QHash<QString, int> fIndex; // folded section name -> position
+    QHash<TCaseBlindName, int> fIndex; // section name -> position
+    int fErasedSections = 0;
     TEncoding fEncoding;
 };
 

@@ -11,7 +11,10 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcThread, "zel.rtl.thread")
-}
+
+std::mutex gUncaughtMutex;
+std::function<void(const QString &)> gUncaught;
+} // namespace
 
 namespace rtl {
 
@@ -110,10 +113,24 @@ void TThread::Run()
     auto keep = [&](std::exception_ptr error) {
         const QString message = MessageOf(error);
         qCWarning(lcThread) << "exception in a thread:" << message;
-        std::lock_guard lock(state->errorMutex);
-        if (!state->fatal) {
-            state->fatal = error;
-            state->fatalMessage = message;
+        {
+            std::lock_guard lock(state->errorMutex);
+            if (!state->fatal) {
+                state->fatal = error;
+                state->fatalMessage = message;
+            }
+        }
+        std::function<void(const QString &)> handler;
+        {
+            std::lock_guard lock(gUncaughtMutex);
+            handler = gUncaught;
+        }
+        if (handler) {
+            try {
+                handler(message);
+            } catch (...) {
+                qCWarning(lcThread) << "uncaught-exception handler failed";
+            }
         }
     };
     try {
@@ -133,6 +150,12 @@ void TThread::Run()
     // From here on only the shared state: the owner may delete the object at once.
     state->done = true;
     WakeWaiters();
+}
+
+void TThread::SetUncaughtHandler(std::function<void(const QString &)> handler)
+{
+    std::lock_guard lock(gUncaughtMutex);
+    gUncaught = std::move(handler);
 }
 
 void TThread::Terminate()

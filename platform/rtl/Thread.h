@@ -85,6 +85,11 @@ public:
     // The thread's name in debuggers and `ps -L` (at most 15 bytes are kept).
     static void NameThreadForDebugging(const QString &name);
 
+    // Process-wide: called on the failing thread with the text of every exception that
+    // escapes an Execute or an end handler, after it is kept as FatalException. Unset by
+    // default; a program that must not carry on after such a failure sets it.
+    static void SetUncaughtHandler(std::function<void(const QString &)> handler);
+
 protected:
     virtual void Execute() = 0;
     // Runs OnTerminate on the main thread; overrides call the base.

@@ -4,17 +4,79 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/DC.h"
-#include "platform/vcl/WidgetBackend.h"
+#include "platform/vcl/WindowSystem.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <unordered_map>
 
 namespace vcl {
+
+// The window's message target: the HWND that posted messages and timers reach, dropped
+// with the handle.
+class TWindowTarget : public rtl::TMessageTarget {
+public:
+    explicit TWindowTarget(TWinControl *control) : fControl(control) {}
+    void WndProc(TMessage &m) override
+    {
+        // A copy: the handler may free the control, and this procedure with it.
+        const TWndMethod proc = fControl->WindowProc;
+        proc(m);
+    }
+
+private:
+    TWinControl *fControl;
+};
+
+// The canvas of a control: a window DC taken when it is first drawn on outside a paint
+// event (graphic controls use their parent's window).
+class TControlCanvas : public TCanvas {
+public:
+    explicit TControlCanvas(TControl *control) : fControl(control) {}
+    ~TControlCanvas() override { FreeHandle(); }
+    void FreeHandle()
+    {
+        if (fOwnDC && HandleAllocated() && Handle() == fOwnDC.get())
+            SetHandle(nullptr);
+        fOwnDC.reset();
+    }
+
+protected:
+    void CreateHandle() override
+    {
+        TWinControl *window = fControl->WindowedSelf();
+        if (!window)
+            return;
+        fOwnDC = window->PlatformWindow()->CreateDC(false);
+        if (!fControl->IsWindowed()) {
+            MoveWindowOrg(fOwnDC.get(), fControl->Left(), fControl->Top());
+            IntersectClipRect(fOwnDC.get(), 0, 0, fControl->Width(), fControl->Height());
+        }
+        SetHandle(fOwnDC.get());
+    }
+
+private:
+    TControl *fControl;
+    std::unique_ptr<TDC> fOwnDC;
+};
 
 namespace {
 
 TControl *gCaptureControl = nullptr;
 TTickSource gTickSource;
+std::unordered_map<HWND, TWinControl *> gHandles;
+TControl *gMouseControl = nullptr;
+TPoint gCursorPos;
+TShiftState gShift;
+THintMouseHook gHintMouse = nullptr;
+TCancelHintHook gCancelHint = nullptr;
+TDestroyedHook gDestroyed = nullptr;
+
+void HintMouseMessage(TControl *control, TMessage &m)
+{
+    if (gHintMouse)
+        gHintMouse(control, m);
+}
 
 int Scale(int v, int m, int d) { return MulDiv(v, m, d); }
 
@@ -162,7 +224,10 @@ TControl::TControl(rtl::TComponent *owner) : rtl::TComponent(owner)
 TControl::~TControl()
 {
     fFont.OnChange = nullptr;
-    backend::ControlDestroyed(this);
+    if (gMouseControl == this)
+        gMouseControl = nullptr;
+    if (gDestroyed)
+        gDestroyed(this);
     if (gCaptureControl == this)
         SetCaptureControl(nullptr);
     if (fParent)
@@ -222,7 +287,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
         if (moved)
             Perform(WM_MOVE, 0, MAKELPARAM(fLeft, fTop));
         if (sized)
-            Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(), ClientHeight()));
+            Perform(WM_SIZE, static_cast<TWinControl *>(this)->SizeKind(), MAKELPARAM(ClientWidth(), ClientHeight()));
     }
     RequestAlign();
     if (sized && !IsWindowed() && !HasState(rtl::csLoading))
@@ -395,6 +460,13 @@ void TControl::SetVisible(bool v)
     RequestAlign();
 }
 
+void TControl::Show()
+{
+    SetVisible(true);
+    if (IsWindowed() && !fParent)
+        static_cast<TWinControl *>(this)->UpdateShowing();
+}
+
 void TControl::SetEnabled(bool v)
 {
     if (Change(fEnabled, v))
@@ -504,16 +576,16 @@ void TControl::WndProc(TMessage &m)
         }
         switch (m.Msg) {
         case WM_MOUSEMOVE:
-            backend::HintMouseMessage(this, m);
+            HintMouseMessage(this, m);
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            backend::CancelHintOnInput();
+            CancelHintOnInput();
             fControlState |= csLButtonDown;
             break;
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            backend::CancelHintOnInput();
+            CancelHintOnInput();
             break;
         case WM_LBUTTONUP:
             fControlState &= ~TControlState(csLButtonDown);
@@ -720,14 +792,16 @@ void TControl::Repaint()
 
 void TControl::BringToFront()
 {
-    if (!fParent)
+    if (!fParent) {
+        if (IsWindowed())
+            static_cast<TWinControl *>(this)->PlatformWindow()->Raise();
         return;
+    }
     auto &list = fParent->fControls;
     list.removeOne(this);
     list.append(this);
     if (IsWindowed()) {
-        if (TWindowHandle *h = static_cast<TWinControl *>(this)->WindowHandle())
-            h->Raise();
+        static_cast<TWinControl *>(this)->PlatformWindow()->Raise();
     }
     Invalidate();
 }
@@ -740,8 +814,7 @@ void TControl::SendToBack()
     list.removeOne(this);
     list.prepend(this);
     if (IsWindowed()) {
-        if (TWindowHandle *h = static_cast<TWinControl *>(this)->WindowHandle())
-            h->Lower();
+        static_cast<TWinControl *>(this)->PlatformWindow()->Lower();
     }
     Invalidate();
 }
@@ -812,7 +885,7 @@ void TGraphicControl::Dispatch(TMessage &m)
 // --- TWinControl ---------------------------------------------------------------------------
 
 TWinControl::TWinControl(rtl::TComponent *owner)
-    : TControl(owner), fWindow(std::make_unique<TWindowHandle>(this))
+    : TControl(owner), fTarget(std::make_unique<TWindowTarget>(this)), fWindow(WindowSystem().CreateWindow(this))
 {
     fPadding.OnChange = [this] { Realign(); };
     UpdateFrame();
@@ -830,6 +903,7 @@ TWinControl::~TWinControl()
     }
     DestroyHandle();
     fWindow.reset();
+    fTarget.reset();
 }
 
 bool TWinControl::ContainsControl(const TControl *c) const
@@ -934,12 +1008,17 @@ void TWinControl::NotifyControls(UINT msg)
 HWND TWinControl::Handle()
 {
     HandleNeeded();
-    return fWindow->HandleIfAllocated();
+    return HandleIfAllocated();
 }
 
 bool TWinControl::HandleAllocated() const
 {
-    return fWindow && fWindow->HandleAllocated();
+    return fTarget && fTarget->HandleAllocated();
+}
+
+HWND TWinControl::HandleIfAllocated() const
+{
+    return fTarget ? fTarget->HandleIfAllocated() : 0;
 }
 
 void TWinControl::HandleNeeded()
@@ -979,7 +1058,7 @@ void TWinControl::CreateParams(TCreateParams &params)
     if (!fEnabled)
         params.Style |= WS_DISABLED;
     if (fParent)
-        params.WndParent = fParent->HandleAllocated() ? fParent->WindowHandle()->HandleIfAllocated() : 0;
+        params.WndParent = fParent->HandleIfAllocated();
     else
         params.Style = WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     params.X = Left();
@@ -993,7 +1072,10 @@ void TWinControl::CreateParams(TCreateParams &params)
 
 void TWinControl::CreateWnd()
 {
-    fWindow->AllocateWindow();
+    if (!fTarget->HandleAllocated()) {
+        gHandles[fTarget->AllocateHandle()] = this;
+        fWindow->HandleChanged();
+    }
     const bool hadV = fVScroll.Visible, hadH = fHScroll.Visible;
     CreateParams(fParams);
     // Bars a window was made with; bars shown later keep their style bit.
@@ -1003,8 +1085,7 @@ void TWinControl::CreateWnd()
         fParams.Style |= WS_HSCROLL;
     fVScroll.Visible = fParams.Style & WS_VSCROLL;
     fHScroll.Visible = fParams.Style & WS_HSCROLL;
-    if (!fParent)
-        fWindow->SetTopLevelStyle(fParams.Style, fParams.ExStyle, fParams.Style & WS_POPUP);
+    ApplyTopLevelStyle();
     fWindow->SetTitle(fParams.Caption);
     fWindow->SetEnabled(fEnabled);
     UpdateFrame();
@@ -1014,6 +1095,28 @@ void TWinControl::CreateWnd()
 
 void TWinControl::DestroyWnd()
 {
+}
+
+void TWinControl::ApplyTopLevelStyle()
+{
+    if (fParent)
+        return;
+    TWinControl *owner = FindControl(fParams.WndParent);
+    fWindow->SetTopLevelStyle(fParams.Style, fParams.ExStyle, owner && owner != this ? owner->PlatformWindow() : nullptr);
+}
+
+void TWinControl::SetWindowStyles(DWORD style, DWORD exStyle)
+{
+    fParams.Style = style & ~(WS_VISIBLE | WS_DISABLED);
+    fParams.ExStyle = exStyle;
+    if (!HandleAllocated())
+        return;
+    ApplyTopLevelStyle();
+    const TRect before = fClientInWindow;
+    UpdateFrame();
+    fWindow->InvalidateFrame();
+    if (before.Width() != fClientInWindow.Width() || before.Height() != fClientInWindow.Height())
+        Perform(WM_SIZE, SizeKind(), MAKELPARAM(ClientWidth(), ClientHeight()));
 }
 
 void TWinControl::DestroyHandle()
@@ -1031,7 +1134,9 @@ void TWinControl::DestroyHandle()
     }
     if (gCaptureControl && ContainsControl(gCaptureControl))
         SetCaptureControl(nullptr);
-    fWindow->ReleaseWindow();
+    gHandles.erase(fTarget->HandleIfAllocated());
+    fTarget->DestroyHandle();
+    fWindow->HandleChanged();
     fWindow->SetVisible(false);
     fControlState &= ~TControlState(csDestroyingHandle);
 }
@@ -1295,6 +1400,10 @@ void TWinControl::ChangeScale(int m, int d, bool isDpiChange)
         fPadding.ChangeScale(m, d);
         TControl::ChangeScale(m, d, isDpiChange);
         UpdateFrame();
+        // The children were scaled before this window: their anchors keep the distances
+        // they now have from the scaled edges.
+        for (TControl *c : QList<TControl *>(fControls))
+            c->UpdateAnchorRules();
     } catch (...) {
         EnableAlign();
         throw;
@@ -1341,7 +1450,7 @@ bool TWinControl::CanFocus() const
 
 bool TWinControl::Focused() const
 {
-    return fWindow && fWindow->HandleAllocated() && backend::FocusedWindow() == this;
+    return HandleAllocated() && WindowSystem().FocusedWindow() == this;
 }
 
 void TWinControl::SetFocus()
@@ -1483,7 +1592,7 @@ bool TWinControl::IsControlMouseMsg(TMessage &m)
 {
     TControl *target = nullptr;
     const TPoint p = PointFromLParam(m.LParam);
-    if (GetCapture() == fWindow->HandleIfAllocated() && gCaptureControl) {
+    if (GetCapture() == HandleIfAllocated() && gCaptureControl) {
         if (gCaptureControl != this && gCaptureControl->Parent() == this && !gCaptureControl->IsWindowed())
             target = gCaptureControl;
     } else if (!gCaptureControl) {
@@ -1499,7 +1608,14 @@ void TWinControl::Dispatch(TMessage &m)
 {
     switch (m.Msg) {
     case WM_PAINT: WMPaint(m); return;
+    case WM_PRINTCLIENT:
+        if (m.LParam & PRF_ERASEBKGND)
+            Perform(WM_ERASEBKGND, m.WParam, 0);
+        if (m.WParam)
+            PaintHandler(reinterpret_cast<HDC>(m.WParam));
+        return;
     case WM_ERASEBKGND: WMEraseBkgnd(m); return;
+    case WM_WINDOWPOSCHANGED: WMWindowPosChanged(m); return;
     case WM_SIZE:
         Realign();
         if (!HasState(rtl::csLoading))
@@ -1596,7 +1712,7 @@ void TWinControl::DefaultHandler(TMessage &m)
         const TRect client = fClientInWindow;
         if (client == window)
             return;
-        std::unique_ptr<TDC> dc = GetWindowDC(fWindow->HandleIfAllocated());
+        std::unique_ptr<TDC> dc = GetWindowDC(HandleIfAllocated());
         if (!dc)
             return;
         ExcludeClipRect(dc.get(), client.Left, client.Top, client.Right, client.Bottom);
@@ -1624,6 +1740,9 @@ void TWinControl::DefaultHandler(TMessage &m)
     }
     case WM_GETDLGCODE:
         m.Result = 0;
+        return;
+    case WM_SYSCOMMAND:
+        WMSysCommand(m);
         return;
     case WM_CLOSE:
         DestroyHandle();
@@ -1693,9 +1812,73 @@ void TWinControl::WMPaint(TMessage &m)
 void TWinControl::WMEraseBkgnd(TMessage &m)
 {
     HDC dc = reinterpret_cast<HDC>(m.WParam);
-    if (dc)
+    if (!dc) {
+        m.Result = 1;
+        return;
+    }
+    // Client widgets paint opaque: what shows through a parent-background window is the
+    // parent's painting, made here under the window's own (not for csOpaque windows, which
+    // cover their whole client area).
+    if (ParentBackground() && fParent && !ControlStyle().testFlag(csOpaque)) {
+        const int saved = SaveDC(dc);
+        const TPoint at = ClientToParent({0, 0});
+        MoveWindowOrg(dc, -at.X, -at.Y);
+        try {
+            fParent->Perform(WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
+        } catch (...) {
+            RestoreDC(dc, saved);
+            throw;
+        }
+        RestoreDC(dc, saved);
+    } else {
         FillRect(dc, ClientRect(), SolidBrush(COLORREF(ColorToRGB(Color()))));
+    }
     m.Result = 1;
+}
+
+void TWinControl::WMWindowPosChanged(TMessage &m)
+{
+    // The window system moved or sized the window: the model follows, sending WM_MOVE and
+    // WM_SIZE and realigning; the widgets are already there, so nothing is pushed back.
+    const auto *pos = reinterpret_cast<const WINDOWPOS *>(m.LParam);
+    if (!pos)
+        return;
+    int left = Left(), top = Top(), width = Width(), height = Height();
+    if (!(pos->flags & SWP_NOMOVE)) {
+        left = pos->x;
+        top = pos->y;
+    }
+    if (!(pos->flags & SWP_NOSIZE)) {
+        width = pos->cx;
+        height = pos->cy;
+    }
+    SetBounds(left, top, width, height);
+}
+
+void TWinControl::WMSysCommand(TMessage &m)
+{
+    switch (m.WParam & 0xFFF0) {
+    case SC_MOVE:
+        // The window system moves the window with the mouse; the move comes back as
+        // WM_WINDOWPOSCHANGED.
+        if (!fParent)
+            fWindow->StartSystemMove();
+        return;
+    case SC_MINIMIZE:
+        fWindow->SetShowState(TShowState::Minimized);
+        return;
+    case SC_MAXIMIZE:
+        fWindow->SetShowState(TShowState::Maximized);
+        return;
+    case SC_RESTORE:
+        fWindow->SetShowState(TShowState::Normal);
+        return;
+    case SC_CLOSE:
+        Perform(WM_CLOSE);
+        return;
+    default:
+        m.Result = 0;
+    }
 }
 
 void TWinControl::PaintHandler(HDC dc)
@@ -1803,7 +1986,68 @@ void TCustomControl::PaintWindow(HDC dc)
 
 TWinControl *FindControl(HWND window)
 {
-    return backend::ControlOfHandle(window);
+    if (window == 0)
+        return nullptr;
+    auto it = gHandles.find(window);
+    return it == gHandles.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<TDC> GetDC(HWND window)
+{
+    TWinControl *c = FindControl(window);
+    return c ? c->PlatformWindow()->CreateDC(false) : nullptr;
+}
+
+std::unique_ptr<TDC> GetWindowDC(HWND window)
+{
+    TWinControl *c = FindControl(window);
+    return c ? c->PlatformWindow()->CreateDC(true) : nullptr;
+}
+
+TShiftState GetShiftState()
+{
+    return gShift;
+}
+
+TPoint GetCursorPos()
+{
+    return gCursorPos;
+}
+
+void SetLastInput(TPoint screenPos, TShiftState shift)
+{
+    gCursorPos = screenPos;
+    gShift = shift;
+}
+
+void UpdateMouseControl(TPoint screenPos)
+{
+    TControl *now = FindDragTarget(screenPos, true);
+    if (now == gMouseControl)
+        return;
+    TControl *old = gMouseControl;
+    gMouseControl = now;
+    if (old)
+        old->Perform(CM_MOUSELEAVE);
+    if (now && gMouseControl == now)
+        now->Perform(CM_MOUSEENTER);
+}
+
+void CancelHintOnInput()
+{
+    if (gCancelHint)
+        gCancelHint();
+}
+
+void SetHintHooks(THintMouseHook mouse, TCancelHintHook cancel)
+{
+    gHintMouse = mouse;
+    gCancelHint = cancel;
+}
+
+void SetDestroyedHook(TDestroyedHook hook)
+{
+    gDestroyed = hook;
 }
 
 void SetCaptureControl(TControl *control)
@@ -1823,7 +2067,7 @@ HWND GetCapture()
     if (!gCaptureControl)
         return 0;
     TWinControl *w = gCaptureControl->WindowedSelf();
-    return w && w->HandleAllocated() ? w->WindowHandle()->HandleIfAllocated() : 0;
+    return w ? w->HandleIfAllocated() : 0;
 }
 
 bool ReleaseCapture()
@@ -1867,7 +2111,7 @@ bool RedrawWindow(HWND window, const TRect *rect, UINT flags)
     if (!c)
         return false;
     if (flags & RDW_FRAME)
-        c->WindowHandle()->InvalidateFrame();
+        c->PlatformWindow()->InvalidateFrame();
     if (flags & (RDW_INVALIDATE | RDW_FRAME))
         c->InvalidateRect(rect ? *rect : c->ClientRect());
     if (flags & RDW_ALLCHILDREN)
@@ -1934,7 +2178,7 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO &info, bool redraw)
     const bool visible = BarVisibleFor(s.Info) || (info.fMask & SIF_DISABLENOSCROLL);
     if (info.fMask & (SIF_RANGE | SIF_PAGE))
         ShowScrollBar(window, bar, visible);
-    c->WindowHandle()->SyncScrollBar(bar);
+    c->PlatformWindow()->SyncScrollBar(bar);
     return s.Info.nPos;
 }
 
@@ -1970,7 +2214,7 @@ bool ShowScrollBar(HWND window, int bar, bool show)
             changed = true;
         }
         c->SetStyleBits(bit, show);
-        c->WindowHandle()->SyncScrollBar(b);
+        c->PlatformWindow()->SyncScrollBar(b);
     };
     if (bar == SB_HORZ || bar == SB_BOTH)
         apply(SB_HORZ, WS_HSCROLL);
@@ -1993,7 +2237,7 @@ bool EnableScrollBar(HWND window, int bar, bool enable)
     for (int b : {SB_HORZ, SB_VERT})
         if (bar == b || bar == SB_BOTH) {
             c->ScrollBar(b).Enabled = enable;
-            c->WindowHandle()->SyncScrollBar(b);
+            c->PlatformWindow()->SyncScrollBar(b);
         }
     return true;
 }
@@ -2019,6 +2263,126 @@ DWORD GetWindowLong(HWND window, int index)
     if (!c->Enabled())
         style |= WS_DISABLED;
     return index == GWL_STYLE ? style : index == GWL_EXSTYLE ? c->Params().ExStyle : 0;
+}
+
+DWORD SetWindowLong(HWND window, int index, DWORD value)
+{
+    TWinControl *c = FindControl(window);
+    if (!c || (index != GWL_STYLE && index != GWL_EXSTYLE))
+        return 0;
+    const DWORD former = GetWindowLong(window, index);
+    if (index == GWL_STYLE)
+        c->SetWindowStyles(value, c->Params().ExStyle);
+    else
+        c->SetWindowStyles(c->Params().Style, value);
+    return former;
+}
+
+namespace {
+
+void ShowWithActivation(TWinControl *c, bool activate)
+{
+    IWindow *w = c->PlatformWindow();
+    w->SetActivateOnShow(activate);
+    try {
+        c->Show();
+    } catch (...) {
+        w->SetActivateOnShow(true);
+        throw;
+    }
+    w->SetActivateOnShow(true);
+}
+
+} // namespace
+
+bool ShowWindow(HWND window, int command)
+{
+    TWinControl *c = FindControl(window);
+    if (!c)
+        return false;
+    const bool wasVisible = c->Showing();
+    switch (command) {
+    case SW_HIDE:
+        c->SetVisible(false);
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        ShowWithActivation(c, false);
+        c->PlatformWindow()->SetShowState(TShowState::Minimized);
+        break;
+    case SW_SHOWMAXIMIZED:
+        ShowWithActivation(c, true);
+        c->PlatformWindow()->SetShowState(TShowState::Maximized);
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        ShowWithActivation(c, true);
+        c->PlatformWindow()->SetShowState(TShowState::Normal);
+        break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+        ShowWithActivation(c, false);
+        break;
+    default:
+        ShowWithActivation(c, true);
+        break;
+    }
+    return wasVisible;
+}
+
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    TWinControl *c = FindControl(window);
+    if (!c)
+        return false;
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            const DWORD ex = c->Params().ExStyle;
+            c->SetWindowStyles(c->Params().Style, insertAfter == HWND_TOPMOST ? ex | WS_EX_TOPMOST : ex & ~DWORD(WS_EX_TOPMOST));
+        } else if (insertAfter == HWND_BOTTOM) {
+            c->SendToBack();
+        } else if (insertAfter == HWND_TOP) {
+            c->BringToFront();
+        }
+    }
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        const bool move = !(flags & SWP_NOMOVE), size = !(flags & SWP_NOSIZE);
+        c->SetBounds(move ? x : c->Left(), move ? y : c->Top(), size ? cx : c->Width(), size ? cy : c->Height());
+    }
+    if (flags & SWP_FRAMECHANGED)
+        c->SetWindowStyles(c->Params().Style, c->Params().ExStyle);
+    if (flags & SWP_SHOWWINDOW)
+        ShowWithActivation(c, !(flags & SWP_NOACTIVATE));
+    else if (flags & SWP_HIDEWINDOW)
+        c->SetVisible(false);
+    return true;
+}
+
+bool SetLayeredWindowAttributes(HWND window, DWORD, std::uint8_t alpha, DWORD flags)
+{
+    TWinControl *c = FindControl(window);
+    if (!c || !(c->Params().ExStyle & WS_EX_LAYERED))
+        return false;
+    if (flags & LWA_ALPHA)
+        c->PlatformWindow()->SetAlpha(alpha);
+    return true;
+}
+
+bool UpdateLayeredWindow(HWND window, const TPoint *position, const TSize *size, HDC source, const TPoint *sourcePos,
+                         const BLENDFUNCTION *blend, DWORD)
+{
+    TWinControl *c = FindControl(window);
+    if (!c || !(c->Params().ExStyle & WS_EX_LAYERED))
+        return false;
+    if (position || size)
+        c->SetBounds(position ? position->X : c->Left(), position ? position->Y : c->Top(),
+                     size ? size->cx : c->Width(), size ? size->cy : c->Height());
+    if (source)
+        c->PlatformWindow()->SetLayeredContent(source, sourcePos ? *sourcePos : TPoint{0, 0},
+                                               size ? *size : TSize{c->Width(), c->Height()},
+                                               blend ? blend->SourceConstantAlpha : 255);
+    return true;
 }
 
 bool IsWindowVisible(HWND window)
@@ -2073,7 +2437,7 @@ TWinControl *GetParentFormWindow(const TControl *control)
 
 TWinControl *FindVCLWindow(TPoint p)
 {
-    TWinControl *w = backend::TopLevelAt(p);
+    TWinControl *w = WindowSystem().TopLevelAt(p);
     while (w) {
         const TPoint local = w->ScreenToClient(p);
         TWinControl *next = nullptr;

@@ -3,8 +3,9 @@
 // inheritance, mouse handling, the message chain), `TWinControl` (a window: children,
 // handle life cycle, non-client frame, scroll bars, focus, keyboard, painting of its
 // graphic children), `TGraphicControl` and `TCustomControl` (the two kinds that draw on
-// a canvas). No Qt widget is named here: the back end (WidgetBackend) owns the widgets
-// and turns their events into the messages below.
+// a canvas). No Qt widget is named here: each window reaches the window system through
+// the narrow interface of WindowSystem.h, whose back end (WidgetBackend) owns the
+// widgets and turns their events into the messages below.
 //
 // Messages go to `WindowProc` (WndProc by default), which handles the mouse state and
 // calls `Dispatch`; each class overrides Dispatch for the numbers it handles and passes
@@ -29,7 +30,8 @@ class TCanvas;
 class TControl;
 class TWinControl;
 class TCustomForm;
-class TWindowHandle;
+class IWindow;
+class TWindowTarget;
 
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
@@ -223,7 +225,9 @@ public:
     // --- state
     bool Visible() const { return fVisible; }
     void SetVisible(bool v);
-    void Show() { SetVisible(true); }
+    // Makes the control visible; a parentless window that already is gets its handle and
+    // shows.
+    void Show();
     void Hide() { SetVisible(false); }
     // Visible, and every parent up to a top-level window visible.
     bool Showing() const;
@@ -301,7 +305,6 @@ public:
 
 protected:
     friend class TWinControl;
-    friend class TWindowHandle;
 
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
@@ -418,7 +421,13 @@ public:
     const TCreateParams &Params() const { return fParams; }
     // Sets or clears style bits of the live window (the scroll-bar functions use it).
     void SetStyleBits(DWORD bits, bool on) { fParams.Style = on ? fParams.Style | bits : fParams.Style & ~bits; }
-    TWindowHandle *WindowHandle() const { return fWindow.get(); }
+    // Gives the live window other styles (SetWindowLong, SetWindowPos): the frame and a
+    // top-level window's kind follow.
+    void SetWindowStyles(DWORD style, DWORD exStyle);
+    // The window-system side of the window (never null while the control lives).
+    IWindow *PlatformWindow() const { return fWindow.get(); }
+    // The handle when it exists, else 0 (never makes it).
+    HWND HandleIfAllocated() const;
 
     // --- geometry
     TRect ClientRect() const override;
@@ -507,6 +516,8 @@ protected:
     void PaintHandler(HDC dc);
     void PaintControls(HDC dc, TControl *first);
     virtual void ControlsAligned() {}
+    // The kind WM_SIZE reports (SIZE_RESTORED, SIZE_MINIMIZED, SIZE_MAXIMIZED).
+    virtual WPARAM SizeKind() const { return SIZE_RESTORED; }
     bool CanAutoSize(int &newWidth, int &newHeight) override;
     void BoundsChanged() override;
     void VisibleChanging() override;
@@ -523,12 +534,16 @@ private:
     void WMNCHitTest(TMessage &m);
     void WMPaint(TMessage &m);
     void WMEraseBkgnd(TMessage &m);
+    void WMWindowPosChanged(TMessage &m);
+    void ApplyTopLevelStyle();
+    void WMSysCommand(TMessage &m);
     void CNKeyDown(TMessage &m);
     void CNChar(TMessage &m);
 
     QList<TControl *> fControls;
     QList<TWinControl *> fTabList;
-    std::unique_ptr<TWindowHandle> fWindow;
+    std::unique_ptr<TWindowTarget> fTarget;
+    std::unique_ptr<IWindow> fWindow;
     TCreateParams fParams;
     TRect fClientInWindow;
     int fAlignLevel = 0;
@@ -583,6 +598,21 @@ bool AdjustWindowRectEx(TRect &rect, DWORD style, bool menu, DWORD exStyle, int 
 DWORD GetWindowLong(HWND window, int index);
 enum : int { GWL_STYLE = -16, GWL_EXSTYLE = -20 };
 bool IsWindowVisible(HWND window);
+DWORD SetWindowLong(HWND window, int index, DWORD value);
+// SW_ commands: shows (with or without activation), hides, minimises, maximises or
+// restores the window; the answer is whether it was visible before.
+bool ShowWindow(HWND window, int command);
+// Places and sizes the window, puts it in the z-order (HWND_TOP, HWND_BOTTOM, and for
+// top-level windows HWND_TOPMOST and HWND_NOTOPMOST), shows or hides it, all by SWP_ flags.
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// Layered (WS_EX_LAYERED) windows: a constant alpha over the window's painting, or the
+// window's whole content from a 32-bit premultiplied DC with its own alpha (per pixel),
+// times the blend's constant alpha. False for a window that is not layered.
+struct BLENDFUNCTION;
+bool SetLayeredWindowAttributes(HWND window, DWORD colorKey, std::uint8_t alpha, DWORD flags);
+enum : DWORD { ULW_COLORKEY = 0x1, ULW_ALPHA = 0x2, ULW_OPAQUE = 0x4 };
+bool UpdateLayeredWindow(HWND window, const TPoint *position, const TSize *size, HDC source,
+                         const TPoint *sourcePos, const BLENDFUNCTION *blend, DWORD flags);
 bool IsWindowEnabled(HWND window);
 bool EnableWindow(HWND window, bool enable);
 

@@ -3,7 +3,7 @@
 // bevels, timers on an injectable clock, link labels, and a minimal scroll box.
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Pictures.h"
-#include "platform/vcl/StdControls.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <QByteArray>
 #include <QList>

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -15,7 +16,8 @@ namespace vcl {
 
 namespace {
 
-std::atomic<int> gDefaultPpi{96};
+std::atomic<int> gDefaultPpi{0};
+std::atomic<TDpiSource> gDpiSource{nullptr};
 
 QMutex gFamiliesLock;
 
@@ -43,8 +45,18 @@ FamilyTables &Tables()
 
 } // namespace
 
-int DefaultFontPixelsPerInch() { return gDefaultPpi.load(); }
-void SetDefaultFontPixelsPerInch(int ppi) { gDefaultPpi.store(ppi > 0 ? ppi : 96); }
+int DefaultFontPixelsPerInch()
+{
+    if (const int set = gDefaultPpi.load(); set > 0)
+        return set;
+    if (TDpiSource source = gDpiSource.load())
+        if (const int ppi = source(); ppi > 0)
+            return ppi;
+    return 96;
+}
+
+void SetDefaultFontPixelsPerInch(int ppi) { gDefaultPpi.store(std::max(ppi, 0)); }
+void SetDefaultFontDpiSource(TDpiSource source) { gDpiSource.store(source); }
 
 QString SubstituteFontFamily(const QString &name)
 {

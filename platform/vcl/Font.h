@@ -23,9 +23,12 @@ enum TFontQuality : std::uint8_t { fqDefault, fqDraft, fqProof, fqNonAntialiased
 using TFontCharset = std::uint8_t;
 constexpr TFontCharset DEFAULT_CHARSET = 1;
 
-// The DPI new fonts take (the screen's); the control layer's DPI provider sets it.
+// The DPI new fonts take: the one set (a test's DPI provider), else the screen's as the
+// source gives it (the control layer installs one), else 96. 0 goes back to the source.
 int DefaultFontPixelsPerInch();
 void SetDefaultFontPixelsPerInch(int ppi);
+using TDpiSource = int (*)();
+void SetDefaultFontDpiSource(TDpiSource source);
 
 class TFont : public rtl::TPersistent {
     Q_GADGET

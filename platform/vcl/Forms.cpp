@@ -5,10 +5,11 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/DrawText.h"
 #include "platform/vcl/TextMetrics.h"
-#include "platform/vcl/WidgetBackend.h"
+#include "platform/vcl/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <cmath>
 
 namespace vcl {
@@ -41,10 +42,21 @@ void OnCancelHint()
         HintManager().CancelHint();
 }
 
+// Fonts made in code take the primary screen's DPI, read on the main thread once the
+// window system is up.
+int ScreenFontDpi()
+{
+    auto *app = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication *>(app) || QThread::currentThread() != app->thread())
+        return 0;
+    return Screen().PixelsPerInch();
+}
+
 // The hooks are installed as soon as the forms layer is linked in.
 const bool gHooksInstalled = [] {
-    backend::SetDestroyedHook(&OnControlDestroyed);
-    backend::SetHintHooks(&OnHintMouse, &OnCancelHint);
+    SetDefaultFontDpiSource(&ScreenFontDpi);
+    SetDestroyedHook(&OnControlDestroyed);
+    SetHintHooks(&OnHintMouse, &OnCancelHint);
     return true;
 }();
 
@@ -188,9 +200,9 @@ void TCustomForm::BoundsChanged()
 
 void TCustomForm::CheckMonitorDpi()
 {
-    if (!HandleAllocated() || !WindowHandle())
+    if (!HandleAllocated())
         return;
-    const int index = WindowHandle()->ScreenIndex();
+    const int index = PlatformWindow()->ScreenIndex();
     if (index < 0 || index == fMonitorIndex)
         return;
     fMonitorIndex = index;
@@ -217,6 +229,11 @@ void TCustomForm::ScaleBounds(int m, int d)
     SetClientSize(cw, ch);
 }
 
+WPARAM TCustomForm::SizeKind() const
+{
+    return fWindowState == wsMaximized ? SIZE_MAXIMIZED : fWindowState == wsMinimized ? SIZE_MINIMIZED : SIZE_RESTORED;
+}
+
 void TCustomForm::SetWindowState(TWindowState state)
 {
     if (state == fWindowState)
@@ -225,7 +242,9 @@ void TCustomForm::SetWindowState(TWindowState state)
     if (former == wsNormal)
         fRestoreBounds = BoundsRect();
     fWindowState = state;
-    WindowHandle()->SetMinimized(state == wsMinimized);
+    PlatformWindow()->SetShowState(state == wsMinimized   ? TShowState::Minimized
+                                   : state == wsMaximized ? TShowState::Maximized
+                                                          : TShowState::Normal);
     if (state == wsMaximized) {
         TMonitor *m = Monitor();
         SetBoundsRect(m ? m->WorkareaRect() : Screen().WorkAreaRect());
@@ -317,7 +336,7 @@ bool TCustomForm::SetFocusedControl(TWinControl *control)
     }
     Perform(CM_FOCUSCHANGED, 0, LPARAM(control));
     if (control->HandleAllocated())
-        control->WindowHandle()->SetFocus();
+        control->PlatformWindow()->SetFocus();
     return true;
 }
 
@@ -332,7 +351,7 @@ void TCustomForm::SetActive(bool active)
         fActive = true;
         Screen().fActiveForm = this;
         if (HandleAllocated())
-            WindowHandle()->Activate();
+            PlatformWindow()->Activate();
         Perform(CM_ACTIVATE);
         Activate();
         TWinControl *target = fActiveControl;
@@ -560,6 +579,19 @@ void TCustomForm::Dispatch(TMessage &m)
         if (m.WParam != WA_INACTIVE && Visible() && Enabled())
             SetActive(true);
         return;
+    case WM_SIZE: {
+        // The window system's own minimise, maximise and restore.
+        const TWindowState state = m.WParam == SIZE_MINIMIZED   ? wsMinimized
+                                   : m.WParam == SIZE_MAXIMIZED ? wsMaximized
+                                                                : wsNormal;
+        if (state != fWindowState) {
+            if (fWindowState == wsNormal)
+                fRestoreBounds = BoundsRect();
+            fWindowState = state;
+        }
+        TWinControl::Dispatch(m);
+        return;
+    }
     case WM_DPICHANGED:
         if (fScaled)
             ScaleForPPI(LOWORD(m.WParam));
@@ -615,7 +647,7 @@ void TScreen::SetCursor(TCursor cursor)
     if (cursor == fCursor)
         return;
     fCursor = cursor;
-    backend::SetOverrideCursor(cursor);
+    WindowSystem().SetOverrideCursor(cursor);
 }
 
 int TScreen::MonitorCount() const
@@ -690,7 +722,7 @@ IDpiProvider *TScreen::SetDpiProvider(IDpiProvider *provider)
 {
     IDpiProvider *former = fProvider;
     fProvider = provider;
-    SetDefaultFontPixelsPerInch(PixelsPerInch());
+    SetDefaultFontPixelsPerInch(provider ? PixelsPerInch() : 0);
     return former;
 }
 
@@ -904,16 +936,6 @@ void THintManager::TimerFired()
 }
 
 // --- application helpers ----------------------------------------------------------------------
-
-QWidget *DialogOwnerWindow()
-{
-    TCustomForm *form = Screen().ActiveForm();
-    if (!form || !form->Visible())
-        form = MainForm();
-    if (!form || !form->Visible() || !form->HandleAllocated())
-        return nullptr;
-    return form->WindowHandle()->FrameWidget();
-}
 
 TCustomForm *MainForm()
 {

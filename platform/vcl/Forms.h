@@ -105,6 +105,7 @@ protected:
     void CreateWnd() override;
     void ScaleBounds(int m, int d) override;
     void BoundsChanged() override;
+    WPARAM SizeKind() const override;
     virtual void DoShow() { if (OnShow) OnShow(this); }
     virtual void DoHide() { if (OnHide) OnHide(this); }
     virtual void DoClose(TCloseAction &action) { if (OnClose) OnClose(this, action); }

@@ -6,7 +6,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/GdiPlus.h"
 #include "platform/vcl/Pictures.h"
-#include "platform/vcl/StdControls.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace vcl {
 

@@ -12,7 +12,6 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/PackControls.h"
-#include "platform/vcl/StdControls.h"
 
 #include <QGuiApplication>
 

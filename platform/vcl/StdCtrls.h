@@ -1,11 +1,339 @@
 #pragma once
-// Standard controls of the layer. TButton: a push button with Caption, Default, Cancel
-// and ModalResult, painted by the layer; Enter and Escape reach the default and cancel
-// buttons through CM_DIALOGKEY, "&" accelerators through CM_DIALOGCHAR.
+// The standard controls that forms place and that the library's own controls derive
+// from: labels, check boxes (multi-line captions), radio buttons (exclusive among the
+// radio buttons of one parent), edits and masked edits, group boxes, minimal list boxes,
+// combo boxes and memos, and push buttons. The model is the truth; painting shows it
+// with the window colours. Setting a value by code raises the same event as the user's change,
+// except while the control is being read from a form file.
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/Controls.h"
+
+#include <functional>
 
 namespace vcl {
 
+enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
+enum TCheckBoxState : std::uint8_t { cbUnchecked, cbChecked, cbGrayed };
+enum TEditCharCase : std::uint8_t { ecNormal, ecUpperCase, ecLowerCase };
+enum TBorderStyle : std::uint8_t { bsNoBorder, bsSingleBorder };
+
+// DT_ flags of a caption in a rectangle.
+unsigned AlignmentFlags(TAlignment alignment, TTextLayout layout, bool wordWrap, bool showAccelChar);
+
+class TCustomLabel : public TGraphicControl {
+public:
+    explicit TCustomLabel(rtl::TComponent *owner = nullptr);
+
+    TAlignment Alignment() const { return fAlignment; }
+    void SetAlignment(TAlignment v);
+    TTextLayout Layout() const { return fLayout; }
+    void SetLayout(TTextLayout v);
+    bool WordWrap() const { return fWordWrap; }
+    void SetWordWrap(bool v);
+    bool Transparent() const { return fTransparent; }
+    void SetTransparent(bool v);
+    bool ShowAccelChar() const { return fShowAccelChar; }
+    void SetShowAccelChar(bool v);
+    // The control that an "&" accelerator of the caption focuses.
+    TWinControl *FocusControl() const { return fFocusControl; }
+    void SetFocusControl(TWinControl *control) { fFocusControl = control; }
+
+    void Dispatch(TMessage &message) override;
+    void Loaded() override;
+    // A right-aligned label keeps its right edge, a centred one its centre.
+    void AdjustSize() override;
+
+protected:
+    void Paint() override;
+    bool CanAutoSize(int &newWidth, int &newHeight) override;
+    // The caption's rectangle for the current settings, measured with DT_CALCRECT.
+    TRect TextBounds();
+
+private:
+    TAlignment fAlignment = taLeftJustify;
+    TTextLayout fLayout = tlTop;
+    bool fWordWrap = false;
+    bool fTransparent = false;
+    bool fShowAccelChar = true;
+    TWinControl *fFocusControl = nullptr;
+};
+
+class TLabel : public TCustomLabel {
+public:
+    using TCustomLabel::TCustomLabel;
+};
+
+// Check boxes and radio buttons: a 13-pixel box (at 96 DPI) and the caption beside it,
+// wrapped when WordWrap (the platform's multi-line style).
+class TButtonControl : public TCustomControl {
+public:
+    explicit TButtonControl(rtl::TComponent *owner = nullptr);
+    bool WordWrap() const { return fWordWrap; }
+    void SetWordWrap(bool v);
+    // taRightJustify: the box on the left (the default), taLeftJustify: on the right.
+    TAlignment Alignment() const { return fAlignment; }
+    void SetAlignment(TAlignment v);
+    virtual bool Checked() const = 0;
+    virtual void SetChecked(bool v) = 0;
+    void Dispatch(TMessage &message) override;
+
+protected:
+    void Paint() override;
+    void KeyPress(QChar &key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    // A left release inside toggles.
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // What a click or the space bar does.
+    virtual void Toggle() = 0;
+    // Draws the box in r.
+    virtual void PaintBox(TCanvas &canvas, const TRect &r) = 0;
+    int BoxSize() const;
+
+private:
+    bool fWordWrap = false;
+    TAlignment fAlignment = taRightJustify;
+};
+
+class TCustomCheckBox : public TButtonControl {
+public:
+    explicit TCustomCheckBox(rtl::TComponent *owner = nullptr);
+    bool Checked() const override { return fState == cbChecked; }
+    void SetChecked(bool v) override { SetState(v ? cbChecked : cbUnchecked); }
+    TCheckBoxState State() const { return fState; }
+    // Runs Click (OnClick) when the state changes, unless loading.
+    void SetState(TCheckBoxState state);
+    bool AllowGrayed() const { return fAllowGrayed; }
+    void SetAllowGrayed(bool v) { fAllowGrayed = v; }
+    void Click() override;
+
+protected:
+    // Unchecked, checked, then grayed when allowed, then unchecked.
+    void Toggle() override;
+    void PaintBox(TCanvas &canvas, const TRect &r) override;
+
+private:
+    TCheckBoxState fState = cbUnchecked;
+    bool fAllowGrayed = false;
+    bool fInClick = false;
+};
+
+class TCheckBox : public TCustomCheckBox {
+public:
+    using TCustomCheckBox::TCustomCheckBox;
+};
+
+class TRadioButton : public TButtonControl {
+public:
+    explicit TRadioButton(rtl::TComponent *owner = nullptr);
+    bool Checked() const override { return fChecked; }
+    // Checking unchecks the other radio buttons of the same parent, then runs Click.
+    void SetChecked(bool v) override;
+
+protected:
+    // Only an unchecked button reacts: it becomes checked.
+    void Toggle() override;
+    void PaintBox(TCanvas &canvas, const TRect &r) override;
+
+private:
+    bool fChecked = false;
+};
+
+// A single-line text field: typed characters go through KeyPress (a handler may change
+// or swallow them), then the case, length and read-only rules.
+class TCustomEdit : public TCustomControl {
+public:
+    explicit TCustomEdit(rtl::TComponent *owner = nullptr);
+
+    int MaxLength() const { return fMaxLength; }
+    // 0: no limit. A shorter limit does not cut the current text.
+    void SetMaxLength(int v) { fMaxLength = std::max(0, v); }
+    bool ReadOnly() const { return fReadOnly; }
+    void SetReadOnly(bool v) { fReadOnly = v; }
+    TEditCharCase CharCase() const { return fCharCase; }
+    // Also converts the current text.
+    void SetCharCase(TEditCharCase v);
+    QChar PasswordChar() const { return fPasswordChar; }
+    // #0 shows the text as it is; may change while shown.
+    void SetPasswordChar(QChar c);
+    QString TextHint() const { return fTextHint; }
+    void SetTextHint(const QString &v);
+    TBorderStyle BorderStyle() const { return fBorderStyle; }
+    void SetBorderStyle(TBorderStyle v);
+    bool Modified() const { return fModified; }
+    void SetModified(bool v) { fModified = v; }
+
+    // 0-based caret position and selection length, clamped to the text.
+    int SelStart() const { return fSelStart; }
+    void SetSelStart(int v);
+    int SelLength() const { return fSelLength; }
+    void SetSelLength(int v);
+    QString SelText() const { return Text().mid(fSelStart, fSelLength); }
+    // Replaces the selection (read-only or not: code may always write).
+    void SetSelText(const QString &v);
+    void SelectAll();
+    void Clear() { SetText(QString()); }
+    // What the field shows: the text, or one PasswordChar per character.
+    QString DisplayText() const;
+
+    TNotifyEvent OnChange;
+    void Dispatch(TMessage &message) override;
+
+protected:
+    virtual void Change();
+    void Paint() override;
+    void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    QString ApplyCase(const QString &text) const;
+    // Where the text starts inside the control.
+    TRect TextArea() const;
+
+private:
+    void Insert(const QString &text);
+    int fMaxLength = 0;
+    bool fReadOnly = false;
+    TEditCharCase fCharCase = ecNormal;
+    QChar fPasswordChar;
+    QString fTextHint;
+    TBorderStyle fBorderStyle = bsSingleBorder;
+    bool fModified = false;
+    int fSelStart = 0;
+    int fSelLength = 0;
+};
+
+class TEdit : public TCustomEdit {
+public:
+    using TCustomEdit::TCustomEdit;
+};
+
+// The masked edit's base. The mask is kept for the callers that read it; input is not
+// formatted by it (the platform's mask alphabet differs from Qt's), so the text is the
+// masked text.
+class TCustomMaskEdit : public TCustomEdit {
+public:
+    using TCustomEdit::TCustomEdit;
+    QString EditMask() const { return fEditMask; }
+    void SetEditMask(const QString &mask) { fEditMask = mask; }
+    bool IsMasked() const { return !fEditMask.isEmpty(); }
+    QString EditText() const { return Text(); }
+
+private:
+    QString fEditMask;
+};
+
+class TMaskEdit : public TCustomMaskEdit {
+public:
+    using TCustomMaskEdit::TCustomMaskEdit;
+};
+
+// A framed box whose caption sits in its top border; children go below the caption.
+class TCustomGroupBox : public TCustomControl {
+public:
+    explicit TCustomGroupBox(rtl::TComponent *owner = nullptr);
+    void AdjustClientRect(TRect &rect) override;
+    void Dispatch(TMessage &message) override;
+
+protected:
+    void Paint() override;
+};
+
+class TGroupBox : public TCustomGroupBox {
+public:
+    using TCustomGroupBox::TCustomGroupBox;
+};
+
+// A list of strings, one row per item; a click selects the row under the mouse.
+class TCustomListBox : public TCustomControl {
+public:
+    explicit TCustomListBox(rtl::TComponent *owner = nullptr);
+    ~TCustomListBox() override;
+    rtl::TStrings *Items() { return &fItems; }
+    int ItemIndex() const { return fItemIndex; }
+    // -1 for none; other values outside the items are refused as -1.
+    void SetItemIndex(int index);
+    int ItemHeight() const;
+    int ItemAtPos(TPoint p) const;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(WORD &key, TShiftState shift) override;
+
+private:
+    rtl::TStringList fItems;
+    int fItemIndex = -1;
+};
+
+class TListBox : public TCustomListBox {
+public:
+    using TCustomListBox::TCustomListBox;
+};
+
+enum TComboBoxStyle : std::uint8_t { csDropDown, csSimple, csDropDownList };
+
+// Items, the item index and the text. Choosing an item sets the text; an edited text
+// that names no item leaves the index at -1.
+class TCustomComboBox : public TCustomControl {
+public:
+    explicit TCustomComboBox(rtl::TComponent *owner = nullptr);
+    ~TCustomComboBox() override;
+    rtl::TStrings *Items() { return &fItems; }
+    int ItemIndex() const { return fItemIndex; }
+    void SetItemIndex(int index);
+    TComboBoxStyle Style() const { return fStyle; }
+    void SetStyle(TComboBoxStyle style) { fStyle = style; }
+    // For csDropDownList, a text that is no item leaves the text and index unchanged.
+    void SetComboText(const QString &text);
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelect;
+    void Dispatch(TMessage &message) override;
+
+protected:
+    void Paint() override;
+    void KeyDown(WORD &key, TShiftState shift) override;
+
+private:
+    void Select(int index, bool notify);
+    rtl::TStringList fItems;
+    int fItemIndex = -1;
+    TComboBoxStyle fStyle = csDropDown;
+    bool fSyncing = false;
+};
+
+class TComboBox : public TCustomComboBox {
+public:
+    using TCustomComboBox::TCustomComboBox;
+};
+
+// A multi-line text whose lines are a string list kept in step with the text.
+class TCustomMemo : public TCustomEdit {
+public:
+    explicit TCustomMemo(rtl::TComponent *owner = nullptr);
+    ~TCustomMemo() override;
+    rtl::TStrings *Lines() { return &fLines; }
+    bool WordWrap() const { return fWordWrap; }
+    void SetWordWrap(bool v);
+    void Dispatch(TMessage &message) override;
+
+protected:
+    void Paint() override;
+    void KeyPress(QChar &key) override;
+
+private:
+    rtl::TStringList fLines;
+    bool fWordWrap = true;
+    bool fSyncing = false;
+};
+
+class TMemo : public TCustomMemo {
+public:
+    using TCustomMemo::TCustomMemo;
+};
+
+// A push button with Caption, Default, Cancel and ModalResult, painted by the layer;
+// Enter and Escape reach the default and cancel buttons through CM_DIALOGKEY, "&"
+// accelerators through CM_DIALOGCHAR.
 class TButton : public TCustomControl {
 public:
     explicit TButton(rtl::TComponent *owner = nullptr);

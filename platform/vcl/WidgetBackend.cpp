@@ -1,6 +1,10 @@
 #include "platform/vcl/WidgetBackend.h"
 
 #include "platform/rtl/Application.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/DC.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/WindowSystem.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,23 +16,106 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QPointer>
 #include <QWindow>
-#include <unordered_map>
 #include <vector>
 
 namespace vcl {
 
+// The Qt side of one windowed control: its frame and client widgets and the window
+// scroll bars.
+class TQtWindow final : public IWindow {
+public:
+    explicit TQtWindow(TWinControl *control);
+    ~TQtWindow() override;
+
+    void HandleChanged() override;
+    void SetParentWindow(IWindow *parent) override;
+    void SetGeometry(const TRect &window, const TRect &client) override;
+    void SetVisible(bool visible) override;
+    void SetActivateOnShow(bool activate) override { fActivateOnShow = activate; }
+    void SetEnabled(bool enabled) override;
+    void SetShowState(TShowState state) override;
+    void SetTitle(const QString &title) override;
+    void SetTopLevelStyle(DWORD style, DWORD exStyle, IWindow *owner) override;
+    void SetAlpha(int alpha) override;
+    void SetLayeredContent(TDC *source, TPoint sourcePos, TSize size, int alpha) override;
+    void Invalidate(const TRect &clientRect) override;
+    void InvalidateFrame() override;
+    void PaintNow() override;
+    void SetFocus() override;
+    void Activate() override;
+    void Raise() override;
+    void Lower() override;
+    void SetCursorShape(TCursor cursor) override;
+    void SyncScrollBar(int bar) override;
+    int ScreenIndex() const override;
+    std::unique_ptr<TDC> CreateDC(bool whole) override;
+    bool StartSystemMove() override;
+
+    TWinControl *Control() const { return fControl; }
+    QWidget *FrameWidget() const { return fFrame; }
+    QWidget *ClientWidget() const { return fClient; }
+    QScrollBar *ScrollBarWidget(int bar) const { return fBars[bar == SB_HORZ ? 0 : 1]; }
+    // The painter of the paint event running on the client (or frame) widget, or null.
+    QPainter *ClientPainter() const { return fClientPainter; }
+    QPainter *FramePainter() const { return fFramePainter; }
+
+    // Called by the widgets.
+    void PaintClient(QPainter &painter, const QRect &area);
+    void PaintFrame(QPainter &painter, const QRect &area);
+    bool Event(QWidget *widget, QEvent *event);
+
+private:
+    void Deliver(TMessage &m);
+    void MouseEvent(QWidget *widget, QEvent *event);
+    void KeyEvent(QEvent *event);
+    void ScrollAction(int bar, int action);
+    void ScrollReleased(int bar);
+    void LayoutScrollBars();
+    void GeometryFromWindowSystem();
+    void ApplyInputShape();
+    void StateFromWindowSystem();
+
+    TWinControl *fControl;
+    std::unique_ptr<QWidget> fOwnedFrame; // top-level windows only
+    QPointer<QWidget> fFrame;
+    QPointer<QWidget> fClient;
+    QPointer<QScrollBar> fBars[2];
+    QPainter *fClientPainter = nullptr;
+    QPainter *fFramePainter = nullptr;
+    bool fSyncing = false;
+    bool fActivateOnShow = true;
+    // A top-level window without the window manager's frame: its Qt window is the whole
+    // window rectangle, and the model paints the non-client band (a popup's border).
+    bool fFrameless = false;
+    QImage fLayered; // a layered window's content, when the program gave one
+    int fLayeredAlpha = 255;
+};
+
+// A DC over a window: inside the window's paint event it draws through that event's
+// painter; outside it draws nothing and invalidates what it would have touched.
+class TWindowDC : public TDC {
+public:
+    // `whole`: the window rectangle (origin at the window's corner), else the client area.
+    TWindowDC(TWinControl *control, bool whole);
+    TRect DeviceBounds() const override;
+
+protected:
+    QPainter *BeginPaint() override;
+    void EndPaint(QPainter *painter) override;
+    void Undrawn(const QRegion &deviceArea) override;
+
+private:
+    QPointer<QWidget> fGuard;
+    TWinControl *fControl;
+    bool fWhole;
+};
+
 namespace {
 
-std::unordered_map<HWND, TWindowHandle *> gHandles;
-std::vector<TWindowHandle *> gTopLevels; // z-order, topmost last
-TControl *gMouseControl = nullptr;
+std::vector<TQtWindow *> gTopLevels; // z-order, topmost last
 TWinControl *gFocused = nullptr;
-TPoint gCursorPos;
-TShiftState gShift;
-backend::THintMouseHook gHintMouse = nullptr;
-backend::TCancelHintHook gCancelHint = nullptr;
-backend::TDestroyedHook gDestroyed = nullptr;
 // Qt events being handled by host widgets now: a control freed by its own handler must
 // not delete the widget that Qt is still inside.
 int gEventDepth = 0;
@@ -41,7 +128,7 @@ struct EventDepth {
 // The one translator of Qt events: every host widget forwards to its handle.
 class HostWidget : public QWidget {
 public:
-    HostWidget(TWindowHandle *handle, bool client, QWidget *parent) : QWidget(parent), fHandle(handle), fClient(client)
+    HostWidget(TQtWindow *handle, bool client, QWidget *parent) : QWidget(parent), fHandle(handle), fClient(client)
     {
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_OpaquePaintEvent, client);
@@ -49,7 +136,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setMouseTracking(true);
     }
-    TWindowHandle *Handle() const { return fHandle; }
+    TQtWindow *Handle() const { return fHandle; }
     bool IsClient() const { return fClient; }
     void Detach() { fHandle = nullptr; }
 
@@ -78,7 +165,7 @@ protected:
     }
 
 private:
-    TWindowHandle *fHandle;
+    TQtWindow *fHandle;
     bool fClient;
 };
 
@@ -206,125 +293,89 @@ char16_t CharCodeOf(WORD vk, Qt::KeyboardModifiers mods, const QString &text)
     return 0;
 }
 
-// --- backend state -----------------------------------------------------------------------
+// --- the window system ------------------------------------------------------------------
 
-namespace backend {
+namespace {
 
-void ControlDestroyed(TControl *control)
-{
-    if (gMouseControl == control)
-        gMouseControl = nullptr;
-    if (gFocused == control)
-        gFocused = nullptr;
-    if (gDestroyed)
-        gDestroyed(control);
-}
-
-TWinControl *ControlOfHandle(HWND window)
-{
-    auto it = gHandles.find(window);
-    return it == gHandles.end() ? nullptr : it->second->Control();
-}
-
-TWinControl *FocusedWindow()
-{
-    return gFocused;
-}
-
-TWinControl *TopLevelAt(TPoint p)
-{
-    for (auto it = gTopLevels.rbegin(); it != gTopLevels.rend(); ++it) {
-        TWindowHandle *h = *it;
-        QWidget *w = h->FrameWidget();
-        if (h->HandleAllocated() && w && w->isVisible() && w->geometry().contains(p.toQPoint()))
-            return h->Control();
+class TQtWindowSystem final : public IWindowSystem {
+public:
+    std::unique_ptr<IWindow> CreateWindow(TWinControl *control) override
+    {
+        return std::make_unique<TQtWindow>(control);
     }
-    return nullptr;
-}
 
-void UpdateMouseControl(TPoint screenPos)
-{
-    TControl *now = FindDragTarget(screenPos, true);
-    if (now == gMouseControl)
-        return;
-    TControl *old = gMouseControl;
-    gMouseControl = now;
-    if (old)
-        old->Perform(CM_MOUSELEAVE);
-    if (now && gMouseControl == now)
-        now->Perform(CM_MOUSEENTER);
-}
+    TWinControl *FocusedWindow() const override { return gFocused; }
 
-void SetLastInput(TPoint screenPos, TShiftState shift)
-{
-    gCursorPos = screenPos;
-    gShift = shift;
-}
-
-void HintMouseMessage(TControl *control, TMessage &m)
-{
-    if (gHintMouse)
-        gHintMouse(control, m);
-}
-
-void CancelHintOnInput()
-{
-    if (gCancelHint)
-        gCancelHint();
-}
-
-void SetHintHooks(THintMouseHook mouse, TCancelHintHook cancel)
-{
-    gHintMouse = mouse;
-    gCancelHint = cancel;
-}
-
-void SetDestroyedHook(TDestroyedHook hook)
-{
-    gDestroyed = hook;
-}
-
-void SetOverrideCursor(TCursor cursor)
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return;
-    if (cursor == crDefault) {
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    } else if (QGuiApplication::overrideCursor()) {
-        QGuiApplication::changeOverrideCursor(ShapeOf(cursor));
-    } else {
-        QGuiApplication::setOverrideCursor(ShapeOf(cursor));
+    TWinControl *TopLevelAt(TPoint p) const override
+    {
+        for (auto it = gTopLevels.rbegin(); it != gTopLevels.rend(); ++it) {
+            TQtWindow *h = *it;
+            QWidget *w = h->FrameWidget();
+            if (h->Control()->HandleAllocated() && w && w->isVisible() && w->geometry().contains(p.toQPoint()))
+                return h->Control();
+        }
+        return nullptr;
     }
-}
 
-} // namespace backend
+    void SetOverrideCursor(TCursor cursor) override
+    {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return;
+        if (cursor == crDefault) {
+            while (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+        } else if (QGuiApplication::overrideCursor()) {
+            QGuiApplication::changeOverrideCursor(ShapeOf(cursor));
+        } else {
+            QGuiApplication::setOverrideCursor(ShapeOf(cursor));
+        }
+    }
+};
 
-TShiftState GetShiftState()
+TQtWindow *QtWindowOf(const TWinControl *control)
 {
-    return gShift;
+    return control ? static_cast<TQtWindow *>(control->PlatformWindow()) : nullptr;
 }
 
-TPoint GetCursorPos()
+} // namespace
+
+IWindowSystem &WindowSystem()
 {
-    return gCursorPos;
+    static TQtWindowSystem system;
+    return system;
 }
 
-std::unique_ptr<TDC> GetDC(HWND window)
+QWidget *FrameWidgetOf(const TWinControl *control)
 {
-    TWinControl *c = FindControl(window);
-    return c ? std::make_unique<TWindowDC>(c, false) : nullptr;
+    TQtWindow *w = QtWindowOf(control);
+    return w ? w->FrameWidget() : nullptr;
 }
 
-std::unique_ptr<TDC> GetWindowDC(HWND window)
+QWidget *ClientWidgetOf(const TWinControl *control)
 {
-    TWinControl *c = FindControl(window);
-    return c ? std::make_unique<TWindowDC>(c, true) : nullptr;
+    TQtWindow *w = QtWindowOf(control);
+    return w ? w->ClientWidget() : nullptr;
 }
 
-// --- TWindowHandle --------------------------------------------------------------------------
+QScrollBar *ScrollBarOf(const TWinControl *control, int bar)
+{
+    TQtWindow *w = QtWindowOf(control);
+    return w ? w->ScrollBarWidget(bar) : nullptr;
+}
 
-TWindowHandle::TWindowHandle(TWinControl *control) : fControl(control)
+QWidget *DialogOwnerWindow()
+{
+    TCustomForm *form = Screen().ActiveForm();
+    if (!form || !form->Visible())
+        form = MainForm();
+    if (!form || !form->Visible() || !form->HandleAllocated())
+        return nullptr;
+    return FrameWidgetOf(form);
+}
+
+// --- TQtWindow -------------------------------------------------------------------------------
+
+TQtWindow::TQtWindow(TWinControl *control) : fControl(control)
 {
     fOwnedFrame = std::make_unique<HostWidget>(this, false, nullptr);
     fFrame = fOwnedFrame.get();
@@ -355,9 +406,10 @@ TWindowHandle::TWindowHandle(TWinControl *control) : fControl(control)
     }
 }
 
-TWindowHandle::~TWindowHandle()
+TQtWindow::~TQtWindow()
 {
-    ReleaseWindow();
+    if (gFocused == fControl)
+        gFocused = nullptr;
     std::erase(gTopLevels, this);
     for (QWidget *w : {static_cast<QWidget *>(fClient), static_cast<QWidget *>(fFrame)})
         if (auto *host = dynamic_cast<HostWidget *>(w))
@@ -373,38 +425,18 @@ TWindowHandle::~TWindowHandle()
     }
 }
 
-HWND TWindowHandle::AllocateWindow()
+void TQtWindow::HandleChanged()
 {
-    const HWND h = AllocateHandle();
-    gHandles[h] = this;
-    return h;
-}
-
-void TWindowHandle::ReleaseWindow()
-{
-    if (!HandleAllocated())
-        return;
-    gHandles.erase(HandleIfAllocated());
-    if (gFocused == fControl)
+    if (!fControl->HandleAllocated() && gFocused == fControl)
         gFocused = nullptr;
-    DestroyHandle();
 }
 
-void TWindowHandle::WndProc(TMessage &m)
-{
-    // A copy: the handler may free the control, and this procedure with it.
-    const TWndMethod proc = fControl->WindowProc;
-    proc(m);
-}
-
-QWidget *TWindowHandle::FrameWidget() const { return fFrame; }
-QWidget *TWindowHandle::ClientWidget() const { return fClient; }
-
-void TWindowHandle::SetParentWindow(TWindowHandle *parent)
+void TQtWindow::SetParentWindow(IWindow *parentWindow)
 {
     if (!fFrame)
         return;
     const bool wasTop = fOwnedFrame != nullptr;
+    auto *parent = static_cast<TQtWindow *>(parentWindow);
     if (parent) {
         QWidget *frame = wasTop ? fOwnedFrame.release() : fFrame.data();
         frame->setParent(parent->ClientWidget());
@@ -416,11 +448,15 @@ void TWindowHandle::SetParentWindow(TWindowHandle *parent)
     }
 }
 
-void TWindowHandle::SetGeometry(const TRect &window, const TRect &client)
+void TQtWindow::SetGeometry(const TRect &window, const TRect &client)
 {
     if (!fFrame)
         return;
-    if (fOwnedFrame) {
+    if (fOwnedFrame && fFrameless) {
+        if (fFrame->geometry() != window.toQRect())
+            fFrame->setGeometry(window.toQRect());
+        fClient->setGeometry(client.toQRect());
+    } else if (fOwnedFrame) {
         const QRect g(window.Left + client.Left, window.Top + client.Top, client.Width(), client.Height());
         if (fFrame->geometry() != g)
             fFrame->setGeometry(g);
@@ -432,10 +468,10 @@ void TWindowHandle::SetGeometry(const TRect &window, const TRect &client)
     LayoutScrollBars();
 }
 
-void TWindowHandle::LayoutScrollBars()
+void TQtWindow::LayoutScrollBars()
 {
-    if (fOwnedFrame)
-        return; // a top-level window's bars would lie outside its Qt window
+    if (fOwnedFrame && !fFrameless)
+        return; // a decorated top-level window's bars would lie outside its Qt window
     const TRect c = fControl->ClientInWindow();
     const int size = GetSystemMetricsForDpi(SM_CXVSCROLL, fControl->CurrentPPI());
     if (QScrollBar *h = fBars[0])
@@ -444,7 +480,7 @@ void TWindowHandle::LayoutScrollBars()
         v->setGeometry(c.Right, c.Top, size, c.Height());
 }
 
-void TWindowHandle::SyncScrollBar(int bar)
+void TQtWindow::SyncScrollBar(int bar)
 {
     QScrollBar *w = ScrollBarWidget(bar);
     if (!w)
@@ -458,14 +494,14 @@ void TWindowHandle::SyncScrollBar(int bar)
     if (!w->isSliderDown())
         w->setSliderPosition(s.Info.nPos);
     w->setEnabled(s.Enabled);
-    w->setVisible(s.Visible && HandleAllocated());
+    w->setVisible(s.Visible && fControl->HandleAllocated());
     fSyncing = false;
     LayoutScrollBars();
 }
 
-void TWindowHandle::ScrollAction(int bar, int action)
+void TQtWindow::ScrollAction(int bar, int action)
 {
-    if (fSyncing || !HandleAllocated())
+    if (fSyncing || !fControl->HandleAllocated())
         return;
     int code = -1;
     switch (action) {
@@ -480,7 +516,7 @@ void TWindowHandle::ScrollAction(int bar, int action)
     }
     QScrollBar *w = ScrollBarWidget(bar);
     const UINT msg = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
-    const HWND h = HandleIfAllocated();
+    const HWND h = fControl->HandleIfAllocated();
     int pos = 0;
     if (code == SB_THUMBTRACK) {
         pos = w->sliderPosition();
@@ -488,7 +524,7 @@ void TWindowHandle::ScrollAction(int bar, int action)
     }
     TMessage m{msg, MAKEWPARAM(code, pos), 0, 0};
     fControl->MainWndProc(m);
-    if (!backend::ControlOfHandle(h))
+    if (!FindControl(h))
         return;
     if (code != SB_THUMBTRACK) {
         // The window decides where the thumb goes, through SetScrollInfo.
@@ -500,20 +536,20 @@ void TWindowHandle::ScrollAction(int bar, int action)
     }
 }
 
-void TWindowHandle::ScrollReleased(int bar)
+void TQtWindow::ScrollReleased(int bar)
 {
-    if (fSyncing || !HandleAllocated())
+    if (fSyncing || !fControl->HandleAllocated())
         return;
     const UINT msg = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
-    const HWND h = HandleIfAllocated();
+    const HWND h = fControl->HandleIfAllocated();
     const int track = fControl->ScrollBar(bar).Info.nTrackPos;
     TMessage m{msg, MAKEWPARAM(SB_THUMBPOSITION, track), 0, 0};
     fControl->MainWndProc(m);
-    if (!backend::ControlOfHandle(h))
+    if (!FindControl(h))
         return;
     TMessage end{msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0, 0};
     fControl->MainWndProc(end);
-    if (backend::ControlOfHandle(h)) {
+    if (FindControl(h)) {
         TScrollBarState &s = fControl->ScrollBar(bar);
         s.Tracking = false;
         s.Info.nTrackPos = s.Info.nPos;
@@ -521,45 +557,54 @@ void TWindowHandle::ScrollReleased(int bar)
     }
 }
 
-void TWindowHandle::SetVisible(bool visible)
+void TQtWindow::SetVisible(bool visible)
 {
     if (!fFrame)
         return;
-    const bool show = visible && HandleAllocated();
+    const bool show = visible && fControl->HandleAllocated();
     if (fFrame->isVisibleTo(fFrame->parentWidget()) == show && (!fOwnedFrame || fFrame->isVisible() == show))
         return;
-    if (fOwnedFrame && show && (fControl->Params().ExStyle & WS_EX_NOACTIVATE))
-        fFrame->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (fOwnedFrame && show)
+        fFrame->setAttribute(Qt::WA_ShowWithoutActivating,
+                             !fActivateOnShow || (fControl->Params().ExStyle & WS_EX_NOACTIVATE));
     fFrame->setVisible(show);
+    if (show)
+        ApplyInputShape();
 }
 
-void TWindowHandle::SetMinimized(bool minimized)
+void TQtWindow::SetShowState(TShowState state)
 {
     if (!fOwnedFrame)
         return;
-    Qt::WindowStates states = fFrame->windowState();
-    states.setFlag(Qt::WindowMinimized, minimized);
+    Qt::WindowStates states = fFrame->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == TShowState::Minimized)
+        states |= Qt::WindowMinimized;
+    else if (state == TShowState::Maximized)
+        states |= Qt::WindowMaximized;
     fFrame->setWindowState(states);
 }
 
-void TWindowHandle::SetEnabled(bool enabled)
+void TQtWindow::SetEnabled(bool enabled)
 {
     if (fFrame)
         fFrame->setEnabled(enabled);
 }
 
-void TWindowHandle::SetTitle(const QString &title)
+void TQtWindow::SetTitle(const QString &title)
 {
     if (fOwnedFrame)
         fFrame->setWindowTitle(title);
 }
 
-void TWindowHandle::SetTopLevelStyle(DWORD style, DWORD exStyle, bool popup)
+void TQtWindow::SetTopLevelStyle(DWORD style, DWORD exStyle, IWindow *owner)
 {
     if (!fOwnedFrame)
         return;
+    // Only a caption asks the window manager for its decorations: a popup's border
+    // (WS_BORDER alone) is a line of its own non-client band.
+    fFrameless = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
     Qt::WindowFlags flags = Qt::Window;
-    if (popup && !(style & WS_CAPTION))
+    if (fFrameless)
         flags = Qt::ToolTip | Qt::FramelessWindowHint;
     else if (exStyle & WS_EX_TOOLWINDOW)
         flags = Qt::Tool;
@@ -567,45 +612,66 @@ void TWindowHandle::SetTopLevelStyle(DWORD style, DWORD exStyle, bool popup)
         flags |= Qt::WindowStaysOnTopHint;
     if (exStyle & WS_EX_NOACTIVATE)
         flags |= Qt::WindowDoesNotAcceptFocus;
-    if (fFrame->windowFlags() != flags) {
+    const bool layered = exStyle & WS_EX_LAYERED;
+    if (layered && (exStyle & WS_EX_TRANSPARENT))
+        flags |= Qt::WindowTransparentForInput; // clicks go to the window below
+    // A layered window composes with what lies under it: an alpha channel, set before
+    // the native window is made (a change remakes it).
+    const bool translucencyChanged = fFrame->testAttribute(Qt::WA_TranslucentBackground) != layered;
+    if (translucencyChanged)
+        fFrame->setAttribute(Qt::WA_TranslucentBackground, layered);
+    if (!layered) {
+        fLayered = {};
+        fLayeredAlpha = 255;
+        fFrame->setWindowOpacity(1.0);
+    }
+    if (fFrame->windowFlags() != flags || (translucencyChanged && fFrame->testAttribute(Qt::WA_WState_Created))) {
         const bool visible = fFrame->isVisible();
         fFrame->setWindowFlags(flags);
-        if (visible)
+        if (visible) {
             fFrame->show();
+            ApplyInputShape();
+        }
+    }
+    // An owned window stays above its owner and goes with it.
+    QWidget *ownerFrame = owner ? static_cast<TQtWindow *>(owner)->fFrame.data() : nullptr;
+    QWidget *ownerWindow = ownerFrame ? ownerFrame->window() : nullptr;
+    if (ownerWindow && ownerWindow != fFrame) {
+        fFrame->winId();
+        ownerWindow->winId();
+        if (QWindow *mine = fFrame->windowHandle())
+            mine->setTransientParent(ownerWindow->windowHandle());
+    } else if (QWindow *mine = fFrame->windowHandle()) {
+        mine->setTransientParent(nullptr);
     }
 }
 
-void TWindowHandle::Invalidate(const TRect &r)
+void TQtWindow::Invalidate(const TRect &r)
 {
     if (fClient)
         fClient->update(r.toQRect());
 }
 
-void TWindowHandle::InvalidateFrame()
+void TQtWindow::InvalidateFrame()
 {
     if (fFrame)
         fFrame->update();
 }
 
-void TWindowHandle::PaintNow()
+void TQtWindow::PaintNow()
 {
     if (fClient && fClient->isVisible())
         fClient->repaint(fControl->UpdateRect().toQRect());
 }
 
-void TWindowHandle::SetFocus()
+void TQtWindow::SetFocus()
 {
     gFocused = fControl;
     if (fClient)
         fClient->setFocus(Qt::OtherFocusReason);
 }
 
-bool TWindowHandle::HasFocus() const
-{
-    return gFocused == fControl;
-}
-
-void TWindowHandle::Activate()
+void TQtWindow::Activate()
 {
     std::erase(gTopLevels, this);
     gTopLevels.push_back(this);
@@ -613,29 +679,29 @@ void TWindowHandle::Activate()
         fFrame->activateWindow();
 }
 
-void TWindowHandle::Raise()
+void TQtWindow::Raise()
 {
     if (fOwnedFrame) {
         std::erase(gTopLevels, this);
         gTopLevels.push_back(this);
-    } else if (fFrame) {
-        fFrame->raise();
     }
+    if (fFrame && fFrame->isVisible())
+        fFrame->raise();
 }
 
-void TWindowHandle::Lower()
+void TQtWindow::Lower()
 {
     if (fFrame && !fOwnedFrame)
         fFrame->lower();
 }
 
-void TWindowHandle::SetCursorShape(TCursor cursor)
+void TQtWindow::SetCursorShape(TCursor cursor)
 {
     if (fClient)
         fClient->setCursor(ShapeOf(cursor));
 }
 
-int TWindowHandle::ScreenIndex() const
+int TQtWindow::ScreenIndex() const
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
     const TRect b = fControl->BoundsRect();
@@ -646,7 +712,7 @@ int TWindowHandle::ScreenIndex() const
     return -1;
 }
 
-void TWindowHandle::Deliver(TMessage &m)
+void TQtWindow::Deliver(TMessage &m)
 {
     fControl->MainWndProc(m);
 }
@@ -662,10 +728,20 @@ struct PainterScope {
 
 } // namespace
 
-void TWindowHandle::PaintClient(QPainter &painter, const QRect &)
+void TQtWindow::PaintClient(QPainter &painter, const QRect &)
 {
-    if (!HandleAllocated())
+    if (!fControl->HandleAllocated())
         return;
+    if (!fLayered.isNull()) {
+        // The program gave the whole content, alpha included.
+        fControl->ValidateAll();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(fClient->rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setOpacity(fLayeredAlpha / 255.0);
+        painter.drawImage(0, 0, fLayered);
+        return;
+    }
     PainterScope scope(fClientPainter, painter);
     TWindowDC dc(fControl, false);
     fControl->ValidateAll();
@@ -675,16 +751,16 @@ void TWindowHandle::PaintClient(QPainter &painter, const QRect &)
     Deliver(paint);
 }
 
-void TWindowHandle::PaintFrame(QPainter &painter, const QRect &)
+void TQtWindow::PaintFrame(QPainter &painter, const QRect &)
 {
-    if (!HandleAllocated())
+    if (!fControl->HandleAllocated())
         return;
     PainterScope scope(fFramePainter, painter);
     TMessage m{WM_NCPAINT, 1, 0, 0};
     Deliver(m);
 }
 
-bool TWindowHandle::Event(QWidget *widget, QEvent *event)
+bool TQtWindow::Event(QWidget *widget, QEvent *event)
 {
     try {
         switch (event->type()) {
@@ -695,10 +771,22 @@ bool TWindowHandle::Event(QWidget *widget, QEvent *event)
         case QEvent::Wheel:
             MouseEvent(widget, event);
             return true;
+        case QEvent::Move:
+        case QEvent::Resize:
+        // Showing can place the window (frame margins) without a move event.
+        case QEvent::ShowToParent:
+        case QEvent::ScreenChangeInternal:
+            if (widget == fFrame && fOwnedFrame)
+                GeometryFromWindowSystem();
+            return false;
+        case QEvent::WindowStateChange:
+            if (widget == fFrame && fOwnedFrame)
+                StateFromWindowSystem();
+            return false;
         case QEvent::Leave:
             if (widget == fFrame && fOwnedFrame) {
                 const QPoint p = QCursor::pos();
-                backend::UpdateMouseControl({p.x(), p.y()});
+                UpdateMouseControl({p.x(), p.y()});
             }
             return false;
         case QEvent::KeyPress:
@@ -709,7 +797,7 @@ bool TWindowHandle::Event(QWidget *widget, QEvent *event)
             event->accept();
             return true;
         case QEvent::FocusIn:
-            if (widget == fClient && HandleAllocated() && gFocused != fControl) {
+            if (widget == fClient && fControl->HandleAllocated() && gFocused != fControl) {
                 gFocused = fControl;
                 TMessage m{WM_SETFOCUS, 0, 0, 0};
                 Deliver(m);
@@ -719,7 +807,7 @@ bool TWindowHandle::Event(QWidget *widget, QEvent *event)
             return true;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
-            if (widget == fFrame && fOwnedFrame && HandleAllocated()) {
+            if (widget == fFrame && fOwnedFrame && fControl->HandleAllocated()) {
                 TMessage m{WM_ACTIVATE, event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0, 0};
                 Deliver(m);
             }
@@ -727,7 +815,7 @@ bool TWindowHandle::Event(QWidget *widget, QEvent *event)
         case QEvent::Close:
             if (widget == fFrame && fOwnedFrame) {
                 event->ignore();
-                if (HandleAllocated()) {
+                if (fControl->HandleAllocated()) {
                     TMessage m{WM_CLOSE, 0, 0, 0};
                     Deliver(m);
                 }
@@ -743,9 +831,9 @@ bool TWindowHandle::Event(QWidget *widget, QEvent *event)
     }
 }
 
-void TWindowHandle::MouseEvent(QWidget *widget, QEvent *event)
+void TQtWindow::MouseEvent(QWidget *widget, QEvent *event)
 {
-    if (!HandleAllocated())
+    if (!fControl->HandleAllocated())
         return;
     TPoint global;
     Qt::KeyboardModifiers mods;
@@ -763,7 +851,7 @@ void TWindowHandle::MouseEvent(QWidget *widget, QEvent *event)
         mods = me->modifiers();
         buttons = me->buttons();
     }
-    backend::SetLastInput(global, ShiftOf(mods, buttons));
+    SetLastInput(global, ShiftOf(mods, buttons));
     const WPARAM keys = MouseKeys(mods, buttons);
 
     if (event->type() == QEvent::Wheel) {
@@ -793,48 +881,55 @@ void TWindowHandle::MouseEvent(QWidget *widget, QEvent *event)
 
     TWinControl *target = fControl;
     bool client = widget == fClient;
+    // Client coordinates as the window system places the windows, never the global
+    // position through the model's bounds.
+    QPoint local = static_cast<QMouseEvent *>(event)->position().toPoint();
     if (TControl *capture = GetCaptureControl()) {
-        if (TWinControl *w = capture->WindowedSelf()) {
+        if (TWinControl *w = capture->WindowedSelf(); w && w != fControl) {
             target = w;
             client = true;
+            local = ClientWidgetOf(w)->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition()).toPoint();
+        } else if (w == fControl && !client) {
+            client = true;
+            local = fClient->mapFrom(widget, local);
         }
     }
     if (msg >= WM_LBUTTONDOWN && (msg - WM_LBUTTONDOWN) % 3 == 2 && !(target->Params().ClassStyle & CS_DBLCLKS))
         msg -= 2; // without double clicks the window sees a second press
-    const HWND h = target->WindowHandle()->HandleIfAllocated();
+    const HWND h = target->HandleIfAllocated();
     if (!client) {
         const LRESULT hit = target->Perform(WM_NCHITTEST, 0, PointToLParam(global));
         if (hit != HTCLIENT) {
             TMessage m{msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, WPARAM(hit), PointToLParam(global), 0};
             target->MainWndProc(m);
-            if (backend::ControlOfHandle(h))
-                backend::UpdateMouseControl(global);
+            if (FindControl(h))
+                UpdateMouseControl(global);
             return;
         }
     }
     if (msg == WM_MOUSEMOVE) {
         TMessage cursor{WM_SETCURSOR, h, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), 0};
         target->MainWndProc(cursor);
-        if (!backend::ControlOfHandle(h))
+        if (!FindControl(h))
             return;
     }
-    TMessage m{msg, keys, PointToLParam(target->ScreenToClient(global)), 0};
+    TMessage m{msg, keys, PointToLParam({local.x(), local.y()}), 0};
     target->MainWndProc(m);
     try {
-        backend::UpdateMouseControl(global);
+        UpdateMouseControl(global);
     } catch (...) {
         rtl::HandleCurrentException();
     }
 }
 
-void TWindowHandle::KeyEvent(QEvent *event)
+void TQtWindow::KeyEvent(QEvent *event)
 {
-    if (!HandleAllocated())
+    if (!fControl->HandleAllocated())
         return;
     auto *ke = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers mods = ke->modifiers();
-    backend::SetLastInput(gCursorPos, ShiftOf(mods, QGuiApplication::mouseButtons()));
-    backend::CancelHintOnInput();
+    SetLastInput(GetCursorPos(), ShiftOf(mods, QGuiApplication::mouseButtons()));
+    CancelHintOnInput();
     const WORD vk = VirtualKeyOf(ke->key(), mods, ke->text());
     const bool alt = mods & Qt::AltModifier;
     LPARAM keyData = 1;
@@ -843,8 +938,8 @@ void TWindowHandle::KeyEvent(QEvent *event)
     if (ke->isAutoRepeat())
         keyData |= LPARAM(1) << 30;
     TWinControl *target = fControl;
-    const HWND h = HandleIfAllocated();
-    auto alive = [&] { return backend::ControlOfHandle(h) == target; };
+    const HWND h = fControl->HandleIfAllocated();
+    auto alive = [&] { return FindControl(h) == target; };
 
     if (event->type() == QEvent::KeyRelease) {
         if (ke->isAutoRepeat() || vk == 0)
@@ -883,14 +978,106 @@ void TWindowHandle::KeyEvent(QEvent *event)
     target->MainWndProc(m);
 }
 
-void TWindowHandle::ScreenChanged()
+void TQtWindow::GeometryFromWindowSystem()
 {
+    if (!fControl->HandleAllocated() || fFrame->isMinimized())
+        return;
+    if (fFrameless) {
+        const QRect g = fFrame->geometry();
+        if (TRect::fromQRect(g) == fControl->BoundsRect())
+            return;
+        WINDOWPOS pos;
+        pos.hwnd = fControl->HandleIfAllocated();
+        pos.x = g.x();
+        pos.y = g.y();
+        pos.cx = g.width();
+        pos.cy = g.height();
+        pos.flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        TMessage m{WM_WINDOWPOSCHANGED, 0, LPARAM(&pos), 0};
+        Deliver(m);
+        return;
+    }
+    // The Qt window is the client area: the model's window rectangle adds its frame. The
+    // echo of the model's own push matches the model and goes no further; a place the
+    // window system chose instead is the truth.
+    const QRect g = fFrame->geometry();
+    const TRect c = fControl->ClientInWindow();
+    WINDOWPOS pos;
+    pos.hwnd = fControl->HandleIfAllocated();
+    pos.x = g.x() - c.Left;
+    pos.y = g.y() - c.Top;
+    pos.cx = g.width() + fControl->Width() - c.Width();
+    pos.cy = g.height() + fControl->Height() - c.Height();
+    pos.flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (pos.x == fControl->Left() && pos.y == fControl->Top())
+        pos.flags |= SWP_NOMOVE;
+    if (pos.cx == fControl->Width() && pos.cy == fControl->Height())
+        pos.flags |= SWP_NOSIZE;
+    if ((pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE))
+        return;
+    TMessage m{WM_WINDOWPOSCHANGED, 0, LPARAM(&pos), 0};
+    Deliver(m);
+}
+
+void TQtWindow::StateFromWindowSystem()
+{
+    if (!fControl->HandleAllocated())
+        return;
+    const Qt::WindowStates states = fFrame->windowState();
+    const WPARAM kind = states & Qt::WindowMinimized   ? SIZE_MINIMIZED
+                        : states & Qt::WindowMaximized ? SIZE_MAXIMIZED
+                                                       : SIZE_RESTORED;
+    TMessage m{WM_SIZE, kind, MAKELPARAM(fControl->ClientWidth(), fControl->ClientHeight()), 0};
+    Deliver(m);
+    if (kind != SIZE_MINIMIZED)
+        GeometryFromWindowSystem();
+}
+
+void TQtWindow::ApplyInputShape()
+{
+    // The empty input shape of a click-through window takes hold only on a window that
+    // exists: given again once it is shown.
+    if (fOwnedFrame && (fFrame->windowFlags() & Qt::WindowTransparentForInput))
+        if (QWindow *w = fFrame->windowHandle()) {
+            w->setFlags(w->flags() & ~Qt::WindowTransparentForInput);
+            w->setFlags(w->flags() | Qt::WindowTransparentForInput);
+        }
+}
+
+void TQtWindow::SetAlpha(int alpha)
+{
+    if (fOwnedFrame)
+        fFrame->setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0);
+}
+
+void TQtWindow::SetLayeredContent(TDC *source, TPoint sourcePos, TSize size, int alpha)
+{
+    QImage *surface = source ? source->Surface() : nullptr;
+    if (!surface)
+        return;
+    fLayered = surface->copy(sourcePos.X, sourcePos.Y, size.cx, size.cy)
+                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    fLayeredAlpha = std::clamp(alpha, 0, 255);
+    if (fClient)
+        fClient->update();
+}
+
+std::unique_ptr<TDC> TQtWindow::CreateDC(bool whole)
+{
+    return std::make_unique<TWindowDC>(fControl, whole);
+}
+
+bool TQtWindow::StartSystemMove()
+{
+    if (!fOwnedFrame || !fFrame->windowHandle())
+        return false;
+    return fFrame->windowHandle()->startSystemMove();
 }
 
 // --- TWindowDC ------------------------------------------------------------------------------
 
 TWindowDC::TWindowDC(TWinControl *control, bool whole)
-    : fGuard(whole ? control->WindowHandle()->FrameWidget() : control->WindowHandle()->ClientWidget()),
+    : fGuard(whole ? FrameWidgetOf(control) : ClientWidgetOf(control)),
       fControl(control), fWhole(whole)
 {
     State().Font.Assign(control->Font());
@@ -907,7 +1094,7 @@ QPainter *TWindowDC::BeginPaint()
 {
     if (!fGuard)
         return nullptr;
-    TWindowHandle *h = fControl->WindowHandle();
+    TQtWindow *h = QtWindowOf(fControl);
     return fWhole ? h->FramePainter() : h->ClientPainter();
 }
 
@@ -921,39 +1108,12 @@ void TWindowDC::Undrawn(const QRegion &area)
         return;
     const TRect r = TRect::fromQRect(area.boundingRect());
     if (fWhole) {
-        fControl->WindowHandle()->InvalidateFrame();
+        fControl->PlatformWindow()->InvalidateFrame();
         const TRect c = fControl->ClientInWindow();
         fControl->InvalidateRect(r.Offsetted(-c.Left, -c.Top));
     } else {
         fControl->InvalidateRect(r);
     }
-}
-
-// --- TControlCanvas ---------------------------------------------------------------------------
-
-TControlCanvas::~TControlCanvas()
-{
-    FreeHandle();
-}
-
-void TControlCanvas::FreeHandle()
-{
-    if (fOwnDC && HandleAllocated() && Handle() == fOwnDC.get())
-        SetHandle(nullptr);
-    fOwnDC.reset();
-}
-
-void TControlCanvas::CreateHandle()
-{
-    TWinControl *window = fControl->WindowedSelf();
-    if (!window)
-        return;
-    fOwnDC = std::make_unique<TWindowDC>(window, false);
-    if (!fControl->IsWindowed()) {
-        MoveWindowOrg(fOwnDC.get(), fControl->Left(), fControl->Top());
-        IntersectClipRect(fOwnDC.get(), 0, 0, fControl->Width(), fControl->Height());
-    }
-    SetHandle(fOwnDC.get());
 }
 
 } // namespace vcl

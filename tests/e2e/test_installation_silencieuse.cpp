@@ -3,9 +3,11 @@
 #include "tests/e2e/installer_run.h"
 #include "tests/support/tinyproxy.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -206,6 +208,140 @@ TEST_F(SilentInstall, ServerThatNeverAnswersEndsWithTheConnectionText)
     ::close(muet);
 }
 
+// Accepts every connection and closes it at once.
+class ClosingServer {
+public:
+    ClosingServer()
+    {
+        fSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t taille = sizeof adresse;
+        ::bind(fSocket, reinterpret_cast<sockaddr *>(&adresse), taille);
+        ::listen(fSocket, 64);
+        ::getsockname(fSocket, reinterpret_cast<sockaddr *>(&adresse), &taille);
+        fPort = ntohs(adresse.sin_port);
+        fThread = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(fSocket, nullptr, nullptr);
+                if (client < 0)
+                    return;
+                ::close(client);
+            }
+        });
+    }
+    ~ClosingServer()
+    {
+        ::shutdown(fSocket, SHUT_RDWR);
+        fThread.join();
+        ::close(fSocket);
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(fPort); }
+
+private:
+    int fSocket = -1;
+    int fPort = 0;
+    std::thread fThread;
+};
+
+// Every way a run can find nothing to install ends within the transport's time-out, with
+// a journal line, a failed status and a line on standard error, and writes no INI into a
+// folder that no delivery made.
+TEST_F(SilentInstall, RunsThatInstallNothingEndFailedWithTheirJournalLine)
+{
+    ClosingServer fermeur;
+    struct Cas {
+        const char *nom;
+        std::vector<zeltest::Fault> fautes;
+        QStringList arguments; // replaces or adds to the usual ones
+        QString canal;
+        QString texte;
+    } cas[] = {
+        {"204 partout",
+         {{"InfoMAJ", {}, zeltest::FaultKind::Status, 204}},
+         {},
+         "BETA",
+         "Installation incomplète, logiciel(s) non installé(s) : ZELS, CZEL, ZCPT"},
+        {"204 partout sans la suite",
+         {{"InfoMAJ", {}, zeltest::FaultKind::Status, 204}},
+         {"/NOZELSUITE"},
+         "BETA",
+         "Installation incomplète, logiciel(s) non installé(s) : CZEL, ZCPT"},
+        {"204 au canal pendant la recherche",
+         {{"AccesCanal", {}, zeltest::FaultKind::Delay, 0, 0, 1}, {"AccesCanal", {}, zeltest::FaultKind::Status, 204}},
+         {},
+         "BETA",
+         "Erreur à l'installation, veuillez vérifier votre connexion internet."},
+        {"canal refusé pendant la recherche",
+         {{"AccesCanal", {}, zeltest::FaultKind::Delay, 0, 0, 1}, {"AccesCanal", {}, zeltest::FaultKind::Status, 401}},
+         {},
+         "BETA",
+         "Erreur à l'installation, veuillez vérifier votre connexion internet."},
+        {"source hors ligne vide", {}, {"/DIRSOURCE=<vide>"}, "BETA",
+         "Aucune livraison trouvée dans le répertoire d'installation OFFLine <vide> - Vérifiez le paramètre d'exécution DIRSOURCE"},
+        {"source hors ligne absente", {}, {"/DIRSOURCE=<absente>"}, "BETA",
+         "Le répertoire d'installation OFFLine <absente> n'existe pas. - Vérifiez le paramètre d'exécution DIRSOURCE"},
+        {"serveur qui ferme tout", {}, {"/serveur=" + fermeur.Url()}, "BETA",
+         "Erreur de connexion à Internet, vérifiez vos paramètres!"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        InstallerSandbox sandbox;
+        fServer.ClearFaults();
+        for (const zeltest::Fault &f : c.fautes)
+            fServer.InjectFault(f);
+        const QString vide = sandbox.Root() + "/vide", absente = sandbox.Root() + "/absente";
+        QDir().mkpath(vide);
+        QStringList arguments = {"/serveur=" + fServer.BaseUrl(), "/VERYSILENT", "/NORESTART", "/canal=BETA",
+                                 "/DIR=" + sandbox.Zel(), "/ZCPT"};
+        for (QString a : c.arguments) {
+            a.replace("<vide>", vide).replace("<absente>", absente);
+            if (a.startsWith("/serveur="))
+                arguments.replaceInStrings(QRegularExpression("^/serveur=.*"), a);
+            else
+                arguments << a;
+        }
+        QString texte = c.texte;
+        texte.replace("<vide>", vide).replace("<absente>", absente);
+        sandbox.Env().insert("ZEL_HTTP_TIMEOUT_MS", "500");
+        QElapsedTimer temps;
+        temps.start();
+        const RunResult run = sandbox.Run(arguments, 20000);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_LT(temps.elapsed(), 15000);
+        EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+        const QString journal = sandbox.Journal(c.canal);
+        EXPECT_TRUE(journal.contains(";2;0;ZELSuiteInstall;-1;" + texte)) << journal;
+        EXPECT_TRUE(run.Stderr.contains(texte)) << run.Stderr;
+        EXPECT_TRUE(run.Stderr.contains("Journal-ZELSuiteInstall.log")) << run.Stderr;
+        EXPECT_FALSE(QFileInfo::exists(sandbox.Zel() + "/ZELSuite/ZELSuite.ini"));
+        EXPECT_FALSE(QFileInfo::exists(sandbox.Zel() + "/Commun/Commun.ini"));
+        EXPECT_FALSE(QFileInfo::exists(sandbox.Desktop() + "/ZEL Suite.desktop"));
+    }
+}
+
+TEST_F(SilentInstall, UpToDateSecondRunSucceedsAndAnUnknownSwitchIsNamed)
+{
+    ASSERT_EQ(fSandbox.Run(Arguments()).ExitCode, 0);
+    fServer.InjectFault({"InfoMAJ", {}, zeltest::FaultKind::Status, 204});
+    const RunResult run = fSandbox.Run(Arguments() << "/ZCTP", 20000);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr << fSandbox.Journal("BETA");
+    EXPECT_TRUE(run.Stderr.contains("paramètre inconnu ignoré : /ZCTP")) << run.Stderr;
+    EXPECT_TRUE(fSandbox.Journal("BETA").contains(";2;-1;ZELSuiteInstall;-1;Installation terminée"));
+}
+
+TEST_F(SilentInstall, RelativeInstallFolderIsTakenFromTheWorkingFolder)
+{
+    QStringList arguments = Arguments();
+    arguments.replaceInStrings(QRegularExpression("^/DIR=.*"), "/DIR=drive/../drive/ZEL");
+    const RunResult run = fSandbox.Run(arguments);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr << fSandbox.Journal("BETA");
+    ExpectInstalled("ZELCompta", "ZCPT", 7);
+}
+
 TEST_F(SilentInstall, InstallFolderThatCannotBeCreated)
 {
     QFile bloquant(fSandbox.Root() + "/fichier");
@@ -344,6 +480,35 @@ TEST_F(SilentInstall, ReadOnlyConfigurationGoesThroughTheElevatedUpdater)
     EXPECT_EQ(merged.ReadString("Utilisateur", "Cle", ""), "gardee");  // the user's key survives the merge
 }
 
+TEST_F(SilentInstall, UnwritableFolderOverPlainHttpSaysWhyTheUpdaterWasNotFetched)
+{
+    const QString dossier = Program("ZELCompta", "");
+    QDir().mkpath(dossier);
+    QFile::setPermissions(dossier, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    const QString elevation = fSandbox.Root() + "/elevation.log";
+    fSandbox.Env().insert("ZEL_ELEVATION_COMMAND", "/usr/bin/touch " + elevation);
+    const RunResult run = fSandbox.Run(Arguments(), 30000);
+    QFile::setPermissions(dossier, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+    const QString journal = fSandbox.Journal("BETA");
+    const QStringList attendues = {
+        ";3;0;ZELS;-1;Le dossier " + dossier + " n'est pas accessible en écriture : l'installation passe par ZELUpdater, en administrateur.",
+        ";3;0;ZELS;-1;Erreur lors de la récupération de ZELUpdater. Le serveur " + fServer.BaseUrl() +
+            " n'est pas en HTTPS : ZELUpdater, qui peut s'exécuter en administrateur, n'est récupéré que d'un serveur HTTPS "
+            "ou des sources OFFLine (DIRSOURCE).",
+        ";2;0;ZELSuiteInstall;-1;Erreur à l'installation, veuillez vérifier votre connexion internet.",
+    };
+    qsizetype position = 0;
+    for (const QString &ligne : attendues) {
+        const qsizetype trouve = journal.indexOf(ligne, position);
+        EXPECT_GE(trouve, 0) << ligne << "\n" << journal;
+        position = std::max<qsizetype>(position, trouve);
+    }
+    EXPECT_FALSE(QFileInfo::exists(elevation));
+    EXPECT_TRUE(run.Stderr.contains("Erreur à l'installation")) << run.Stderr;
+}
+
 TEST_F(SilentInstall, WithoutVerySilentTheProgramSaysItHasNoWindowsYet)
 {
     QStringList arguments = Arguments();
@@ -353,6 +518,37 @@ TEST_F(SilentInstall, WithoutVerySilentTheProgramSaysItHasNoWindowsYet)
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_TRUE(run.Stderr.contains("VERYSILENT"));
     EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel()));
+}
+
+TEST_F(SilentInstall, StartUpPurgesOnlyThisProgramsOldTraceFiles)
+{
+    const QString logs = fSandbox.Root() + "/documents/ZEL/logs";
+    QDir().mkpath(logs);
+    fSandbox.Env().insert("ZEL_DOCUMENTS_DIR", fSandbox.Root() + "/documents");
+    // Named as the program names its traces: after its default title.
+    struct Trace {
+        QString nom;
+        int ageJours;
+        bool reste;
+    } traces[] = {
+        {"Zelsuiteinstall_20260101_12.log", 40, false},
+        {"Zelsuiteinstall_20261220_13.log", 7, true},
+        {"AutreProgramme_20260101_14.log", 40, true},
+    };
+    for (const Trace &t : traces) {
+        QFile f(logs + "/" + t.nom);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("trace\n");
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-t.ageJours), QFileDevice::FileModificationTime));
+    }
+    QStringList arguments = Arguments();
+    arguments.removeAll("/VERYSILENT");
+    const RunResult run = fSandbox.Run(arguments, 20000);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 2);
+    for (const Trace &t : traces)
+        EXPECT_EQ(QFileInfo::exists(logs + "/" + t.nom), t.reste) << t.nom;
 }
 
 TEST_F(SilentInstall, QuitEndsBeforeReadingTheOtherSwitches)

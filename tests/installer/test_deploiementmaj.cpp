@@ -226,7 +226,9 @@ TEST_F(Deploiement, SilentUpdaterEndsTheStepFailedAfterTheReportTimeOut)
     manager->DeployerMisesAJour();
     EXPECT_EQ(manager->EtatMAJ(), TEtatMAJManager::emmDeploiementExterneEnCours);
     ASSERT_TRUE(Attendre([&] { return manager->EtatMAJ() == TEtatMAJManager::emmTermineEnEchec; }, 10s));
-    EXPECT_EQ(Lire(l->Installe(QStringLiteral("ZCPT.exe"))), QByteArray("nouveau"));  // deployed, never reported
+    // The updater goes on by itself after the time-out: on a loaded machine it may still be copying.
+    EXPECT_TRUE(Attendre([&] { return Lire(l->Installe(QStringLiteral("ZCPT.exe"))) == "nouveau"; }, 10s))
+        << "deployed, never reported";
 }
 
 TEST_F(Deploiement, MissingUpdaterCopyEndsTheStepFailedAtOnce)

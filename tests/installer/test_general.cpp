@@ -12,6 +12,7 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/MainThread.h"
+#include "platform/rtl/Thread.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/fake_update_server.h"
 #include "tests/support/program_copies.h"
@@ -22,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -527,6 +530,80 @@ TEST_F(InstallTest, SilentLoopJournalsExceptionsAndGoesOn)
     EXPECT_TRUE(suivant);
     EXPECT_TRUE(Journal().contains(";2;0;ZELSuite;-1;Échec d'un message")) << Journal();
     rtl::Application().OnException = nullptr;
+}
+
+// In the silent modes nobody can decide whether going on is safe: an exception escaping a
+// message, a thread's work or a thread's end handler is journaled and ends the run failed.
+class ThreadQuiEchoue : public rtl::TThread {
+public:
+    explicit ThreadQuiEchoue(bool dansExecute) : TThread(true), fDansExecute(dansExecute) {}
+
+protected:
+    void Execute() override
+    {
+        if (fDansExecute)
+            throw rtl::Exception(QStringLiteral("Échec du thread"));
+    }
+
+private:
+    bool fDansExecute;
+};
+
+TEST_F(InstallTest, SilentRunEndsFailedOnAnExceptionFromAnyHandlerOrThread)
+{
+    enum class Source { Message, Execute, FinDeThread };
+    for (const Source source : {Source::Message, Source::Execute, Source::FinDeThread}) {
+        SCOPED_TRACE(int(source));
+        ReinitialiserInstallation();
+        rtl::Application().Reset();
+        QFile::remove(FichierJournal);
+        Lire({"/VERYSILENT"});
+        PreparerExecutionSilencieuse();
+        std::unique_ptr<ThreadQuiEchoue> thread;
+        switch (source) {
+        case Source::Message:
+            rtl::QueueOnMainThread([] { throw rtl::Exception(QStringLiteral("Échec d'un message")); });
+            break;
+        case Source::Execute:
+            thread = std::make_unique<ThreadQuiEchoue>(true);
+            thread->Start();
+            break;
+        case Source::FinDeThread:
+            thread = std::make_unique<ThreadQuiEchoue>(false);
+            thread->OnTerminate = [](rtl::TThread *) { throw rtl::Exception(QStringLiteral("Échec de la fin")); };
+            thread->Start();
+            break;
+        }
+        // Only a safety net: the run must end on its own.
+        bool secours = false;
+        QTimer::singleShot(10000, [&] {
+            secours = true;
+            rtl::Application().Terminate();
+        });
+        BoucleMessagesSilencieuse();
+        EXPECT_FALSE(secours);
+        const QString texte = source == Source::Message ? "Échec d'un message"
+                              : source == Source::Execute ? "Échec du thread"
+                                                          : "Échec de la fin";
+        EXPECT_TRUE(Journal().contains(";2;0;ZELSuite;-1;" + texte)) << Journal();
+        EXPECT_EQ(IssueInstallation(), TIssueInstallation::iiEchec);
+        EXPECT_EQ(CodeSortieInstallation(), 1);
+        EXPECT_EQ(RaisonEchecInstallation(), texte);
+        if (thread)
+            thread->WaitFor();
+        QCoreApplication::processEvents();
+    }
+    rtl::Application().OnException = nullptr;
+}
+
+TEST_F(InstallTest, RelativeInstallFolderAndUnknownSwitches)
+{
+    Lire({"/DIR=a/../b/ZEL", "/ZCPT", "/zcpt", "-ZCTP", "/SERVEUR=http://h", "/VERYSILENT", "valeur", "/DIRSOURCEX"});
+    EXPECT_EQ(StructInfos.InfosParams.RepInstall, QDir::current().absolutePath() + "/b/ZEL");
+    EXPECT_EQ(ParametresInconnus(), (QStringList{"-ZCTP", "/DIRSOURCEX"}));
+    Lire({"/DIR=/abs/ZEL"});
+    EXPECT_EQ(StructInfos.InfosParams.RepInstall, "/abs/ZEL");
+    EXPECT_TRUE(ParametresInconnus().isEmpty());
 }
 
 TEST(Brouillage, RoundTripsAnyText)

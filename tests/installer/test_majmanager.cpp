@@ -1,6 +1,12 @@
 #include "installer/TelechargerMAJ.h"
 #include "tests/installer/majmanager_fixture.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/pipe_waits.h"
+#include "foundation/GlobalPipes.h"
+#include "installer/ThreadServeurPipeMAJ.h"
+#include "tests/support/qstring_printer.h"
+#include <QDirIterator>
+#include <limits>
 
 using zeltest::Fault;
 using zeltest::FaultKind;
@@ -231,6 +237,86 @@ TEST_F(MAJManagerTest, DownloadFaultsFailTheFileAndTheOthersAreStillFetched)
     EXPECT_FALSE(QFileInfo::exists(exe + "manque.bin"));
     EXPECT_FALSE(QFileInfo::exists(exe + "coupe.bin"));
     EXPECT_TRUE(QFileInfo::exists(exe + "bon.bin"));
+}
+
+// Names, destinations and sizes come from the server: none may forge a journal line,
+// create a file with control characters or overflow a computation.
+TEST_F(MAJManagerTest, HostileDeliveriesFailTheirFileOrProduct)
+{
+    const QString forge = "2026/01/01-00:00:00:000;2;-1;ZCPT;0;Installation terminé";
+    auto declare = [](zeltest::FakeFile f, qint64 taille) {
+        f.TailleDeclaree = taille;
+        return f;
+    };
+    struct Cas {
+        const char *nom;
+        zeltest::FakeFile fichier;
+        bool produitRefuse; // at the search, before anything is fetched
+        QString texte;
+        int requetes; // file requests made
+    } cas[] = {
+        {"CR LF dans le nom", Fichier(91, "a.bin\r\n" + forge, "A", 10), false,
+         "Erreur lors du téléchargement du fichier <EXE>\\a.bin\\x0D\\x0A" + forge +
+             "\r\nChemin refusé : il contient des caractères de contrôle.",
+         0},
+        {"contrôle dans la destination", Fichier(92, "b.bin", "B", 10, QString("<EXE>\\so") + QChar(1) + "us"), false,
+         "Erreur lors du téléchargement du fichier <EXE>\\so\\x01us\\b.bin\r\nChemin refusé : il contient des caractères de contrôle.",
+         0},
+        {"tabulation dans le nom", Fichier(93, "c\t.bin", "C", 10), false, "Chemin refusé : il contient des caractères de contrôle.", 0},
+        {"taille énorme et gros morceaux", declare(Fichier(94, "d.bin", "D", qint64(1) << 62), std::numeric_limits<qint64>::max()),
+         true, "Échec de la recherche de mise à jour : taille du fichier <EXE>\\d.bin refusée : 9223372036854775807", 0},
+        {"morceaux énormes", Fichier(95, "e.bin", "E", std::numeric_limits<qint64>::max()), true,
+         "Échec de la recherche de mise à jour : taille des morceaux du fichier <EXE>\\e.bin refusée : 9223372036854775807", 0},
+        {"taille négative", declare(Fichier(96, "f.bin", "F", 10), -5), true,
+         "Échec de la recherche de mise à jour : taille du fichier <EXE>\\f.bin refusée : -5", 0},
+        {"plus d'octets que déclarés", declare(Fichier(97, "g.bin", QByteArray(40, 'g'), 30), 20), false,
+         "Erreur lors du téléchargement du fichier <EXE>\\g.bin\r\n", 1},
+        {"plus d'octets que déclarés par le CDN", declare(Fichier(98, "h.bin", QByteArray(300000, 'h'), 0, "<EXE>", true), 20),
+         false, "Erreur lors du téléchargement du fichier <EXE>\\h.bin\r\n", 0},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TearDown();
+        SetUp();
+        zeltest::FakeUpdateServer local;
+        local.AddChannel("PROD");
+        local.AddDelivery(Livraison(2, 3, {c.fichier}));
+        URLServeurMAJ = local.BaseUrl();
+        auto m = Executer(Liste(Produit(2, {Config(1)})));
+        URLServeurMAJ = serveur.BaseUrl();
+        EXPECT_EQ(m->EtatMAJ(), TEtatMAJManager::emmTermineEnEchec);
+        EXPECT_EQ(EtatDe(*m, 0), TEtatMiseAJour::emEchecAutre);
+        const QString journal = Journal();
+        EXPECT_TRUE(journal.contains(c.texte)) << journal;
+        // No line of the journal starts with the forged text.
+        EXPECT_FALSE(journal.contains("\r\n" + forge)) << journal;
+        EXPECT_EQ(local.Count("Fichier"), c.requetes);
+        if (c.produitRefuse) {
+            EXPECT_EQ(m->InfosProduits()[0].MiseAJour, nullptr);
+        } else {
+            ASSERT_NE(m->InfosProduits()[0].MiseAJour, nullptr);
+            EXPECT_EQ(m->InfosProduits()[0].MiseAJour->FichierMAJ(0)->EtatFichier(), TEtatFichier::efErreur);
+        }
+        // Nothing was written under a name with control characters.
+        QDirIterator it(m->DossierTelechargement(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            EXPECT_FALSE(ContientCaracteresControle(it.next())) << it.filePath();
+    }
+}
+
+TEST_F(MAJManagerTest, EveryPipeMessageRefreshesTheDisplayAnInvalidOneToo)
+{
+    auto m = TGlobalMAJManager::New<ManagerDeTest>(ArrayStructInfoMAJ{});
+    DefinirAccesMAJManager([&] { return static_cast<TGlobalMAJManager *>(m.get()); });
+    const QString nom = m->GetNomServeurPipe();
+    ASSERT_TRUE(Attendre([&] { return zeltest::PipeListening(nom); }));
+    for (const QString &message : {QStringLiteral("n'importe quoi"), QStringLiteral("INSTALL?pas un résultat")}) {
+        const int avant = m->Affichages;
+        ASSERT_TRUE(EnvoyerMessagePipe(nom, message));
+        EXPECT_TRUE(Attendre([&] { return m->Affichages > avant; }, 10000)) << message;
+    }
+    m.reset();
+    DefinirAccesMAJManager(nullptr);
 }
 
 TEST_F(MAJManagerTest, OfflineSource)

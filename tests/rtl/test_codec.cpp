@@ -74,6 +74,40 @@ TEST(Codec, TableMatchesGlibcWindows1252)
     EXPECT_EQ(AnsiEncode(AnsiDecode(bytes)), bytes);
 }
 
+TEST(Codec, EncoderMatchesGlibcOverEveryCodeUnit)
+{
+    // One text holding every UTF-16 code unit in order, encoded at once.
+    QString all(0x10000, Qt::Uninitialized);
+    for (int u = 0; u < 0x10000; ++u)
+        all[u] = QChar(char16_t(u));
+    QByteArray expected;
+    iconv_t encoder = iconv_open("WINDOWS-1252", "UTF-16LE");
+    ASSERT_NE(encoder, iconv_t(-1));
+    for (int u = 0; u < 0x10000; ++u) {
+        if (u == 0xD800) {
+            // High surrogates each stand alone but the last, which pairs with U+DC00: one
+            // mark for the pair, then one for each remaining low surrogate.
+            expected += QByteArray(0x3FF + 1 + 0x3FF, '?');
+            u = 0xDFFF;
+            continue;
+        }
+        const char16_t unit = char16_t(u);
+        char *ip = const_cast<char *>(reinterpret_cast<const char *>(&unit));
+        char out[2] = {};
+        char *op = out;
+        size_t il = 2, ol = 2;
+        const bool mapped = iconv(encoder, &ip, &il, &op, &ol) != size_t(-1);
+        iconv(encoder, nullptr, nullptr, nullptr, nullptr);
+        const bool c1Undefined = u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
+        expected += c1Undefined ? char(u) : mapped ? out[0] : '?';
+    }
+    iconv_close(encoder);
+    const QByteArray ours = AnsiEncode(all);
+    ASSERT_EQ(ours.size(), expected.size());
+    for (qsizetype i = 0; i < ours.size(); ++i)
+        ASSERT_EQ(ours[i], expected[i]) << "at " << i;
+}
+
 TEST(Codec, UnmappedCharactersBecomeQuestionMarks)
 {
     const struct {

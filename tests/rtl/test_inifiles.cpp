@@ -95,6 +95,169 @@ TEST(MemIniFile, WritesInPlaceAndInOrder)
     EXPECT_FALSE(ini.SectionExists("S"));
 }
 
+// A plain list of sections and lines, changed the obvious way, as the oracle for long runs
+// of removals.
+struct NaiveIni {
+    struct Line {
+        QString key, value;
+        bool hasValue;
+    };
+    struct Section {
+        QString name;
+        QList<Line> lines;
+    };
+    QList<Section> sections;
+
+    Section *Find(const QString &name)
+    {
+        for (Section &s : sections)
+            if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &s;
+        return nullptr;
+    }
+    static qsizetype FindLine(const Section &s, const QString &key)
+    {
+        for (qsizetype i = 0; i < s.lines.size(); ++i)
+            if (s.lines[i].hasValue && s.lines[i].key.compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    QString Read(const QString &section, const QString &key)
+    {
+        const Section *s = Find(section);
+        const qsizetype i = s ? FindLine(*s, key) : -1;
+        return i >= 0 ? s->lines[i].value : QStringLiteral("dflt");
+    }
+    void Write(const QString &section, const QString &key, const QString &value)
+    {
+        Section *s = Find(section);
+        if (!s) {
+            sections.append(Section{section, {}});
+            s = &sections.last();
+        }
+        const qsizetype i = FindLine(*s, key);
+        if (i >= 0)
+            s->lines[i] = Line{key, value, true};
+        else
+            s->lines.append(Line{key, value, true});
+    }
+    void Delete(const QString &section, const QString &key)
+    {
+        Section *s = Find(section);
+        const qsizetype i = s ? FindLine(*s, key) : -1;
+        if (i >= 0)
+            s->lines.removeAt(i);
+    }
+    void Erase(const QString &section)
+    {
+        for (qsizetype i = 0; i < sections.size(); ++i)
+            if (sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
+                sections.removeAt(i);
+                return;
+            }
+    }
+    QString Text() const
+    {
+        QString text;
+        for (const Section &s : sections) {
+            text += "[" + s.name + "]\r\n";
+            for (const Line &l : s.lines)
+                text += (l.hasValue ? l.key + "=" + l.value : l.key) + "\r\n";
+            text += "\r\n";
+        }
+        return text;
+    }
+};
+
+TEST(MemIniFile, LongRunsOfRemovalsKeepOrderAndRepeatedKeys)
+{
+    // Few names, so that keys repeat, come back after removal and sections are erased and
+    // made again many times over, across every compaction of the lists.
+    QString start;
+    NaiveIni model;
+    for (int s = 0; s < 6; ++s) {
+        start += QStringLiteral("[S%1]\n").arg(s);
+        model.sections.append(NaiveIni::Section{QStringLiteral("S%1").arg(s), {}});
+        for (int k = 0; k < 40; ++k) {
+            const QString key = QStringLiteral("k%1").arg(k % 13), value = QString::number(s * 100 + k);
+            start += key + "=" + value + "\n";
+            model.sections.last().lines.append(NaiveIni::Line{key, value, true});
+            if (k % 9 == 0) {
+                start += "plain line\n";
+                model.sections.last().lines.append(NaiveIni::Line{"plain line", QString(), false});
+            }
+        }
+    }
+    TMemIniFile ini;
+    ini.SetText(start);
+    ASSERT_EQ(ini.Text(), model.Text());
+
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const QString section = QStringLiteral("%1%2").arg(next(2) ? "S" : "s").arg(next(8));
+        const QString key = QStringLiteral("%1%2").arg(next(2) ? "k" : "K").arg(next(13));
+        const std::uint32_t op = next(20);
+        if (op < 12) {
+            ini.DeleteKey(section, key);
+            model.Delete(section, key);
+        } else if (op < 18) {
+            ini.WriteString(section, key, QString::number(step));
+            model.Write(section, key, QString::number(step));
+        } else if (op < 19) {
+            ini.EraseSection(section);
+            model.Erase(section);
+        }
+        ASSERT_EQ(ini.ReadString(section, key, "dflt"), model.Read(section, key)) << step;
+        ASSERT_EQ(ini.SectionExists(section), model.Find(section) != nullptr) << step;
+        if (step % 50 == 0) {
+            ASSERT_EQ(ini.Text(), model.Text()) << step;
+        }
+    }
+    EXPECT_EQ(ini.Text(), model.Text());
+    TStringList sections;
+    ini.ReadSections(sections);
+    QStringList names;
+    for (const NaiveIni::Section &s : model.sections)
+        names.append(s.name);
+    EXPECT_EQ(sections.ToStringList(), names);
+    EXPECT_EQ(Lines(ini), model.Text().split("\r\n").mid(0, model.Text().count("\r\n")));
+
+    // A text set afterwards starts from nothing erased.
+    ini.SetText("[A]\nx=1\nx=2\n");
+    ini.DeleteKey("A", "x");
+    EXPECT_EQ(ini.Text(), "[A]\r\nx=2\r\n\r\n");
+}
+
+TEST(MemIniFile, NamesMatchWithoutCaseBeyondLatin1)
+{
+    const struct {
+        const char *written, *read;
+        bool same;
+    } rows[] = {
+        {"Société", "SOCIÉTÉ", true},
+        {"Œuvre", "œUVRE", true},
+        {"µ", "Μ", true},           // the micro sign folds to the Greek letter
+        {"\u212A", "k", true},      // Kelvin sign
+        {"Äb€x", "äB€X", true},     // a code point beyond Latin-1 after folded letters
+        {"Äb€x", "äB€Y", false},
+        {"ab", "abc", false},
+        {"Straße", "STRASSE", false}, // no full folding
+    };
+    for (const auto &row : rows) {
+        TMemIniFile ini;
+        ini.WriteString(QString::fromUtf8(row.written), QString::fromUtf8(row.written), "v");
+        const QString read = QString::fromUtf8(row.read);
+        EXPECT_EQ(ini.ReadString(read, read, "dflt"), row.same ? "v" : "dflt") << row.written << " / " << row.read;
+        EXPECT_EQ(ini.SectionExists(read), row.same) << row.read;
+        ini.DeleteKey(read, read);
+        EXPECT_EQ(ini.ValueExists(QString::fromUtf8(row.written), QString::fromUtf8(row.written)), !row.same);
+    }
+}
+
 TEST(MemIniFile, BinaryValuesAreHexPairs)
 {
     TMemIniFile ini;

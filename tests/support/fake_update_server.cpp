@@ -133,7 +133,7 @@ QString FakeUpdateServer::DeliveryJson(const FakeDelivery &d) const
         o["emplacementActuel"] = f.Nom;
         o["etatFichier"] = "efATelecharger";
         o["cleControle"] = f.Repertoire() ? QString() : Checksum(f.Contenu);
-        o["tailleFichier"] = qint64(f.Contenu.size());
+        o["tailleFichier"] = f.TailleDeclaree.value_or(qint64(f.Contenu.size()));
         o["tailleMorceaux"] = f.TailleMorceaux;
         o["fichierTemp"] = "";
         o["datePublication"] = rtl::DateToISO8601(f.DatePublication, true);

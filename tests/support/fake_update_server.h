@@ -25,6 +25,7 @@ struct FakeFile {
     qint64 TailleMorceaux = 0; // chunk size; 0 with ViaCDN false is sent as 0
     bool ViaCDN = false;       // "uRL_CDN" points at this server's /cdn/<id>
     double DatePublication = 0;
+    std::optional<qint64> TailleDeclaree; // the size the delivery announces, when not the content's
     bool Repertoire() const { return Nom.endsWith(u'\\'); }
 };
 

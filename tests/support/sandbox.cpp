@@ -56,7 +56,8 @@ void TearDownSandbox()
 
 void SetUpQtEnvironment()
 {
-    // A test program may ask for an offscreen configuration (screens, DPIs) of its own.
+    // The second pass sets ZEL_TEST_QPA_PLATFORM=xcb (tests/support/x11-session); a test
+    // program may also ask for an offscreen configuration (screens, DPIs) of its own.
     const char *platform = getenv("ZEL_TEST_QPA_PLATFORM");
     setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);

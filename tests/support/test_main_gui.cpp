@@ -1,4 +1,5 @@
-// Test main for widget tests: a QApplication on the offscreen platform.
+// Test main for widget tests: a QApplication on the offscreen platform, or on the one
+// that ZEL_TEST_QPA_PLATFORM names (xcb in the second pass).
 #include "tests/support/sandbox.h"
 
 #include <QApplication>

@@ -88,7 +88,7 @@ protected:
 
 QWindow *WindowOf(TWinControl *form)
 {
-    return form->WindowHandle()->FrameWidget()->windowHandle();
+    return FrameWidgetOf(form)->windowHandle();
 }
 
 void Pump()
@@ -131,7 +131,7 @@ TEST_F(ControlsTest, PaintsThroughThePaintEventAndIntoMemory)
     graphic->SetBounds(150, 20, 40, 30);
     graphic->SetParent(form);
     ShowForm();
-    const QImage shot = form->WindowHandle()->ClientWidget()->grab().toImage();
+    const QImage shot = ClientWidgetOf(form)->grab().toImage();
     EXPECT_EQ(shot.pixelColor(15, 25), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(5, 5), ToQColor(clBtnFace));
     EXPECT_EQ(shot.pixelColor(110, 25), ToQColor(clBtnFace)); // right edge excluded
@@ -303,7 +303,7 @@ TEST_F(ControlsTest, UnhandledWheelTurnsGoToTheParent)
         handled = true;
     };
     ShowForm();
-    QWidget *client = probe->WindowHandle()->ClientWidget();
+    QWidget *client = ClientWidgetOf(probe);
     const QPoint local(5, 5);
     const QPoint global = client->mapToGlobal(local);
     auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {

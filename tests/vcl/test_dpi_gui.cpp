@@ -1,11 +1,16 @@
 // A form moving between a 96-DPI and a 144-DPI screen (an offscreen configuration with
-// two screens) scales once per change, fonts and children included.
+// two screens) scales once per change, fonts and children included, whether the program
+// or the window system moved it.
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetBackend.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -115,5 +120,28 @@ TEST(Dpi, ATestProviderReplacesTheScreensDpiAndAnUnscaledFormStays)
     EXPECT_EQ(fixed->dpiChanges, 1);
     EXPECT_EQ(fixed->PixelsPerInch(), 96);
     EXPECT_EQ(fixed->ClientWidth(), 300);
+    ResetForms();
+}
+
+TEST(Dpi, AFormTheWindowSystemMovesToThe144Screen_ReceivesWM_DPICHANGED)
+{
+    auto *form = new CountingForm(&rtl::Application());
+    form->SetPosition(poDesigned);
+    form->SetBounds(100, 100, 316, 239);
+    form->Show();
+    ASSERT_EQ(form->PixelsPerInch(), 96);
+    QWindow *window = FrameWidgetOf(form)->windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    window->setPosition(2000, 100); // the user dragged it there
+    QTRY_COMPARE(form->dpiChanges, 1);
+    EXPECT_EQ(form->PixelsPerInch(), 144);
+    EXPECT_EQ(form->ClientWidth(), 450);
+    EXPECT_EQ(form->ClientOrigin().X, FrameWidgetOf(form)->geometry().x());
+
+    window->setPosition(200, 100);
+    QTRY_COMPARE(form->dpiChanges, 2);
+    EXPECT_EQ(form->PixelsPerInch(), 96);
+    EXPECT_EQ(form->ClientWidth(), 300);
     ResetForms();
 }

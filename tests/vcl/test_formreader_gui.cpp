@@ -491,7 +491,7 @@ TEST_F(FormReaderTest, AFormReadAt96AndShownAt144ScalesOnce)
     auto *bouton = FormComponent<TButton>(fiche, QStringLiteral("BoutonValider"));
     EXPECT_EQ(bouton->Width(), 80); // reading does not scale a 96 DPI file for a 96 DPI form
     fiche->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fiche->WindowHandle()->FrameWidget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(fiche)->windowHandle()));
     QCoreApplication::processEvents();
     EXPECT_EQ(fiche->PixelsPerInch(), 144);
     EXPECT_EQ(fiche->ClientWidth(), 450);

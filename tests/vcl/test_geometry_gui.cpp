@@ -174,7 +174,7 @@ TEST(Geometry, TheNonClientFrameComesFromTheStyles)
         p.HandleNeeded();
         EXPECT_EQ(p.ClientInWindow(), r.client) << r.style << " " << r.exStyle;
         EXPECT_EQ(p.ClientWidth(), r.client.Width());
-        const QWidget *client = p.WindowHandle()->ClientWidget();
+        const QWidget *client = ClientWidgetOf(&p);
         EXPECT_EQ(client->geometry(), r.client.toQRect());
     }
 

@@ -72,7 +72,7 @@ protected:
 
 QWindow *WindowOf(TWinControl *form)
 {
-    return form->WindowHandle()->FrameWidget()->windowHandle();
+    return FrameWidgetOf(form)->windowHandle();
 }
 
 class InputTest : public ::testing::Test {
@@ -211,7 +211,7 @@ TEST_F(InputTest, AModalFormEndsByAClickAndCloseQueryCanRefuse)
         EXPECT_FALSE(other->Enabled());
         EXPECT_EQ(Screen().ActiveForm(), form);
         // Message boxes shown now are owned by the modal form.
-        EXPECT_EQ(DialogOwnerWindow(), form->WindowHandle()->FrameWidget());
+        EXPECT_EQ(DialogOwnerWindow(), FrameWidgetOf(form));
         QWindow *w = WindowOf(form);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 160)); // refused by the first query
         QTimer::singleShot(0, [this, w] {
@@ -246,15 +246,18 @@ TEST_F(InputTest, MaximisingTakesTheWorkAreaAndRestoringGivesTheBoundsBack)
     form->SetPosition(poDesigned);
     form->SetBounds(40, 30, 306, 229);
     form->Show();
+    // Where the window system put it (the offscreen platform's frame may shift it).
+    const TRect normal = form->BoundsRect();
+    EXPECT_EQ(normal.Width(), 306);
     form->SetWindowState(wsMaximized);
     EXPECT_EQ(form->BoundsRect(), Screen().WorkAreaRect());
     form->SetWindowState(wsMinimized);
     EXPECT_TRUE(form->Visible());
     form->SetWindowState(wsNormal);
-    EXPECT_EQ(form->BoundsRect(), Bounds(40, 30, 306, 229));
+    EXPECT_EQ(form->BoundsRect(), normal);
     form->SetWindowState(wsMaximized);
     form->SetWindowState(wsNormal);
-    EXPECT_EQ(form->BoundsRect(), Bounds(40, 30, 306, 229));
+    EXPECT_EQ(form->BoundsRect(), normal);
 }
 
 TEST_F(InputTest, CreatedFormsRunOnCreateAndTheFirstBecomesTheMainForm)

@@ -95,10 +95,10 @@ protected:
         box->SetBounds(10, 10, 120, 100);
         box->SetParent(form);
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->WindowHandle()->FrameWidget()->windowHandle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(form)->windowHandle()));
     }
     void TearDown() override { ResetForms(); }
-    QScrollBar *Bar() { return box->WindowHandle()->ScrollBarWidget(SB_VERT); }
+    QScrollBar *Bar() { return ScrollBarOf(box, SB_VERT); }
     TForm *form = nullptr;
     Scroller *box = nullptr;
 };
@@ -155,11 +155,11 @@ TEST_F(WindowsTest, ScrollBarsReportTheirCodesAndFollowTheWindowsPosition)
 TEST_F(WindowsTest, RecreatingKeepsTheHandleTimersAndWidgets)
 {
     const HWND h = box->Handle();
-    QWidget *client = box->WindowHandle()->ClientWidget();
+    QWidget *client = ClientWidgetOf(box);
     ASSERT_TRUE(rtl::SetTimer(h, 7, 1));
     box->RecreateWnd();
     EXPECT_EQ(box->Handle(), h);
-    EXPECT_EQ(box->WindowHandle()->ClientWidget(), client);
+    EXPECT_EQ(ClientWidgetOf(box), client);
     EXPECT_EQ(box->creates, 2);
     EXPECT_EQ(box->destroys, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return box->log.contains("timer 7"); }, 2000));
@@ -189,7 +189,7 @@ TEST_F(WindowsTest, HintsAreShownThroughTheirClassAndCancelled)
     EXPECT_GE(HintManager().HintWindow()->Top(), inside.Y);
 
     // A click cancels it.
-    QWindow *w = form->WindowHandle()->FrameWidget()->windowHandle();
+    QWindow *w = FrameWidgetOf(form)->windowHandle();
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_FALSE(HintManager().HintActive());
 
@@ -258,17 +258,17 @@ TEST_F(WindowsTest, TheNonClientBandTakesItsOwnMessagesAndHandlerErrorsStayInThe
     c->SetBounds(150, 10, 100, 80);
     c->SetParent(form);
     EXPECT_EQ(c->ClientInWindow(), Rect(0, 20, 100, 80));
-    EXPECT_EQ(c->WindowHandle()->ClientWidget()->geometry(), QRect(0, 20, 100, 60));
+    EXPECT_EQ(ClientWidgetOf(c)->geometry(), QRect(0, 20, 100, 60));
     QStringList errors;
     rtl::Application().OnException = [&](const std::exception &e) { errors << QString::fromUtf8(e.what()); };
-    QWindow *w = form->WindowHandle()->FrameWidget()->windowHandle();
+    QWindow *w = FrameWidgetOf(form)->windowHandle();
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(160, 15)); // in the caption band
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(160, 40)); // in the client area
     rtl::Application().OnException = nullptr;
     EXPECT_EQ(c->log, QStringList({QStringLiteral("nc down %1").arg(HTCAPTION), "down 10,10"}));
     // The click's exception reached the application's handler, not Qt.
     EXPECT_EQ(errors, QStringList({"refusé"}));
-    EXPECT_EQ(DialogOwnerWindow(), form->WindowHandle()->FrameWidget());
+    EXPECT_EQ(DialogOwnerWindow(), FrameWidgetOf(form));
 }
 
 TEST(TickCount, TestsDriveTheClockAndGiveItBack)
@@ -290,8 +290,8 @@ TEST_F(WindowsTest, CursorsComeFromTheControlUnderTheMouseUnlessTheScreenSetsOne
     link->SetCursor(crHandPoint);
     link->SetParent(form);
     form->SetCursor(crIBeam);
-    QWindow *w = form->WindowHandle()->FrameWidget()->windowHandle();
-    QWidget *client = form->WindowHandle()->ClientWidget();
+    QWindow *w = FrameWidgetOf(form)->windowHandle();
+    QWidget *client = ClientWidgetOf(form);
     QTest::mouseMove(w, QPoint(210, 25));
     EXPECT_EQ(client->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(w, QPoint(210, 150));
@@ -305,7 +305,7 @@ TEST_F(WindowsTest, CursorsComeFromTheControlUnderTheMouseUnlessTheScreenSetsOne
 
 TEST_F(WindowsTest, TheFrameIsPaintedAroundTheClientAndScrollingMovesTheChildren)
 {
-    QWidget *frame = box->WindowHandle()->FrameWidget();
+    QWidget *frame = FrameWidgetOf(box);
     const QImage shot = frame->grab().toImage();
     EXPECT_EQ(shot.pixelColor(0, 0), ToQColor(clWindowFrame));
     EXPECT_EQ(shot.pixelColor(119, 50), ToQColor(clWindowFrame));

@@ -6,7 +6,7 @@
 #include "platform/vcl/Resources.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/PackControls.h"
-#include "platform/vcl/StdControls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WidgetBackend.h"
 
 #include <QTest>
@@ -22,7 +22,7 @@ void Pump()
     QCoreApplication::processEvents();
 }
 
-class StdControlsTest : public ::testing::Test {
+class StdCtrlsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
         Pump();
     }
-    QWindow *Window() { return form->WindowHandle()->FrameWidget()->windowHandle(); }
+    QWindow *Window() { return FrameWidgetOf(form)->windowHandle(); }
     // A click at a point of the form's client area.
     void ClickAt(int x, int y)
     {
@@ -71,7 +71,7 @@ protected:
 
 } // namespace
 
-TEST_F(StdControlsTest, CheckBoxesToggleByMouseSpaceAndCode)
+TEST_F(StdCtrlsTest, CheckBoxesToggleByMouseSpaceAndCode)
 {
     auto *box = Place<TCheckBox>(10, 10, 120, 20);
     box->SetCaption(QStringLiteral("Créer un raccourci"));
@@ -106,7 +106,7 @@ TEST_F(StdControlsTest, CheckBoxesToggleByMouseSpaceAndCode)
     EXPECT_EQ(box->State(), cbChecked);
 }
 
-TEST_F(StdControlsTest, RadioButtonsOfOneParentExcludeEachOther)
+TEST_F(StdCtrlsTest, RadioButtonsOfOneParentExcludeEachOther)
 {
     auto *a = Place<TRadioButton>(10, 10, 100, 20);
     auto *b = Place<TRadioButton>(10, 40, 100, 20);
@@ -132,7 +132,7 @@ TEST_F(StdControlsTest, RadioButtonsOfOneParentExcludeEachOther)
     EXPECT_EQ(clicksA, 2);
 }
 
-TEST_F(StdControlsTest, EditsApplyTheirRulesToTypedText)
+TEST_F(StdCtrlsTest, EditsApplyTheirRulesToTypedText)
 {
     auto *edit = Place<TMaskEdit>(10, 10, 150, 21);
     int changes = 0;
@@ -172,7 +172,7 @@ TEST_F(StdControlsTest, EditsApplyTheirRulesToTypedText)
     EXPECT_EQ(edit->Text(), "X");
 }
 
-TEST_F(StdControlsTest, TimersTickOnADrivenClock)
+TEST_F(StdCtrlsTest, TimersTickOnADrivenClock)
 {
     TDrivenTimerScheduler clock;
     ITimerScheduler *former = SetTimerScheduler(&clock);
@@ -221,7 +221,7 @@ TEST_F(StdControlsTest, TimersTickOnADrivenClock)
     SetTimerScheduler(former);
 }
 
-TEST_F(StdControlsTest, SpeedButtonsOfAGroupStayExclusive)
+TEST_F(StdCtrlsTest, SpeedButtonsOfAGroupStayExclusive)
 {
     auto *a = Place<TSpeedButton>(10, 10, 30, 30);
     auto *b = Place<TSpeedButton>(50, 10, 30, 30);
@@ -257,7 +257,7 @@ TEST_F(StdControlsTest, SpeedButtonsOfAGroupStayExclusive)
     EXPECT_EQ(clicks, 1); // released outside
 }
 
-TEST_F(StdControlsTest, LabelsSizeToTheirCaptionAndPanelsAndGroupBoxesInsetTheirChildren)
+TEST_F(StdCtrlsTest, LabelsSizeToTheirCaptionAndPanelsAndGroupBoxesInsetTheirChildren)
 {
     auto *label = Place<TLabel>(10, 10, 10, 10);
     label->SetCaption(QStringLiteral("Emplacement de l'installation"));
@@ -298,7 +298,7 @@ TEST_F(StdControlsTest, LabelsSizeToTheirCaptionAndPanelsAndGroupBoxesInsetTheir
     EXPECT_EQ(inner->Left(), 2);
 }
 
-TEST_F(StdControlsTest, ListAndComboBoxesKeepIndexAndText)
+TEST_F(StdCtrlsTest, ListAndComboBoxesKeepIndexAndText)
 {
     auto *list = Place<TListBox>(10, 10, 100, 100);
     list->Items()->AddStrings(QStringList({"un", "deux", "trois"}));
@@ -334,7 +334,7 @@ TEST_F(StdControlsTest, ListAndComboBoxesKeepIndexAndText)
     EXPECT_EQ(memo->Lines()->Count(), 3);
 }
 
-TEST_F(StdControlsTest, LinkLabelsReportTheLinkUnderTheClick)
+TEST_F(StdCtrlsTest, LinkLabelsReportTheLinkUnderTheClick)
 {
     const auto runs = ParseLinkMarkup(QStringLiteral("Voir <a href=\"https://exemple.fr/?a=1&amp;b=2\">le site</a> ou <a>aide</a> <b"));
     ASSERT_EQ(runs.size(), 5);
@@ -360,7 +360,7 @@ TEST_F(StdControlsTest, LinkLabelsReportTheLinkUnderTheClick)
     EXPECT_EQ(clicked, QStringList({"https://exemple.fr url"}));
 }
 
-TEST_F(StdControlsTest, TheGraphicCheckLabelTogglesInItsBoxOnly)
+TEST_F(StdCtrlsTest, TheGraphicCheckLabelTogglesInItsBoxOnly)
 {
     auto *check = Place<TAdvGraphicCheckLabel>(10, 10, 200, 20);
     check->StateUnChecked().SetText(QStringLiteral("Exécuter ZEL Suite"));
@@ -433,7 +433,7 @@ QColor PixelOf(TWinControl *form, int x, int y)
 
 } // namespace
 
-TEST_F(StdControlsTest, ImagesShowPicturesAndAnimatedGifs)
+TEST_F(StdCtrlsTest, ImagesShowPicturesAndAnimatedGifs)
 {
     auto *image = Place<TImage>(10, 10, 20, 20);
     image->SetStretch(true);
@@ -473,7 +473,7 @@ TEST_F(StdControlsTest, ImagesShowPicturesAndAnimatedGifs)
     EXPECT_EQ(still->DestRect(), Bounds(0, 10, 40, 20));
 }
 
-TEST_F(StdControlsTest, AFormFileBuildsStandardControls)
+TEST_F(StdCtrlsTest, AFormFileBuildsStandardControls)
 {
     TBitmap blue(3, 3);
     blue.Canvas().Brush().SetColor(clBlue);
