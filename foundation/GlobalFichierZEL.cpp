@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 #include <zlib.h>
@@ -280,8 +281,17 @@ void CompresserFlux(TStream &Source, TStream &Destination, int Niveau)
     } while (flush != Z_FINISH);
 }
 
+namespace {
+std::atomic<std::int64_t> gLimiteDecompression{std::int64_t(1) << 30};
+}
+
+std::int64_t LimiteDecompression() { return gLimiteDecompression.load(); }
+void DefinirLimiteDecompression(std::int64_t Octets) { gLimiteDecompression.store(Octets); }
+
 void DecompresserFlux(TStream &Source, TStream &Destination)
 {
+    const std::int64_t limite = LimiteDecompression();
+    std::int64_t ecrits = 0;
     z_stream z{};
     int code = inflateInit2(&z, 15);
     if (code != Z_OK)
@@ -307,7 +317,12 @@ void DecompresserFlux(TStream &Source, TStream &Destination)
             code = inflate(&z, Z_NO_FLUSH);
             if (code == Z_NEED_DICT || code == Z_DATA_ERROR || code == Z_MEM_ERROR || code == Z_STREAM_ERROR)
                 throw EZDecompressionError(QStringLiteral("Erreur de décompression : %1").arg(MessageZlib(z, code)));
-            Destination.WriteBuffer(sortie, kTamponDecompression - z.avail_out);
+            const std::int64_t produits = kTamponDecompression - z.avail_out;
+            if (produits > limite - ecrits)
+                throw EZDecompressionError(
+                    QStringLiteral("Erreur de décompression : les données décompressées dépassent %1 octets").arg(limite));
+            Destination.WriteBuffer(sortie, produits);
+            ecrits += produits;
         } while (z.avail_out == 0 && code != Z_STREAM_END);
     } while (code != Z_STREAM_END);
     // What was read past the stream's end goes back to the source.

@@ -47,8 +47,12 @@ void CompresserFlux(rtl::TStream &Source, rtl::TStream &Destination, int Niveau)
 // Inflates the zlib stream that begins at the source's position and writes the result at
 // the destination's position. The source is left just after the stream. Raises
 // EZDecompressionError for data that is not a zlib stream or ends before the stream does;
-// the destination may then hold part of the result.
+// the destination may then hold part of the result. A stream that inflates beyond
+// LimiteDecompression() bytes is refused the same way, with no more than that written.
 void DecompresserFlux(rtl::TStream &Source, rtl::TStream &Destination);
+// The bound of DecompresserFlux, process-wide: 1 GiB by default, far above any document.
+std::int64_t LimiteDecompression();
+void DefinirLimiteDecompression(std::int64_t Octets);
 
 using ArraySmallInt = QList<std::int16_t>;
 using ArrayCurrency = QList<rtl::Currency>;

@@ -92,11 +92,15 @@ public:
     std::optional<rtl::TJSONValue> ObjetVersJSON(rtl::TObjectRef object);
     QString ObjetVersJSONString(rtl::TObjectRef object);
 
-    template <class T> std::optional<rtl::TJSONValue> ElementVersJSON(const T &value)
+    template <class T>
+        requires rtl::WrittenInPlace<T>
+    std::optional<rtl::TJSONValue> ElementVersJSON(const T &value)
     {
         return ElementVersJSON(&value, rtl::TypeInfoOf<T>());
     }
-    template <class T> QString ElementVersJSONString(const T &value)
+    template <class T>
+        requires rtl::WrittenInPlace<T>
+    QString ElementVersJSONString(const T &value)
     {
         return ElementVersJSONString(&value, rtl::TypeInfoOf<T>());
     }

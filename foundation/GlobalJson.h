@@ -22,7 +22,9 @@ template <class T> bool JsonVersRecord(const QString &json, T &target, TFormatDa
 // true when it did and the text is not empty.
 bool RecordVersJson(QString &json, const void *element, const rtl::TTypeInfo *type,
                     TFormatDateJSON format = TFormatDateJSON::ISO8601);
-template <class T> bool RecordVersJson(QString &json, const T &element, TFormatDateJSON format = TFormatDateJSON::ISO8601)
+template <class T>
+    requires rtl::WrittenInPlace<T>
+bool RecordVersJson(QString &json, const T &element, TFormatDateJSON format = TFormatDateJSON::ISO8601)
 {
     return RecordVersJson(json, &element, rtl::TypeInfoOf<T>(), format);
 }

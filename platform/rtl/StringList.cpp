@@ -241,9 +241,10 @@ void TStrings::SplitDelimited(const QString &text, QChar delimiter, QChar quoteC
     Clear();
     const qsizetype n = text.size();
     qsizetype p = 0;
+    // An unquoted NUL ends an item as a blank does, and is skipped with the blanks.
     auto skipBlanks = [&] {
         if (!strict)
-            while (p < n && IsBlank(text[p]))
+            while (p < n && text[p].unicode() <= 32)
                 ++p;
     };
     skipBlanks();

@@ -517,6 +517,17 @@ const TTypeInfo *NamedFloatType(const char *name, TFloatType storage);
 
 template <class T> const TTypeInfo *TypeInfoOf() { return detail::TypeOf<std::remove_cv_t<T>>::Get(); }
 
+namespace detail {
+template <class T> struct IsObjectVariable : std::false_type {};
+template <class T> struct IsObjectVariable<T *> : std::bool_constant<!std::is_void_v<T>> {};
+template <class T, class D> struct IsObjectVariable<std::unique_ptr<T, D>> : std::true_type {};
+template <class T> struct IsObjectVariable<std::shared_ptr<T>> : std::true_type {};
+} // namespace detail
+
+// A value that writers read at its own address. A variable holding an object is not one:
+// its address is the variable's, and the object is written through a pointer overload.
+template <class T> concept WrittenInPlace = !detail::IsObjectVariable<std::remove_cv_t<T>>::value;
+
 inline const TTypeInfo *TypeInfoTDateTime() { return detail::NamedFloatType("TDateTime", TFloatType::Double); }
 inline const TTypeInfo *TypeInfoTDate() { return detail::NamedFloatType("TDate", TFloatType::Double); }
 inline const TTypeInfo *TypeInfoTTime() { return detail::NamedFloatType("TTime", TFloatType::Double); }

@@ -838,7 +838,9 @@ void StrokeSegments(HDC dc, const std::vector<QPoint> &pts, bool closed)
         });
         return;
     }
-    const auto [on, off] = SegmentPixels(s.Pen.Style, pts, closed);
+    const auto segments = SegmentPixels(s.Pen.Style, pts, closed);
+    const std::vector<QPoint> &on = segments.first;
+    const std::vector<QPoint> &off = segments.second;
     const bool styled = !PenPattern(s.Pen.Style).empty();
     QImage *img = dc->Surface();
     if (s.Rop2 != R2_COPYPEN && img && img->format() == QImage::Format_ARGB32_Premultiplied) {

@@ -11,6 +11,8 @@ namespace vcl {
 namespace {
 
 const QString kSyntaxError = QStringLiteral("Erreur de lecture du fichier fiche à la ligne %1 : %2");
+// Far beyond any real form; the parse recurses once per level and must not exhaust the stack.
+constexpr int kMaxDepth = 200;
 
 class Parser {
 public:
@@ -28,6 +30,22 @@ public:
 
 private:
     [[noreturn]] void Fail(const QString &what) const { throw rtl::EReadError(kSyntaxError.arg(line).arg(what)); }
+
+    // Counts one level of objects, lists or collections while it lives.
+    class Level {
+    public:
+        explicit Level(Parser &p) : fParser(p)
+        {
+            if (++fParser.depth > kMaxDepth)
+                fParser.Fail(QStringLiteral("imbrication de plus de %1 niveaux").arg(kMaxDepth));
+        }
+        ~Level() { --fParser.depth; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+
+    private:
+        Parser &fParser;
+    };
 
     bool AtEnd() const { return pos >= s.size(); }
     QChar Peek() const { return AtEnd() ? QChar() : s[pos]; }
@@ -97,6 +115,7 @@ private:
 
     TFormObject Object()
     {
+        const Level level(*this);
         TFormObject o;
         o.Line = line;
         if (Keyword(u"object"))
@@ -178,6 +197,7 @@ private:
             Expect(u']');
             v.Data = set;
         } else if (c == u'(') {
+            const Level level(*this);
             ++pos;
             TFormList list;
             for (;;) {
@@ -191,6 +211,7 @@ private:
             ++pos;
             v.Data = list;
         } else if (c == u'<') {
+            const Level level(*this);
             ++pos;
             TFormCollection items;
             for (;;) {
@@ -346,6 +367,7 @@ private:
     const QString &s;
     qsizetype pos = 0;
     int line = 1;
+    int depth = 0;
 };
 
 QString Quote(const QString &text)

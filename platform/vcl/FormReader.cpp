@@ -61,6 +61,22 @@ const QString kNoInherited = QStringLiteral("composant hérité %1 introuvable")
 const QString kNoReference = QStringLiteral("composant %1 introuvable");
 const QString kUnsupported = QStringLiteral("type de propriété %1 non pris en charge");
 
+// Positions and sizes a form file may give: the 16-bit range of window coordinates, so that
+// the geometry's sums and scalings of them stay far from overflow.
+constexpr qint64 kMinCoordinate = -32768;
+constexpr qint64 kMaxCoordinate = 32767;
+
+bool IsCoordinate(QStringView name)
+{
+    static const char *const names[] = {"Left", "Top", "Width", "Height", "ClientWidth", "ClientHeight", "Right", "Bottom",
+                                        "MinWidth", "MinHeight", "MaxWidth", "MaxHeight", "Size", "BorderWidth", "ItemHeight"};
+    const QStringView last = name.mid(name.lastIndexOf(u'.') + 1);
+    for (const char *n : names)
+        if (last.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // A problem with one value: the caller adds where it happened.
 struct TValueError {
     QString What;
@@ -386,6 +402,9 @@ void Apply(rtl::TPersistent *object, rtl::TComponent *component, QString path, c
     }
     if (!p.Set)
         throw TValueError{kReadOnly};
+    if (value.IsInteger() && IsCoordinate(p.Name) &&
+        (std::get<qint64>(value.Data) < kMinCoordinate || std::get<qint64>(value.Data) > kMaxCoordinate))
+        throw TValueError{kBadValue.arg(value.ToText())};
     const QVariant converted = Convert(p, value, *ctx.Methods);
     if (!p.Set(object, converted))
         throw TValueError{kBadValue.arg(value.ToText())};

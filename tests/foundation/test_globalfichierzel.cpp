@@ -522,6 +522,38 @@ TEST(FluxZlib, LevelsGiveTheirHeadersAndRoundTrip)
     EXPECT_EQ(c.Size(), 0);
 }
 
+TEST(FluxZlib, AStreamInflatingBeyondTheBoundIsRefused)
+{
+    const QByteArray zeros(100000, '\0'); // about 100 bytes once compressed
+    TMemoryStream source(zeros), compresse;
+    CompresserFlux(source, compresse, 3);
+    const std::int64_t avant = LimiteDecompression();
+    EXPECT_GE(avant, std::int64_t(1) << 30);
+    const struct {
+        std::int64_t limite;
+        bool lu;
+    } cas[] = {{100000, true}, {99999, false}, {4096, false}, {0, false}};
+    for (const auto &c : cas) {
+        DefinirLimiteDecompression(c.limite);
+        compresse.SetPosition(0);
+        TMemoryStream resultat;
+        if (c.lu) {
+            DecompresserFlux(compresse, resultat);
+            EXPECT_EQ(resultat.Memory(), zeros);
+        } else {
+            try {
+                DecompresserFlux(compresse, resultat);
+                ADD_FAILURE() << c.limite;
+            } catch (const EZDecompressionError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Erreur de décompression : les données décompressées dépassent %1 octets")
+                                           .arg(c.limite));
+            }
+            EXPECT_LE(resultat.Size(), c.limite);
+        }
+    }
+    DefinirLimiteDecompression(avant);
+}
+
 TEST(FluxZlib, ReadsStreamsOfAnotherWriterAndRefusesDamagedOnes)
 {
     const QByteArray attendu = rtl::AnsiEncode("[Extension]\r\nExtension=zel\r\n\r\n[Client]\r\nNom=Société Générale\r\n"

@@ -21,6 +21,21 @@ const QString kReponse = QStringLiteral(
     "{\"access_token\":\"abc\",\"expires_in\":3600,\"vide\":null,\"objet\":{\"a\":1},\"texte\":\"3600\","
     "\"fraction\":3600.5,\"error\":{\"code\":\"E42\"},\"items\":[{\"id\":\"x\"},{\"id\":\"y\"}],\"grand\":2147483648}");
 
+template <class T>
+concept EcritParRecordVersJson = requires(QString &json, const T &v) { RecordVersJson(json, v); };
+template <class T> concept EcritParLeSerialiseur = requires(TJsonSerialiseur &s, const T &v) {
+    s.ElementVersJSON(v);
+    s.ElementVersJSONString(v);
+};
+
+// The address of a variable holding an object is not the object's.
+static_assert(EcritParRecordVersJson<TJeton> && EcritParLeSerialiseur<TJeton>);
+static_assert(EcritParRecordVersJson<TClient> && EcritParLeSerialiseur<TClient>);
+static_assert(EcritParRecordVersJson<std::vector<std::unique_ptr<TClient>>>);
+static_assert(!EcritParRecordVersJson<std::unique_ptr<TClient>> && !EcritParLeSerialiseur<std::unique_ptr<TClient>>);
+static_assert(!EcritParRecordVersJson<std::shared_ptr<TClient>> && !EcritParLeSerialiseur<std::shared_ptr<TClient>>);
+static_assert(!EcritParRecordVersJson<TClient *> && !EcritParLeSerialiseur<const TClient *>);
+
 } // namespace
 
 TEST(GlobalJson, LireChaineJson)

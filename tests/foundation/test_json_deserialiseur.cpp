@@ -90,7 +90,9 @@ TEST(JsonDeSerialiseur, WholeNumbersOutOfRangeRaise)
         {"I32", "2147483648"}, {"I32", "1e3"},       {"U32", "4294967296"}, {"I64", "9223372036854775808"},
         {"I64", "1e30"},      {"U64", "-1"},        {"I32", "-2147483649.5"},
     };
-    for (auto [field, number] : rows) {
+    for (const auto &row : rows) {
+        const char *field = row.first;
+        const char *number = row.second;
         TValeurs v;
         v.I32 = 77;
         const QString message = MessageOf([&] { Lire(QStringLiteral("{\"%1\":%2}").arg(field, number), v); });
@@ -142,7 +144,9 @@ TEST(JsonDeSerialiseur, MismatchesRaiseTheirMessages)
         {"{\"Lettre\":\"deux\"}", invalidCast},
         {"{\"Adresse\":7}", invalidCast},
     };
-    for (const auto &[json, expected] : rows) {
+    for (const auto &row : rows) {
+        const auto &json = row.first;
+        const auto &expected = row.second;
         TValeurs v;
         EXPECT_EQ(MessageOf([&] { Lire(QString::fromUtf8(json), v); }), expected) << json;
     }

@@ -66,6 +66,9 @@ TEST(ProtocoleInstall, ValidityAndDefaults)
         {QStringLiteral("UNINSTALL?") + g + QStringLiteral("&IdentConfig=0&Version=5"), false},
         {QStringLiteral("INSTALL?") + g.toLower() + QStringLiteral("&identconfig=2&VERSION=5"), true},
         {QString(), false},
+        // an unquoted NUL once made the split loop for ever
+        {QStringLiteral("INSTALL?") + g + QString(QChar(0)) + QStringLiteral("&IdentConfig=0&Version=5"), true},
+        {QStringLiteral("INSTALL?") + QString(QChar(0)), false},
     };
     for (const Cas &c : cas)
         EXPECT_EQ(decoder(c.message).valide, c.valide) << c.message.toStdString();

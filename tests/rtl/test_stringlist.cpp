@@ -116,6 +116,11 @@ TEST(StringList, DelimitedTextQuotesWhatWouldSplit)
         {"\"x\"\"y\"", {"x\"y"}},
         {"\"open", {"open"}},
         {"\"\"", {""}},
+        // NUL unquoted is a blank; quoted it is kept
+        {QString::fromUtf16(u"a\0b", 3), {"a", "b"}},
+        {QString::fromUtf16(u"\0", 1), {}},
+        {QString::fromUtf16(u"a,\0,b\0", 7), {"a", "", "b"}},
+        {QString::fromUtf16(u"\"x\0y\"", 5), {QString::fromUtf16(u"x\0y", 3)}},
     };
     for (const auto &row : rows) {
         list.SetCommaText(row.text);
@@ -125,6 +130,10 @@ TEST(StringList, DelimitedTextQuotesWhatWouldSplit)
     EXPECT_EQ(list.Count(), 0);
     list.Add("");
     EXPECT_EQ(list.CommaText(), "\"\"");
+    const QStringList withNul = {QString::fromUtf16(u"\0", 1), QString::fromUtf16(u"a\0", 2)};
+    TStringList nul(withNul);
+    list.SetCommaText(nul.CommaText());
+    EXPECT_EQ(list.ToStringList(), withNul);
 
     list.Delimiter = u';';
     list.StrictDelimiter = true;

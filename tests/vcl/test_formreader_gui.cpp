@@ -390,6 +390,38 @@ TEST_F(FormReaderTest, AWaitingReferenceOfTheWrongClassIsDroppedWithoutCostingTh
     delete other;
 }
 
+TEST(FormFileTest, NestingIsLimitedWithTheLineWhereItGoesTooDeep)
+{
+    const auto nested = [](int depth, const QString &open, const QString &close) {
+        return QStringLiteral("object A: TForm\n  V = ") + open.repeated(depth) + QStringLiteral("1") +
+               close.repeated(depth) + QStringLiteral("\nend\n");
+    };
+    const auto objects = [](int depth) {
+        return QStringLiteral("object A: TForm\n").repeated(depth) + QStringLiteral("end\n").repeated(depth);
+    };
+    const QString item = QStringLiteral("<item V = ");
+    const QString itemEnd = QStringLiteral(" end>");
+    const struct {
+        QString text;
+        int line; // 0: read
+    } cases[] = {
+        {nested(3500, QStringLiteral("("), QStringLiteral(")")), 2},
+        {nested(3500, item, itemEnd), 2},
+        {objects(3500), 201},
+        {nested(150, QStringLiteral("("), QStringLiteral(")")), 0},
+        {nested(150, item, itemEnd), 0},
+        {objects(150), 0},
+    };
+    for (const auto &c : cases) {
+        try {
+            ParseFormText(c.text);
+            EXPECT_EQ(c.line, 0) << c.text.left(40).toStdString();
+        } catch (const rtl::EReadError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("ligne %1 : imbrication").arg(c.line))) << e.Message().toStdString();
+        }
+    }
+}
+
 TEST_F(FormReaderTest, ErrorsNameThePlaceAndLeaveNothingHalfRead)
 {
     const struct {
@@ -408,6 +440,13 @@ TEST_F(FormReaderTest, ErrorsNameThePlaceAndLeaveNothingHalfRead)
         {"  object S: TProbe\n  end\n  object s: TProbe\n  end\n", "ligne 4"},
         {"  object S: TProbe\n    Partner = P\n  end\n  object P: TProbePanel\n  end\n", "S.Partner à la ligne 3 : valeur P incorrecte"},
         {"  inherited Absent: TProbe\n  end\n", "composant hérité Absent introuvable"},
+        // positions and sizes beyond window coordinates once overflowed the geometry
+        {"  object B: TButton\n    Left = 2147483647\n  end\n", "B.Left à la ligne 3 : valeur 2147483647 incorrecte"},
+        {"  object B: TButton\n    ClientWidth = 32768\n  end\n", "B.ClientWidth à la ligne 3 : valeur 32768 incorrecte"},
+        {"  object B: TButton\n    Top = -32769\n  end\n", "valeur -32769 incorrecte"},
+        {"  object B: TButton\n    Margins.Left = 99999\n  end\n", "B.Margins.Left à la ligne 3"},
+        {"  object B: TButton\n    Font.Height = -2147483648\n  end\n", "B.Font.Height à la ligne 3"},
+        {"  object B: TButton\n    Constraints.MaxWidth = $7FFFFFF\n  end\n", "B.Constraints.MaxWidth"},
     };
     for (const auto &c : cases) {
         auto *fiche = new TFicheEssai();

@@ -1,0 +1,5 @@
+object ModuleEssai: TProbeModule
+  object Cible: TProbe
+    Title = 'cible'
+  end
+end
