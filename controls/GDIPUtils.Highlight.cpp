@@ -76,7 +76,9 @@ void DrawPiece(HDC dc, int x, int y, const QString &text, int start, int length,
     }
     const int mode = SetBkMode(dc, OPAQUE);
     const COLORREF color = SetBkColor(dc, kHighlight);
-    ExtTextOutW(dc, x, y, clipped | ETO_OPAQUE, clip, piece);
+    // the opaque mode fills the piece's own cell; with a clip rectangle the opaque option
+    // would fill all of it
+    ExtTextOutW(dc, x, y, clip ? clipped : unsigned(ETO_OPAQUE), clip, piece);
     SetBkColor(dc, color);
     SetBkMode(dc, mode);
 }
