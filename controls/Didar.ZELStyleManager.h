@@ -266,7 +266,7 @@ class TZELDefaultFormStyle : public TZELDefaultStyle3 {
     Q_GADGET
     Q_PROPERTY(vcl::TColor Color READ Color WRITE SetColor)
     Q_PROPERTY(vcl::TColor TextColor READ TextColor WRITE SetTextColor)
-    Q_PROPERTY(QString FontName READ FontName WRITE SetFontName STORED IsFontNameStored)
+    Q_PROPERTY(QString FontName READ FontName WRITE SetFontName)
     Q_PROPERTY(int FontSize READ FontSize WRITE SetFontSize)
     ZEL_PUBLISHED_CLASS
     ZEL_STYLE_VALUE(int, FontSize, 9)
@@ -276,6 +276,7 @@ public:
     void Assign(const rtl::TPersistent *source) override;
     // The base part, then onto a form: its font's size, name and colour and its colour.
     void AssignTo(rtl::TPersistent *dest) const override;
+    // Written to a form file only when it differs from "Segoe UI".
     bool IsFontNameStored() const { return fFontName != QLatin1String("Segoe UI"); }
 };
 
