@@ -216,8 +216,9 @@ void TGPBitmap::SetPixel(int x, int y, std::uint32_t color)
 
 void TGPBitmap::Clear(std::uint32_t color)
 {
+    // the image's own fill writes the word as given, with Qt's wide stores
     if (!Empty())
-        FillPixels(fBits.get(), fWidth * fHeight, color);
+        fImage.fill(color);
 }
 
 void TGPBitmap::FillRect(int x, int y, int x2, int y2, std::uint32_t color)
@@ -228,6 +229,14 @@ void TGPBitmap::FillRect(int x, int y, int x2, int y2, std::uint32_t color)
     y = std::max(y, 0);
     x2 = std::min(x2, fWidth);
     y2 = std::min(y2, fHeight);
+    if (x == 0 && y == 0 && x2 == fWidth && y2 == fHeight) {
+        Clear(color);
+        return;
+    }
+    if (x == 0 && x2 == fWidth) { // whole rows are one run of words
+        FillPixels(GetPixelPtr(0, y), fWidth * (y2 - y), color);
+        return;
+    }
     for (int row = y; row < y2; ++row)
         FillPixels(GetPixelPtr(x, row), x2 - x, color);
 }

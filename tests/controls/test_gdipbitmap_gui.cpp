@@ -248,7 +248,15 @@ TEST(GPBitmapDrawing, GdiAndGdiPlusDrawIntoTheSameWords)
     b.Canvas().Brush().SetColor(clRed);
     b.Canvas().FillRect(Rect(0, 0, 5, 5));
     EXPECT_EQ(b.Bits(), bits); // never detached
+    EXPECT_EQ(b.Image().constBits(), reinterpret_cast<const uchar *>(bits));
     EXPECT_EQ(bits[0], 0xFFFF0000u);
+    b.FillRect(0, 0, 20, 10, 0xFF000000u);
+    b.FillRect(0, 2, 20, 3, kInk); // whole rows
+    EXPECT_EQ(b.Image().constBits(), reinterpret_cast<const uchar *>(bits));
+    EXPECT_EQ(b.GetPixel(19, 2), kInk);
+    EXPECT_EQ(b.GetPixel(0, 3), 0xFF000000u);
+    EXPECT_EQ(b.GetPixel(19, 1), 0xFF000000u);
+    b.Clear(0xFFFFFFFFu);
 
     b.SetBrushColor(clBlue);
     auto path = CreateRoundRectPath(Rect(10, 0, 20, 10), 0, TGPRoundCorners());
