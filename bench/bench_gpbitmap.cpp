@@ -115,7 +115,9 @@ void BM_Panels_Ours(benchmark::State &state)
 {
     Ours o;
     for (auto _ : state) {
+        // the painter's grid: pixel centres at half coordinates, as the controls draw
         o.dest.Graphics().SetSmoothingMode(SmoothingModeAntiAlias);
+        o.dest.Graphics().SetPixelOffsetMode(PixelOffsetModeHalf);
         for (int i = 0; i < kPanels; ++i) {
             const QRect q = PanelRect(i);
             o.dest.SetBrushColor(TColor(0x00102030 + (i & 0xFF)));
