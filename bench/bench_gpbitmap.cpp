@@ -1,6 +1,7 @@
 // The drawing surface against the same work done directly with QPainter on a QImage:
 // filling, blending and copying a 1920 x 1080 surface, and drawing 10,000 rounded panels.
 // Prints our time over the painter's for each, and for the four together.
+#include "bench/RatioReporter.h"
 #include "controls/GDIPUtils.Bitmap.h"
 #include "controls/GDIPUtils.h"
 
@@ -146,17 +147,6 @@ void BM_Panels_Painter(benchmark::State &state)
 
 const char *const kWork[] = {"Fill", "Blend", "Copy", "Panels"};
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -177,7 +167,7 @@ int main(int argc, char **argv)
     args.insert(args.end(), argv + 1, argv + argc);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     double ours = 0, painter = 0;

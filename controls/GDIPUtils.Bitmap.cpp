@@ -375,24 +375,23 @@ void TGPBitmap::ResetClip()
 
 void TGPBitmap::FillRoundRect(const TRect &r, std::uint32_t color, std::uint32_t radius)
 {
-    if (!fDC)
-        return;
-    const TLogBrush brush = SelectBrush(fDC.get(), SolidBrush(color));
-    const TLogPen pen = SelectPen(fDC.get(), TLogPen{PS_NULL, 1, 0});
-    vcl::RoundRect(fDC.get(), r.Left, r.Top, r.Right, r.Bottom, int(radius), int(radius));
-    SelectPen(fDC.get(), pen);
-    SelectBrush(fDC.get(), brush);
+    RoundRectWith(r, SolidBrush(color), TLogPen{PS_NULL, 1, 0}, radius);
 }
 
 void TGPBitmap::FillRoundRect(const TRect &r, std::uint32_t color, std::uint32_t border, std::uint32_t radius)
 {
+    RoundRectWith(r, SolidBrush(color), SolidPen(border), radius);
+}
+
+void TGPBitmap::RoundRectWith(const TRect &r, const TLogBrush &brush, const TLogPen &pen, std::uint32_t radius)
+{
     if (!fDC)
         return;
-    const TLogBrush brush = SelectBrush(fDC.get(), SolidBrush(color));
-    const TLogPen pen = SelectPen(fDC.get(), SolidPen(border));
+    const TLogBrush oldBrush = SelectBrush(fDC.get(), brush);
+    const TLogPen oldPen = SelectPen(fDC.get(), pen);
     vcl::RoundRect(fDC.get(), r.Left, r.Top, r.Right, r.Bottom, int(radius), int(radius));
-    SelectPen(fDC.get(), pen);
-    SelectBrush(fDC.get(), brush);
+    SelectPen(fDC.get(), oldPen);
+    SelectBrush(fDC.get(), oldBrush);
 }
 
 // --- GDI+

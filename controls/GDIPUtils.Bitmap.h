@@ -124,6 +124,8 @@ public:
 
 private:
     void FreeDrawingObjects();
+    // The context's brush and pen are put back afterwards.
+    void RoundRectWith(const vcl::TRect &r, const vcl::TLogBrush &brush, const vcl::TLogPen &pen, std::uint32_t radius);
     // Blends source's pixels onto dc at (x, y).
     static void Blend(vcl::HDC dc, int x, int y, const TGPBitmap &source, std::uint8_t alpha);
 
