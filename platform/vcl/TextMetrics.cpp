@@ -1,5 +1,6 @@
 #include "platform/vcl/TextMetrics.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QTextLayout>
 #include <cmath>
@@ -15,16 +16,62 @@ const ITextMetrics &QtMetrics()
     static const TQtTextMetrics qt;
     return qt;
 }
-
-
-constexpr qsizetype kCacheLimit = 4096;
-
 // What decides a font's metrics, as one text.
 QString FontKey(const TFont &font)
 {
     const QFont &q = font.ToQFont();
     return q.families().value(0) + u'\x1F' + QString::number(q.pixelSize()) + u'\x1F' +
            QString::number(int(font.Style() & (fsBold | fsItalic))) + u'\x1F' + QString::number(int(font.Quality()));
+}
+
+// The font's own face, kept for the fonts in use (a handful).
+const QRawFont &RawFont(const QString &key, const TFont &font)
+{
+    static QCache<QString, QRawFont> faces(64);
+    if (QRawFont *f = faces.object(key))
+        return *f;
+    auto *f = new QRawFont(QRawFont::fromFont(font.ToQFont(), QFontDatabase::Latin));
+    faces.insert(key, f);
+    return *f;
+}
+
+bool GlyphsOf(const QRawFont &raw, QStringView text, std::vector<quint32> &glyphs)
+{
+    if (!raw.isValid())
+        return false;
+    glyphs.assign(size_t(text.size()), 0);
+    quint32 space = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        const char16_t unit = c.unicode();
+        if (unit < 32)
+            c = u' ';
+        int units = 1;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate())
+                return false;
+            units = 2;
+        } else if (c.isSurrogate() || c.isMark() || (unit >= 0x0590 && unit < 0x2000) || unit >= 0xFB1D) {
+            // Marks, lone halves, and the scripts that Qt shapes (Hebrew to Sinhala and
+            // on; presentation forms) go through a layout.
+            if (!(unit >= 0x1E00 && unit < 0x2000)) // Latin Extended Additional, Greek Extended
+                return false;
+        }
+        if (c == u' ' && space != 0) {
+            glyphs[size_t(i)] = space;
+            continue;
+        }
+        quint32 g = 0;
+        int n = 1;
+        const QChar pair[2] = {c, units == 2 ? text[i + 1] : QChar()};
+        if (!raw.glyphIndexesForChars(pair, units, &g, &n) || n != 1 || g == 0)
+            return false;
+        if (c == u' ')
+            space = g;
+        glyphs[size_t(i)] = g;
+        i += units - 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -50,6 +97,12 @@ TSize ITextMetrics::TextExtent(const TFont &font, QStringView text) const
     return {TextWidth(font, text), GetTextMetrics(font).tmHeight};
 }
 
+bool DirectGlyphs(const TFont &font, QStringView text, QRawFont &raw, std::vector<quint32> &glyphs)
+{
+    raw = RawFont(FontKey(font), font);
+    return GlyphsOf(raw, text, glyphs);
+}
+
 const ITextMetrics &TextMetrics() { return gCurrent ? *gCurrent : QtMetrics(); }
 
 TScopedTextMetrics::TScopedTextMetrics(const ITextMetrics &metrics) : fPrevious(gCurrent) { gCurrent = &metrics; }
@@ -58,8 +111,8 @@ TScopedTextMetrics::~TScopedTextMetrics() { gCurrent = fPrevious; }
 TTextMetric TQtTextMetrics::GetTextMetrics(const TFont &font) const
 {
     const QString key = FontKey(font);
-    if (auto it = fMetrics.constFind(key); it != fMetrics.constEnd())
-        return *it;
+    if (const TTextMetric *known = fMetrics.object(key))
+        return *known;
     const QFontMetrics m(font.ToQFont());
     TTextMetric tm;
     tm.tmAscent = m.ascent();
@@ -69,9 +122,7 @@ TTextMetric TQtTextMetrics::GetTextMetrics(const TFont &font) const
     tm.tmExternalLeading = std::max(0, m.leading());
     tm.tmAveCharWidth = m.averageCharWidth();
     tm.tmMaxCharWidth = m.maxWidth();
-    if (fMetrics.size() >= kCacheLimit)
-        fMetrics.clear();
-    fMetrics.insert(key, tm);
+    fMetrics.insert(key, new TTextMetric(tm));
     return tm;
 }
 
@@ -80,9 +131,31 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
     std::vector<int> ends(text.size());
     if (text.isEmpty())
         return ends;
-    const QString key = FontKey(font) + u'\x1E' + text.toString();
-    if (auto it = fEnds.constFind(key); it != fEnds.constEnd())
-        return *it;
+    const QString fontKey = FontKey(font);
+    QString key = fontKey;
+    key += u'\x1E';
+    key += text;
+    if (const std::vector<int> *known = fEnds.object(key))
+        return *known;
+    std::vector<quint32> glyphs;
+    const QRawFont &raw = RawFont(fontKey, font);
+    if (GlyphsOf(raw, text, glyphs)) {
+        // The face's own advances, without a layout: what is drawn glyph by glyph.
+        std::vector<QPointF> advances(glyphs.size());
+        if (raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), int(glyphs.size()))) {
+            qreal x = 0;
+            for (size_t i = 0; i < glyphs.size(); ++i) {
+                if (glyphs[i] != 0)
+                    x += advances[i].x();
+                ends[i] = int(std::lround(x));
+            }
+            for (size_t i = 0; i + 1 < glyphs.size(); ++i)
+                if (text[qsizetype(i)].isHighSurrogate())
+                    ends[i] = ends[i + 1];
+            fEnds.insert(key, new std::vector<int>(ends));
+            return ends;
+        }
+    }
     QTextLayout layout(TextAsDrawn(text), font.ToQFont());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -96,9 +169,7 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
             ++next;
         ends[i] = int(std::lround(line.cursorToX(int(next))));
     }
-    if (fEnds.size() >= kCacheLimit)
-        fEnds.clear();
-    fEnds.insert(key, ends);
+    fEnds.insert(key, new std::vector<int>(ends));
     return ends;
 }
 
