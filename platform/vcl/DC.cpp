@@ -22,7 +22,7 @@ struct AppliedClip {
     const QPainter *Painter = nullptr;
     QRect Rect;
 };
-AppliedClip gApplied;
+thread_local AppliedClip gApplied; // painters are per thread
 
 // Plain GDI rendering: aliased, opaque, source-over, no transform left by GDI+ drawing.
 void ResetPainterModes(QPainter &painter)

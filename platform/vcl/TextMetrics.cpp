@@ -27,7 +27,7 @@ QString FontKey(const TFont &font)
 // The font's own face, kept for the fonts in use (a handful).
 const QRawFont &RawFont(const QString &key, const TFont &font)
 {
-    static QCache<QString, QRawFont> faces(64);
+    thread_local QCache<QString, QRawFont> faces(64); // font engines are per thread
     if (QRawFont *f = faces.object(key))
         return *f;
     auto *f = new QRawFont(QRawFont::fromFont(font.ToQFont(), QFontDatabase::Latin));

@@ -257,33 +257,57 @@ TEST(GlyphRun, TextDrawnInOneCallLandsWhereEachCharacterWasMeasured)
     // A run drawn whole gives the pixels of its characters drawn one by one by Qt at
     // their measured extents: with the face's own glyphs and through a layout (the
     // combining accents).
-    for (const QString text : {QStringLiteral("Mise à jour « WAVE » : fichier 12,50 €"),
-                               QStringLiteral("Cafe\u0301 de\u0301ja\u0300")}) {
-        TFont font("Segoe UI", 10);
-        canvastest::Surface whole(320, 24), pieces(320, 24);
-        SelectFont(&whole.dc, font);
-        SetBkMode(&whole.dc, TRANSPARENT);
-        ASSERT_TRUE(TextOutW(&whole.dc, 3, 2, text));
-        const std::vector<int> ends = TextMetrics().CharEnds(font, text);
-        const int baseline = 2 + TextMetrics().GetTextMetrics(font).tmAscent;
-        {
-            QPainter p(&pieces.image);
-            p.setFont(font.ToQFont());
-            p.setPen(Qt::black);
-            for (qsizetype i = 0; i < text.size();) {
-                qsizetype j = i + 1;
-                while (j < text.size() && text[j].isMark())
-                    ++j;
-                if (text[i] != u' ')
-                    p.drawText(QPointF(3 + (i > 0 ? ends[size_t(i - 1)] : 0), baseline), text.mid(i, j - i));
-                i = j;
+    struct Face {
+        const char *name;
+        int size;
+        TFontStyles style;
+        TFontQuality quality;
+    };
+    const Face faces[] = {{"Segoe UI", 10, {}, fqDefault},
+                          {"Calibri", 9, fsBold, fqDefault},
+                          {"Courier New", 10, fsItalic, fqDefault},
+                          {"Segoe UI", 9, fsBold | fsItalic, fqNonAntialiased}};
+    const QString texts[] = {QStringLiteral("Mise à jour « WAVE » : fichier 12,50 € ffi"),
+                             QStringLiteral("Cafe\u0301 de\u0301ja\u0300")};
+    for (const Face &face : faces) {
+        for (const QString &text : texts) {
+            TFont font(face.name, face.size, face.style);
+            font.SetQuality(face.quality);
+            canvastest::Surface whole(320, 24), pieces(320, 24);
+            SelectFont(&whole.dc, font);
+            SetBkMode(&whole.dc, TRANSPARENT);
+            ASSERT_TRUE(TextOutW(&whole.dc, 3, 2, text));
+            const std::vector<int> ends = TextMetrics().CharEnds(font, text);
+            const int baseline = 2 + TextMetrics().GetTextMetrics(font).tmAscent;
+            // Widths add up character by character, ligatures of the face or not.
+            int sum = 0;
+            for (qsizetype i = 0; i < text.size(); ++i)
+                if (!text[i].isMark())
+                    sum += TextMetrics().TextWidth(font, QStringView(text).mid(i, 1));
+            if (!text.contains(QChar(0x0301)))
+                EXPECT_EQ(ends.back(), sum) << face.name;
+            {
+                QPainter p(&pieces.image);
+                p.setFont(font.ToQFont());
+                p.setPen(Qt::black);
+                p.setRenderHint(QPainter::TextAntialiasing, face.quality != fqNonAntialiased);
+                // Text stays in its cell, as it always did here.
+                p.setClipRect(QRect(3, 2, ends.back(), TextMetrics().GetTextMetrics(font).tmHeight));
+                for (qsizetype i = 0; i < text.size();) {
+                    qsizetype j = i + 1;
+                    while (j < text.size() && text[j].isMark())
+                        ++j;
+                    if (text[i] != u' ')
+                        p.drawText(QPointF(3 + (i > 0 ? ends[size_t(i - 1)] : 0), baseline), text.mid(i, j - i));
+                    i = j;
+                }
             }
+            EXPECT_EQ(whole.image, pieces.image) << face.name << " " << text.toStdString();
+            int inked = 0;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 320; ++x)
+                    inked += whole.image.pixel(x, y) != 0xFFFFFFFF;
+            EXPECT_GT(inked, 50) << text.toStdString();
         }
-        EXPECT_EQ(whole.image, pieces.image) << text.toStdString();
-        int inked = 0;
-        for (int y = 0; y < 24; ++y)
-            for (int x = 0; x < 320; ++x)
-                inked += whole.image.pixel(x, y) != 0xFFFFFFFF;
-        EXPECT_GT(inked, 50) << text.toStdString();
     }
 }
