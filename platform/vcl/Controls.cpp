@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/DC.h"
+#include "platform/vcl/Keyboard.h"
 #include "platform/vcl/WindowSystem.h"
 
 #include <QElapsedTimer>
@@ -62,12 +63,14 @@ private:
 
 namespace {
 
+// The one record of the mouse capture, and the one of the keyboard focus (the window that
+// Windows' GetFocus names).
 TControl *gCaptureControl = nullptr;
+TWinControl *gFocus = nullptr;
 TTickSource gTickSource;
 std::unordered_map<HWND, TWinControl *> gHandles;
 TControl *gMouseControl = nullptr;
 TPoint gCursorPos;
-TShiftState gShift;
 THintMouseHook gHintMouse = nullptr;
 TCancelHintHook gCancelHint = nullptr;
 TDestroyedHook gDestroyed = nullptr;
@@ -229,7 +232,7 @@ TControl::~TControl()
     if (gDestroyed)
         gDestroyed(this);
     if (gCaptureControl == this)
-        SetCaptureControl(nullptr);
+        gCaptureControl = nullptr; // a dying control hears of nothing
     if (fParent)
         fParent->RemoveControl(this);
 }
@@ -676,6 +679,7 @@ void TControl::DefaultHandler(TMessage &m)
 
 void TControl::HandleButtonDown(TMessage &m, TMouseButton button, bool dbl)
 {
+    SendCancelMode(this);
     if (button == mbLeft) {
         if (fControlStyle.testFlag(csCaptureMouse))
             SetMouseCapture(true);
@@ -753,6 +757,13 @@ void TControl::DblClick()
 {
     if (OnDblClick)
         OnDblClick(this);
+}
+
+void TControl::SendCancelMode(TControl *sender)
+{
+    for (TControl *c = this; c; c = c->Parent())
+        if (c->IsWindowed())
+            static_cast<TWinControl *>(c)->CancelActiveMode(sender);
 }
 
 bool TControl::MouseCapture() const
@@ -1088,6 +1099,7 @@ void TWinControl::CreateWnd()
     ApplyTopLevelStyle();
     fWindow->SetTitle(fParams.Caption);
     fWindow->SetEnabled(fEnabled);
+    fWindow->SetAcceptFiles(fParams.ExStyle & WS_EX_ACCEPTFILES);
     UpdateFrame();
     fWindow->SyncScrollBar(SB_HORZ);
     fWindow->SyncScrollBar(SB_VERT);
@@ -1112,6 +1124,7 @@ void TWinControl::SetWindowStyles(DWORD style, DWORD exStyle)
     if (!HandleAllocated())
         return;
     ApplyTopLevelStyle();
+    fWindow->SetAcceptFiles(fParams.ExStyle & WS_EX_ACCEPTFILES);
     const TRect before = fClientInWindow;
     UpdateFrame();
     fWindow->InvalidateFrame();
@@ -1133,7 +1146,9 @@ void TWinControl::DestroyHandle()
         rtl::HandleCurrentException();
     }
     if (gCaptureControl && ContainsControl(gCaptureControl))
-        SetCaptureControl(nullptr);
+        gCaptureControl = nullptr;
+    if (gFocus == this)
+        gFocus = nullptr;
     gHandles.erase(fTarget->HandleIfAllocated());
     fTarget->DestroyHandle();
     fWindow->HandleChanged();
@@ -1450,7 +1465,7 @@ bool TWinControl::CanFocus() const
 
 bool TWinControl::Focused() const
 {
-    return HandleAllocated() && WindowSystem().FocusedWindow() == this;
+    return HandleAllocated() && gFocus == this;
 }
 
 void TWinControl::SetFocus()
@@ -1675,6 +1690,10 @@ void TWinControl::Dispatch(TMessage &m)
         UpdateShowing();
         return;
     case CM_ENABLEDCHANGED:
+        // A window disabled while it (or a child) holds the capture ends its mode.
+        if (!fEnabled && gCaptureControl && ContainsControl(gCaptureControl))
+            if (TWinControl *w = FindControl(GetCapture()))
+                w->Perform(WM_CANCELMODE);
         if (!fEnabled && Focused())
             if (TWinControl *form = GetParentFormWindow(this))
                 if (form != this)
@@ -1705,6 +1724,10 @@ void TWinControl::DefaultHandler(TMessage &m)
 {
     // What the window system's default procedure does for a window.
     switch (m.Msg) {
+    case WM_CANCELMODE:
+        if (GetCapture() != 0 && GetCapture() == HandleIfAllocated())
+            ReleaseCapture();
+        return;
     case WM_NCCALCSIZE: WMNCCalcSize(m); return;
     case WM_NCHITTEST: WMNCHitTest(m); return;
     case WM_NCPAINT: {
@@ -2026,7 +2049,15 @@ std::unique_ptr<TDC> GetWindowDC(HWND window)
 
 TShiftState GetShiftState()
 {
-    return gShift;
+    // The key record is the truth for keys and buttons alike.
+    TShiftState s;
+    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    if (GetKeyState(VK_LBUTTON) < 0) s |= ssLeft;
+    if (GetKeyState(VK_RBUTTON) < 0) s |= ssRight;
+    if (GetKeyState(VK_MBUTTON) < 0) s |= ssMiddle;
+    return s;
 }
 
 TPoint GetCursorPos()
@@ -2034,10 +2065,9 @@ TPoint GetCursorPos()
     return gCursorPos;
 }
 
-void SetLastInput(TPoint screenPos, TShiftState shift)
+void SetLastInput(TPoint screenPos)
 {
     gCursorPos = screenPos;
-    gShift = shift;
 }
 
 void UpdateMouseControl(TPoint screenPos)
@@ -2074,7 +2104,60 @@ void SetCaptureControl(TControl *control)
 {
     if (control == gCaptureControl)
         return;
+    TControl *old = gCaptureControl;
+    TWinControl *oldWindow = old ? old->WindowedSelf() : nullptr;
+    const HWND oldHandle = oldWindow ? oldWindow->HandleIfAllocated() : 0;
     gCaptureControl = control;
+    // The window that loses the capture hears of it, as the window system tells it.
+    const HWND newHandle = GetCapture();
+    if (oldHandle != 0 && oldHandle != newHandle && FindControl(oldHandle) == oldWindow) {
+        TMessage m{WM_CAPTURECHANGED, 0, LPARAM(newHandle), 0};
+        oldWindow->MainWndProc(m);
+    }
+}
+
+HWND GetFocus()
+{
+    return gFocus ? gFocus->HandleIfAllocated() : 0;
+}
+
+HWND SetFocus(HWND window)
+{
+    TWinControl *next = window ? FindControl(window) : nullptr;
+    if (window && !next)
+        return 0;
+    TWinControl *old = gFocus;
+    const HWND oldHandle = GetFocus();
+    if (next == old) {
+        if (next)
+            next->PlatformWindow()->SetFocus();
+        return oldHandle;
+    }
+    gFocus = next;
+    if (old && FindControl(oldHandle) == old) {
+        TMessage kill{WM_KILLFOCUS, WPARAM(window), 0, 0};
+        old->MainWndProc(kill);
+        if (gFocus != next)
+            return oldHandle; // the handler moved the focus on
+    }
+    if (next && FindControl(window) == next) {
+        next->PlatformWindow()->SetFocus();
+        TMessage set{WM_SETFOCUS, WPARAM(oldHandle), 0, 0};
+        next->MainWndProc(set);
+    }
+    return oldHandle;
+}
+
+void SendCancelModeToPopups(const TControl *except)
+{
+    const TWinControl *top = except ? except->TopLevel() : nullptr;
+    QList<HWND> popups;
+    for (const auto &[handle, c] : gHandles)
+        if (!c->Parent() && c != top && !c->IsForm() && (c->Params().Style & WS_POPUP) && c->Visible())
+            popups << handle;
+    for (HWND h : popups)
+        if (TWinControl *c = FindControl(h))
+            c->Perform(WM_CANCELMODE);
 }
 
 TControl *GetCaptureControl()

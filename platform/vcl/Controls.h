@@ -297,6 +297,10 @@ public:
     // Sets or clears capture to this control (Windows' SetCapture through the layer).
     bool MouseCapture() const;
     void SetMouseCapture(bool v);
+    // The input goes to `sender` (a button went down on it): the active control of every
+    // form holding this control gets CM_CANCELMODE (LParam: sender) and closes what it had
+    // open, unless the sender is its own.
+    void SendCancelMode(TControl *sender);
 
     void Loaded() override;
 
@@ -491,6 +495,8 @@ public:
     // For a form: makes `control` the focused one, sending CM_EXIT and CM_ENTER along the
     // way. Other windows pass it to their form.
     virtual bool SetFocusedControl(TWinControl *control);
+    // For a form: CM_CANCELMODE to its active control while it is active.
+    virtual void CancelActiveMode(TControl *sender) {}
 
     // For the back end: the window procedure reached through the handle.
     void MainWndProc(TMessage &message);
@@ -584,7 +590,19 @@ TWinControl *FindControl(HWND window);
 void SetCaptureControl(TControl *control);
 TControl *GetCaptureControl();
 HWND GetCapture();
+// Releasing the capture (or taking it to another window) sends WM_CAPTURECHANGED to the
+// window that had it.
 bool ReleaseCapture();
+
+// The window with the keyboard focus, the layer's one record of it (0: none of ours).
+HWND GetFocus();
+// Moves the keyboard focus as the window system does: WM_KILLFOCUS to the window that had
+// it (WParam: the new one), then WM_SETFOCUS to the new one (WParam: the former); 0 takes
+// the focus from every window. Returns the former focus window, 0 for an unknown handle.
+HWND SetFocus(HWND window);
+// WM_CANCELMODE to every visible popup window but the one holding `except`: the input went
+// elsewhere.
+void SendCancelModeToPopups(const TControl *except);
 
 bool InvalidateRect(HWND window, const TRect *rect, bool erase);
 enum : UINT { SW_SCROLLCHILDREN = 0x1, SW_INVALIDATE = 0x2, SW_ERASE = 0x4 };

@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Caret.h"
 #include "platform/vcl/DrawText.h"
 #include "platform/vcl/TextMetrics.h"
 #include "platform/vcl/WindowSystem.h"
@@ -305,7 +306,6 @@ bool TCustomForm::SetFocusedControl(TWinControl *control)
         return true;
     }
     const int count = ++fFocusCount;
-    Screen().fActiveControl = control;
     Screen().fFocusedForm = this;
     if (control->ControlState().testFlag(csFocusing))
         return true;
@@ -336,41 +336,85 @@ bool TCustomForm::SetFocusedControl(TWinControl *control)
     }
     Perform(CM_FOCUSCHANGED, 0, LPARAM(control));
     if (control->HandleAllocated())
-        control->PlatformWindow()->SetFocus();
+        vcl::SetFocus(control->Handle());
     return true;
+}
+
+void TCustomForm::CancelActiveMode(TControl *sender)
+{
+    if (fActive && fActiveControl)
+        fActiveControl->Perform(CM_CANCELMODE, 0, LPARAM(sender));
+}
+
+void TCustomForm::CancelModes()
+{
+    // What the form had going ends: the focused window's and the capturing window's modes,
+    // the capture itself, the popups.
+    if (TWinControl *focused = FindControl(GetFocus()); focused && GetParentForm(focused) == this)
+        focused->Perform(WM_CANCELMODE);
+    if (TControl *capture = GetCaptureControl(); capture && GetParentForm(capture) == this) {
+        if (TWinControl *w = capture->WindowedSelf())
+            w->Perform(WM_CANCELMODE);
+        if (GetCaptureControl() == capture)
+            ReleaseCapture();
+    }
+    SendCancelModeToPopups(nullptr);
+}
+
+void TCustomForm::LoseInput(bool keepFocus)
+{
+    fActive = false;
+    CancelModes();
+    if (!keepFocus)
+        if (TWinControl *focused = FindControl(GetFocus()); focused && GetParentForm(focused) == this)
+            vcl::SetFocus(0);
 }
 
 void TCustomForm::SetActive(bool active)
 {
+    TScreen &screen = Screen();
     if (active) {
-        TCustomForm *former = Screen().fActiveForm;
+        TCustomForm *former = screen.fActiveForm;
         if (former == this && fActive)
             return;
         if (former && former != this)
-            former->SetActive(false);
+            former->LeaveActivation(this);
         fActive = true;
-        Screen().fActiveForm = this;
+        screen.fActiveForm = this;
+        // OnActivate when the focus comes from another form, not when the application
+        // itself comes back to this one.
+        const bool newlyFocused = screen.fFocusedForm != this;
+        screen.fFocusedForm = this;
         if (HandleAllocated())
             PlatformWindow()->Activate();
-        Perform(CM_ACTIVATE);
-        Activate();
+        if (newlyFocused) {
+            Perform(CM_ACTIVATE);
+            Activate();
+            if (!fActive || screen.fActiveForm != this)
+                return; // a handler moved the activation on
+        }
         TWinControl *target = fActiveControl;
         if (!target || !target->CanFocus())
             target = FindNextControl(nullptr, true, true, false);
         SetFocusedControl(target ? target : this);
     } else {
-        if (!fActive)
-            return;
-        fActive = false;
-        if (Screen().fActiveForm == this)
-            Screen().fActiveForm = nullptr;
-        if (Screen().fFocusedForm == this) {
-            Screen().fFocusedForm = nullptr;
-            Screen().fActiveControl = nullptr;
-        }
-        Perform(CM_DEACTIVATE);
-        Deactivate();
+        LeaveActivation(nullptr);
     }
+}
+
+void TCustomForm::LeaveActivation(TCustomForm *successor)
+{
+    TScreen &screen = Screen();
+    if (!fActive && screen.fActiveForm != this)
+        return;
+    // The successor moves the focus itself: Windows tells both windows who the other is.
+    LoseInput(successor != nullptr);
+    if (screen.fActiveForm == this)
+        screen.fActiveForm = nullptr;
+    if (screen.fFocusedForm == this)
+        screen.fFocusedForm = nullptr;
+    Perform(CM_DEACTIVATE);
+    Deactivate();
 }
 
 void TCustomForm::PlaceOnShow()
@@ -455,6 +499,9 @@ TModalResult TCustomForm::ShowModal()
 {
     if (Visible() || !Enabled() || (fFormState & fsModal) || fFormStyle == fsMDIChild)
         throw rtl::EInvalidOperation(kCannotShowModal);
+    // What the capturing window had going ends before the modal form takes the input.
+    if (TWinControl *capture = FindControl(GetCapture()))
+        capture->Perform(WM_CANCELMODE);
     ReleaseCapture();
     HintManager().CancelHint();
     fFormState |= fsModal;
@@ -562,7 +609,7 @@ void TCustomForm::Dispatch(TMessage &m)
         } else {
             DoHide();
             TWinControl::Dispatch(m);
-            if (fActive) {
+            if (fActive || Screen().fActiveForm == this) {
                 SetActive(false);
                 // The topmost other visible form takes over.
                 for (qsizetype i = Screen().fForms.size() - 1; i >= 0; --i) {
@@ -576,8 +623,17 @@ void TCustomForm::Dispatch(TMessage &m)
         }
         return;
     case WM_ACTIVATE:
-        if (m.WParam != WA_INACTIVE && Visible() && Enabled())
-            SetActive(true);
+        if (LOWORD(m.WParam) != WA_INACTIVE) {
+            if (Visible() && Enabled())
+                SetActive(true);
+        } else if (fActive) {
+            // LParam: the window that takes the activation. Another form takes the focus
+            // over itself; anything else (another program, a system dialog, a popup) leaves
+            // the form inactive without focus, and still the screen's active form.
+            TWinControl *next = FindControl(HWND(m.LParam));
+            if (!(next && next != this && next->IsForm() && next->Visible()))
+                LoseInput(false);
+        }
         return;
     case WM_SIZE: {
         // The window system's own minimise, maximise and restore.
@@ -621,17 +677,19 @@ void TScreen::RemoveForm(TCustomForm *form)
     fForms.removeOne(form);
     if (fActiveForm == form)
         fActiveForm = nullptr;
-    if (fFocusedForm == form) {
+    if (fFocusedForm == form)
         fFocusedForm = nullptr;
-        fActiveControl = nullptr;
-    }
+}
+
+TWinControl *TScreen::ActiveControl() const
+{
+    if (!fFocusedForm)
+        return nullptr;
+    return fFocusedForm->ActiveControl() ? fFocusedForm->ActiveControl() : fFocusedForm;
 }
 
 void TScreen::Forget(TControl *control)
 {
-    if (fActiveControl == control)
-        fActiveControl = control->Parent() && control->Parent()->HasState(rtl::csDestroying) ? nullptr
-                                                                                             : control->Parent();
     if (fActiveForm == control)
         fActiveForm = nullptr;
     for (TCustomForm *f : fForms) {
@@ -953,6 +1011,7 @@ void ResetForms()
     Screen().SetDpiProvider(nullptr);
     rtl::Application().SetMainForm(nullptr);
     SetCaptureControl(nullptr);
+    ResetCaret();
 }
 
 } // namespace vcl

@@ -62,12 +62,14 @@ public:
     TFormState FormState() const { return fFormState; }
     // The monitor holding the form's centre (the nearest one when none does).
     TMonitor *Monitor() const;
+    // Whether the form has the activation now (false while another program has it).
     bool Active() const { return fActive; }
 
     TWinControl *ActiveControl() const { return fActiveControl; }
     // EInvalidOperation when the control cannot take the focus.
     void SetActiveControl(TWinControl *control);
     bool SetFocusedControl(TWinControl *control) override;
+    void CancelActiveMode(TControl *sender) override;
     void FocusControl(TWinControl *control);
     // Moves the focus off `control` (and its children) to the form.
     void DefocusControl(TWinControl *control, bool removing);
@@ -115,6 +117,11 @@ protected:
 private:
     friend class TScreen;
     void SetActive(bool active);
+    // The form stops being the active one: OnDeactivate; `successor` takes the focus over.
+    void LeaveActivation(TCustomForm *successor);
+    // The input goes elsewhere: modes end, the capture goes, the focus too unless kept.
+    void LoseInput(bool keepFocus);
+    void CancelModes();
     void CloseModal();
     void PlaceOnShow();
     void CMDialogKey(TMessage &m);
@@ -175,9 +182,11 @@ class TScreen {
 public:
     int FormCount() const { return int(fForms.size()); }
     TCustomForm *Forms(int index) const { return fForms.at(index); }
+    // The form that has (or last had, while another program has it) the activation.
     TCustomForm *ActiveForm() const { return fActiveForm; }
     TCustomForm *ActiveCustomForm() const { return fActiveForm; }
-    TWinControl *ActiveControl() const { return fActiveControl; }
+    // The control with the focus in the focused form (the form itself when none has it).
+    TWinControl *ActiveControl() const;
     TCursor Cursor() const { return fCursor; }
     // A cursor other than crDefault overrides every control's.
     void SetCursor(TCursor cursor);
@@ -215,7 +224,6 @@ private:
     QList<TCustomForm *> fForms;
     TCustomForm *fActiveForm = nullptr;
     TCustomForm *fFocusedForm = nullptr;
-    TWinControl *fActiveControl = nullptr;
     TCursor fCursor = crDefault;
     IDpiProvider *fProvider = nullptr;
     mutable QList<TMonitor> fMonitors;

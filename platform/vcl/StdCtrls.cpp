@@ -1,6 +1,8 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Caret.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ControlHelpers_p.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/DrawText.h"
@@ -344,12 +346,14 @@ void TCustomEdit::SetSelStart(int v)
     fSelStart = std::clamp(v, 0, int(Text().size()));
     fSelLength = 0;
     Invalidate();
+    UpdateCaret();
 }
 
 void TCustomEdit::SetSelLength(int v)
 {
     fSelLength = std::clamp(v, 0, int(Text().size()) - fSelStart);
     Invalidate();
+    UpdateCaret();
 }
 
 void TCustomEdit::SetSelText(const QString &v)
@@ -360,6 +364,7 @@ void TCustomEdit::SetSelText(const QString &v)
     SetText(text);
     fSelStart = std::min(caret, int(Text().size()));
     fSelLength = 0;
+    UpdateCaret();
 }
 
 void TCustomEdit::SelectAll()
@@ -367,6 +372,41 @@ void TCustomEdit::SelectAll()
     fSelStart = 0;
     fSelLength = int(Text().size());
     Invalidate();
+    UpdateCaret();
+}
+
+void TCustomEdit::UpdateCaret()
+{
+    if (!Focused() || !LineCaret() || CaretWindow() != HandleIfAllocated())
+        return;
+    Canvas().SetFont(Font());
+    const TRect area = TextArea();
+    const int height = Canvas().TextHeight(QStringLiteral("Ag"));
+    const int x = area.Left + Canvas().TextWidth(DisplayText().left(fSelStart + fSelLength));
+    SetCaretPos(std::min(x, area.Right - 1), area.Top + (area.Height() - height) / 2);
+}
+
+void TCustomEdit::CopyToClipboard()
+{
+    // A password is never given away.
+    if (fSelLength > 0 && fPasswordChar.isNull())
+        Clipboard().SetAsText(SelText());
+}
+
+void TCustomEdit::PasteFromClipboard()
+{
+    if (fReadOnly || !Clipboard().HasFormat(CF_UNICODETEXT))
+        return;
+    QString text = Clipboard().AsText();
+    // A line of text takes the clipboard's first line.
+    if (LineCaret())
+        for (qsizetype k = 0; k < text.size(); ++k)
+            if (text[k] == u'\r' || text[k] == u'\n') {
+                text.truncate(k);
+                break;
+            }
+    if (!text.isEmpty())
+        Insert(text);
 }
 
 QString TCustomEdit::DisplayText() const
@@ -385,6 +425,37 @@ QString TCustomEdit::ApplyCase(const QString &text) const
 
 void TCustomEdit::Dispatch(TMessage &message)
 {
+    switch (message.Msg) {
+    case WM_SETFOCUS:
+        TCustomControl::Dispatch(message);
+        if (LineCaret() && HandleAllocated()) {
+            Canvas().SetFont(Font());
+            CreateCaret(Handle(), 0, 1, Canvas().TextHeight(QStringLiteral("Ag")));
+            UpdateCaret();
+            ShowCaret(Handle());
+        }
+        return;
+    case WM_KILLFOCUS:
+        if (CaretWindow() != 0 && CaretWindow() == HandleIfAllocated())
+            DestroyCaret();
+        TCustomControl::Dispatch(message);
+        return;
+    case WM_COPY:
+        CopyToClipboard();
+        return;
+    case WM_CUT:
+        if (!fReadOnly && fPasswordChar.isNull() && fSelLength > 0) {
+            CopyToClipboard();
+            fModified = true;
+            SetSelText(QString());
+        }
+        return;
+    case WM_PASTE:
+        PasteFromClipboard();
+        return;
+    default:
+        break;
+    }
     if (message.Msg == CM_TEXTCHANGED) {
         // the window keeps its case rule for text set by code too
         if (const QString cased = ApplyCase(Text()); cased != Text()) {
@@ -394,6 +465,7 @@ void TCustomEdit::Dispatch(TMessage &message)
         fSelStart = std::min(fSelStart, int(Text().size()));
         fSelLength = std::min(fSelLength, int(Text().size()) - fSelStart);
         Invalidate();
+        UpdateCaret();
         if (!HasState(rtl::csLoading))
             Change();
     } else if (message.Msg == CM_FONTCHANGED || message.Msg == CM_ENABLEDCHANGED) {
@@ -432,7 +504,17 @@ void TCustomEdit::KeyDown(WORD &key, TShiftState shift)
     case VK_RIGHT: SetSelStart(fSelStart + (fSelLength ? fSelLength : 1)); break;
     case VK_HOME: SetSelStart(0); break;
     case VK_END: SetSelStart(length); break;
+    case VK_INSERT:
+        if (shift & ssShift)
+            Perform(WM_PASTE);
+        else if (shift & ssCtrl)
+            Perform(WM_COPY);
+        break;
     case VK_DELETE:
+        if (shift & ssShift) {
+            Perform(WM_CUT);
+            break;
+        }
         if (fReadOnly)
             break;
         if (!fSelLength && fSelStart < length)
@@ -452,6 +534,12 @@ void TCustomEdit::KeyPress(QChar &key)
         return;
     if (key == QChar(1)) { // Ctrl+A
         SelectAll();
+    } else if (key == QChar(3)) { // Ctrl+C, Ctrl+X, Ctrl+V
+        Perform(WM_COPY);
+    } else if (key == QChar(24)) {
+        Perform(WM_CUT);
+    } else if (key == QChar(22)) {
+        Perform(WM_PASTE);
     } else if (key == QChar(8)) {
         if (fReadOnly)
             return;

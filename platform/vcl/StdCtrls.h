@@ -188,9 +188,15 @@ protected:
     QString ApplyCase(const QString &text) const;
     // Where the text starts inside the control.
     TRect TextArea() const;
+    // Whether the window shows the system caret while it has the focus (a line of text).
+    virtual bool LineCaret() const { return true; }
 
 private:
     void Insert(const QString &text);
+    // The system caret follows the selection's end while the edit has the focus.
+    void UpdateCaret();
+    void CopyToClipboard();
+    void PasteFromClipboard();
     int fMaxLength = 0;
     bool fReadOnly = false;
     TEditCharCase fCharCase = ecNormal;
@@ -319,6 +325,8 @@ public:
 protected:
     void Paint() override;
     void KeyPress(QChar &key) override;
+    // Lines wrap: the caret's place is not one line's.
+    bool LineCaret() const override { return false; }
 
 private:
     rtl::TStringList fLines;

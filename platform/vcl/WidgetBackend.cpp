@@ -2,18 +2,25 @@
 
 #include "platform/rtl/Application.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Caret.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/KeyboardBackend.h"
+#include "platform/vcl/ShellAPI.h"
 #include "platform/vcl/WindowSystem.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QPointer>
@@ -53,6 +60,7 @@ public:
     int ScreenIndex() const override;
     std::unique_ptr<TDC> CreateDC(bool whole) override;
     bool StartSystemMove() override;
+    void SetAcceptFiles(bool accept) override;
 
     TWinControl *Control() const { return fControl; }
     QWidget *FrameWidget() const { return fFrame; }
@@ -71,6 +79,7 @@ private:
     void Deliver(TMessage &m);
     void MouseEvent(QWidget *widget, QEvent *event);
     void KeyEvent(QEvent *event);
+    void ActivationEvent(bool active);
     void ScrollAction(int bar, int action);
     void ScrollReleased(int bar);
     void LayoutScrollBars();
@@ -117,7 +126,6 @@ private:
 namespace {
 
 std::vector<TQtWindow *> gTopLevels; // z-order, topmost last
-TWinControl *gFocused = nullptr;
 // Qt events being handled by host widgets now: a control freed by its own handler must
 // not delete the widget that Qt is still inside.
 int gEventDepth = 0;
@@ -137,6 +145,8 @@ public:
         setAutoFillBackground(false);
         setFocusPolicy(Qt::NoFocus);
         setMouseTracking(true);
+        // Dead keys and input methods commit their text to the focused window.
+        setAttribute(Qt::WA_InputMethodEnabled, client);
     }
     TQtWindow *Handle() const { return fHandle; }
     bool IsClient() const { return fClient; }
@@ -170,18 +180,6 @@ private:
     TQtWindow *fHandle;
     bool fClient;
 };
-
-TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
-{
-    TShiftState s;
-    if (mods & Qt::ShiftModifier) s |= ssShift;
-    if (mods & Qt::ControlModifier) s |= ssCtrl;
-    if (mods & Qt::AltModifier) s |= ssAlt;
-    if (buttons & Qt::LeftButton) s |= ssLeft;
-    if (buttons & Qt::RightButton) s |= ssRight;
-    if (buttons & Qt::MiddleButton) s |= ssMiddle;
-    return s;
-}
 
 WPARAM MouseKeys(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
 {
@@ -306,8 +304,6 @@ public:
         return std::make_unique<TQtWindow>(control);
     }
 
-    TWinControl *FocusedWindow() const override { return gFocused; }
-
     TWinControl *TopLevelAt(TPoint p) const override
     {
         for (auto it = gTopLevels.rbegin(); it != gTopLevels.rend(); ++it) {
@@ -331,6 +327,15 @@ public:
         } else {
             QGuiApplication::setOverrideCursor(ShapeOf(cursor));
         }
+    }
+
+    unsigned CaretBlinkTime() const override
+    {
+        // Qt's flash time is a whole cycle, shown then hidden.
+        const int cycle = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                              ? QGuiApplication::styleHints()->cursorFlashTime()
+                              : 1060;
+        return cycle > 0 ? unsigned(cycle / 2) : INFINITE;
     }
 };
 
@@ -410,8 +415,6 @@ TQtWindow::TQtWindow(TWinControl *control) : fControl(control)
 
 TQtWindow::~TQtWindow()
 {
-    if (gFocused == fControl)
-        gFocused = nullptr;
     std::erase(gTopLevels, this);
     for (QWidget *w : {static_cast<QWidget *>(fClient), static_cast<QWidget *>(fFrame)})
         if (auto *host = dynamic_cast<HostWidget *>(w))
@@ -427,10 +430,14 @@ TQtWindow::~TQtWindow()
     }
 }
 
+void TQtWindow::SetAcceptFiles(bool accept)
+{
+    if (fClient)
+        fClient->setAcceptDrops(accept);
+}
+
 void TQtWindow::HandleChanged()
 {
-    if (!fControl->HandleAllocated() && gFocused == fControl)
-        gFocused = nullptr;
 }
 
 void TQtWindow::SetParentWindow(IWindow *parentWindow)
@@ -678,7 +685,6 @@ void TQtWindow::PaintNow()
 
 void TQtWindow::SetFocus()
 {
-    gFocused = fControl;
     if (fClient)
         fClient->setFocus(Qt::OtherFocusReason);
 }
@@ -687,7 +693,9 @@ void TQtWindow::Activate()
 {
     std::erase(gTopLevels, this);
     gTopLevels.push_back(this);
-    if (fOwnedFrame && fFrame->isVisible())
+    // An activation the window system made is not asked for again: two such requests in
+    // flight would hand the activation back and forth.
+    if (fOwnedFrame && fFrame->isVisible() && !fFrame->isActiveWindow())
         fFrame->activateWindow();
 }
 
@@ -780,6 +788,8 @@ void TQtWindow::PaintClient(QPainter &painter, const QRegion &area)
     Deliver(erase);
     TMessage paint{WM_PAINT, WPARAM(&dc), 0, 0};
     Deliver(paint);
+    if (fControl->HandleAllocated())
+        PaintCaret(fControl, &dc);
 }
 
 void TQtWindow::PaintFrame(QPainter &painter, const QRect &)
@@ -822,26 +832,55 @@ bool TQtWindow::Event(QWidget *widget, QEvent *event)
             return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+        case QEvent::InputMethod:
             KeyEvent(event);
             return true;
         case QEvent::ShortcutOverride:
             event->accept();
             return true;
-        case QEvent::FocusIn:
-            if (widget == fClient && fControl->HandleAllocated() && gFocused != fControl) {
-                gFocused = fControl;
-                TMessage m{WM_SETFOCUS, 0, 0, 0};
-                Deliver(m);
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            QStringList files;
+            for (const QUrl &url : drop->mimeData()->urls())
+                if (url.isLocalFile())
+                    files << url.toLocalFile();
+            if (widget != fClient || files.isEmpty() || !fControl->HandleAllocated()) {
+                event->ignore();
+                return true;
+            }
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (event->type() == QEvent::Drop) {
+                const QPoint p = drop->position().toPoint();
+                DeliverDroppedFiles(fControl, files, {p.x(), p.y()});
             }
             return true;
+        }
+        case QEvent::InputMethodQuery: {
+            // Input methods place their windows at the caret.
+            auto *query = static_cast<QInputMethodQueryEvent *>(event);
+            if (widget != fClient)
+                return false;
+            if (query->queries() & Qt::ImEnabled)
+                query->setValue(Qt::ImEnabled, fControl->HandleAllocated() && fControl->Enabled());
+            if (query->queries() & Qt::ImCursorRectangle) {
+                const bool here = CaretWindow() != 0 && CaretWindow() == fControl->HandleIfAllocated();
+                query->setValue(Qt::ImCursorRectangle, here ? CaretRect().toQRect() : QRect());
+            }
+            query->accept();
+            return true;
+        }
+        case QEvent::FocusIn:
         case QEvent::FocusOut:
+            // Qt's focus only follows the model's (SetFocus pushes it): the model sends the
+            // focus messages, window activation included.
             return true;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
-            if (widget == fFrame && fOwnedFrame && fControl->HandleAllocated()) {
-                TMessage m{WM_ACTIVATE, event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0, 0};
-                Deliver(m);
-            }
+            if (widget == fFrame && fOwnedFrame && fControl->HandleAllocated())
+                ActivationEvent(event->type() == QEvent::WindowActivate);
             return false;
         case QEvent::Close:
             if (widget == fFrame && fOwnedFrame) {
@@ -882,7 +921,8 @@ void TQtWindow::MouseEvent(QWidget *widget, QEvent *event)
         mods = me->modifiers();
         buttons = me->buttons();
     }
-    SetLastInput(global, ShiftOf(mods, buttons));
+    SetLastInput(global);
+    backend::SyncKeyRecord(mods, buttons);
     const WPARAM keys = MouseKeys(mods, buttons);
 
     if (event->type() == QEvent::Wheel) {
@@ -953,60 +993,38 @@ void TQtWindow::MouseEvent(QWidget *widget, QEvent *event)
     }
 }
 
+void TQtWindow::ActivationEvent(bool active)
+{
+    // Windows names the other window of the change in LParam (0: another program's).
+    auto ours = [](QWidget *w) -> HWND {
+        for (TQtWindow *h : gTopLevels)
+            if (w && h->FrameWidget() == w)
+                return h->Control()->HandleIfAllocated();
+        return 0;
+    };
+    if (active) {
+        const WPARAM how = QGuiApplication::mouseButtons() != Qt::NoButton ? WA_CLICKACTIVE : WA_ACTIVE;
+        TMessage m{WM_ACTIVATE, how, 0, 0};
+        Deliver(m);
+        return;
+    }
+    const HWND next = ours(QApplication::activeWindow());
+    if (next == 0) {
+        // The application lost the keyboard: it will not see the releases of held keys.
+        backend::KeyboardLost();
+    }
+    TMessage m{WM_ACTIVATE, WA_INACTIVE, LPARAM(next), 0};
+    Deliver(m);
+}
+
 void TQtWindow::KeyEvent(QEvent *event)
 {
     if (!fControl->HandleAllocated())
         return;
-    auto *ke = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers mods = ke->modifiers();
-    SetLastInput(GetCursorPos(), ShiftOf(mods, QGuiApplication::mouseButtons()));
-    CancelHintOnInput();
-    const WORD vk = VirtualKeyOf(ke->key(), mods, ke->text());
-    const bool alt = mods & Qt::AltModifier;
-    LPARAM keyData = 1;
-    if (alt)
-        keyData |= KF_ALTDOWN_BIT;
-    if (ke->isAutoRepeat())
-        keyData |= LPARAM(1) << 30;
-    TWinControl *target = fControl;
-    const HWND h = fControl->HandleIfAllocated();
-    auto alive = [&] { return FindControl(h) == target; };
-
-    if (event->type() == QEvent::KeyRelease) {
-        if (ke->isAutoRepeat() || vk == 0)
-            return;
-        keyData |= KF_UP_BIT | (LPARAM(1) << 30);
-        const UINT up = alt || vk == VK_F10 ? WM_SYSKEYUP : WM_KEYUP;
-        TMessage cn{CN_BASE + up, vk, keyData, 0};
-        target->MainWndProc(cn);
-        if (cn.Result != 0 || !alive())
-            return;
-        TMessage m{up, vk, keyData, 0};
-        target->MainWndProc(m);
-        return;
-    }
-
-    if (vk != 0) {
-        const UINT down = alt || vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        TMessage cn{CN_BASE + down, vk, keyData, 0};
-        target->MainWndProc(cn);
-        if (cn.Result != 0 || !alive())
-            return; // taken before translation: no character follows
-        TMessage m{down, vk, keyData, 0};
-        target->MainWndProc(m);
-        if (!alive())
-            return;
-    }
-    const char16_t ch = CharCodeOf(vk, mods, ke->text());
-    if (ch == 0)
-        return;
-    const UINT charMsg = alt ? WM_SYSCHAR : WM_CHAR;
-    TMessage cn{CN_BASE + charMsg, ch, keyData, 0};
-    target->MainWndProc(cn);
-    if (cn.Result != 0 || !alive())
-        return;
-    TMessage m{charMsg, ch, keyData, 0};
-    target->MainWndProc(m);
+    if (event->type() == QEvent::InputMethod)
+        backend::DeliverInputMethodEvent(fControl, static_cast<QInputMethodEvent *>(event));
+    else
+        backend::DeliverKeyEvent(fControl, static_cast<QKeyEvent *>(event));
 }
 
 void TQtWindow::GeometryFromWindowSystem()

@@ -57,7 +57,9 @@ enum : UINT {
     WM_CHAR = 0x0102,
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
+    WM_DEADCHAR = 0x0103,
     WM_SYSCHAR = 0x0106,
+    WM_SYSDEADCHAR = 0x0107,
     WM_COMMAND = 0x0111,
     WM_HSCROLL = 0x0114,
     WM_VSCROLL = 0x0115,
@@ -76,6 +78,7 @@ enum : UINT {
     WM_MOUSEHWHEEL = 0x020E,
     WM_MOUSELAST = 0x020E,
     WM_CAPTURECHANGED = 0x0215,
+    WM_DROPFILES = 0x0233,
     WM_DPICHANGED = 0x02E0,
     WM_CUT = 0x0300,
     WM_COPY = 0x0301,
@@ -166,7 +169,8 @@ enum : DWORD {
     WS_MAXIMIZEBOX = 0x00010000,
 };
 enum : DWORD {
-    WS_EX_DLGMODALFRAME = 0x00000001, WS_EX_TOPMOST = 0x00000008, WS_EX_TRANSPARENT = 0x00000020,
+    WS_EX_DLGMODALFRAME = 0x00000001, WS_EX_TOPMOST = 0x00000008, WS_EX_ACCEPTFILES = 0x00000010,
+    WS_EX_TRANSPARENT = 0x00000020,
     WS_EX_TOOLWINDOW = 0x00000080, WS_EX_WINDOWEDGE = 0x00000100, WS_EX_CLIENTEDGE = 0x00000200,
     WS_EX_CONTROLPARENT = 0x00010000, WS_EX_STATICEDGE = 0x00020000, WS_EX_APPWINDOW = 0x00040000,
     WS_EX_LAYERED = 0x00080000, WS_EX_COMPOSITED = 0x02000000, WS_EX_NOACTIVATE = 0x08000000,
@@ -253,6 +257,8 @@ enum : WORD {
     VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE,
     VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
     VK_OEM_102 = 0xE2,
+    VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1, VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3, VK_LMENU = 0xA4, VK_RMENU = 0xA5,
+    VK_OEM_8 = 0xDF, VK_PROCESSKEY = 0xE5,
 };
 
 // System metrics.
@@ -275,9 +281,12 @@ constexpr WPARAM MAKEWPARAM(int low, int high) { return WPARAM(MAKELPARAM(low, h
 constexpr TPoint PointFromLParam(LPARAM l) { return {std::int16_t(LOWORD(l)), std::int16_t(HIWORD(l))}; }
 constexpr LPARAM PointToLParam(TPoint p) { return MAKELPARAM(p.X, p.Y); }
 
-// Key data (LParam of key messages): repeat count 1, bit 29 when Alt is held, bit 31 for
-// a release.
+// Key data (LParam of key messages): repeat count 1, the scan code in bits 16-23, bit 24
+// for an extended key, bit 29 when Alt is held, bit 30 when the key was down before, bit
+// 31 for a release.
+constexpr LPARAM KF_EXTENDED_BIT = LPARAM(1) << 24;
 constexpr LPARAM KF_ALTDOWN_BIT = LPARAM(1) << 29;
+constexpr LPARAM KF_REPEAT_BIT = LPARAM(1) << 30;
 constexpr LPARAM KF_UP_BIT = LPARAM(1) << 31;
 
 // Milliseconds since an arbitrary start, wrapping at 2^32. Tests install their own clock.

@@ -61,18 +61,21 @@ public:
     virtual std::unique_ptr<TDC> CreateDC(bool whole) = 0;
     // Hands a move of the top-level window to the window system (the 0xF012 command).
     virtual bool StartSystemMove() = 0;
+    // Files dragged from the desktop may be dropped on the window (WS_EX_ACCEPTFILES).
+    virtual void SetAcceptFiles(bool accept) = 0;
 };
 
 class IWindowSystem {
 public:
     virtual ~IWindowSystem() = default;
     virtual std::unique_ptr<IWindow> CreateWindow(TWinControl *control) = 0;
-    // The control whose window has the keyboard focus, when the model put it there.
-    virtual TWinControl *FocusedWindow() const = 0;
     // The visible top-level window at a screen point, topmost first.
     virtual TWinControl *TopLevelAt(TPoint screenPos) const = 0;
     // The application-wide cursor (crDefault removes it).
     virtual void SetOverrideCursor(TCursor cursor) = 0;
+    // Milliseconds of each phase of the caret's blink as the desktop sets it; INFINITE
+    // (0xFFFFFFFF) when the caret does not blink.
+    virtual unsigned CaretBlinkTime() const = 0;
 };
 
 // The window system in use (the Qt back end).
@@ -80,8 +83,9 @@ IWindowSystem &WindowSystem();
 
 // --- the layer's own records, kept by the model, fed by the back end
 
-// The mouse position (screen) and modifiers of the last input.
-void SetLastInput(TPoint screenPos, TShiftState shift);
+// The mouse position (screen) of the last input; the modifiers and buttons are the key
+// record's (Keyboard.h).
+void SetLastInput(TPoint screenPos);
 // CM_MOUSEENTER/CM_MOUSELEAVE from the layer's record of the control under the mouse.
 void UpdateMouseControl(TPoint screenPos);
 // Input that cancels a hint being shown or waited for.

@@ -1,0 +1,78 @@
+#include "platform/vcl/Clipbrd.h"
+
+namespace vcl {
+
+namespace {
+
+QString ToDesktop(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return t;
+}
+
+// Every line feed not already after a carriage return gets one.
+QString ToWindows(const QString &text)
+{
+    QString t;
+    t.reserve(text.size() + text.count(u'\n'));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))
+            t += u'\r';
+        t += text[i];
+    }
+    return t;
+}
+
+} // namespace
+
+IClipboardStore &TClipboard::Store() const
+{
+    return fStore ? *fStore : DesktopClipboard();
+}
+
+IClipboardStore *TClipboard::SetStore(IClipboardStore *store)
+{
+    IClipboardStore *former = fStore;
+    fStore = store;
+    fPut.clear();
+    fPutPlain.clear();
+    return former;
+}
+
+QString TClipboard::AsText() const
+{
+    const QString text = Store().Text();
+    if (!fPut.isNull() && text == fPutPlain)
+        return fPut;
+    return ToWindows(text);
+}
+
+void TClipboard::SetAsText(const QString &text)
+{
+    fPut = text.isNull() ? QStringLiteral("") : text;
+    fPutPlain = ToDesktop(fPut);
+    Store().SetText(fPutPlain);
+}
+
+bool TClipboard::HasFormat(unsigned format) const
+{
+    if (format != CF_TEXT && format != CF_OEMTEXT && format != CF_UNICODETEXT)
+        return false;
+    return Store().HasText();
+}
+
+void TClipboard::Clear()
+{
+    fPut.clear();
+    fPutPlain.clear();
+    Store().Clear();
+}
+
+TClipboard &Clipboard()
+{
+    static TClipboard clipboard;
+    return clipboard;
+}
+
+} // namespace vcl
