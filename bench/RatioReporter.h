@@ -17,3 +17,17 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// Keeps each benchmark's median time (by function name) to print the ratios: medians of
+// repetitions resist the load of a shared machine.
+class MedianRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};

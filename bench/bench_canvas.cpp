@@ -3,6 +3,7 @@
 // repainted after a one-row invalidation, and one-row scroll steps against QWidget::scroll.
 // Prints each ratio, ours over the reference's (target: at most 1.3; a one-row repaint at
 // most a tenth of the full page's).
+#include "bench/RatioReporter.h"
 #include "platform/rtl/Application.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Controls.h"
@@ -374,20 +375,6 @@ REPEATED(BM_QWidget_Page_Full);
 REPEATED(BM_Page_Scroll);
 REPEATED(BM_QWidget_Scroll);
 
-// Keeps each benchmark's median time: medians of repetitions resist the load of a shared
-// machine.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -404,7 +391,7 @@ int main(int argc, char **argv)
     args.insert(args.end(), argv + 1, argv + argc);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    MedianReporter reporter;
+    MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     auto ratio = [&](const char *what, const char *ours, const char *theirs, double target) {

@@ -1,6 +1,7 @@
 // Our JSON converters against a hand-written nlohmann-json mapping with the same keys, on
 // about 10 MB of file records; prints our time over the reference's.
 #include "bench/BenchJsonRecords.h"
+#include "bench/RatioReporter.h"
 #include "foundation/GlobalJson.h"
 
 #include <benchmark/benchmark.h>
@@ -178,20 +179,6 @@ BENCHMARK(BM_Json_Nlohmann_Write)->Unit(benchmark::kMillisecond)->Repetitions(7)
 BENCHMARK(BM_Json_Ours_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Json_Nlohmann_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's median time to print the ratios: medians of repetitions resist
-// the load of a shared machine.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -203,7 +190,7 @@ int main(int argc, char **argv)
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     Verifier();
-    RatioReporter reporter;
+    MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     if (t.size() == 4) {
