@@ -16,6 +16,7 @@ const ITextMetrics &QtMetrics()
     static const TQtTextMetrics qt;
     return qt;
 }
+
 // What decides a font's metrics, as one text.
 QString FontKey(const TFont &font)
 {
@@ -35,6 +36,14 @@ const QRawFont &RawFont(const QString &key, const TFont &font)
     return *f;
 }
 
+// Characters that a layout shapes or combines: marks, the scripts from Hebrew to the
+// phonetic extensions, and the presentation forms onwards.
+bool NeedsLayout(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.isMark() || (u >= 0x0590 && u < 0x1E00) || u >= 0xFB1D;
+}
+
 bool GlyphsOf(const QRawFont &raw, QStringView text, std::vector<quint32> &glyphs)
 {
     if (!raw.isValid())
@@ -42,34 +51,24 @@ bool GlyphsOf(const QRawFont &raw, QStringView text, std::vector<quint32> &glyph
     glyphs.assign(size_t(text.size()), 0);
     quint32 space = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        const char16_t unit = c.unicode();
-        if (unit < 32)
-            c = u' ';
-        int units = 1;
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate())
-                return false;
-            units = 2;
-        } else if (c.isSurrogate() || c.isMark() || (unit >= 0x0590 && unit < 0x2000) || unit >= 0xFB1D) {
-            // Marks, lone halves, and the scripts that Qt shapes (Hebrew to Sinhala and
-            // on; presentation forms) go through a layout.
-            if (!(unit >= 0x1E00 && unit < 0x2000)) // Latin Extended Additional, Greek Extended
-                return false;
-        }
+        const QChar c = text[i].unicode() < 32 ? QChar(u' ') : text[i];
         if (c == u' ' && space != 0) {
             glyphs[size_t(i)] = space;
             continue;
         }
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if ((c.isSurrogate() && !pair) || NeedsLayout(c))
+            return false;
+        const QChar units[2] = {c, pair ? text[i + 1] : QChar()};
         quint32 g = 0;
         int n = 1;
-        const QChar pair[2] = {c, units == 2 ? text[i + 1] : QChar()};
-        if (!raw.glyphIndexesForChars(pair, units, &g, &n) || n != 1 || g == 0)
-            return false;
+        if (!raw.glyphIndexesForChars(units, pair ? 2 : 1, &g, &n) || n != 1 || g == 0)
+            return false; // the face lacks it: another face would draw it
+        glyphs[size_t(i)] = g;
         if (c == u' ')
             space = g;
-        glyphs[size_t(i)] = g;
-        i += units - 1;
+        if (pair)
+            ++i;
     }
     return true;
 }
@@ -140,7 +139,8 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
     std::vector<quint32> glyphs;
     const QRawFont &raw = RawFont(fontKey, font);
     if (GlyphsOf(raw, text, glyphs)) {
-        // The face's own advances, without a layout: what is drawn glyph by glyph.
+        // The face's own advances, without a layout: what is drawn glyph by glyph (the
+        // low half of a pair adds nothing, so both halves end where the pair ends).
         std::vector<QPointF> advances(glyphs.size());
         if (raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), int(glyphs.size()))) {
             qreal x = 0;
@@ -149,9 +149,6 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
                     x += advances[i].x();
                 ends[i] = int(std::lround(x));
             }
-            for (size_t i = 0; i + 1 < glyphs.size(); ++i)
-                if (text[qsizetype(i)].isHighSurrogate())
-                    ends[i] = ends[i + 1];
             fEnds.insert(key, new std::vector<int>(ends));
             return ends;
         }
