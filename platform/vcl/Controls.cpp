@@ -1977,9 +1977,10 @@ void TWinControl::InvalidateRect(const TRect &r)
 
 TRect TWinControl::UpdateRect() const
 {
-    if (!fPainting || fUpdateRect.IsEmpty())
-        return fPainting ? fPaintRect : fUpdateRect;
-    return fPaintRect.IsEmpty() ? fUpdateRect : fPaintRect.United(fUpdateRect);
+    if (!fPainting || fPaintRect.IsEmpty())
+        return fUpdateRect;
+    // What was invalidated while painting joins what is being painted.
+    return fUpdateRect.IsEmpty() ? fPaintRect : fPaintRect.United(fUpdateRect);
 }
 
 void TWinControl::BeginPaintArea(const TRect &area)

@@ -136,9 +136,9 @@ public:
 
 protected:
     // A painter whose coordinates are the device's pixels (no transform of its own), or
-    // null when the DC cannot draw now. Paint sets its clip, pen, brush and modes each
-    // time, so a DC sharing one painter (a window in its paint event) saves the painter's
-    // state here and restores it in EndPaint.
+    // null when the DC cannot draw now. Paint sets its pen, brush and modes each time and
+    // its clip when it differs from the one it has, so DCs can share one painter (a
+    // window's paint event); a painter that began anew is announced by ForgetPainterClip.
     virtual QPainter *BeginPaint() = 0;
     virtual void EndPaint(QPainter *painter) = 0;
     // What would have been drawn, in device pixels and within the clip, when BeginPaint
