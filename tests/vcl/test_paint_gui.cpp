@@ -153,7 +153,7 @@ TEST_F(PaintTest, APaintAfterInvalidateRectSeesThatRectangleAndDrawsNothingElse)
     }
 }
 
-TEST_F(PaintTest, DCsSharingThePaintersClipDoNotLeakTheirClipsIntoEachOther)
+TEST_F(PaintTest, DCsSharingThePainterDoNotLeakTheirClipsOrOpacityIntoEachOther)
 {
     QImage seen;
     rows->extra = [](Rows &r) {
@@ -167,6 +167,11 @@ TEST_F(PaintTest, DCsSharingThePaintersClipDoNotLeakTheirClipsIntoEachOther)
         FillRect(mine, Rect(50, 0, 60, 10), SolidBrush(RGB(0, 0, 0)));
         RestoreDC(mine, saved);
         FillRect(mine, Rect(70, 0, 80, 10), SolidBrush(RGB(255, 255, 255)));
+        // A translucent image leaves no opacity behind for the next drawing.
+        QImage black(10, 10, QImage::Format_ARGB32_Premultiplied);
+        black.fill(Qt::black);
+        DrawImage(other.get(), Rect(90, 0, 100, 10), black, black.rect(), 64);
+        FillRect(mine, Rect(100, 0, 110, 10), SolidBrush(RGB(255, 255, 255)));
     };
     rows->Invalidate();
     ASSERT_TRUE(WaitForPaint());
@@ -176,6 +181,8 @@ TEST_F(PaintTest, DCsSharingThePaintersClipDoNotLeakTheirClipsIntoEachOther)
     EXPECT_EQ(shown.pixel(30, 5), 0xFFFFFFFF); // the other DC has no such clip
     EXPECT_EQ(shown.pixel(55, 5), Rows::ColourOf(rows->first)); // back to the first: clipped again
     EXPECT_EQ(shown.pixel(75, 5), 0xFFFFFFFF); // its clip restored
+    EXPECT_NE(shown.pixel(95, 5), Rows::ColourOf(rows->first)); // blended
+    EXPECT_EQ(shown.pixel(105, 5), 0xFFFFFFFF);                 // opaque again
 }
 
 TEST_F(PaintTest, ScrollWindowExKeepsTheMovedPixelsAndInvalidatesOnlyTheBand)
@@ -284,8 +291,9 @@ TEST(GlyphRun, TextDrawnInOneCallLandsWhereEachCharacterWasMeasured)
             for (qsizetype i = 0; i < text.size(); ++i)
                 if (!text[i].isMark())
                     sum += TextMetrics().TextWidth(font, QStringView(text).mid(i, 1));
-            if (!text.contains(QChar(0x0301)))
+            if (!text.contains(QChar(0x0301))) {
                 EXPECT_EQ(ends.back(), sum) << face.name;
+            }
             {
                 QPainter p(&pieces.image);
                 p.setFont(font.ToQFont());
