@@ -190,7 +190,6 @@ BENCHMARK(BM_Json_Nlohmann_Write)->Unit(benchmark::kMillisecond)->Repetitions(7)
 BENCHMARK(BM_Json_Ours_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Json_Nlohmann_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -1975,6 +1975,27 @@ void TWinControl::InvalidateRect(const TRect &r)
     fWindow->Invalidate(r);
 }
 
+TRect TWinControl::UpdateRect() const
+{
+    if (!fPainting || fPaintRect.IsEmpty())
+        return fUpdateRect;
+    // What was invalidated while painting joins what is being painted.
+    return fUpdateRect.IsEmpty() ? fPaintRect : fPaintRect.United(fUpdateRect);
+}
+
+void TWinControl::BeginPaintArea(const TRect &area)
+{
+    fUpdateRect = {};
+    fPaintRect = area.Intersected(ClientRect());
+    fPainting = true;
+}
+
+void TWinControl::EndPaintArea()
+{
+    fPainting = false;
+    fPaintRect = {};
+}
+
 void TWinControl::Invalidate()
 {
     InvalidateRect(ClientRect());
@@ -2168,11 +2189,13 @@ bool InvalidateRect(HWND window, const TRect *rect, bool)
     return true;
 }
 
-int ScrollWindowEx(HWND window, int dx, int dy, const TRect *scroll, const TRect *clip, UINT flags)
+int ScrollWindowEx(HWND window, int dx, int dy, const TRect *scroll, const TRect *clip, UINT flags, TRect *update)
 {
     TWinControl *c = FindControl(window);
     if (!c)
         return 0;
+    if (update)
+        *update = {};
     if (flags & SW_SCROLLCHILDREN) {
         const TRect area = scroll ? *scroll : c->ClientRect();
         for (int i = 0; i < c->ControlCount(); ++i) {
@@ -2181,11 +2204,27 @@ int ScrollWindowEx(HWND window, int dx, int dy, const TRect *scroll, const TRect
                 child->SetBounds(child->Left() + dx, child->Top() + dy, child->Width(), child->Height());
         }
     }
-    TRect r = scroll ? *scroll : c->ClientRect();
+    TRect r = (scroll ? *scroll : c->ClientRect()).Intersected(c->ClientRect());
     if (clip)
         r = r.Intersected(*clip);
-    c->InvalidateRect(r);
-    return 2; // SIMPLEREGION
+    if (r.IsEmpty() || (dx == 0 && dy == 0))
+        return NULLREGION;
+    // What was waiting to be painted moves with the pixels.
+    const TRect pending = c->UpdateRect().Intersected(r);
+    if (!c->HandleAllocated() || !c->PlatformWindow()->ScrollClient(r, dx, dy)) {
+        c->InvalidateRect(r);
+        if (update)
+            *update = r;
+        return SIMPLEREGION;
+    }
+    const QRegion band = UncoveredBand(r.toQRect(), dx, dy);
+    for (const QRect &b : band)
+        c->AddUpdateRect(TRect::fromQRect(b));
+    if (!pending.IsEmpty())
+        c->InvalidateRect(pending.Offsetted(dx, dy).Intersected(r));
+    if (update)
+        *update = TRect::fromQRect(band.boundingRect());
+    return band.isEmpty() ? NULLREGION : band.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 bool RedrawWindow(HWND window, const TRect *rect, UINT flags)

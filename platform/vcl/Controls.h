@@ -480,8 +480,9 @@ public:
     void Invalidate() override;
     void InvalidateRect(const TRect &r) override;
     void Update() override;
-    // Windows' update rectangle of the client area; empty when nothing is invalid.
-    TRect UpdateRect() const { return fUpdateRect; }
+    // Windows' update rectangle of the client area; empty when nothing is invalid. While a
+    // paint event runs it holds what that paint repaints.
+    TRect UpdateRect() const;
 
     void ChangeScale(int m, int d, bool isDpiChange) override;
     void WndProc(TMessage &message) override;
@@ -502,6 +503,10 @@ public:
     // Records an invalid rectangle (client coordinates); the back end asks for a paint.
     void AddUpdateRect(const TRect &r);
     void ValidateAll() { fUpdateRect = {}; }
+    // For the back end: a paint event repaints `area` (client coordinates) from now until
+    // EndPaintArea; what was invalid is then valid.
+    void BeginPaintArea(const TRect &area);
+    void EndPaintArea();
 
 protected:
     friend class TControl;
@@ -558,6 +563,8 @@ private:
     bool fTabStop = false;
     TScrollBarState fHScroll, fVScroll;
     TRect fUpdateRect;
+    TRect fPaintRect;
+    bool fPainting = false;
 };
 
 // A window that draws its content on its Canvas in Paint.
@@ -599,9 +606,11 @@ void SendCancelModeToPopups(const TControl *except);
 
 bool InvalidateRect(HWND window, const TRect *rect, bool erase);
 enum : UINT { SW_SCROLLCHILDREN = 0x1, SW_INVALIDATE = 0x2, SW_ERASE = 0x4 };
-// Moves the client content by (dx, dy): with SW_SCROLLCHILDREN the children move too; the
-// area is repainted (SW_INVALIDATE is implied: the layer keeps no screen copy).
-int ScrollWindowEx(HWND window, int dx, int dy, const TRect *scroll, const TRect *clip, UINT flags);
+// Moves the client pixels by (dx, dy) and invalidates only what was uncovered (returned in
+// update when given); with SW_SCROLLCHILDREN the children in the area move too (the model
+// sees their moves), without it they stay where they are.
+int ScrollWindowEx(HWND window, int dx, int dy, const TRect *scroll, const TRect *clip, UINT flags,
+                   TRect *update = nullptr);
 enum : UINT { RDW_INVALIDATE = 0x1, RDW_ERASE = 0x4, RDW_FRAME = 0x400, RDW_UPDATENOW = 0x100, RDW_ALLCHILDREN = 0x80 };
 bool RedrawWindow(HWND window, const TRect *rect, UINT flags);
 // The update rectangle of the window's client area; false when nothing is invalid.

@@ -1,10 +1,12 @@
 #include "platform/vcl/DC.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace vcl {
 
@@ -12,6 +14,28 @@ namespace {
 
 // Nothing drawn reaches beyond this when a device has no bounds of its own.
 constexpr int kUnbounded = 1 << 28;
+const QRect kUnboundedRect(-kUnbounded, -kUnbounded, 2 * kUnbounded, 2 * kUnbounded);
+
+// The clip rectangle that a DC last gave a painter: DCs sharing one painter (a window's
+// paint event) give it again only when it changes.
+struct AppliedClip {
+    const QPainter *Painter = nullptr;
+    QRect Rect;
+};
+thread_local AppliedClip gApplied; // painters are per thread
+
+// Plain GDI rendering: aliased, opaque, source-over, no transform left by GDI+ drawing.
+void ResetPainterModes(QPainter &painter)
+{
+    if (painter.worldTransform().type() != QTransform::TxNone)
+        painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(1.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::NoBrush);
+}
 
 QColor Rgb(COLORREF c) { return ToQColor(TColor(std::int32_t(c))); }
 
@@ -119,45 +143,91 @@ void FillDeviceRegion(QPainter &p, const TDCState &s, const QRegion &region, con
     }
 }
 
+// Runs of neighbouring pixels in one row or one column, as rectangles.
+std::vector<QRect> PixelSpans(const std::vector<QPoint> &pts)
+{
+    std::vector<QRect> spans;
+    for (const QPoint &pt : pts) {
+        if (!spans.empty()) {
+            QRect &r = spans.back();
+            if (r.height() == 1 && pt.y() == r.top() && (pt.x() == r.right() + 1 || pt.x() == r.left() - 1)) {
+                r = r.united(QRect(pt, QSize(1, 1)));
+                continue;
+            }
+            if (r.width() == 1 && pt.x() == r.left() && (pt.y() == r.bottom() + 1 || pt.y() == r.top() - 1)) {
+                r = r.united(QRect(pt, QSize(1, 1)));
+                continue;
+            }
+        }
+        spans.emplace_back(pt, QSize(1, 1));
+    }
+    return spans;
+}
+
 void PlotPixels(QPainter &p, const std::vector<QPoint> &pts, const QColor &c)
 {
-    for (const QPoint &pt : pts)
-        p.fillRect(QRect(pt, QSize(1, 1)), c);
+    for (const QRect &r : PixelSpans(pts))
+        p.fillRect(r, c);
 }
 
 // Inverts the colour of the given device pixels, keeping alpha (premultiplied: c' = a - c).
-void InvertPixels(HDC dc, const QRegion &pixels)
+void InvertPixels(HDC dc, std::span<const QRect> pixels)
 {
-    QImage *img = dc->Surface();
-    const QRegion area = pixels & dc->EffectiveClip();
-    if (area.isEmpty())
+    if (pixels.empty())
         return;
+    QImage *img = dc->Surface();
+    const QRegion clip = dc->EffectiveClip();
     if (img && img->format() == QImage::Format_ARGB32_Premultiplied) {
-        for (const QRect &r : area) {
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                auto *line = reinterpret_cast<std::uint32_t *>(img->scanLine(y));
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    const std::uint32_t w = line[x];
-                    const std::uint32_t a = w >> 24;
-                    const std::uint32_t rr = a - ((w >> 16) & 0xFF), gg = a - ((w >> 8) & 0xFF), bb = a - (w & 0xFF);
-                    line[x] = (a << 24) | (rr << 16) | (gg << 8) | bb;
+        for (const QRect &want : pixels) {
+            for (const QRect &c : clip) {
+                const QRect r = want & c;
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    auto *line = reinterpret_cast<std::uint32_t *>(img->scanLine(y));
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const std::uint32_t w = line[x];
+                        const std::uint32_t a = w >> 24;
+                        const std::uint32_t rr = a - ((w >> 16) & 0xFF), gg = a - ((w >> 8) & 0xFF), bb = a - (w & 0xFF);
+                        line[x] = (a << 24) | (rr << 16) | (gg << 8) | bb;
+                    }
                 }
             }
         }
         return;
     }
-    dc->Paint(area.boundingRect(), [&](QPainter &p) {
-        p.setClipRegion(area, Qt::IntersectClip);
+    QRect box;
+    for (const QRect &r : pixels)
+        box |= r;
+    dc->Paint(box, [&](QPainter &p) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.fillRect(area.boundingRect(), Qt::white);
-    });
+        p.setBrush(Qt::white);
+        p.drawRects(pixels.data(), int(pixels.size()));
+    }, TDC::phInsideArea | TDC::phKeepsClip);
 }
 
-QRegion FramePixels(const QRect &r)
+// The one-pixel frame of r as up to four rectangles: top, bottom, left, right.
+std::vector<QRect> FramePixels(const QRect &r)
 {
     if (r.width() <= 2 || r.height() <= 2)
-        return QRegion(r);
-    return QRegion(r).subtracted(QRegion(r.adjusted(1, 1, -1, -1)));
+        return {r};
+    return {QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
+            QRect(r.left(), r.top() + 1, 1, r.height() - 2), QRect(r.right(), r.top() + 1, 1, r.height() - 2)};
+}
+
+void FillDeviceRects(QPainter &p, const TDCState &s, std::span<const QRect> rects, const TLogBrush &brush)
+{
+    if (brush.Style == BS_NULL)
+        return;
+    const bool solid = brush.Style == BS_SOLID;
+    const QColor colour = Rgb(brush.Color);
+    for (const QRect &r : rects) {
+        if (solid) {
+            p.fillRect(r, colour);
+            continue;
+        }
+        if (brush.Style == BS_HATCHED && s.BkMode == OPAQUE)
+            p.fillRect(r, Rgb(s.BkColor));
+        p.fillRect(r, ToQBrush(brush));
+    }
 }
 
 // Strokes the outline of a closed shape given as outer and inner regions: solid pens
@@ -237,15 +307,38 @@ std::vector<int> EndsFromDx(QStringView text, const int *dx)
     return ends;
 }
 
-// Glyph clusters placed at the measured extents, so that what is drawn matches what
-// was measured whichever metrics are in use.
+// The glyphs placed at the measured extents, so that what is drawn matches what was
+// measured whichever metrics are in use: one glyph run for the call, or glyph clusters
+// one by one where the text needs shaping.
 void DrawGlyphRun(QPainter &p, const TFont &font, COLORREF color, int x, int baseline, QStringView text,
                   const std::vector<int> &ends)
 {
-    const QString drawable = TextAsDrawn(text);
-    p.setFont(font.ToQFont());
     p.setPen(Rgb(color));
     p.setRenderHint(QPainter::TextAntialiasing, font.Quality() != fqNonAntialiased);
+    QRawFont raw;
+    std::vector<quint32> glyphs;
+    if (DirectGlyphs(font, text, raw, glyphs)) {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        indexes.reserve(text.size());
+        positions.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (glyphs[size_t(i)] == 0 || text[i].unicode() <= 32)
+                continue;
+            indexes.append(glyphs[size_t(i)]);
+            positions.append(QPointF(x + (i > 0 ? ends[size_t(i - 1)] : 0), baseline));
+        }
+        if (indexes.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        p.drawGlyphRun(QPointF(0, 0), run);
+        return;
+    }
+    const QString drawable = TextAsDrawn(text);
+    p.setFont(font.ToQFont());
     for (qsizetype i = 0; i < drawable.size();) {
         qsizetype j = i + 1;
         while (j < drawable.size() && (drawable[j].isLowSurrogate() || drawable[j].isMark()))
@@ -278,12 +371,86 @@ TPoint TDC::ToLogical(TPoint p) const
     return {p.X + fState.WindowOrg.X - fState.ViewportOrg.X, p.Y + fState.WindowOrg.Y - fState.ViewportOrg.Y};
 }
 
-QRegion TDC::EffectiveClip() const
+const TDC::TClipCache &TDC::Clip() const
 {
     const TRect b = DeviceBounds();
-    const QRegion bounds = b.IsEmpty() ? QRegion(-kUnbounded, -kUnbounded, 2 * kUnbounded, 2 * kUnbounded)
-                                       : QRegion(b.toQRect());
-    return fState.Clip ? bounds.intersected(fState.Clip->ToQRegion()) : bounds;
+    if (fClip.Valid && fClip.Bounds == b && fClip.Source == fState.Clip)
+        return fClip;
+    const QRegion bounds(b.IsEmpty() ? kUnboundedRect : b.toQRect());
+    fClip.Valid = true;
+    fClip.Bounds = b;
+    fClip.Source = fState.Clip;
+    fClip.Region = fState.Clip ? bounds.intersected(fState.Clip->ToQRegion()) : bounds;
+    fClip.IsRect = fClip.Region.rectCount() <= 1;
+    fClip.Rect = fClip.Region.boundingRect();
+    return fClip;
+}
+
+QRegion TDC::EffectiveClip() const { return Clip().Region; }
+
+QPainter *TDC::BeginClipped(const QRect &area, unsigned hints)
+{
+    const TClipCache &c = Clip();
+    if (c.IsRect) {
+        const QRect r = area.isNull() ? c.Rect : c.Rect & area;
+        if (r.isEmpty())
+            return nullptr;
+        QPainter *p = BeginPaint();
+        if (!p) {
+            Undrawn(QRegion(r));
+            return nullptr;
+        }
+        ResetPainterModes(*p);
+        const QRect applied = (hints & phInsideArea) ? c.Rect : r;
+        if (gApplied.Painter != p || gApplied.Rect != applied) {
+            p->setClipRect(applied);
+            gApplied = {p, applied};
+        }
+        return p;
+    }
+    QRegion clip = c.Region;
+    if (!area.isNull())
+        clip &= QRegion(area);
+    if (clip.isEmpty())
+        return nullptr;
+    QPainter *p = BeginPaint();
+    if (!p) {
+        Undrawn(clip);
+        return nullptr;
+    }
+    PreparePainter(*p, clip);
+    return p;
+}
+
+void TDC::EndClipped(QPainter *painter, unsigned hints)
+{
+    if (!(hints & phKeepsClip))
+        ForgetPainterClip(painter);
+    EndPaint(painter);
+}
+
+bool TDC::ScrollPixels(const QRect &area, int dx, int dy)
+{
+    QImage *img = Surface();
+    if (!img || img->isNull())
+        return false;
+    const QRect src = area & img->rect();
+    if (src.isEmpty() || (dx == 0 && dy == 0))
+        return true;
+    const QRect dst = src.translated(dx, dy) & src;
+    if (dst.isEmpty())
+        return true;
+    // Rows are copied away from the direction of the move so that none is read after
+    // it was overwritten.
+    const int bpp = img->depth() / 8;
+    const int rows = dst.height();
+    for (int i = 0; i < rows; ++i) {
+        const int y = dy > 0 ? dst.bottom() - i : dst.top() + i;
+        uchar *to = img->scanLine(y) + dst.left() * bpp;
+        const uchar *from = img->constScanLine(y - dy) + (dst.left() - dx) * bpp;
+        std::memmove(to, from, size_t(dst.width()) * bpp);
+    }
+    return true;
 }
 
 int TDC::SaveState()
@@ -305,14 +472,20 @@ bool TDC::RestoreState(int index)
 
 void PreparePainter(QPainter &painter, const QRegion &clip)
 {
-    // a window's DCs share one painter: a GDI+ drawing before may have left its transform
-    painter.resetTransform();
+    ResetPainterModes(painter);
     painter.setClipRegion(clip);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::NoBrush);
+    ForgetPainterClip(&painter);
+}
+
+void ForgetPainterClip(const QPainter *painter)
+{
+    if (!painter || gApplied.Painter == painter)
+        gApplied = {};
+}
+
+QRegion UncoveredBand(const QRect &area, int dx, int dy)
+{
+    return QRegion(area).subtracted(QRegion(area.translated(dx, dy) & area));
 }
 
 // --- TMemoryDC -------------------------------------------------------------------------
@@ -338,21 +511,25 @@ QPainter *TMemoryDC::BeginPaint()
 {
     if (!fBitmap || fBitmap->isNull())
         return nullptr;
-    fPainter = std::make_unique<QPainter>();
-    if (!fPainter->begin(fBitmap)) {
-        fPainter.reset();
+    // One painter per drawing: the bitmap is the caller's, free to be copied, written
+    // or replaced between two calls.
+    if (!fPainter)
+        fPainter = std::make_unique<QPainter>();
+    if (!fPainter->begin(fBitmap))
         return nullptr;
-    }
+    ForgetPainterClip(fPainter.get());
     return fPainter.get();
 }
 
 void TMemoryDC::EndPaint(QPainter *painter)
 {
-    if (painter && fPainter.get() == painter) {
+    if (painter && fPainter.get() == painter && fPainter->isActive()) {
         fPainter->end();
-        fPainter.reset();
+        ForgetPainterClip(painter);
     }
 }
+
+
 
 std::unique_ptr<TMemoryDC> CreateCompatibleDC(HDC) { return std::make_unique<TMemoryDC>(); }
 
@@ -599,7 +776,8 @@ int FillRect(HDC dc, const TRect &rect, const TLogBrush &brush)
     if (rect.IsEmpty())
         return 1;
     const QRect dev = dc->ToDevice(rect).toQRect();
-    dc->Paint(dev, [&](QPainter &p) { FillDeviceRegion(p, dc->State(), QRegion(dev), brush); });
+    dc->Paint(dev, [&](QPainter &p) { FillDeviceRects(p, dc->State(), {&dev, 1}, brush); },
+              TDC::phInsideArea | TDC::phKeepsClip);
     return 1;
 }
 
@@ -610,7 +788,9 @@ int FrameRect(HDC dc, const TRect &rect, const TLogBrush &brush)
     if (rect.IsEmpty())
         return 1;
     const QRect dev = dc->ToDevice(rect).toQRect();
-    dc->Paint(dev, [&](QPainter &p) { FillDeviceRegion(p, dc->State(), FramePixels(dev), brush); });
+    const std::vector<QRect> frame = FramePixels(dev);
+    dc->Paint(dev, [&](QPainter &p) { FillDeviceRects(p, dc->State(), frame, brush); },
+              TDC::phInsideArea | TDC::phKeepsClip);
     return 1;
 }
 
@@ -630,7 +810,10 @@ bool InvertRect(HDC dc, const TRect &rect)
     if (!dc)
         return false;
     if (!rect.IsEmpty())
-        InvertPixels(dc, QRegion(dc->ToDevice(rect).toQRect()));
+    {
+        const QRect dev = dc->ToDevice(rect).toQRect();
+        InvertPixels(dc, {&dev, 1});
+    }
     return true;
 }
 
@@ -642,12 +825,12 @@ bool DrawFocusRect(HDC dc, const TRect &rect)
         return true;
     const QRect dev = dc->ToDevice(rect).toQRect();
     // Every other pixel of the frame, in step with the device grid.
-    QRegion dots;
+    std::vector<QRect> dots;
     for (const QRect &r : FramePixels(dev))
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 if (((x + y) & 1) == 0)
-                    dots += QRect(x, y, 1, 1);
+                    dots.emplace_back(x, y, 1, 1);
     InvertPixels(dc, dots);
     return true;
 }
@@ -838,12 +1021,44 @@ void StrokeSegments(HDC dc, const std::vector<QPoint> &pts, bool closed)
         });
         return;
     }
+    const bool styled = !PenPattern(s.Pen.Style).empty();
+    QImage *img = dc->Surface();
+    const bool rop = s.Rop2 != R2_COPYPEN && img && img->format() == QImage::Format_ARGB32_Premultiplied;
+    if (!styled && !rop) {
+        // Solid: each segment as rectangles, its end point left out.
+        std::vector<QRect> spans;
+        const size_t n = pts.size();
+        for (size_t i = 0; i < (closed ? n : n - 1); ++i) {
+            const QPoint a = pts[i], b = pts[(i + 1) % n];
+            if (a == b)
+                continue;
+            if (a.y() == b.y())
+                spans.push_back(a.x() < b.x() ? QRect(a.x(), a.y(), b.x() - a.x(), 1)
+                                              : QRect(b.x() + 1, a.y(), a.x() - b.x(), 1));
+            else if (a.x() == b.x())
+                spans.push_back(a.y() < b.y() ? QRect(a.x(), a.y(), 1, b.y() - a.y())
+                                              : QRect(a.x(), b.y() + 1, 1, a.y() - b.y()));
+            else
+                for (const QRect &r : PixelSpans(LinePixels(a, b)))
+                    spans.push_back(r);
+        }
+        QRect box;
+        for (const QRect &r : spans)
+            box |= r;
+        if (box.isEmpty())
+            return;
+        const QColor colour = Rgb(s.Pen.Color);
+        dc->Paint(box, [&](QPainter &p) {
+            p.setCompositionMode(PenComposition(s.Rop2));
+            for (const QRect &r : spans)
+                p.fillRect(r, colour);
+        }, TDC::phInsideArea | TDC::phKeepsClip);
+        return;
+    }
     const auto segments = SegmentPixels(s.Pen.Style, pts, closed);
     const std::vector<QPoint> &on = segments.first;
     const std::vector<QPoint> &off = segments.second;
-    const bool styled = !PenPattern(s.Pen.Style).empty();
-    QImage *img = dc->Surface();
-    if (s.Rop2 != R2_COPYPEN && img && img->format() == QImage::Format_ARGB32_Premultiplied) {
+    if (rop) {
         ApplyRop2(dc, on, s.Pen.Color, s.Rop2);
         return;
     }
@@ -852,7 +1067,7 @@ void StrokeSegments(HDC dc, const std::vector<QPoint> &pts, bool closed)
             PlotPixels(p, off, Rgb(s.BkColor));
         p.setCompositionMode(PenComposition(s.Rop2));
         PlotPixels(p, on, Rgb(s.Pen.Color));
-    });
+    }, TDC::phInsideArea | TDC::phKeepsClip);
 }
 
 std::vector<QPoint> DevicePoints(HDC dc, std::span<const TPoint> points)
@@ -957,7 +1172,7 @@ bool ExtTextOutW(HDC dc, int x, int y, unsigned options, const TRect *rect, QStr
         if (s.BkMode == OPAQUE && !(box && (options & ETO_OPAQUE)))
             p.fillRect(cell, Rgb(s.BkColor));
         DrawGlyphRun(p, s.Font, s.TextColor, origin.X, origin.Y + tm.tmAscent, text, ends);
-    });
+    }, box && (options & ETO_CLIPPED) ? 0u : unsigned(TDC::phKeepsClip));
     return true;
 }
 
@@ -995,6 +1210,29 @@ bool GetTextMetricsW(HDC dc, TTextMetric *metric)
     if (!dc || !metric)
         return false;
     *metric = TextMetrics().GetTextMetrics(dc->State().Font);
+    return true;
+}
+
+// --- Scrolling -------------------------------------------------------------------------
+
+bool ScrollDC(HDC dc, int dx, int dy, const TRect *scroll, const TRect *clip, TRegion *updateRegion, TRect *update)
+{
+    if (!dc)
+        return false;
+    QRect area = scroll ? dc->ToDevice(*scroll).toQRect() : dc->DeviceBounds().toQRect();
+    if (clip)
+        area &= dc->ToDevice(*clip).toQRect();
+    area &= dc->EffectiveClip().boundingRect();
+    const QRegion band = area.isEmpty() ? QRegion() : UncoveredBand(area, dx, dy);
+    if (!area.isEmpty() && !dc->ScrollPixels(area, dx, dy))
+        return false;
+    if (updateRegion)
+        *updateRegion = TRegion(band);
+    if (update) {
+        const TRect b = TRect::fromQRect(band.boundingRect());
+        const TPoint tl = dc->ToLogical(b.TopLeft());
+        *update = b.IsEmpty() ? TRect{} : Bounds(tl.X, tl.Y, b.Width(), b.Height());
+    }
     return true;
 }
 

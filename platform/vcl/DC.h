@@ -117,9 +117,18 @@ public:
     // The clip in device pixels, bounded by the device.
     QRegion EffectiveClip() const;
 
+    // What a drawing call promises about itself, so that the painter's clip is set only
+    // when it changes: phInsideArea, it never leaves `area` (the clip need not narrow to
+    // it); phKeepsClip, it leaves the painter's clip as it found it.
+    enum : unsigned { phInsideArea = 1, phKeepsClip = 2 };
+
     // Runs draw on a painter clipped to the DC and to area (device pixels). Returns false
     // when nothing could be drawn; the area the DC would have drawn then goes to Undrawn.
-    template <class F> bool Paint(const QRect &area, F &&draw);
+    template <class F> bool Paint(const QRect &area, F &&draw, unsigned hints = 0);
+
+    // Moves the device's pixels in `area` by (dx, dy) where the device keeps pixels;
+    // false when it cannot (the caller then repaints).
+    virtual bool ScrollPixels(const QRect &area, int dx, int dy);
 
     int SaveState();
     bool RestoreState(int index);
@@ -127,9 +136,9 @@ public:
 
 protected:
     // A painter whose coordinates are the device's pixels (no transform of its own), or
-    // null when the DC cannot draw now. Paint sets its clip, pen, brush and modes each
-    // time, so a DC sharing one painter (a window in its paint event) saves the painter's
-    // state here and restores it in EndPaint.
+    // null when the DC cannot draw now. Paint sets its pen, brush and modes each time and
+    // its clip when it differs from the one it has, so DCs can share one painter (a
+    // window's paint event); a painter that began anew is announced by ForgetPainterClip.
     virtual QPainter *BeginPaint() = 0;
     virtual void EndPaint(QPainter *painter) = 0;
     // What would have been drawn, in device pixels and within the clip, when BeginPaint
@@ -137,7 +146,23 @@ protected:
     virtual void Undrawn(const QRegion &deviceArea) {}
 
 private:
+    // A painter ready for drawing within area, or null (nothing to draw, or no painter).
+    QPainter *BeginClipped(const QRect &area, unsigned hints);
+    void EndClipped(QPainter *painter, unsigned hints);
+
+    // The effective clip, worked out again only when the clip or the device changed.
+    struct TClipCache {
+        bool Valid = false;
+        std::optional<TRegion> Source;
+        TRect Bounds;
+        bool IsRect = false;
+        QRect Rect;
+        QRegion Region;
+    };
+    const TClipCache &Clip() const;
+
     TDCState fState;
+    mutable TClipCache fClip;
     std::vector<TDCState> fSaved;
 };
 
@@ -163,7 +188,7 @@ protected:
 
 private:
     QImage *fBitmap = nullptr;
-    std::unique_ptr<QPainter> fPainter;
+    std::unique_ptr<QPainter> fPainter; // kept between drawings; active only during one
 };
 
 // An information context: it measures text in its selected font and draws nothing (what
@@ -253,6 +278,10 @@ bool GetTextExtentPoint32W(HDC dc, QStringView text, TSize *size);
 bool GetTextExtentExPointW(HDC dc, QStringView text, int maxExtent, int *fit, int *extents, TSize *size);
 bool GetTextMetricsW(HDC dc, TTextMetric *metric);
 
+// Moves the pixels of scroll (all the device when null) by (dx, dy), within clip when
+// given; what was uncovered goes to update (logical units) and updateRegion (device).
+bool ScrollDC(HDC dc, int dx, int dy, const TRect *scroll, const TRect *clip, TRegion *updateRegion, TRect *update);
+
 // Copies. Sources without readable pixels fail.
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, std::uint32_t rop);
 bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
@@ -266,25 +295,23 @@ bool DrawImage(HDC dest, const TRect &destRect, const QImage &image, const QRect
 
 // Clip and plain GDI rendering (aliased, source-over) on a fresh painter.
 void PreparePainter(QPainter &painter, const QRegion &clip);
+// The painter began or ended, or its clip was changed behind the DCs' back: the clip it
+// has is no longer known (window back ends call it around each paint event).
+void ForgetPainterClip(const QPainter *painter);
+// The area uncovered when area moves by (dx, dy) within itself.
+QRegion UncoveredBand(const QRect &area, int dx, int dy);
 
-template <class F> bool TDC::Paint(const QRect &area, F &&draw)
+template <class F> bool TDC::Paint(const QRect &area, F &&draw, unsigned hints)
 {
-    QRegion clip = EffectiveClip();
-    if (!area.isNull())
-        clip &= QRegion(area);
-    if (clip.isEmpty())
+    QPainter *painter = BeginClipped(area, hints);
+    if (!painter)
         return false;
-    QPainter *painter = BeginPaint();
-    if (!painter) {
-        Undrawn(clip);
-        return false;
-    }
     struct End {
         TDC *dc;
         QPainter *p;
-        ~End() { dc->EndPaint(p); }
-    } end{this, painter};
-    PreparePainter(*painter, clip);
+        unsigned hints;
+        ~End() { dc->EndClipped(p, hints); }
+    } end{this, painter, hints};
     draw(*painter);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/vcl/TextMetrics.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QTextLayout>
 #include <cmath>
@@ -16,15 +17,60 @@ const ITextMetrics &QtMetrics()
     return qt;
 }
 
-
-constexpr qsizetype kCacheLimit = 4096;
-
 // What decides a font's metrics, as one text.
 QString FontKey(const TFont &font)
 {
     const QFont &q = font.ToQFont();
     return q.families().value(0) + u'\x1F' + QString::number(q.pixelSize()) + u'\x1F' +
            QString::number(int(font.Style() & (fsBold | fsItalic))) + u'\x1F' + QString::number(int(font.Quality()));
+}
+
+// The font's own face, kept for the fonts in use (a handful).
+const QRawFont &RawFont(const QString &key, const TFont &font)
+{
+    thread_local QCache<QString, QRawFont> faces(64); // font engines are per thread
+    if (QRawFont *f = faces.object(key))
+        return *f;
+    auto *f = new QRawFont(QRawFont::fromFont(font.ToQFont(), QFontDatabase::Latin));
+    faces.insert(key, f);
+    return *f;
+}
+
+// Characters that a layout shapes or combines: marks, the scripts from Hebrew to the
+// phonetic extensions, and the presentation forms onwards.
+bool NeedsLayout(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.isMark() || (u >= 0x0590 && u < 0x1E00) || u >= 0xFB1D;
+}
+
+bool GlyphsOf(const QRawFont &raw, QStringView text, std::vector<quint32> &glyphs)
+{
+    if (!raw.isValid())
+        return false;
+    glyphs.assign(size_t(text.size()), 0);
+    quint32 space = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i].unicode() < 32 ? QChar(u' ') : text[i];
+        if (c == u' ' && space != 0) {
+            glyphs[size_t(i)] = space;
+            continue;
+        }
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if ((c.isSurrogate() && !pair) || NeedsLayout(c))
+            return false;
+        const QChar units[2] = {c, pair ? text[i + 1] : QChar()};
+        quint32 g = 0;
+        int n = 1;
+        if (!raw.glyphIndexesForChars(units, pair ? 2 : 1, &g, &n) || n != 1 || g == 0)
+            return false; // the face lacks it: another face would draw it
+        glyphs[size_t(i)] = g;
+        if (c == u' ')
+            space = g;
+        if (pair)
+            ++i;
+    }
+    return true;
 }
 
 } // namespace
@@ -50,6 +96,12 @@ TSize ITextMetrics::TextExtent(const TFont &font, QStringView text) const
     return {TextWidth(font, text), GetTextMetrics(font).tmHeight};
 }
 
+bool DirectGlyphs(const TFont &font, QStringView text, QRawFont &raw, std::vector<quint32> &glyphs)
+{
+    raw = RawFont(FontKey(font), font);
+    return GlyphsOf(raw, text, glyphs);
+}
+
 const ITextMetrics &TextMetrics() { return gCurrent ? *gCurrent : QtMetrics(); }
 
 TScopedTextMetrics::TScopedTextMetrics(const ITextMetrics &metrics) : fPrevious(gCurrent) { gCurrent = &metrics; }
@@ -58,8 +110,8 @@ TScopedTextMetrics::~TScopedTextMetrics() { gCurrent = fPrevious; }
 TTextMetric TQtTextMetrics::GetTextMetrics(const TFont &font) const
 {
     const QString key = FontKey(font);
-    if (auto it = fMetrics.constFind(key); it != fMetrics.constEnd())
-        return *it;
+    if (const TTextMetric *known = fMetrics.object(key))
+        return *known;
     const QFontMetrics m(font.ToQFont());
     TTextMetric tm;
     tm.tmAscent = m.ascent();
@@ -69,9 +121,7 @@ TTextMetric TQtTextMetrics::GetTextMetrics(const TFont &font) const
     tm.tmExternalLeading = std::max(0, m.leading());
     tm.tmAveCharWidth = m.averageCharWidth();
     tm.tmMaxCharWidth = m.maxWidth();
-    if (fMetrics.size() >= kCacheLimit)
-        fMetrics.clear();
-    fMetrics.insert(key, tm);
+    fMetrics.insert(key, new TTextMetric(tm));
     return tm;
 }
 
@@ -80,9 +130,29 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
     std::vector<int> ends(text.size());
     if (text.isEmpty())
         return ends;
-    const QString key = FontKey(font) + u'\x1E' + text.toString();
-    if (auto it = fEnds.constFind(key); it != fEnds.constEnd())
-        return *it;
+    const QString fontKey = FontKey(font);
+    QString key = fontKey;
+    key += u'\x1E';
+    key += text;
+    if (const std::vector<int> *known = fEnds.object(key))
+        return *known;
+    std::vector<quint32> glyphs;
+    const QRawFont &raw = RawFont(fontKey, font);
+    if (GlyphsOf(raw, text, glyphs)) {
+        // The face's own advances, without a layout: what is drawn glyph by glyph (the
+        // low half of a pair adds nothing, so both halves end where the pair ends).
+        std::vector<QPointF> advances(glyphs.size());
+        if (raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), int(glyphs.size()))) {
+            qreal x = 0;
+            for (size_t i = 0; i < glyphs.size(); ++i) {
+                if (glyphs[i] != 0)
+                    x += advances[i].x();
+                ends[i] = int(std::lround(x));
+            }
+            fEnds.insert(key, new std::vector<int>(ends));
+            return ends;
+        }
+    }
     QTextLayout layout(TextAsDrawn(text), font.ToQFont());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -96,9 +166,7 @@ std::vector<int> TQtTextMetrics::CharEnds(const TFont &font, QStringView text) c
             ++next;
         ends[i] = int(std::lround(line.cursorToX(int(next))));
     }
-    if (fEnds.size() >= kCacheLimit)
-        fEnds.clear();
-    fEnds.insert(key, ends);
+    fEnds.insert(key, new std::vector<int>(ends));
     return ends;
 }
 

@@ -6,7 +6,8 @@
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Geometry.h"
 
-#include <QHash>
+#include <QCache>
+#include <QRawFont>
 #include <QStringView>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
 // (no tab stops, no line breaks inside one run).
 QString TextAsDrawn(QStringView text);
 
+// The glyphs of text in the font's own face, one for each UTF-16 unit (control
+// characters take the space's, the low half of a surrogate pair 0), for drawing and
+// measuring without a layout. False when a character needs shaping (marks) or a face
+// other than the font's own: the text must then be laid out.
+bool DirectGlyphs(const TFont &font, QStringView text, QRawFont &raw, std::vector<quint32> &glyphs);
+
 // The backend in use: Qt's unless a test installed another.
 const ITextMetrics &TextMetrics();
 
@@ -54,17 +61,17 @@ private:
     const ITextMetrics *fPrevious;
 };
 
-// Real font data through QTextLayout on TFont::ToQFont. Results are kept for the last
-// few thousand texts, since grids and layouts measure the same texts again and again.
-// Main thread only, like the fonts themselves.
+// Real font data on TFont::ToQFont: the face's own advances, or QTextLayout where the
+// text needs shaping. The texts used most recently are kept (grids and layouts measure
+// the same texts again and again). Main thread only, like the fonts themselves.
 class TQtTextMetrics final : public ITextMetrics {
 public:
     TTextMetric GetTextMetrics(const TFont &font) const override;
     std::vector<int> CharEnds(const TFont &font, QStringView text) const override;
 
 private:
-    mutable QHash<QString, std::vector<int>> fEnds;
-    mutable QHash<QString, TTextMetric> fMetrics;
+    mutable QCache<QString, std::vector<int>> fEnds{32768};
+    mutable QCache<QString, TTextMetric> fMetrics{1024};
 };
 
 // Every character advances by the same amount; for an em of E pixels the ascent is E,

@@ -49,6 +49,7 @@ public:
     void SetLayeredContent(TDC *source, TPoint sourcePos, TSize size, int alpha) override;
     void Invalidate(const TRect &clientRect) override;
     void InvalidateFrame() override;
+    bool ScrollClient(const TRect &area, int dx, int dy) override;
     void PaintNow() override;
     void SetFocus() override;
     void Activate() override;
@@ -70,7 +71,7 @@ public:
     QPainter *FramePainter() const { return fFramePainter; }
 
     // Called by the widgets.
-    void PaintClient(QPainter &painter, const QRect &area);
+    void PaintClient(QPainter &painter, const QRegion &area);
     void PaintFrame(QPainter &painter, const QRect &area);
     bool Event(QWidget *widget, QEvent *event);
 
@@ -109,6 +110,7 @@ public:
     // `whole`: the window rectangle (origin at the window's corner), else the client area.
     TWindowDC(TWinControl *control, bool whole);
     TRect DeviceBounds() const override;
+    bool ScrollPixels(const QRect &area, int dx, int dy) override;
 
 protected:
     QPainter *BeginPaint() override;
@@ -166,7 +168,7 @@ protected:
         QPainter painter(this);
         try {
             if (fClient)
-                fHandle->PaintClient(painter, e->rect());
+                fHandle->PaintClient(painter, e->region());
             else
                 fHandle->PaintFrame(painter, e->rect());
         } catch (...) {
@@ -665,6 +667,16 @@ void TQtWindow::InvalidateFrame()
         fFrame->update();
 }
 
+bool TQtWindow::ScrollClient(const TRect &area, int dx, int dy)
+{
+    if (!fClient || !fClient->isVisible())
+        return false;
+    // The overload with a rectangle leaves the child widgets where they are: they move
+    // only through the model.
+    fClient->scroll(dx, dy, area.toQRect());
+    return true;
+}
+
 void TQtWindow::PaintNow()
 {
     if (fClient && fClient->isVisible())
@@ -730,13 +742,28 @@ namespace {
 // The window's painter for the length of one paint event.
 struct PainterScope {
     QPainter *&slot;
-    PainterScope(QPainter *&s, QPainter &p) : slot(s) { slot = &p; }
-    ~PainterScope() { slot = nullptr; }
+    PainterScope(QPainter *&s, QPainter &p) : slot(s)
+    {
+        slot = &p;
+        ForgetPainterClip(&p);
+    }
+    ~PainterScope()
+    {
+        ForgetPainterClip(slot);
+        slot = nullptr;
+    }
+};
+
+// The paint's own end: what it repainted is valid, also when a handler threw.
+struct PaintAreaScope {
+    TWinControl *control;
+    PaintAreaScope(TWinControl *c, const TRect &area) : control(c) { control->BeginPaintArea(area); }
+    ~PaintAreaScope() { control->EndPaintArea(); }
 };
 
 } // namespace
 
-void TQtWindow::PaintClient(QPainter &painter, const QRect &)
+void TQtWindow::PaintClient(QPainter &painter, const QRegion &area)
 {
     if (!fControl->HandleAllocated())
         return;
@@ -752,7 +779,11 @@ void TQtWindow::PaintClient(QPainter &painter, const QRect &)
     }
     PainterScope scope(fClientPainter, painter);
     TWindowDC dc(fControl, false);
-    fControl->ValidateAll();
+    // The paint sees what was invalidated as its clip and its update rectangle, and
+    // draws nothing outside.
+    const TRegion update(area & QRegion(fControl->ClientRect().toQRect()));
+    SelectClipRgn(&dc, &update);
+    PaintAreaScope paintArea(fControl, update.Box());
     TMessage erase{WM_ERASEBKGND, WPARAM(&dc), 0, 0};
     Deliver(erase);
     TMessage paint{WM_PAINT, WPARAM(&dc), 0, 0};
@@ -1118,6 +1149,14 @@ QPainter *TWindowDC::BeginPaint()
 
 void TWindowDC::EndPaint(QPainter *)
 {
+}
+
+bool TWindowDC::ScrollPixels(const QRect &area, int dx, int dy)
+{
+    if (!fGuard || fWhole)
+        return false;
+    TQtWindow *h = QtWindowOf(fControl);
+    return h && h->ScrollClient(TRect::fromQRect(area), dx, dy);
 }
 
 void TWindowDC::Undrawn(const QRegion &area)

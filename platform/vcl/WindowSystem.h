@@ -41,6 +41,10 @@ public:
     virtual void SetLayeredContent(TDC *source, TPoint sourcePos, TSize size, int alpha) = 0;
     virtual void Invalidate(const TRect &clientRect) = 0;
     virtual void InvalidateFrame() = 0;
+    // Moves the client pixels in `area` by (dx, dy), child windows staying where they are,
+    // and asks for a paint of what was uncovered; false when the window keeps no pixels
+    // now (hidden), the caller then invalidates the area.
+    virtual bool ScrollClient(const TRect &area, int dx, int dy) = 0;
     // Paints what is invalid now.
     virtual void PaintNow() = 0;
     virtual void SetFocus() = 0;
