@@ -12,6 +12,7 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -259,6 +260,69 @@ QString withoutTrailingSlash(QString path)
     return path;
 }
 
+// The sums of the files this process received, by file, with what their descriptor said
+// of them once complete: a copy of one of them that is still in that state need not read
+// it through MD5 again.
+struct TArrival {
+    off_t size;
+    timespec modified, changed;
+    QString md5;
+};
+
+bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool unchanged(const struct stat &st, const TArrival &a)
+{
+    return st.st_size == a.size && sameTime(st.st_mtim, a.modified) && sameTime(st.st_ctim, a.changed);
+}
+
+class TArrivals {
+public:
+    static TArrivals &Instance()
+    {
+        static TArrivals instance;
+        return instance;
+    }
+    void Remember(const struct stat &st, const QString &md5)
+    {
+        std::lock_guard guard(fLock);
+        fKnown[{st.st_dev, st.st_ino}] = TArrival{st.st_size, st.st_mtim, st.st_ctim, md5};
+    }
+    bool Known(const struct stat &st, QString &md5)
+    {
+        std::lock_guard guard(fLock);
+        const auto it = fKnown.find({st.st_dev, st.st_ino});
+        if (it == fKnown.end() || !unchanged(st, it->second))
+            return false;
+        md5 = it->second.md5;
+        return true;
+    }
+
+private:
+    std::mutex fLock;
+    std::map<std::pair<dev_t, ino_t>, TArrival> fKnown;
+};
+
+bool sameState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim) &&
+           sameTime(a.st_ctim, b.st_ctim);
+}
+
+enum class TKnownCopy { Copied, StartAgain, Failed };
+
+// Copies a file received by this process whose sum is known, when it stays unchanged all
+// along; otherwise both descriptors go back to the start of an empty copy.
+TKnownCopy copyKnown(int in, int out, const struct stat &before)
+{
+    struct stat after {}, written {};
+    if (copyBytes(in, out) && ::fstat(in, &after) == 0 && sameState(before, after) && ::fstat(out, &written) == 0 &&
+        written.st_size == before.st_size)
+        return TKnownCopy::Copied;
+    const bool reset = ::ftruncate(out, 0) == 0 && ::lseek(out, 0, SEEK_SET) == 0 && ::lseek(in, 0, SEEK_SET) == 0;
+    return reset ? TKnownCopy::StartAgain : TKnownCopy::Failed;
+}
+
 } // namespace
 
 bool StageCopyKeepingDates(const QString &source, const QString &target, QString &staged)
@@ -316,8 +380,19 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
     TMd5 sum;
     qint64 total = 0;
     bool ok = true;
+    QString known;
+    bool summed = true;
+    if (TArrivals::Instance().Known(st, known)) {
+        const TKnownCopy copy = copyKnown(in.fd, out.fd, st);
+        summed = copy == TKnownCopy::StartAgain;
+        ok = copy != TKnownCopy::Failed;
+        if (copy == TKnownCopy::Copied)
+            total = st.st_size;
+        else
+            known.clear();
+    }
     char buffer[65536];
-    while (ok) {
+    while (ok && summed) {
         const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -346,8 +421,86 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
         startWriteback(out.fd);
     staged = QFile::decodeName(tmpName);
     size = total;
-    md5 = sum.HexDigest();
+    md5 = known.isEmpty() ? sum.HexDigest() : known;
     return true;
+}
+
+TArrivingFile::TArrivingFile() = default;
+TArrivingFile::~TArrivingFile() { Abandon(); }
+
+bool TArrivingFile::Open(const QString &target)
+{
+    Abandon();
+    if (!native(target, fTarget))
+        return false;
+    fTemporary = fTarget + ".zelpart.XXXXXX";
+    fFd = ::mkostemp(fTemporary.data(), O_CLOEXEC);
+    if (fFd < 0)
+        return fail();
+    fSize = 0;
+    fCommitted = false;
+    fMd5.clear();
+    fSum = std::make_unique<TMd5>();
+    return true;
+}
+
+bool TArrivingFile::Write(const char *data, qsizetype size)
+{
+    if (fFd < 0 || fCommitted)
+        return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
+    fSum->Update(data, size);
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t w = ::write(fFd, data + done, size_t(size - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return rtl::SetLastErrorFromErrno(w < 0 ? errno : EIO), false;
+        done += w;
+    }
+    fSize += size;
+    return true;
+}
+
+QString TArrivingFile::Md5()
+{
+    if (fSum && fMd5.isEmpty())
+        fMd5 = fSum->HexDigest();
+    return fMd5;
+}
+
+bool TArrivingFile::Commit()
+{
+    if (fFd < 0 || fCommitted)
+        return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
+    Md5();
+    if (::fchmod(fFd, 0644) != 0 || ::rename(fTemporary.constData(), fTarget.constData()) != 0) {
+        const int saved = errno;
+        Abandon();
+        errno = saved;
+        return fail();
+    }
+    fCommitted = true;
+    startWriteback(fFd);
+    return true;
+}
+
+void TArrivingFile::RememberDigest()
+{
+    struct stat st {};
+    if (fCommitted && fFd >= 0 && ::fstat(fFd, &st) == 0 && S_ISREG(st.st_mode))
+        TArrivals::Instance().Remember(st, Md5());
+}
+
+void TArrivingFile::Abandon()
+{
+    if (fFd < 0)
+        return;
+    const int saved = errno;
+    if (!fCommitted)
+        ::unlink(fTemporary.constData());
+    ::close(fFd);
+    fFd = -1;
+    errno = saved;
 }
 
 bool SyncFileSystemOf(const QString &path)
