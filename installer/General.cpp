@@ -127,7 +127,6 @@ bool DossierDuFichierExiste(const QString &Fichier)
     return !Fichier.isEmpty() && QFileInfo(QFileInfo(Fichier).absolutePath()).isDir();
 }
 
-
 const StructInfoMAJ *TrouverProduit(const ArrayStructInfoMAJ &Produits, const QString &Code)
 {
     for (const StructInfoMAJ &produit : Produits)
@@ -299,16 +298,16 @@ bool ProduitInstalle(const StructInfoMAJ &Produit)
     });
 }
 
-// The run's end, once: the journal line, then the end of the silent modes.
-void FinirExecution(bool Reussie, const QString &Texte)
+// A failed run, once: journaled, shown outside VERYSILENT, and the end of VERYSILENT.
+void EchouerInstallation(const QString &Texte)
 {
     gFinAtteinte = true;
-    SetIssueInstallation(Reussie ? TIssueInstallation::iiReussie : TIssueInstallation::iiEchec);
-    if (!Reussie)
-        gRaisonEchec = TexteJournal(Texte);
-    EcrireJournal(ojDeploiement, Reussie, CodeJournalInstall, -1, TexteJournal(Texte));
+    SetIssueInstallation(TIssueInstallation::iiEchec);
+    AfficherErreurInstallation(Texte);
     if (StructInfos.InfosParams.VerySilent)
         rtl::Application().Terminate();
+    else if (StructInfos.InfosParams.Silent)
+        StructInfos.InfosParams.Silent = false;
 }
 
 } // namespace
@@ -375,18 +374,19 @@ void TerminerInstallation(TGlobalMAJManager &Manager)
             return;
     }
 
-    if (!echecEtape.isEmpty())
+    if (!echecEtape.isEmpty()) {
+        // Already journaled as the exception it was.
         SetIssueInstallation(TIssueInstallation::iiEchec);
-    if (!echecEtape.isEmpty())
         gRaisonEchec = TexteJournal(echecEtape);
-    else if (!manquants.isEmpty())
+    } else if (!manquants.isEmpty()) {
         gRaisonEchec = QStringLiteral("Installation incomplète, logiciel(s) non installé(s) : ") + manquants.join(QStringLiteral(", "));
-    if (echecEtape.isEmpty())
-        EcrireJournal(ojDeploiement, manquants.isEmpty(), CodeJournalInstall, -1,
-                      manquants.isEmpty() ? QStringLiteral("Installation terminée") : gRaisonEchec);
+        EcrireJournal(ojDeploiement, false, CodeJournalInstall, -1, gRaisonEchec);
+    } else {
+        EcrireJournal(ojDeploiement, true, CodeJournalInstall, -1, QStringLiteral("Installation terminée"));
+    }
 
     if (params.Silent || params.VerySilent) {
-        if (manquants.isEmpty() && !StructInfos.CheminExeZELSuite.isEmpty() && StructInfos.ChoixExecuter)
+        if (!StructInfos.CheminExeZELSuite.isEmpty() && StructInfos.ChoixExecuter)
             LancerProgramme(StructInfos.CheminExeZELSuite, QString(), true, false, dossierSuite);
         rtl::Application().Terminate();
     }
@@ -674,13 +674,7 @@ void ActualiserEtatInstallation()
         // Also after the end steps began: a failure reported then still ends the run.
         if (gFinAtteinte && (IssueInstallation() == TIssueInstallation::iiEchec || rtl::Application().Terminated()))
             break;
-        gFinAtteinte = true;
-        SetIssueInstallation(TIssueInstallation::iiEchec);
-        AfficherErreurInstallation(QStringLiteral("Erreur à l'installation, veuillez vérifier votre connexion internet."));
-        if (StructInfos.InfosParams.VerySilent)
-            rtl::Application().Terminate();
-        else if (StructInfos.InfosParams.Silent)
-            StructInfos.InfosParams.Silent = false;
+        EchouerInstallation(QStringLiteral("Erreur à l'installation, veuillez vérifier votre connexion internet."));
         break;
     case TEtatMAJManager::emmTermine:
         TerminerInstallation(*manager);
@@ -691,11 +685,11 @@ void ActualiserEtatInstallation()
         if (!gRechercheCommencee)
             break;
         if (!StructInfos.InfosParams.DossierInstallOffLine.isEmpty())
-            FinirExecution(false, QStringLiteral("Aucune livraison trouvée dans le répertoire d'installation OFFLine ")
+            EchouerInstallation(QStringLiteral("Aucune livraison trouvée dans le répertoire d'installation OFFLine ")
                                       + StructInfos.InfosParams.DossierInstallOffLine + CRLF
                                       + QStringLiteral("Vérifiez le paramètre d'exécution DIRSOURCE"));
         else
-            FinirExecution(false, QStringLiteral("Erreur à l'installation, veuillez vérifier votre connexion internet."));
+            EchouerInstallation(QStringLiteral("Erreur à l'installation, veuillez vérifier votre connexion internet."));
         break;
     default: break;
     }
