@@ -1,6 +1,7 @@
 #pragma once
-// Runs a program as a whole process and waits for it, giving its wall time and its own peak
-// resident memory (wait4's, so no other child counts).
+// Runs a program as a whole process and waits for it, giving its wall time and the peak
+// resident memory that wait4 reports (which, for a program started from here, counts the
+// memory of this process at the start too).
 #include "bench/BenchTiming.h"
 
 #include <QByteArray>

@@ -79,10 +79,16 @@ public:
     {
         const QString programme = sandbox.Root() + QStringLiteral("/programme/") +
                                   QFileInfo(QStringLiteral(ZEL_INSTALL_EXE)).fileName();
-        const benchprocess::TResultat r = benchprocess::Executer(
-            {programme, QStringLiteral("/serveur=") + fServer.BaseUrl(), QStringLiteral("/VERYSILENT"),
-             QStringLiteral("/NORESTART"), QStringLiteral("/DIR=") + sandbox.Zel(), QStringLiteral("/ZCPT")},
+        // Through GNU time: a process started from this one would count this one's memory
+        // (the server's files) as its own peak.
+        const QString pic = sandbox.Root() + QStringLiteral("/pic.txt");
+        benchprocess::TResultat r = benchprocess::Executer(
+            {QStringLiteral("/usr/bin/time"), QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), pic, programme,
+             QStringLiteral("/serveur=") + fServer.BaseUrl(), QStringLiteral("/VERYSILENT"), QStringLiteral("/NORESTART"),
+             QStringLiteral("/DIR=") + sandbox.Zel(), QStringLiteral("/ZCPT")},
             sandbox.Env(), sandbox.Root());
+        QFile memoire(pic);
+        r.PicKo = memoire.open(QIODevice::ReadOnly) ? memoire.readAll().trimmed().toLong() : 0;
         const int dernier = fScenario.Fichiers - 1;
         const QString temoin = sandbox.Zel() + QStringLiteral("/ZELCompta/") + NomDossier(dernier) + u'/' + NomFichier(dernier);
         if (r.Code != 0 || QFileInfo(temoin).size() != fScenario.Taille)
