@@ -303,6 +303,140 @@ private:
     std::map<std::pair<dev_t, ino_t>, TArrival> fKnown;
 };
 
+// Sums the files as they arrive on a thread of its own, so that receiving the next bytes
+// does not wait for the sum of the last ones. What waits is bounded: a writer stops while
+// more than kMaxQueued bytes are still to be summed.
+} // namespace
+
+struct TSumState {
+    TMd5 sum;
+    int pending = 0; // jobs queued and not done yet
+    QString md5;
+};
+
+namespace {
+
+class TSummer {
+public:
+    static TSummer &Instance()
+    {
+        // Never destroyed, as TWriteback.
+        static TSummer *const instance = new TSummer;
+        return *instance;
+    }
+
+    // Queues a copy of the bytes.
+    void Add(const std::shared_ptr<TSumState> &state, const char *data, qsizetype size)
+    {
+        if (size <= 0)
+            return;
+        std::unique_lock guard(fLock);
+        fRoom.wait(guard, [this] { return fQueued < kMaxQueued || fJobs.empty(); });
+        Queue(guard, {state, QByteArray(data, size), {}, false, false});
+    }
+    // After the last piece; `remember`: the file to remember the sum for, once it is made.
+    void Finish(const std::shared_ptr<TSumState> &state, const struct stat *remember)
+    {
+        std::unique_lock guard(fLock);
+        TJob job{state, QByteArray(), {}, true, remember != nullptr};
+        if (remember)
+            job.identity = *remember;
+        Queue(guard, std::move(job));
+    }
+    // Waits until the file's sum is made.
+    QString Wait(const std::shared_ptr<TSumState> &state)
+    {
+        std::unique_lock guard(fLock);
+        fDone.wait(guard, [&] { return state->pending == 0; });
+        return state->md5;
+    }
+    // Waits until everything queued so far is summed and remembered.
+    void WaitQueued()
+    {
+        std::unique_lock guard(fLock);
+        const quint64 last = fQueuedCount;
+        fDone.wait(guard, [&] { return fDoneCount >= last; });
+    }
+
+private:
+    static constexpr qint64 kMaxQueued = qint64(8) << 20;
+    struct TJob {
+        std::shared_ptr<TSumState> state;
+        QByteArray bytes;
+        struct stat identity;
+        bool end;
+        bool remember;
+    };
+
+    TSummer()
+    {
+        try {
+            std::thread([this] {
+                ::pthread_setname_np(::pthread_self(), "ZELSum");
+                for (;;) {
+                    std::unique_lock guard(fLock);
+                    fWake.wait(guard, [this] { return !fJobs.empty(); });
+                    TJob job = std::move(fJobs.front());
+                    fJobs.pop_front();
+                    fQueued -= job.bytes.size();
+                    fRoom.notify_all();
+                    guard.unlock();
+                    Run(job);
+                    guard.lock();
+                    Done(job);
+                }
+            }).detach();
+            fRunning = true;
+        } catch (const std::system_error &) {
+        }
+    }
+
+    void Queue(std::unique_lock<std::mutex> &guard, TJob job)
+    {
+        ++job.state->pending;
+        ++fQueuedCount;
+        if (!fRunning) {
+            // No thread: done at once, by the caller.
+            guard.unlock();
+            Run(job);
+            guard.lock();
+            Done(job);
+            return;
+        }
+        fQueued += job.bytes.size();
+        fJobs.push_back(std::move(job));
+        fWake.notify_one();
+    }
+
+    // One thread at a time per state: the summing thread, or the caller without it.
+    static void Run(TJob &job)
+    {
+        TSumState &state = *job.state;
+        if (!job.end) {
+            state.sum.Update(job.bytes);
+            return;
+        }
+        if (state.md5.isEmpty())
+            state.md5 = state.sum.HexDigest();
+        if (job.remember)
+            TArrivals::Instance().Remember(job.identity, state.md5);
+    }
+
+    void Done(TJob &job)
+    {
+        --job.state->pending;
+        ++fDoneCount;
+        fDone.notify_all();
+    }
+
+    std::mutex fLock;
+    std::condition_variable fWake, fRoom, fDone;
+    std::deque<TJob> fJobs;
+    qint64 fQueued = 0;
+    quint64 fQueuedCount = 0, fDoneCount = 0;
+    bool fRunning = false;
+};
+
 bool sameState(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim) &&
@@ -382,6 +516,7 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
     bool ok = true;
     QString known;
     bool summed = true;
+    TSummer::Instance().WaitQueued();
     if (TArrivals::Instance().Known(st, known)) {
         const TKnownCopy copy = copyKnown(in.fd, out.fd, st);
         summed = copy == TKnownCopy::StartAgain;
@@ -439,8 +574,9 @@ bool TArrivingFile::Open(const QString &target)
         return fail();
     fSize = 0;
     fCommitted = false;
+    fFinishQueued = false;
     fMd5.clear();
-    fSum = std::make_unique<TMd5>();
+    fSum = std::make_shared<TSumState>();
     return true;
 }
 
@@ -448,7 +584,6 @@ bool TArrivingFile::Write(const char *data, qsizetype size)
 {
     if (fFd < 0 || fCommitted)
         return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
-    fSum->Update(data, size);
     for (qsizetype done = 0; done < size;) {
         const ssize_t w = ::write(fFd, data + done, size_t(size - done));
         if (w < 0 && errno == EINTR)
@@ -457,14 +592,20 @@ bool TArrivingFile::Write(const char *data, qsizetype size)
             return rtl::SetLastErrorFromErrno(w < 0 ? errno : EIO), false;
         done += w;
     }
+    TSummer::Instance().Add(fSum, data, size);
     fSize += size;
     return true;
 }
 
 QString TArrivingFile::Md5()
 {
-    if (fSum && fMd5.isEmpty())
-        fMd5 = fSum->HexDigest();
+    if (fSum && fMd5.isEmpty()) {
+        if (!fFinishQueued) {
+            TSummer::Instance().Finish(fSum, nullptr);
+            fFinishQueued = true;
+        }
+        fMd5 = TSummer::Instance().Wait(fSum);
+    }
     return fMd5;
 }
 
@@ -472,7 +613,6 @@ bool TArrivingFile::Commit()
 {
     if (fFd < 0 || fCommitted)
         return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
-    Md5();
     if (::fchmod(fFd, 0644) != 0 || ::rename(fTemporary.constData(), fTarget.constData()) != 0) {
         const int saved = errno;
         Abandon();
@@ -487,8 +627,15 @@ bool TArrivingFile::Commit()
 void TArrivingFile::RememberDigest()
 {
     struct stat st {};
-    if (fCommitted && fFd >= 0 && ::fstat(fFd, &st) == 0 && S_ISREG(st.st_mode))
-        TArrivals::Instance().Remember(st, Md5());
+    if (!fCommitted || fFd < 0 || ::fstat(fFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (!fMd5.isEmpty()) {
+        TArrivals::Instance().Remember(st, fMd5);
+        return;
+    }
+    // Remembered by the summing thread once the sum is made; the next checked copy waits for it.
+    TSummer::Instance().Finish(fSum, &st);
+    fFinishQueued = true;
 }
 
 void TArrivingFile::Abandon()

@@ -9,7 +9,7 @@
 
 namespace os {
 
-class TMd5;
+struct TSumState;
 
 // Copies `source` over `target`, keeping the source's modification time and mode. The
 // copy is written beside the target and renamed over it, so a failed copy leaves the old
@@ -60,7 +60,8 @@ private:
     qint64 fSize = 0;
     bool fCommitted = false;
     QString fMd5;
-    std::unique_ptr<TMd5> fSum;
+    bool fFinishQueued = false;
+    std::shared_ptr<TSumState> fSum;
 };
 
 // The mode bits a file installed from an outside source keeps.
