@@ -140,6 +140,13 @@ public:
 
     bool Erreur() const { return fErreur; }
 
+    // What either side wrote: the installation, its download folder, the tools' copies.
+    static void Nettoyer(const zele2e::InstallerSandbox &sandbox)
+    {
+        for (const char *dossier : {"/drive/ZEL", "/run/zel", "/ref", "/cible"})
+            QDir(sandbox.Root() + QLatin1String(dossier)).removeRecursively();
+    }
+
 private:
     TScenario fScenario;
     zeltest::FakeUpdateServer fServer;
@@ -169,6 +176,8 @@ void BM_InstallationContreOutils(benchmark::State &state)
                 } else {
                     b = banc.Outils(sandbox);
                 }
+                // One side's files at a time on the disk.
+                banc.Nettoyer(sandbox);
             }
             installateur.push_back(a);
             outils.push_back(b);
@@ -200,6 +209,7 @@ void BM_InstallationSeule(benchmark::State &state)
             zele2e::InstallerSandbox sandbox;
             Settle();
             temps.push_back(banc.Installateur(sandbox).Secondes);
+            TBanc::Nettoyer(sandbox);
         }
     if (banc.Erreur())
         state.SkipWithError("installation failed");
