@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -105,6 +106,15 @@ bool conserverAvantMAJ(const QString &chemin, QString &avantMAJ)
         return rtl::SetLastError(rtl::ERROR_ALREADY_EXISTS), false;
     rtl::SetLastError(rtl::ERROR_ACCESS_DENIED);
     return false;
+}
+
+// The simple case folding of each code point, as a case-blind comparison sees the text.
+QString cleSansCasse(const QString &texte)
+{
+    QList<uint> points = texte.toUcs4();
+    for (uint &c : points)
+        c = QChar::toCaseFolded(c);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
 }
 
 bool supprimerLien(const QString &chemin) { return ::unlink(QFile::encodeName(chemin).constData()) == 0; }
@@ -534,8 +544,14 @@ void TMetteurAJour::EcrireFichierDat(TMiseAJour &MiseAJour)
     TFichierApp &fic = fichier.Fic();
 
     QStringList liste;
-    auto ajouter = [&liste](const QString &chemin) {
-        if (!chemin.isEmpty() && !liste.contains(chemin, Qt::CaseInsensitive))
+    // Case-folded names already listed: one look-up per file, not a scan of the list.
+    QSet<QString> presents;
+    auto ajouter = [&liste, &presents](const QString &chemin) {
+        if (chemin.isEmpty())
+            return;
+        const qsizetype avant = presents.size();
+        presents.insert(cleSansCasse(chemin));
+        if (presents.size() != avant)
             liste << chemin;
     };
     const int nb = fic.ReadInteger(QStringLiteral("Fichier"), QStringLiteral("NbFichier"), 0);

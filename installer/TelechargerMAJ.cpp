@@ -53,6 +53,33 @@ bool EstSousDossier(const QString &chemin, const QString &dossier)
     return QDir::cleanPath(chemin).startsWith(racine);
 }
 
+// The body of a content-delivery download, straight into its file.
+class TFluxArrivee : public rtl::TStream {
+public:
+    explicit TFluxArrivee(os::TArrivingFile &Fichier) : FFichier(Fichier) {}
+    std::int64_t Read(void *, std::int64_t) override { return 0; }
+    std::int64_t Write(const void *Tampon, std::int64_t Nombre) override
+    {
+        if (FEchec || !FFichier.Write(static_cast<const char *>(Tampon), qsizetype(Nombre))) {
+            FEchec = true;
+            return 0;
+        }
+        return Nombre;
+    }
+    std::int64_t Seek(std::int64_t Decalage, rtl::TSeekOrigin Origine) override
+    {
+        // Only ever at its end.
+        const std::int64_t fin = FFichier.Size();
+        return (Origine == rtl::soBeginning ? Decalage : fin + Decalage) == fin ? fin : -1;
+    }
+    void SetSize(std::int64_t) override {}
+    bool EchecEcriture() const { return FEchec; }
+
+private:
+    os::TArrivingFile &FFichier;
+    bool FEchec = false;
+};
+
 } // namespace
 
 TTelechargeMAJThread::TTelechargeMAJThread(TProduitsMAJ &InfosProduits, const QString &DossierOFFLine,
@@ -282,32 +309,38 @@ void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
         QElapsedTimer chrono;
         chrono.start();
         ChangerEtatFichier(fichier, TEtatFichier::efEnTelechargement);
-        QByteArray octets;
-        const bool complet = TelechargerContenu(Index, fichier, octets);
-        if (fichier.EtatFichier() == TEtatFichier::efErreur) {
-            EcrireJournal(ojTelechargement, false, codeCourt, -1, QStringLiteral("Erreur lors du téléchargement du fichier %1").arg(nom));
-            continue;
-        }
-        // Bytes of a stopped transfer are not written: a later run fetches the file again.
-        if (!complet)
-            continue;
+        // Streamed beside its place and summed as it arrives, renamed into place once whole:
+        // a file of any size costs the same memory, and a failed one leaves nothing behind.
         // Not flushed: the size and checksum are checked before the file is reused or
         // deployed, and a bad one is fetched again.
-        if (!os::ReplaceFileUnflushed(cible, octets)) {
+        os::TArrivingFile arrivee;
+        bool echecEcriture = !arrivee.Open(cible);
+        const bool complet = !echecEcriture && TelechargerContenu(Index, fichier, arrivee, echecEcriture);
+        if (echecEcriture || (complet && !arrivee.Commit())) {
             EcrireJournal(ojTelechargement, false, codeCourt, -1,
                           QStringLiteral("Erreur lors du téléchargement du fichier %1\r\nImpossible de créer le fichier ").arg(nom) + cible);
             ChangerEtatFichier(fichier, TEtatFichier::efErreur);
             continue;
         }
+        if (fichier.EtatFichier() == TEtatFichier::efErreur) {
+            EcrireJournal(ojTelechargement, false, codeCourt, -1, QStringLiteral("Erreur lors du téléchargement du fichier %1").arg(nom));
+            continue;
+        }
+        // Bytes of a stopped transfer are not kept: a later run fetches the file again.
+        if (!complet)
+            continue;
         if (fichier.DatePublication() > 0)
             AppliquerDatesFichier(cible, fichier.DatePublication());
+        // The deployer of this run then takes the sum made on arrival, while the file stays as it is.
+        arrivee.RememberDigest();
         EcrireJournal(ojTelechargement, true, codeCourt, -1,
                       QStringLiteral("Fichier %1 téléchargé. (%2)").arg(nom, FormaterDuree(chrono.elapsed())));
         ChangerEtatFichier(fichier, TEtatFichier::efADeployer);
     }
 }
 
-bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, QByteArray &Octets)
+bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, os::TArrivingFile &Arrivee,
+                                              bool &EchecEcriture)
 {
     TWebClient &client = GetWebClient();
     if (!Fichier.URL_CDN().isEmpty()) {
@@ -338,7 +371,7 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
         FTailleAttendue = Fichier.TailleFichier();
         FTropRecu = false;
         bool ok = false;
-        rtl::TMemoryStream flux;
+        TFluxArrivee flux(Arrivee);
         try {
             // Never more than the delivery announced for the file.
             const TLimiteReponse limite(client, Fichier.TailleFichier());
@@ -348,7 +381,11 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
         }
         client.SetOnReceiveData(nullptr);
         FAvancementFichierEnCoursDL = -1;
-        if (ok && flux.Memory().size() > Fichier.TailleFichier())
+        if (flux.EchecEcriture()) {
+            EchecEcriture = true;
+            return false;
+        }
+        if (ok && Arrivee.Size() > Fichier.TailleFichier())
             FTropRecu = true;
         if (FTropRecu) {
             ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
@@ -356,7 +393,6 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
         }
         if (ok) {
             ChangerAvancement(Index, 100);
-            Octets = flux.Memory();
             return true;
         }
         if (!Terminated())
@@ -371,7 +407,6 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
         return false;
     }
     const std::int64_t taille = Fichier.TailleFichier();
-    Octets.reserve(qsizetype(std::min<std::int64_t>(taille, 64 * TailleTamponCopie)));
     // Sizes are bounded by TailleLivraisonMax (PreparerFichier): no product below overflows.
     const std::int64_t nombre = taille / morceau + (taille % morceau != 0 ? 1 : 0);
     std::int64_t numero = 0;
@@ -382,20 +417,24 @@ bool TTelechargeMAJThread::TelechargerContenu(int Index, TFichierMAJ &Fichier, Q
         params.Add(QStringLiteral("NoMorceau=") + QString::number(numero));
         try {
             // A chunk never carries more than what the file still lacks.
-            const TLimiteReponse limite(client, Fichier.TailleFichier() - Octets.size());
+            const TLimiteReponse limite(client, Fichier.TailleFichier() - Arrivee.Size());
             const std::unique_ptr<TWebResponse> reponse = client.Get(URLOperationMAJ(QStringLiteral("Fichier")), &params, false);
             if (reponse->StatusCode != 200) {
                 ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
                 return false;
             }
             const QByteArray &corps = reponse->ContentStream.Memory();
-            if (corps.size() > taille - Octets.size()) {
+            if (corps.size() > taille - Arrivee.Size()) {
                 // More bytes than declared: the delivery is wrong, the file fails at once.
                 ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
                 return false;
             }
             for (qsizetype pos = 0; pos < corps.size(); pos += TailleTamponCopie)
-                Octets.append(corps.constData() + pos, std::min(TailleTamponCopie, corps.size() - pos));
+                if (!Arrivee.Write(corps.constData() + pos, std::min(TailleTamponCopie, corps.size() - pos))) {
+                    EchecEcriture = true;
+                    ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
+                    return false;
+                }
         } catch (...) {
             ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
             return false;

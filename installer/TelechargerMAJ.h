@@ -4,6 +4,7 @@
 // numbered chunks), keeps a file already there when its size and MD5 match, or copies the
 // files from an offline source folder after checking them.
 #include "installer/ThreadMiseAJour.h"
+#include "platform/os/Files.h"
 
 #include <QString>
 #include <chrono>
@@ -45,7 +46,8 @@ private:
     // Steps shared by both: the path, its folder and empty files. False when the file is
     // settled (or failed) and the caller moves on.
     bool PreparerFichier(int Index, TFichierMAJ &Fichier, const QString &Code, const QString &CodeCourt, bool Source);
-    bool TelechargerContenu(int Index, TFichierMAJ &Fichier, QByteArray &Octets);
+    // Streams the file into Arrivee; EchecEcriture says that the bytes could not be written.
+    bool TelechargerContenu(int Index, TFichierMAJ &Fichier, os::TArrivingFile &Arrivee, bool &EchecEcriture);
     void ChangerEtatFichier(TFichierMAJ &Fichier, TEtatFichier Etat);
     void ChangerAvancement(int Index, std::int32_t Valeur);
 

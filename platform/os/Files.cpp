@@ -12,6 +12,7 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -259,6 +260,203 @@ QString withoutTrailingSlash(QString path)
     return path;
 }
 
+// The sums of the files this process received, by file, with what their descriptor said
+// of them once complete: a copy of one of them that is still in that state need not read
+// it through MD5 again.
+struct TArrival {
+    off_t size;
+    timespec modified, changed;
+    QString md5;
+};
+
+bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool unchanged(const struct stat &st, const TArrival &a)
+{
+    return st.st_size == a.size && sameTime(st.st_mtim, a.modified) && sameTime(st.st_ctim, a.changed);
+}
+
+class TArrivals {
+public:
+    static TArrivals &Instance()
+    {
+        static TArrivals instance;
+        return instance;
+    }
+    void Remember(const struct stat &st, const QString &md5)
+    {
+        std::lock_guard guard(fLock);
+        fKnown[{st.st_dev, st.st_ino}] = TArrival{st.st_size, st.st_mtim, st.st_ctim, md5};
+    }
+    bool Known(const struct stat &st, QString &md5)
+    {
+        std::lock_guard guard(fLock);
+        const auto it = fKnown.find({st.st_dev, st.st_ino});
+        if (it == fKnown.end() || !unchanged(st, it->second))
+            return false;
+        md5 = it->second.md5;
+        return true;
+    }
+
+private:
+    std::mutex fLock;
+    std::map<std::pair<dev_t, ino_t>, TArrival> fKnown;
+};
+
+// Sums the files as they arrive on a thread of its own, so that receiving the next bytes
+// does not wait for the sum of the last ones. What waits is bounded: a writer stops while
+// more than kMaxQueued bytes are still to be summed.
+} // namespace
+
+struct TSumState {
+    TMd5 sum;
+    int pending = 0; // jobs queued and not done yet
+    QString md5;
+};
+
+namespace {
+
+class TSummer {
+public:
+    static TSummer &Instance()
+    {
+        // Never destroyed, as TWriteback.
+        static TSummer *const instance = new TSummer;
+        return *instance;
+    }
+
+    // Queues a copy of the bytes.
+    void Add(const std::shared_ptr<TSumState> &state, const char *data, qsizetype size)
+    {
+        if (size <= 0)
+            return;
+        std::unique_lock guard(fLock);
+        fRoom.wait(guard, [this] { return fQueued < kMaxQueued || fJobs.empty(); });
+        Queue(guard, {state, QByteArray(data, size), {}, false, false});
+    }
+    // After the last piece; `remember`: the file to remember the sum for, once it is made.
+    void Finish(const std::shared_ptr<TSumState> &state, const struct stat *remember)
+    {
+        std::unique_lock guard(fLock);
+        TJob job{state, QByteArray(), {}, true, remember != nullptr};
+        if (remember)
+            job.identity = *remember;
+        Queue(guard, std::move(job));
+    }
+    // Waits until the file's sum is made.
+    QString Wait(const std::shared_ptr<TSumState> &state)
+    {
+        std::unique_lock guard(fLock);
+        fDone.wait(guard, [&] { return state->pending == 0; });
+        return state->md5;
+    }
+    // Waits until everything queued so far is summed and remembered.
+    void WaitQueued()
+    {
+        std::unique_lock guard(fLock);
+        const quint64 last = fQueuedCount;
+        fDone.wait(guard, [&] { return fDoneCount >= last; });
+    }
+
+private:
+    static constexpr qint64 kMaxQueued = qint64(8) << 20;
+    struct TJob {
+        std::shared_ptr<TSumState> state;
+        QByteArray bytes;
+        struct stat identity;
+        bool end;
+        bool remember;
+    };
+
+    TSummer()
+    {
+        try {
+            std::thread([this] {
+                ::pthread_setname_np(::pthread_self(), "ZELSum");
+                for (;;) {
+                    std::unique_lock guard(fLock);
+                    fWake.wait(guard, [this] { return !fJobs.empty(); });
+                    TJob job = std::move(fJobs.front());
+                    fJobs.pop_front();
+                    fQueued -= job.bytes.size();
+                    fRoom.notify_all();
+                    guard.unlock();
+                    Run(job);
+                    guard.lock();
+                    Done(job);
+                }
+            }).detach();
+            fRunning = true;
+        } catch (const std::system_error &) {
+        }
+    }
+
+    void Queue(std::unique_lock<std::mutex> &guard, TJob job)
+    {
+        ++job.state->pending;
+        ++fQueuedCount;
+        if (!fRunning) {
+            // No thread: done at once, by the caller.
+            guard.unlock();
+            Run(job);
+            guard.lock();
+            Done(job);
+            return;
+        }
+        fQueued += job.bytes.size();
+        fJobs.push_back(std::move(job));
+        fWake.notify_one();
+    }
+
+    // One thread at a time per state: the summing thread, or the caller without it.
+    static void Run(TJob &job)
+    {
+        TSumState &state = *job.state;
+        if (!job.end) {
+            state.sum.Update(job.bytes);
+            return;
+        }
+        if (state.md5.isEmpty())
+            state.md5 = state.sum.HexDigest();
+        if (job.remember)
+            TArrivals::Instance().Remember(job.identity, state.md5);
+    }
+
+    void Done(TJob &job)
+    {
+        --job.state->pending;
+        ++fDoneCount;
+        fDone.notify_all();
+    }
+
+    std::mutex fLock;
+    std::condition_variable fWake, fRoom, fDone;
+    std::deque<TJob> fJobs;
+    qint64 fQueued = 0;
+    quint64 fQueuedCount = 0, fDoneCount = 0;
+    bool fRunning = false;
+};
+
+bool sameState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim) &&
+           sameTime(a.st_ctim, b.st_ctim);
+}
+
+enum class TKnownCopy { Copied, StartAgain, Failed };
+
+// Copies a file received by this process whose sum is known, when it stays unchanged all
+// along; otherwise both descriptors go back to the start of an empty copy.
+TKnownCopy copyKnown(int in, int out, const struct stat &before)
+{
+    struct stat after {}, written {};
+    if (copyBytes(in, out) && ::fstat(in, &after) == 0 && sameState(before, after) && ::fstat(out, &written) == 0 &&
+        written.st_size == before.st_size)
+        return TKnownCopy::Copied;
+    const bool reset = ::ftruncate(out, 0) == 0 && ::lseek(out, 0, SEEK_SET) == 0 && ::lseek(in, 0, SEEK_SET) == 0;
+    return reset ? TKnownCopy::StartAgain : TKnownCopy::Failed;
+}
+
 } // namespace
 
 bool StageCopyKeepingDates(const QString &source, const QString &target, QString &staged)
@@ -316,8 +514,20 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
     TMd5 sum;
     qint64 total = 0;
     bool ok = true;
+    QString known;
+    bool summed = true;
+    TSummer::Instance().WaitQueued();
+    if (TArrivals::Instance().Known(st, known)) {
+        const TKnownCopy copy = copyKnown(in.fd, out.fd, st);
+        summed = copy == TKnownCopy::StartAgain;
+        ok = copy != TKnownCopy::Failed;
+        if (copy == TKnownCopy::Copied)
+            total = st.st_size;
+        else
+            known.clear();
+    }
     char buffer[65536];
-    while (ok) {
+    while (ok && summed) {
         const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -346,8 +556,98 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
         startWriteback(out.fd);
     staged = QFile::decodeName(tmpName);
     size = total;
-    md5 = sum.HexDigest();
+    md5 = known.isEmpty() ? sum.HexDigest() : known;
     return true;
+}
+
+TArrivingFile::TArrivingFile() = default;
+TArrivingFile::~TArrivingFile() { Abandon(); }
+
+bool TArrivingFile::Open(const QString &target)
+{
+    Abandon();
+    if (!native(target, fTarget))
+        return false;
+    fTemporary = fTarget + ".zelpart.XXXXXX";
+    fFd = ::mkostemp(fTemporary.data(), O_CLOEXEC);
+    if (fFd < 0)
+        return fail();
+    fSize = 0;
+    fCommitted = false;
+    fFinishQueued = false;
+    fMd5.clear();
+    fSum = std::make_shared<TSumState>();
+    return true;
+}
+
+bool TArrivingFile::Write(const char *data, qsizetype size)
+{
+    if (fFd < 0 || fCommitted)
+        return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t w = ::write(fFd, data + done, size_t(size - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return rtl::SetLastErrorFromErrno(w < 0 ? errno : EIO), false;
+        done += w;
+    }
+    TSummer::Instance().Add(fSum, data, size);
+    fSize += size;
+    return true;
+}
+
+QString TArrivingFile::Md5()
+{
+    if (fSum && fMd5.isEmpty()) {
+        if (!fFinishQueued) {
+            TSummer::Instance().Finish(fSum, nullptr);
+            fFinishQueued = true;
+        }
+        fMd5 = TSummer::Instance().Wait(fSum);
+    }
+    return fMd5;
+}
+
+bool TArrivingFile::Commit()
+{
+    if (fFd < 0 || fCommitted)
+        return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
+    if (::fchmod(fFd, 0644) != 0 || ::rename(fTemporary.constData(), fTarget.constData()) != 0) {
+        const int saved = errno;
+        Abandon();
+        errno = saved;
+        return fail();
+    }
+    fCommitted = true;
+    startWriteback(fFd);
+    return true;
+}
+
+void TArrivingFile::RememberDigest()
+{
+    struct stat st {};
+    if (!fCommitted || fFd < 0 || ::fstat(fFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (!fMd5.isEmpty()) {
+        TArrivals::Instance().Remember(st, fMd5);
+        return;
+    }
+    // Remembered by the summing thread once the sum is made; the next checked copy waits for it.
+    TSummer::Instance().Finish(fSum, &st);
+    fFinishQueued = true;
+}
+
+void TArrivingFile::Abandon()
+{
+    if (fFd < 0)
+        return;
+    const int saved = errno;
+    if (!fCommitted)
+        ::unlink(fTemporary.constData());
+    ::close(fFd);
+    fFd = -1;
+    errno = saved;
 }
 
 bool SyncFileSystemOf(const QString &path)

@@ -5,8 +5,11 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace os {
+
+struct TSumState;
 
 // Copies `source` over `target`, keeping the source's modification time and mode. The
 // copy is written beside the target and renamed over it, so a failed copy leaves the old
@@ -24,9 +27,43 @@ bool StageCopyKeepingDates(const QString &source, const QString &target, QString
 // set-group-ID, sticky or world-write bits. `size` and `md5` (lower-case hexadecimal) are
 // the copy's; the caller compares them and deletes `staged` when they differ. A program to
 // be started at once takes no `writeback`: the writeback's descriptor, open for writing a
-// little longer, would make starting it fail with ETXTBSY.
+// little longer, would make starting it fail with ETXTBSY. A source this process received
+// (TArrivingFile::RememberDigest) that has not changed since, by what the open descriptor
+// says of it before and after the copy, keeps the sum made as it arrived.
 bool StageCheckedCopy(const QString &source, const QString &target, QString &staged, qint64 &size, QString &md5,
                       bool writeback = true);
+// A file received in pieces: written beside `target` under a temporary name, summed as the
+// bytes arrive, and renamed over the target only by Commit, so that a failed or abandoned
+// file leaves nothing behind. Not flushed, like ReplaceFileUnflushed.
+class TArrivingFile {
+public:
+    TArrivingFile();
+    ~TArrivingFile(); // deletes the temporary file unless committed
+    TArrivingFile(const TArrivingFile &) = delete;
+    TArrivingFile &operator=(const TArrivingFile &) = delete;
+
+    bool Open(const QString &target);
+    bool Write(const char *data, qsizetype size);
+    qint64 Size() const { return fSize; }
+    // The MD5 (lower-case hexadecimal) of everything written; call once, before Commit.
+    QString Md5();
+    // Puts the file in place (mode 0644).
+    bool Commit();
+    // After a committed file's last change (its dates): its sum becomes the one that
+    // StageCheckedCopy takes, in this process, for as long as the file stays as it is now.
+    void RememberDigest();
+    void Abandon();
+
+private:
+    int fFd = -1;
+    QByteArray fTemporary, fTarget;
+    qint64 fSize = 0;
+    bool fCommitted = false;
+    QString fMd5;
+    bool fFinishQueued = false;
+    std::shared_ptr<TSumState> fSum;
+};
+
 // The mode bits a file installed from an outside source keeps.
 constexpr unsigned SafeInstalledMode(unsigned mode) { return mode & 0775u; }
 // Flushes every written file of the file system that holds `path` (an existing file or folder).

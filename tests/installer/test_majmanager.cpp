@@ -239,6 +239,22 @@ TEST_F(MAJManagerTest, DownloadFaultsFailTheFileAndTheOthersAreStillFetched)
     EXPECT_TRUE(QFileInfo::exists(exe + "bon.bin"));
 }
 
+// A file is streamed under a temporary name and put in place only once whole: a transfer
+// that fails after some of its bytes were written leaves nothing of them.
+TEST_F(MAJManagerTest, AFailedDownloadLeavesNoPartOfItBehind)
+{
+    serveur.AddDelivery(Livraison(2, 3,
+                                  {Fichier(81, "morceaux.bin", Gros, 1000), Fichier(82, "cdn.bin", Gros, 0, "<EXE>", true),
+                                   Fichier(83, "bon.bin", Gros, 0, "<EXE>", true)}));
+    serveur.InjectFault({"Fichier", {{"ID", "81"}, {"NoMorceau", "2"}}, FaultKind::Status, 404});
+    serveur.InjectFault({"cdn", {{"ID", "82"}}, FaultKind::CutShort});
+    auto m = Executer(Liste(Produit(2, {Config(1)})));
+    EXPECT_EQ(EtatDe(*m, 0), TEtatMiseAJour::emEchecAutre);
+    const QString exe = m->DossierTelechargement() + m->InfosProduits()[0].CodeApplication + "/EXE/";
+    EXPECT_EQ(QDir(exe).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"bon.bin"});
+    EXPECT_EQ(rtl::ReadWholeFile(exe + "bon.bin"), Gros);
+}
+
 // Names, destinations and sizes come from the server: none may forge a journal line,
 // create a file with control characters or overflow a computation.
 TEST_F(MAJManagerTest, HostileDeliveriesFailTheirFileOrProduct)

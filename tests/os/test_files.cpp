@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +174,104 @@ TEST(Files, CheckedCopySumsWhatItWritesAndDropsUnsafeBits)
     for (const char *source : {"/lien", "/fifo", "/dossier", "/absent"}) {
         EXPECT_FALSE(StageCheckedCopy(base + source, base + "/dst.bin", staged, size, md5)) << source;
         EXPECT_EQ(QDir(base).entryList({"*.zelcopy.*"}, QDir::Files | QDir::Hidden), QStringList()) << source;
+    }
+}
+
+TEST(Files, ArrivingFileAppearsWholeOrNotAtAll)
+{
+    const QString base = root("arriving");
+    const auto temporaries = [&] { return QDir(base).entryList({"*.zelpart.*"}, QDir::Files | QDir::Hidden); };
+    put(base + "/old.bin", "old");
+    const QByteArray pieces[] = {QByteArray(70000, 'a'), QByteArray("b"), QByteArray(300000, 'c')};
+    TMd5 expected;
+    {
+        TArrivingFile file;
+        ASSERT_TRUE(file.Open(base + "/old.bin"));
+        for (const QByteArray &piece : pieces) {
+            ASSERT_TRUE(file.Write(piece.constData(), piece.size()));
+            expected.Update(piece);
+        }
+        EXPECT_EQ(read(base + "/old.bin"), "old") << "the target stays as it was until the file is complete";
+        EXPECT_EQ(temporaries().size(), 1);
+        EXPECT_EQ(file.Size(), 370001);
+        EXPECT_EQ(file.Md5(), expected.HexDigest());
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(read(base + "/old.bin"), pieces[0] + pieces[1] + pieces[2]);
+    EXPECT_EQ(QFileInfo(base + "/old.bin").permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                     QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // Abandoned, by a failure or a stop: neither the target nor a temporary is left.
+    {
+        TArrivingFile file;
+        ASSERT_TRUE(file.Open(base + "/new.bin"));
+        ASSERT_TRUE(file.Write("half", 4));
+    }
+    EXPECT_FALSE(QFileInfo::exists(base + "/new.bin"));
+    EXPECT_EQ(temporaries(), QStringList());
+    TArrivingFile nowhere;
+    EXPECT_FALSE(nowhere.Open(base + "/no/such/folder/f.bin"));
+    EXPECT_FALSE(nowhere.Write("x", 1));
+    EXPECT_FALSE(nowhere.Commit());
+}
+
+// The sum made as a file arrived stands for its content only while the file is as it was
+// then: changed in place, resized or replaced, it is summed again from what is copied.
+TEST(Files, CheckedCopyTakesTheArrivalSumOnlyForAnUnchangedFile)
+{
+    const QString base = root("arrival-sum");
+    const QString source = base + "/recu.bin";
+    const QByteArray original(150000, 'o');
+    const auto sumOf = [](const QByteArray &bytes) {
+        TMd5 sum;
+        sum.Update(bytes);
+        return sum.HexDigest();
+    };
+    const auto arrive = [&] {
+        TArrivingFile file;
+        ASSERT_TRUE(file.Open(source));
+        ASSERT_TRUE(file.Write(original.constData(), original.size()));
+        ASSERT_TRUE(file.Commit());
+        // Dated as a delivery is, in the past: a later write moves the date.
+        const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(source).constData(), past, 0), 0);
+        file.RememberDigest();
+    };
+    struct Change {
+        const char *name;
+        std::function<QByteArray()> apply; // the content afterwards
+    };
+    const std::vector<Change> changes = {
+        {"unchanged", [&] { return original; }},
+        {"changed in place", [&] {
+             QFile f(source);
+             EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("X");
+             return QByteArray("X") + original.mid(1);
+         }},
+        {"longer", [&] {
+             QFile f(source);
+             EXPECT_TRUE(f.open(QIODevice::Append));
+             f.write("+");
+             return original + "+";
+         }},
+        {"replaced", [&] {
+             const QByteArray other(original.size(), 'r');
+             put(base + "/autre.bin", other);
+             EXPECT_TRUE(RenameFile(base + "/autre.bin", source));
+             return other;
+         }},
+    };
+    for (const Change &change : changes) {
+        arrive();
+        const QByteArray content = change.apply();
+        QString staged, md5;
+        qint64 size = -1;
+        ASSERT_TRUE(StageCheckedCopy(source, base + "/cible.bin", staged, size, md5)) << change.name;
+        EXPECT_EQ(md5, sumOf(content)) << change.name;
+        EXPECT_EQ(size, content.size()) << change.name;
+        EXPECT_EQ(read(staged), content) << change.name;
+        unlink(QFile::encodeName(staged).constData());
     }
 }
 

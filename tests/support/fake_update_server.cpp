@@ -76,6 +76,8 @@ void FakeUpdateServer::AddDelivery(FakeDelivery delivery)
         for (const FakeFile &f : delivery.Fichiers)
             if (f.ViaCDN)
                 cdnIds.push_back(f.IdFichier);
+        for (std::size_t i = 0; i < delivery.Fichiers.size(); ++i)
+            fFileIndex.try_emplace(delivery.Fichiers[i].IdFichier, fDeliveries.size(), i);
         fDeliveries.push_back(std::move(delivery));
     }
     for (int id : cdnIds)
@@ -171,11 +173,8 @@ void FakeUpdateServer::WriteOfflineSource(const QString &folder, const QString &
 
 const FakeFile *FakeUpdateServer::FindFile(int id) const
 {
-    for (const FakeDelivery &d : fDeliveries)
-        for (const FakeFile &f : d.Fichiers)
-            if (f.IdFichier == id)
-                return &f;
-    return nullptr;
+    const auto it = fFileIndex.find(id);
+    return it == fFileIndex.end() ? nullptr : &fDeliveries[it->second.first].Fichiers[it->second.second];
 }
 
 std::optional<Fault> FakeUpdateServer::TakeFault(const std::string &operation, const std::map<std::string, std::string> &params)

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zeltest {
@@ -102,6 +103,8 @@ private:
     mutable std::mutex fLock;
     std::map<QString, QString> fChannels;
     std::vector<FakeDelivery> fDeliveries;
+    // Where the first file of each number lies (delivery, file).
+    std::unordered_map<int, std::pair<std::size_t, std::size_t>> fFileIndex;
     std::vector<Fault> fFaults;
     std::vector<FakeRequest> fLog;
     // A real server keeps its checksums: hashing every content again on each request

@@ -144,7 +144,7 @@ LoopbackServer::~LoopbackServer()
 void LoopbackServer::On(const std::string &method, const std::string &path, Handler handler)
 {
     std::lock_guard lock(fLock);
-    fRoutes.emplace_back(method, path, std::move(handler));
+    fRoutes[path].emplace_back(method, std::move(handler));
 }
 
 QString LoopbackServer::BaseUrl() const
@@ -187,13 +187,14 @@ void LoopbackServer::Dispatch(const httplib::Request &request, httplib::Response
     {
         std::lock_guard lock(fLock);
         fRequests.push_back({request.method, request.path, request.target, request.headers, request.body});
-        for (auto it = fRoutes.rbegin(); it != fRoutes.rend(); ++it) {
-            const auto &[method, path, h] = *it;
-            if (path == request.path && (method == "*" || method == request.method)) {
-                handler = h;
-                break;
+        if (const auto routes = fRoutes.find(request.path); routes != fRoutes.end())
+            for (auto it = routes->second.rbegin(); it != routes->second.rend(); ++it) {
+                const auto &[method, h] = *it;
+                if (method == "*" || method == request.method) {
+                    handler = h;
+                    break;
+                }
             }
-        }
     }
     if (handler)
         handler(request, response);

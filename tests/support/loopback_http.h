@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace zeltest {
@@ -74,7 +75,8 @@ private:
     int fPort = 0;
     std::thread fThread;
     mutable std::mutex fLock;
-    std::vector<std::tuple<std::string, std::string, Handler>> fRoutes;
+    // By path, then in the order added: the last one added for a method wins.
+    std::unordered_map<std::string, std::vector<std::pair<std::string, Handler>>> fRoutes;
     std::vector<RecordedRequest> fRequests;
 };
 
