@@ -344,3 +344,78 @@ TEST_F(TokenClient, ExpiryHoldsAcrossTheAutumnClockChange)
 }
 
 } // namespace
+
+namespace {
+
+QString AllTraces()
+{
+    QString text;
+    const QDir folder(RecupererRepertoireLogs());
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromLatin1(file.readAll());
+    }
+    return text;
+}
+
+TEST_F(TokenClient, AnExpiredTokenIsRenewedBeforeARequestGoesOut)
+{
+    fProvider.Server().On("GET", "/api/items", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(req.get_header_value("Authorization"), "text/plain");
+    });
+    TClientTest client;
+    fProvider.ExpiresIn = 30; // already past its minute of margin
+    ASSERT_TRUE(client.ConnectUser("u", true));
+    const QString expired = client.AccessToken();
+    fProvider.ExpiresIn = 3600;
+    const auto answer = client.Get(fProvider.Server().Url("/api/items"));
+    EXPECT_NE(client.AccessToken(), expired);
+    EXPECT_EQ(answer->Body.Text().trimmed(), "Bearer " + client.AccessToken());
+    EXPECT_TRUE(client.AccessTokenEstValid());
+}
+
+TEST_F(TokenClient, TokensNeverReachTheTrace)
+{
+    const QString bin = zeltest::SandboxRoot() + "/trace-oauth/bin/";
+    QDir().mkpath(bin);
+    qputenv("ZEL_DOCUMENTS_DIR", (zeltest::SandboxRoot() + "/trace-oauth/Documents").toLocal8Bit());
+    QFile::link(QCoreApplication::applicationFilePath(), bin + "TraceOAuth");
+    rtl::Application().SetExeName(bin + "TraceOAuth");
+    InitialiserInfosApplication();
+    ViderCacheRepertoireDonnees();
+    QFile ini(bin + "Traceoauth.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Param]\r\nDebug=1\r\n");
+    ini.close();
+    ASSERT_TRUE(ModeDebugActif());
+
+    TClientTest client;
+    ASSERT_TRUE(client.ConnectUser("u", true));
+    const QString access = client.AccessToken();
+    const QString refresh = client.RefreshToken();
+    // The revocation refused with a body that echoes the token.
+    fProvider.Server().On("POST", "/revoke", [](const httplib::Request &req, httplib::Response &res) {
+        res.status = 400;
+        res.set_content("{\"error\":\"invalid_request\",\"token\":\"" + req.get_param_value("token") + "\"}",
+                        "application/json");
+    });
+    client.DisconnectUser();
+    // A wrong state traces the URL, with its code.
+    fProvider.Faults = Fault::WrongState;
+    EXPECT_FALSE(client.ConnectUser("u", true));
+
+    const QString log = AllTraces();
+    EXPECT_TRUE(log.contains("TWebClientAPI_OAuth2.RevokeToken")) << log.toStdString();
+    EXPECT_TRUE(log.contains("State différent de celui envoyé")) << log.toStdString();
+    EXPECT_FALSE(log.contains("code-")) << log.toStdString();
+    for (const QString &secret : {access, refresh, QString::fromStdString(fProvider.ClientSecret)})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+
+    qunsetenv("ZEL_DOCUMENTS_DIR");
+    rtl::Application().Reset();
+    InitialiserInfosApplication();
+    ViderCacheRepertoireDonnees();
+}
+
+} // namespace
