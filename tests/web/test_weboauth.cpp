@@ -3,6 +3,7 @@
 #include "tests/support/expect_raises.h"
 #include "tests/web/oauth_fixture.h"
 
+#include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
 #include <set>
@@ -302,6 +303,41 @@ TEST_F(OAuthFlow, LogoutEndsAtItsUrl)
 
     fAuth.CallBackURLLogOut = fProvider.Server().Url("/never");
     EXPECT_EQ(fAuth.Logout(false), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EmbeddedBrowserVersion, FromEightySixZeroSixSixteenOn)
+{
+    struct Row { const char *version; bool ok; } rows[] = {{"86.0.616.0", true}, {"86.0.615.99", false}, {"86.1.0.0", true},
+                                                           {"87.0.0.0", true},   {"86.0.616", false},    {"", false},
+                                                           {"86.0.x.0", false}};
+    for (const Row &row : rows)
+        EXPECT_EQ(net::EmbeddedBrowserCompatible(row.version), row.ok) << row.version;
+}
+
+TEST_F(OAuthFlow, WithoutAnEngineARequiredBrowserIsReported)
+{
+    const net::TEmbeddedBrowserEngine scripted = net::SetEmbeddedBrowserEngine({"libQt6WebEngineCore.so.6", {}, {}});
+    fAuth.AuthentAvecEdgeObligatoire = true;
+    const TWebReponseAuthent reply = fAuth.AfficherAuthentification();
+    net::SetEmbeddedBrowserEngine(scripted);
+    EXPECT_FALSE(reply.AuthentificationReussie);
+    EXPECT_TRUE(reply.ReponseComplete.isEmpty());
+    EXPECT_EQ(Boxes(), QStringList{"La DLL libQt6WebEngineCore.so.6 n'est pas présente sur votre système.\r\n"
+                                   "L'authentification ne peut se faire."});
+}
+
+TEST_F(OAuthFlow, TheBrowserProfileFolderIsPrivate)
+{
+    ASSERT_TRUE(fAuth.AfficherAuthentification().AuthentificationReussie);
+    const QFileInfo folder(fEngine.Log().CacheFolder);
+    EXPECT_TRUE(folder.isDir());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
 }
 
 } // namespace
