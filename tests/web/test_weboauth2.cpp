@@ -9,6 +9,7 @@
 #include "platform/rtl/DateTime.h"
 #include "tests/support/expect_raises.h"
 #include "tests/support/sandbox.h"
+#include "tests/web/debug_trace.h"
 #include "tests/web/oauth_fixture.h"
 
 #include <QCoreApplication>
@@ -347,18 +348,6 @@ TEST_F(TokenClient, ExpiryHoldsAcrossTheAutumnClockChange)
 
 namespace {
 
-QString AllTraces()
-{
-    QString text;
-    const QDir folder(RecupererRepertoireLogs());
-    for (const QString &name : folder.entryList(QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            text += QString::fromLatin1(file.readAll());
-    }
-    return text;
-}
-
 TEST_F(TokenClient, AnExpiredTokenIsRenewedBeforeARequestGoesOut)
 {
     fProvider.Server().On("GET", "/api/items", [](const httplib::Request &req, httplib::Response &res) {
@@ -377,17 +366,7 @@ TEST_F(TokenClient, AnExpiredTokenIsRenewedBeforeARequestGoesOut)
 
 TEST_F(TokenClient, TokensNeverReachTheTrace)
 {
-    const QString bin = zeltest::SandboxRoot() + "/trace-oauth/bin/";
-    QDir().mkpath(bin);
-    qputenv("ZEL_DOCUMENTS_DIR", (zeltest::SandboxRoot() + "/trace-oauth/Documents").toLocal8Bit());
-    QFile::link(QCoreApplication::applicationFilePath(), bin + "TraceOAuth");
-    rtl::Application().SetExeName(bin + "TraceOAuth");
-    InitialiserInfosApplication();
-    ViderCacheRepertoireDonnees();
-    QFile ini(bin + "Traceoauth.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Param]\r\nDebug=1\r\n");
-    ini.close();
+    ScopedDebugTrace trace(QStringLiteral("TraceOAuth"));
     ASSERT_TRUE(ModeDebugActif());
 
     TClientTest client;
@@ -405,17 +384,12 @@ TEST_F(TokenClient, TokensNeverReachTheTrace)
     fProvider.Faults = Fault::WrongState;
     EXPECT_FALSE(client.ConnectUser("u", true));
 
-    const QString log = AllTraces();
+    const QString log = ScopedDebugTrace::AllTraces();
     EXPECT_TRUE(log.contains("TWebClientAPI_OAuth2.RevokeToken")) << log.toStdString();
     EXPECT_TRUE(log.contains("State différent de celui envoyé")) << log.toStdString();
     EXPECT_FALSE(log.contains("code-")) << log.toStdString();
     for (const QString &secret : {access, refresh, QString::fromStdString(fProvider.ClientSecret)})
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
-
-    qunsetenv("ZEL_DOCUMENTS_DIR");
-    rtl::Application().Reset();
-    InitialiserInfosApplication();
-    ViderCacheRepertoireDonnees();
 }
 
 } // namespace
