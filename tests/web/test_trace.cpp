@@ -5,6 +5,7 @@
 #include "platform/rtl/Application.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/sandbox.h"
+#include "tests/web/debug_trace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,33 +21,11 @@ public:
     QString ClassName() const override { return QStringLiteral("TClientTrace"); }
 };
 
-QString TousLesLogs()
-{
-    QString text;
-    const QDir folder(RecupererRepertoireLogs());
-    for (const QString &name : folder.entryList(QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            text += QString::fromLatin1(file.readAll());
-    }
-    return text;
-}
-
 } // namespace
 
 TEST(WebTrace, OneLinePerRequestWithoutSecrets)
 {
-    const QString bin = zeltest::SandboxRoot() + "/trace/bin/";
-    QDir().mkpath(bin);
-    qputenv("ZEL_DOCUMENTS_DIR", (zeltest::SandboxRoot() + "/trace/Documents").toLocal8Bit());
-    QFile::link(QCoreApplication::applicationFilePath(), bin + "TraceWeb");
-    rtl::Application().SetExeName(bin + "TraceWeb");
-    InitialiserInfosApplication();
-    ViderCacheRepertoireDonnees();
-    QFile ini(bin + "Traceweb.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Param]\r\nDebug=1\r\n");
-    ini.close();
+    ScopedDebugTrace trace(QStringLiteral("TraceWeb"));
     ASSERT_TRUE(ModeDebugActif());
 
     zeltest::LoopbackServer server;
@@ -63,15 +42,10 @@ TEST(WebTrace, OneLinePerRequestWithoutSecrets)
         TWebClient silent; // the base class writes nothing
         silent.Get(server.Url("/api?silence=1"));
     }
-    const QString log = TousLesLogs();
+    const QString log = ScopedDebugTrace::AllTraces();
     EXPECT_TRUE(log.contains("TClientTrace.Get : " + server.Url("/api?access_token=***&page=2"))) << log.toStdString();
     EXPECT_TRUE(log.contains("TClientTrace.PostAvecContent : " + server.Url("/api"))) << log.toStdString();
     EXPECT_TRUE(log.contains("TClientTrace.TelechargerFichierVersStream : " + server.Url("/api?client_secret=***")));
     for (const char *secret : {"jeton-secret", "s3cret-basic", "cs-secret", "Basic ", "silence"})
         EXPECT_FALSE(log.contains(secret)) << secret;
-
-    qunsetenv("ZEL_DOCUMENTS_DIR");
-    rtl::Application().Reset();
-    InitialiserInfosApplication();
-    ViderCacheRepertoireDonnees();
 }
