@@ -4,9 +4,14 @@
 #include "platform/vcl/ControlHelpers_p.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/DrawText.h"
+#include "platform/vcl/Caret.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Keyboard.h"
 #include "platform/vcl/Forms.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace vcl {
 
@@ -31,6 +36,8 @@ TCustomLabel::TCustomLabel(rtl::TComponent *owner) : TGraphicControl(owner)
     SetControlStyle(ControlStyle() | csReplicatable);
     SetBounds(0, 0, 65, 17);
     SetAutoSize(true);
+    // a label shows its parent's colour unless given its own
+    SetParentColor(true);
 }
 
 #define ZEL_SETTER(Class, Name, Type, field)                                                                 \
@@ -134,6 +141,7 @@ TButtonControl::TButtonControl(rtl::TComponent *owner) : TCustomControl(owner)
     SetTabStop(true);
     // no click events of the layer: the toggle raises Click itself
     SetControlStyle(TControlStyle(csCaptureMouse | csSetCaption | csDoubleClicks));
+    SetParentColor(true);
 }
 
 void TButtonControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -314,7 +322,18 @@ TCustomEdit::TCustomEdit(rtl::TComponent *owner) : TCustomControl(owner)
     SetBounds(0, 0, 121, 21);
     SetTabStop(true);
     SetColor(clWindow);
+    SetCursor(crIBeam);
     SetControlStyle(TControlStyle(csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks | csFixedHeight));
+}
+
+void TCustomEdit::SetReadOnly(bool v)
+{
+    StoreAndRepaint(*this, fReadOnly, v);
+}
+
+void TCustomEdit::SetHideSelection(bool v)
+{
+    StoreAndRepaint(*this, fHideSelection, v);
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase v)
@@ -326,7 +345,10 @@ void TCustomEdit::SetCharCase(TEditCharCase v)
 
 void TCustomEdit::SetPasswordChar(QChar c)
 {
-    StoreAndRepaint(*this, fPasswordChar, c);
+    if (!Store(fPasswordChar, c))
+        return;
+    ScrollCaret();
+    Invalidate();
 }
 
 void TCustomEdit::SetTextHint(const QString &v)
@@ -339,33 +361,53 @@ void TCustomEdit::SetBorderStyle(TBorderStyle v)
     StoreAndRepaint(*this, fBorderStyle, v);
 }
 
+void TCustomEdit::MoveCaret(int pos, bool extend, bool scroll)
+{
+    fCaret = std::clamp(pos, 0, int(Text().size()));
+    if (!extend)
+        fAnchor = fCaret;
+    fTypingRun = false;
+    if (scroll)
+        ScrollCaret();
+    else
+        UpdateCaret();
+    Invalidate();
+}
+
 void TCustomEdit::SetSelStart(int v)
 {
-    fSelStart = std::clamp(v, 0, int(Text().size()));
-    fSelLength = 0;
-    Invalidate();
+    MoveCaret(v, false, false);
 }
 
 void TCustomEdit::SetSelLength(int v)
 {
-    fSelLength = std::clamp(v, 0, int(Text().size()) - fSelStart);
+    const int start = SelStart();
+    fAnchor = start;
+    fCaret = start + std::clamp(v, 0, int(Text().size()) - start);
+    UpdateCaret();
     Invalidate();
 }
 
 void TCustomEdit::SetSelText(const QString &v)
 {
     QString text = Text();
-    text.replace(fSelStart, fSelLength, v);
-    const int caret = fSelStart + int(v.size());
+    const int start = SelStart();
+    text.replace(start, SelLength(), v);
+    const int caret = start + int(v.size());
+    const bool wasUser = std::exchange(fUserEdit, true);
     SetText(text);
-    fSelStart = std::min(caret, int(Text().size()));
-    fSelLength = 0;
+    fUserEdit = wasUser;
+    fCaret = fAnchor = std::min(caret, int(Text().size()));
+    ScrollCaret();
+    Invalidate();
 }
 
 void TCustomEdit::SelectAll()
 {
-    fSelStart = 0;
-    fSelLength = int(Text().size());
+    fAnchor = 0;
+    fCaret = int(Text().size());
+    fTypingRun = false;
+    UpdateCaret();
     Invalidate();
 }
 
@@ -383,21 +425,177 @@ QString TCustomEdit::ApplyCase(const QString &text) const
     }
 }
 
+void TCustomEdit::UserReplace(const QString &text)
+{
+    if (!fTypingRun) {
+        fUndoText = Text();
+        fUndoCaret = SelStart();
+        fCanUndo = true;
+    }
+    fModified = true;
+    SetSelText(text);
+}
+
+void TCustomEdit::CopyToClipboard()
+{
+    // a password field never gives its text away
+    if (SelLength() > 0 && fPasswordChar.isNull())
+        Clipboard().SetAsText(SelText());
+}
+
+void TCustomEdit::CutToClipboard()
+{
+    if (fReadOnly || !fPasswordChar.isNull() || SelLength() == 0)
+        return;
+    CopyToClipboard();
+    UserReplace(QString());
+}
+
+void TCustomEdit::PasteFromClipboard()
+{
+    if (fReadOnly || !Clipboard().HasFormat(CF_TEXT))
+        return;
+    QString text = Clipboard().AsText();
+    if (MultiLine()) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    } else if (const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))); end >= 0) {
+        text.truncate(end); // one line takes the clipboard's first line
+    }
+    fTypingRun = false;
+    Insert(text);
+}
+
+void TCustomEdit::Undo()
+{
+    if (!fCanUndo)
+        return;
+    const QString current = Text();
+    const int caret = SelStart();
+    const bool wasUser = std::exchange(fUserEdit, true);
+    SetText(fUndoText);
+    fUserEdit = wasUser;
+    // undoing twice gives the change back, as the system's edit does
+    fUndoText = current;
+    const int restored = fUndoCaret;
+    fUndoCaret = caret;
+    fModified = true;
+    MoveCaret(restored, false);
+}
+
 void TCustomEdit::Dispatch(TMessage &message)
 {
-    if (message.Msg == CM_TEXTCHANGED) {
+    switch (message.Msg) {
+    case CM_TEXTCHANGED: {
         // the window keeps its case rule for text set by code too
         if (const QString cased = ApplyCase(Text()); cased != Text()) {
             SetText(cased);
             return;
         }
-        fSelStart = std::min(fSelStart, int(Text().size()));
-        fSelLength = std::min(fSelLength, int(Text().size()) - fSelStart);
+        const int length = int(Text().size());
+        fCaret = std::min(fCaret, length);
+        fAnchor = std::min(fAnchor, length);
+        if (!fUserEdit) {
+            fCanUndo = false; // text set by code empties the undo buffer
+            fTypingRun = false;
+            ScrollCaret();
+        }
         Invalidate();
         if (!HasState(rtl::csLoading))
             Change();
-    } else if (message.Msg == CM_FONTCHANGED || message.Msg == CM_ENABLEDCHANGED) {
+        break;
+    }
+    case CM_FONTCHANGED:
+    case CM_ENABLEDCHANGED:
         Invalidate();
+        break;
+    case WM_SETFOCUS:
+        TCustomControl::Dispatch(message);
+        if (HandleAllocated() && CreateCaret(Handle(), 0, MulDiv(1, CurrentPPI(), 96), LineHeight())) {
+            fOwnsCaret = true;
+            UpdateCaret();
+            ShowCaret(Handle());
+        }
+        Invalidate();
+        return;
+    case WM_KILLFOCUS:
+        if (fOwnsCaret) {
+            fOwnsCaret = false;
+            if (CaretWindow() == HandleIfAllocated())
+                DestroyCaret();
+        }
+        fMouseSelecting = false;
+        Invalidate();
+        break;
+    case WM_GETDLGCODE:
+        message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+        return;
+    case WM_COPY: CopyToClipboard(); return;
+    case WM_CUT: CutToClipboard(); return;
+    case WM_PASTE: PasteFromClipboard(); return;
+    case WM_CLEAR:
+        if (!fReadOnly && SelLength() > 0)
+            UserReplace(QString());
+        return;
+    case WM_UNDO:
+    case EM_UNDO:
+        message.Result = fCanUndo ? 1 : 0;
+        Undo();
+        return;
+    case EM_CANUNDO: message.Result = fCanUndo ? 1 : 0; return;
+    case EM_EMPTYUNDOBUFFER: fCanUndo = false; return;
+    case EM_GETSEL:
+        message.Result = LRESULT(DWORD(SelStart()) | (DWORD(SelStart() + SelLength()) << 16));
+        return;
+    case EM_SETSEL: {
+        const int length = int(Text().size());
+        const int start = int(message.WParam), end = int(message.LParam);
+        if (start < 0) {
+            MoveCaret(fCaret, false, false);
+            return;
+        }
+        fAnchor = std::clamp(start, 0, length);
+        fCaret = end < 0 ? length : std::clamp(end, 0, length);
+        fTypingRun = false;
+        UpdateCaret();
+        Invalidate();
+        return;
+    }
+    case EM_SCROLLCARET:
+        ScrollCaret();
+        Invalidate();
+        message.Result = 1;
+        return;
+    case EM_GETRECT:
+        if (message.LParam)
+            *reinterpret_cast<TRect *>(message.LParam) = FormattingRect();
+        return;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        fHasFormatRect = message.LParam != 0;
+        if (fHasFormatRect)
+            fFormatRect = *reinterpret_cast<const TRect *>(message.LParam);
+        ScrollCaret();
+        if (message.Msg == EM_SETRECT)
+            Invalidate();
+        return;
+    case EM_LIMITTEXT: SetMaxLength(int(message.WParam)); return;
+    case EM_SETREADONLY:
+        SetReadOnly(message.WParam != 0);
+        message.Result = 1;
+        return;
+    case EM_SETPASSWORDCHAR: SetPasswordChar(QChar(char16_t(message.WParam))); return;
+    case EM_GETMODIFY: message.Result = fModified ? 1 : 0; return;
+    case EM_SETMODIFY: fModified = message.WParam != 0; return;
+    case EM_GETFIRSTVISIBLELINE: message.Result = fTopLine; return;
+    case EM_LINEFROMCHAR: {
+        const int pos = int(message.WParam) < 0 ? fCaret : int(message.WParam);
+        message.Result = LineOfPos(LayoutLines(), pos);
+        return;
+    }
+    default:
+        break;
     }
     TCustomControl::Dispatch(message);
 }
@@ -408,37 +606,104 @@ void TCustomEdit::Change()
         OnChange(this);
 }
 
+void TCustomEdit::DoEnter()
+{
+    // entering by the keyboard selects the whole field; a click places the caret
+    if (fAutoSelect && !MultiLine() && GetKeyState(VK_LBUTTON) >= 0)
+        SelectAll();
+    TCustomControl::DoEnter();
+}
+
 void TCustomEdit::Insert(const QString &typed)
 {
     if (fReadOnly)
         return;
     QString s = ApplyCase(typed);
     if (fMaxLength > 0) {
-        const int room = fMaxLength - (int(Text().size()) - fSelLength);
+        const int room = fMaxLength - (int(Text().size()) - SelLength());
         if (room <= 0)
             return;
         s.truncate(room);
     }
-    fModified = true;
-    SetSelText(s);
+    if (s.isEmpty() && SelLength() == 0)
+        return;
+    UserReplace(s);
 }
+
+namespace {
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The start of the word before `pos` (Ctrl+Left) or after it (Ctrl+Right).
+int WordBoundary(const QString &text, int pos, bool forward)
+{
+    const int n = int(text.size());
+    if (forward) {
+        while (pos < n && IsWordChar(text[pos]))
+            ++pos;
+        while (pos < n && !IsWordChar(text[pos]))
+            ++pos;
+        return pos;
+    }
+    while (pos > 0 && !IsWordChar(text[pos - 1]))
+        --pos;
+    while (pos > 0 && IsWordChar(text[pos - 1]))
+        --pos;
+    return pos;
+}
+
+} // namespace
 
 void TCustomEdit::KeyDown(WORD &key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
     const int length = int(Text().size());
+    const bool extend = shift & ssShift;
+    const bool ctrl = shift & ssCtrl;
+    const QList<TTextLine> lines = LayoutLines();
+    const TTextLine line = lines.value(LineOfPos(lines, fCaret));
     switch (key) {
-    case VK_LEFT: SetSelStart(fSelStart - (fSelLength ? 0 : 1)); break;
-    case VK_RIGHT: SetSelStart(fSelStart + (fSelLength ? fSelLength : 1)); break;
-    case VK_HOME: SetSelStart(0); break;
-    case VK_END: SetSelStart(length); break;
+    case VK_LEFT:
+        if (!extend && SelLength() > 0 && !ctrl)
+            MoveCaret(SelStart(), false);
+        else
+            MoveCaret(ctrl ? WordBoundary(Text(), fCaret, false) : fCaret - 1, extend);
+        break;
+    case VK_RIGHT:
+        if (!extend && SelLength() > 0 && !ctrl)
+            MoveCaret(SelStart() + SelLength(), false);
+        else
+            MoveCaret(ctrl ? WordBoundary(Text(), fCaret, true) : fCaret + 1, extend);
+        break;
+    case VK_HOME: MoveCaret(ctrl || !MultiLine() ? 0 : line.start, extend); break;
+    case VK_END: MoveCaret(ctrl || !MultiLine() ? length : line.start + line.length, extend); break;
     case VK_DELETE:
+        if (extend) {
+            CutToClipboard();
+            break;
+        }
         if (fReadOnly)
             break;
-        if (!fSelLength && fSelStart < length)
-            fSelLength = 1;
-        fModified = true;
-        SetSelText(QString());
+        if (SelLength() == 0 && fCaret < length) {
+            int end = ctrl ? WordBoundary(Text(), fCaret, true) : fCaret + 1;
+            if (Text().mid(fCaret, 2) == QStringLiteral("\r\n"))
+                end = std::max(end, fCaret + 2);
+            fAnchor = end;
+        }
+        fTypingRun = false;
+        if (SelLength() > 0)
+            UserReplace(QString());
+        break;
+    case VK_INSERT:
+        if (ctrl)
+            CopyToClipboard();
+        else if (extend)
+            PasteFromClipboard();
+        else
+            return;
         break;
     default: return;
     }
@@ -450,36 +715,72 @@ void TCustomEdit::KeyPress(QChar &key)
     TCustomControl::KeyPress(key);
     if (key.isNull())
         return;
-    if (key == QChar(1)) { // Ctrl+A
-        SelectAll();
-    } else if (key == QChar(8)) {
+    switch (key.unicode()) {
+    case 1: SelectAll(); break;              // Ctrl+A
+    case 3: CopyToClipboard(); break;        // Ctrl+C
+    case 22: PasteFromClipboard(); break;    // Ctrl+V
+    case 24: CutToClipboard(); break;        // Ctrl+X
+    case 26: Undo(); break;                  // Ctrl+Z
+    case 8:
         if (fReadOnly)
             return;
-        if (!fSelLength && fSelStart > 0) {
-            --fSelStart;
-            fSelLength = 1;
+        if (SelLength() == 0 && fCaret > 0) {
+            fAnchor = fCaret - (Text().mid(fCaret - 2, 2) == QStringLiteral("\r\n") ? 2 : 1);
+            fTypingRun = false;
         }
-        fModified = true;
-        SetSelText(QString());
-    } else if (key.unicode() >= 32) {
-        Insert(QString(key));
+        if (SelLength() > 0)
+            UserReplace(QString());
+        break;
+    default:
+        if (key.unicode() >= 32) {
+            const bool run = fTypingRun && SelLength() == 0;
+            fTypingRun = run;
+            Insert(QString(key));
+            fTypingRun = true; // the next typed character joins this undo step
+            return;
+        }
+        return;
     }
+    key = QChar();
 }
 
 void TCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     TCustomControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft)
+        return;
     if (CanFocus() && !Focused())
         SetFocus();
-    // the caret goes to the nearest character boundary
-    Canvas().SetFont(Font());
-    const QString shown = DisplayText();
-    const int left = TextArea().Left;
-    int best = 0;
-    for (int i = 1; i <= shown.size(); ++i)
-        if (Canvas().TextWidth(shown.left(i)) + left <= x + Canvas().TextWidth(shown.mid(i - 1, 1)) / 2)
-            best = i;
-    SetSelStart(best);
+    const int pos = PosAtPoint({x, y});
+    if (shift & ssDouble) {
+        // a double click takes the word under the mouse
+        const QString text = Text();
+        int a = pos, b = pos;
+        while (a > 0 && IsWordChar(text[a - 1]))
+            --a;
+        while (b < text.size() && IsWordChar(text[b]))
+            ++b;
+        fAnchor = a;
+        MoveCaret(b, true);
+        fMouseSelecting = false;
+        return;
+    }
+    MoveCaret(pos, shift & ssShift);
+    fMouseSelecting = true;
+}
+
+void TCustomEdit::MouseMove(TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseMove(shift, x, y);
+    if (fMouseSelecting && (shift & ssLeft))
+        MoveCaret(PosAtPoint({x, y}), true);
+}
+
+void TCustomEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft)
+        fMouseSelecting = false;
+    TCustomControl::MouseUp(button, shift, x, y);
 }
 
 TRect TCustomEdit::TextArea() const
@@ -487,6 +788,106 @@ TRect TCustomEdit::TextArea() const
     TRect r = ClientRect();
     const int inset = fBorderStyle == bsSingleBorder ? 2 : 0;
     return Rect(r.Left + inset + 1, r.Top + inset, r.Right - inset - 1, r.Bottom - inset);
+}
+
+TRect TCustomEdit::FormattingRect() const
+{
+    return fHasFormatRect ? fFormatRect : TextArea();
+}
+
+int TCustomEdit::LineHeight()
+{
+    Canvas().SetFont(Font());
+    return std::max(1, Canvas().TextHeight(QStringLiteral("Ag")));
+}
+
+QList<TCustomEdit::TTextLine> TCustomEdit::LayoutLines()
+{
+    return {TTextLine{0, int(Text().size())}};
+}
+
+int TCustomEdit::LineOfPos(const QList<TTextLine> &lines, int pos) const
+{
+    int line = 0;
+    for (int i = 1; i < lines.size(); ++i)
+        if (lines[i].start <= pos)
+            line = i;
+    return line;
+}
+
+int TCustomEdit::PosAtPoint(TPoint p)
+{
+    const QList<TTextLine> lines = LayoutLines();
+    const TRect r = FormattingRect();
+    int index = 0;
+    if (MultiLine()) {
+        const int lh = LineHeight();
+        const int dy = p.Y - r.Top;
+        index = std::clamp(fTopLine + (dy < 0 ? -1 - (-dy - 1) / lh : dy / lh), 0, int(lines.size()) - 1);
+    }
+    const TTextLine line = lines.value(index);
+    const QString shown = DisplayText().mid(line.start, line.length);
+    Canvas().SetFont(Font());
+    const int origin = r.Left - (MultiLine() ? 0 : fScrollX);
+    int best = 0, bestDistance = std::abs(origin - p.X);
+    for (int i = 1; i <= shown.size(); ++i) {
+        const int d = std::abs(origin + Canvas().TextWidth(shown.left(i)) - p.X);
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return line.start + best;
+}
+
+TPoint TCustomEdit::PointOfPos(int pos)
+{
+    const QList<TTextLine> lines = LayoutLines();
+    const int index = LineOfPos(lines, pos);
+    const TTextLine line = lines.value(index);
+    const TRect r = FormattingRect();
+    const int lh = LineHeight();
+    Canvas().SetFont(Font());
+    const int x = Canvas().TextWidth(DisplayText().mid(line.start, std::clamp(pos - line.start, 0, line.length)));
+    if (MultiLine())
+        return {r.Left + x, r.Top + (index - fTopLine) * lh};
+    return {r.Left + x - fScrollX, r.Top + (r.Height() - lh) / 2};
+}
+
+void TCustomEdit::ScrollCaret()
+{
+    const TRect r = FormattingRect();
+    if (MultiLine()) {
+        const int visible = std::max(1, r.Height() / LineHeight());
+        const QList<TTextLine> lines = LayoutLines();
+        const int line = LineOfPos(lines, fCaret);
+        if (line < fTopLine)
+            fTopLine = line;
+        else if (line >= fTopLine + visible)
+            fTopLine = line - visible + 1;
+        fTopLine = std::clamp(fTopLine, 0, std::max(0, int(lines.size()) - visible));
+    } else {
+        Canvas().SetFont(Font());
+        const QString shown = DisplayText();
+        const int caretX = Canvas().TextWidth(shown.left(fCaret));
+        const int total = Canvas().TextWidth(shown);
+        const int width = std::max(1, r.Width() - 1);
+        if (caretX - fScrollX > width)
+            fScrollX = caretX - width + std::min(width / 4, total - caretX);
+        if (caretX < fScrollX)
+            fScrollX = std::max(0, caretX - width / 4);
+        // no empty room past the end while the text could fill it
+        fScrollX = std::clamp(fScrollX, 0, std::max(0, std::max(total - width, caretX - width)));
+    }
+    UpdateCaret();
+}
+
+void TCustomEdit::UpdateCaret()
+{
+    if (!fOwnsCaret || CaretWindow() != HandleIfAllocated())
+        return;
+    const TPoint p = PointOfPos(fCaret);
+    SetCaretPos(p.X, p.Y);
 }
 
 void TCustomEdit::Paint()
@@ -498,23 +899,51 @@ void TCustomEdit::Paint()
         c.Brush().SetColor(Focused() ? clHighlight : clBtnShadow);
         c.FrameRect(all);
     }
-    TRect text = TextArea();
+    PaintText(c);
+}
+
+void TCustomEdit::PaintText(TCanvas &c)
+{
+    const TRect area = FormattingRect();
     c.SetFont(Font());
     c.Brush().SetStyle(bsClear);
     const QString shown = DisplayText();
     if (shown.isEmpty() && !fTextHint.isEmpty() && !Focused()) {
         c.Font().SetColor(clGrayText);
-        c.TextRect(text, fTextHint, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        TRect hint = area;
+        c.TextRect(hint, fTextHint, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         return;
     }
-    if (fSelLength > 0 && Focused()) {
-        const int x0 = text.Left + c.TextWidth(shown.left(fSelStart));
-        const int x1 = text.Left + c.TextWidth(shown.left(fSelStart + fSelLength));
-        FillSolid(c, Rect(x0, text.Top + 1, x1, text.Bottom - 1), clHighlight);
+    const QList<TTextLine> lines = LayoutLines();
+    const int lh = LineHeight();
+    const int selStart = SelStart(), selEnd = SelStart() + SelLength();
+    const bool showSel = selEnd > selStart && (Focused() || !fHideSelection);
+    const TColor textColor = PaintedTextColor(*this);
+    const int first = MultiLine() ? fTopLine : 0;
+    for (int i = first; i < lines.size(); ++i) {
+        const TPoint origin = PointOfPos(lines[i].start);
+        if (origin.Y >= area.Bottom)
+            break;
+        const QString row = shown.mid(lines[i].start, lines[i].length);
         c.Brush().SetStyle(bsClear);
+        c.Font().SetColor(textColor);
+        c.TextRect(area, origin.X, origin.Y, row);
+        const int a = std::max(selStart, lines[i].start), b = std::min(selEnd, lines[i].start + lines[i].length);
+        if (!showSel || a > b || (a == b && !(selStart <= lines[i].start + lines[i].length && selEnd > lines[i].start + lines[i].length)))
+            continue;
+        const int x0 = origin.X + c.TextWidth(row.left(a - lines[i].start));
+        // a selected line break shows as a little room after the row
+        const bool breakSelected = selEnd > lines[i].start + lines[i].length && i + 1 < lines.size();
+        const int x1 = origin.X + c.TextWidth(row.left(b - lines[i].start)) + (breakSelected ? c.TextWidth(QStringLiteral(" ")) : 0);
+        TRect sel = Rect(std::max(x0, area.Left), std::max(origin.Y, area.Top), std::min(x1, area.Right),
+                         std::min(origin.Y + lh, area.Bottom));
+        if (sel.Right <= sel.Left || sel.Bottom <= sel.Top)
+            continue;
+        FillSolid(c, sel, clHighlight);
+        c.Brush().SetStyle(bsClear);
+        c.Font().SetColor(clHighlightText);
+        c.TextRect(sel, origin.X, origin.Y, row);
     }
-    c.Font().SetColor(PaintedTextColor(*this));
-    c.TextRect(text, shown, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
 // --- group boxes
@@ -761,7 +1190,10 @@ TCustomMemo::~TCustomMemo()
 
 void TCustomMemo::SetWordWrap(bool v)
 {
-    StoreAndRepaint(*this, fWordWrap, v);
+    if (!Store(fWordWrap, v))
+        return;
+    ScrollCaret();
+    Invalidate();
 }
 
 void TCustomMemo::Dispatch(TMessage &message)
@@ -771,36 +1203,84 @@ void TCustomMemo::Dispatch(TMessage &message)
         fLines.SetText(Text());
         fSyncing = false;
     }
+    if (message.Msg == WM_GETDLGCODE) {
+        TCustomEdit::Dispatch(message);
+        message.Result |= DLGC_WANTALLKEYS;
+        if (fWantTabs)
+            message.Result |= DLGC_WANTTAB;
+        if (!fWantReturns)
+            message.Result &= ~LRESULT(DLGC_WANTALLKEYS);
+        return;
+    }
     TCustomEdit::Dispatch(message);
+}
+
+QList<TCustomEdit::TTextLine> TCustomMemo::LayoutLines()
+{
+    const QString text = DisplayText();
+    const int width = FormattingRect().Width();
+    Canvas().SetFont(Font());
+    QList<TTextLine> lines;
+    int start = 0;
+    const int n = int(text.size());
+    while (true) {
+        int end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        // the hard line [start, end), wrapped at spaces into rows that fit
+        int rowStart = start;
+        while (fWordWrap && width > 0 && rowStart < end &&
+               Canvas().TextWidth(text.mid(rowStart, end - rowStart)) > width) {
+            int fit = rowStart + 1;
+            while (fit < end && Canvas().TextWidth(text.mid(rowStart, fit + 1 - rowStart)) <= width)
+                ++fit;
+            int cut = fit;
+            for (int k = fit; k > rowStart; --k)
+                if (text[k - 1] == u' ') {
+                    cut = k;
+                    break;
+                }
+            lines << TTextLine{rowStart, cut - rowStart};
+            rowStart = cut;
+        }
+        lines << TTextLine{rowStart, end - rowStart};
+        if (end >= n)
+            break;
+        start = end + (text.mid(end, 2) == QStringLiteral("\r\n") ? 2 : 1);
+    }
+    return lines;
+}
+
+void TCustomMemo::KeyDown(WORD &key, TShiftState shift)
+{
+    if (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT) {
+        if (OnKeyDown)
+            OnKeyDown(this, key, shift);
+        if (key == 0)
+            return;
+        const int lh = LineHeight();
+        const int rows = std::max(1, FormattingRect().Height() / lh);
+        const int step = (key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -rows : rows) * lh;
+        const TPoint p = PointOfPos(CaretPos());
+        MoveCaret(PosAtPoint({p.X, p.Y + step + lh / 2}), shift & ssShift);
+        key = 0;
+        return;
+    }
+    TCustomEdit::KeyDown(key, shift);
 }
 
 void TCustomMemo::KeyPress(QChar &key)
 {
-    if (key == u'\r' && !ReadOnly()) {
-        TCustomControl::KeyPress(key); // the handler may swallow Enter
-        if (key.isNull())
+    if ((key == u'\r' && fWantReturns) || (key == u'\t' && fWantTabs)) {
+        if (OnKeyPress)
+            OnKeyPress(this, key); // the handler may swallow the key
+        if (key.isNull() || ReadOnly())
             return;
-        SetSelText(QStringLiteral("\r\n"));
+        UserReplace(key == u'\r' ? QStringLiteral("\r\n") : QStringLiteral("\t"));
         key = QChar();
         return;
     }
     TCustomEdit::KeyPress(key);
-}
-
-void TCustomMemo::Paint()
-{
-    TCanvas &c = Canvas();
-    const TRect all = ClientRect();
-    FillSolid(c, all, IsEnabledChain() ? Color() : clBtnFace);
-    if (BorderStyle() == bsSingleBorder) {
-        c.Brush().SetColor(clBtnShadow);
-        c.FrameRect(all);
-    }
-    c.SetFont(Font());
-    c.Brush().SetStyle(bsClear);
-    c.Font().SetColor(PaintedTextColor(*this));
-    TRect text = TextArea();
-    c.TextRect(text, Text(), DT_NOPREFIX | DT_EXPANDTABS | (fWordWrap ? DT_WORDBREAK | DT_EDITCONTROL : 0));
 }
 
 // --- push buttons

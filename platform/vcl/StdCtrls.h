@@ -139,8 +139,11 @@ private:
     bool fChecked = false;
 };
 
-// A single-line text field: typed characters go through KeyPress (a handler may change
-// or swallow them), then the case, length and read-only rules.
+// A text field: typed characters go through KeyPress (a handler may change or swallow
+// them), then the case, length and read-only rules. While focused it owns the system caret
+// and keeps it in view; Shift with the arrows, Home and End, a mouse drag or a double click
+// (a word) select; Ctrl+C, X, V and Z (and Ctrl+Insert, Shift+Insert, Shift+Delete) copy,
+// cut, paste and undo the last change (one level, as the system's edit).
 class TCustomEdit : public TCustomControl {
 public:
     explicit TCustomEdit(rtl::TComponent *owner = nullptr);
@@ -149,7 +152,7 @@ public:
     // 0: no limit. A shorter limit does not cut the current text.
     void SetMaxLength(int v) { fMaxLength = std::max(0, v); }
     bool ReadOnly() const { return fReadOnly; }
-    void SetReadOnly(bool v) { fReadOnly = v; }
+    void SetReadOnly(bool v);
     TEditCharCase CharCase() const { return fCharCase; }
     // Also converts the current text.
     void SetCharCase(TEditCharCase v);
@@ -162,35 +165,79 @@ public:
     void SetBorderStyle(TBorderStyle v);
     bool Modified() const { return fModified; }
     void SetModified(bool v) { fModified = v; }
+    // Whether the selection stays shown while another control has the focus.
+    bool HideSelection() const { return fHideSelection; }
+    void SetHideSelection(bool v);
 
     // 0-based caret position and selection length, clamped to the text.
-    int SelStart() const { return fSelStart; }
+    int SelStart() const { return std::min(fCaret, fAnchor); }
+    // Moves the caret there and empties the selection.
     void SetSelStart(int v);
-    int SelLength() const { return fSelLength; }
+    int SelLength() const { return std::abs(fCaret - fAnchor); }
     void SetSelLength(int v);
-    QString SelText() const { return Text().mid(fSelStart, fSelLength); }
+    QString SelText() const { return Text().mid(SelStart(), SelLength()); }
     // Replaces the selection (read-only or not: code may always write).
     void SetSelText(const QString &v);
     void SelectAll();
     void Clear() { SetText(QString()); }
+    // The caret's position (the moving end of the selection).
+    int CaretPos() const { return fCaret; }
     // What the field shows: the text, or one PasswordChar per character.
     QString DisplayText() const;
+
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    bool CanUndo() const { return fCanUndo; }
+    void Undo();
+    void ClearUndo() { fCanUndo = false; }
+
+    // The rectangle the text is laid out in (client coordinates); EM_SETRECTNP sets it.
+    TRect FormattingRect() const;
+    // Pixels the text is scrolled by (left for one line, up for several).
+    int ScrollOffset() const { return fScrollX; }
+    int FirstVisibleLine() const { return fTopLine; }
 
     TNotifyEvent OnChange;
     void Dispatch(TMessage &message) override;
 
 protected:
+    // One row of the layout: `start` and `length` in the text.
+    struct TTextLine {
+        int start = 0;
+        int length = 0;
+    };
     virtual void Change();
     void Paint() override;
     void KeyDown(WORD &key, TShiftState shift) override;
     void KeyPress(QChar &key) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DoEnter() override;
     QString ApplyCase(const QString &text) const;
     // Where the text starts inside the control.
     TRect TextArea() const;
+    virtual bool MultiLine() const { return false; }
+    // The rows the text is shown in; one for a single-line field.
+    virtual QList<TTextLine> LayoutLines();
+    int LineHeight();
+    int LineOfPos(const QList<TTextLine> &lines, int pos) const;
+    // The text position nearest to a client point.
+    int PosAtPoint(TPoint p);
+    // The client point where the caret stands before `pos`.
+    TPoint PointOfPos(int pos);
+    // Moves the caret; `extend` keeps the anchor (a selection grows), else both move.
+    void MoveCaret(int pos, bool extend, bool scroll = true);
+    // Scrolls so that the caret shows, then places the system caret.
+    void ScrollCaret();
+    // Replaces the selection by what the user typed or pasted, kept for Undo.
+    void UserReplace(const QString &text);
+    void PaintText(TCanvas &canvas);
 
 private:
     void Insert(const QString &text);
+    void UpdateCaret();
     int fMaxLength = 0;
     bool fReadOnly = false;
     TEditCharCase fCharCase = ecNormal;
@@ -198,8 +245,26 @@ private:
     QString fTextHint;
     TBorderStyle fBorderStyle = bsSingleBorder;
     bool fModified = false;
-    int fSelStart = 0;
-    int fSelLength = 0;
+    bool fHideSelection = true;
+    int fCaret = 0;
+    int fAnchor = 0;
+    int fScrollX = 0;
+    int fTopLine = 0;
+    TRect fFormatRect;
+    bool fHasFormatRect = false;
+    QString fUndoText;
+    int fUndoCaret = 0;
+    bool fCanUndo = false;
+    bool fOwnsCaret = false;
+    bool fMouseSelecting = false;
+    bool fUserEdit = false;
+    bool fTypingRun = false;
+    bool fAutoSelect = true;
+
+public:
+    // Tab into the field selects its whole text.
+    bool AutoSelect() const { return fAutoSelect; }
+    void SetAutoSelect(bool v) { fAutoSelect = v; }
 };
 
 class TEdit : public TCustomEdit {
@@ -306,7 +371,9 @@ public:
     using TCustomComboBox::TCustomComboBox;
 };
 
-// A multi-line text whose lines are a string list kept in step with the text.
+// A multi-line text whose lines are a string list kept in step with the text; rows wrap
+// at the formatting rectangle's width when WordWrap. Up and Down move between rows, Enter
+// starts a line (WantReturns), Tab types a tab when WantTabs.
 class TCustomMemo : public TCustomEdit {
 public:
     explicit TCustomMemo(rtl::TComponent *owner = nullptr);
@@ -314,15 +381,23 @@ public:
     rtl::TStrings *Lines() { return &fLines; }
     bool WordWrap() const { return fWordWrap; }
     void SetWordWrap(bool v);
+    bool WantReturns() const { return fWantReturns; }
+    void SetWantReturns(bool v) { fWantReturns = v; }
+    bool WantTabs() const { return fWantTabs; }
+    void SetWantTabs(bool v) { fWantTabs = v; }
     void Dispatch(TMessage &message) override;
 
 protected:
-    void Paint() override;
+    void KeyDown(WORD &key, TShiftState shift) override;
     void KeyPress(QChar &key) override;
+    bool MultiLine() const override { return true; }
+    QList<TTextLine> LayoutLines() override;
 
 private:
     rtl::TStringList fLines;
     bool fWordWrap = true;
+    bool fWantReturns = true;
+    bool fWantTabs = false;
     bool fSyncing = false;
 };
 
