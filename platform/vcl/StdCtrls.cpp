@@ -512,21 +512,10 @@ void TCustomEdit::Dispatch(TMessage &message)
         break;
     case WM_SETFOCUS:
         TCustomControl::Dispatch(message);
-        if (HandleAllocated() && CreateCaret(Handle(), 0, MulDiv(1, CurrentPPI(), 96), LineHeight())) {
-            fOwnsCaret = true;
-            UpdateCaret();
-            ShowCaret(Handle());
-        }
-        Invalidate();
+        FocusGained();
         return;
     case WM_KILLFOCUS:
-        if (fOwnsCaret) {
-            fOwnsCaret = false;
-            if (CaretWindow() == HandleIfAllocated())
-                DestroyCaret();
-        }
-        fMouseSelecting = false;
-        Invalidate();
+        FocusLost();
         break;
     case WM_GETDLGCODE:
         message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
@@ -598,6 +587,27 @@ void TCustomEdit::Dispatch(TMessage &message)
         break;
     }
     TCustomControl::Dispatch(message);
+}
+
+void TCustomEdit::FocusGained()
+{
+    if (HandleAllocated() && CreateCaret(Handle(), 0, MulDiv(1, CurrentPPI(), 96), LineHeight())) {
+        fOwnsCaret = true;
+        UpdateCaret();
+        ShowCaret(Handle());
+    }
+    Invalidate();
+}
+
+void TCustomEdit::FocusLost()
+{
+    if (fOwnsCaret) {
+        fOwnsCaret = false;
+        if (CaretWindow() == HandleIfAllocated())
+            DestroyCaret();
+    }
+    fMouseSelecting = false;
+    Invalidate();
 }
 
 void TCustomEdit::Change()
@@ -896,7 +906,7 @@ void TCustomEdit::Paint()
     const TRect all = ClientRect();
     FillSolid(c, all, IsEnabledChain() && !fReadOnly ? Color() : clBtnFace);
     if (fBorderStyle == bsSingleBorder) {
-        c.Brush().SetColor(Focused() ? clHighlight : clBtnShadow);
+        c.Brush().SetColor(ShowsFocus() ? clHighlight : clBtnShadow);
         c.FrameRect(all);
     }
     PaintText(c);
@@ -908,7 +918,7 @@ void TCustomEdit::PaintText(TCanvas &c)
     c.SetFont(Font());
     c.Brush().SetStyle(bsClear);
     const QString shown = DisplayText();
-    if (shown.isEmpty() && !fTextHint.isEmpty() && !Focused()) {
+    if (shown.isEmpty() && !fTextHint.isEmpty() && !ShowsFocus()) {
         c.Font().SetColor(clGrayText);
         TRect hint = area;
         c.TextRect(hint, fTextHint, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -917,7 +927,7 @@ void TCustomEdit::PaintText(TCanvas &c)
     const QList<TTextLine> lines = LayoutLines();
     const int lh = LineHeight();
     const int selStart = SelStart(), selEnd = SelStart() + SelLength();
-    const bool showSel = selEnd > selStart && (Focused() || !fHideSelection);
+    const bool showSel = selEnd > selStart && (ShowsFocus() || !fHideSelection);
     const TColor textColor = PaintedTextColor(*this);
     const int first = MultiLine() ? fTopLine : 0;
     for (int i = first; i < lines.size(); ++i) {
@@ -1004,6 +1014,7 @@ TCustomListBox::TCustomListBox(rtl::TComponent *owner) : TCustomControl(owner)
     fItems.OnChange = [this](rtl::TStrings &) {
         if (fItemIndex >= fItems.Count())
             fItemIndex = -1;
+        UpdateScrollBar();
         Invalidate();
     };
 }
@@ -1013,65 +1024,381 @@ TCustomListBox::~TCustomListBox()
     fItems.OnChange = nullptr;
 }
 
+void TCustomListBox::CreateParams(TCreateParams &params)
+{
+    TCustomControl::CreateParams(params);
+    if (fBorderStyle == bsSingleBorder)
+        params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomListBox::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+    UpdateScrollBar();
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle v)
+{
+    if (Store(fBorderStyle, v) && HandleAllocated())
+        RecreateWnd();
+}
+
+void TCustomListBox::SetStyle(TListBoxStyle v)
+{
+    StoreAndRepaint(*this, fStyle, v);
+}
+
 void TCustomListBox::SetItemIndex(int index)
 {
     if (index < -1 || index >= fItems.Count())
         index = -1;
+    if (index >= 0) {
+        // the selected row is kept in view
+        if (index < fTopIndex)
+            SetTopIndex(index);
+        else if (index >= fTopIndex + VisibleRows())
+            SetTopIndex(index - VisibleRows() + 1);
+    }
     StoreAndRepaint(*this, fItemIndex, index);
 }
 
 int TCustomListBox::ItemHeight() const
 {
-    return MulDiv(13, CurrentPPI(), 96) + 2;
+    return fItemHeight > 0 ? fItemHeight : MulDiv(13, CurrentPPI(), 96) + 2;
+}
+
+void TCustomListBox::SetItemHeight(int v)
+{
+    if (!Store(fItemHeight, std::max(0, v)))
+        return;
+    UpdateScrollBar();
+    Invalidate();
+}
+
+int TCustomListBox::VisibleRows() const
+{
+    return std::max(1, ClientHeight() / ItemHeight());
+}
+
+void TCustomListBox::SetTopIndex(int index)
+{
+    const int top = std::clamp(index, 0, std::max(0, int(fItems.Count()) - VisibleRows()));
+    if (!Store(fTopIndex, top))
+        return;
+    UpdateScrollBar();
+    Invalidate();
+}
+
+void TCustomListBox::UpdateScrollBar()
+{
+    fTopIndex = std::clamp(fTopIndex, 0, std::max(0, int(fItems.Count()) - VisibleRows()));
+    if (!HandleAllocated())
+        return;
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = std::max(0, int(fItems.Count()) - 1);
+    info.nPage = UINT(VisibleRows());
+    info.nPos = fTopIndex;
+    SetScrollInfo(Handle(), SB_VERT, info, true);
+}
+
+void TCustomListBox::Resize()
+{
+    UpdateScrollBar();
+    TCustomControl::Resize();
 }
 
 int TCustomListBox::ItemAtPos(TPoint p) const
 {
-    const int row = p.Y / ItemHeight();
-    return p.Y >= 0 && row < fItems.Count() ? row : -1;
+    if (p.Y < 0)
+        return -1;
+    const int row = fTopIndex + p.Y / ItemHeight();
+    return row < fItems.Count() ? row : -1;
+}
+
+TRect TCustomListBox::ItemRect(int index) const
+{
+    const int h = ItemHeight();
+    return Rect(0, (index - fTopIndex) * h, ClientWidth(), (index - fTopIndex + 1) * h);
+}
+
+void TCustomListBox::UserSelect(int index)
+{
+    if (index < 0 || index >= fItems.Count())
+        return;
+    const bool changed = index != fItemIndex;
+    SetItemIndex(index);
+    if (changed)
+        Click();
 }
 
 void TCustomListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (CanFocus() && !Focused())
         SetFocus();
-    const int row = ItemAtPos({x, y});
-    if (row >= 0)
-        SetItemIndex(row);
+    if (button == mbLeft)
+        UserSelect(ItemAtPos({x, y}));
     TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TCustomListBox::KeyDown(WORD &key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
-    if (key == VK_DOWN || key == VK_UP) {
-        const int next = std::clamp(fItemIndex + (key == VK_DOWN ? 1 : -1), 0, int(fItems.Count()) - 1);
-        SetItemIndex(next);
-        if (OnClick)
-            OnClick(this);
-        key = 0;
+    const int last = int(fItems.Count()) - 1;
+    if (last < 0)
+        return;
+    int next = fItemIndex;
+    switch (key) {
+    case VK_DOWN: next = fItemIndex + 1; break;
+    case VK_UP: next = std::max(0, fItemIndex - 1); break;
+    case VK_NEXT: next = std::max(fItemIndex, 0) + VisibleRows() - 1; break;
+    case VK_PRIOR: next = std::max(fItemIndex, 0) - VisibleRows() + 1; break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = last; break;
+    default: return;
     }
+    UserSelect(std::clamp(next, 0, last));
+    key = 0;
+}
+
+int TCustomListBox::FindPrefix(const QString &prefix, int from) const
+{
+    const int n = int(fItems.Count());
+    for (int k = 0; k < n; ++k) {
+        const int i = (from + k + n) % n;
+        if (fItems.Get(i).startsWith(prefix, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+// Letters typed within this time of each other make one search text.
+constexpr DWORD kTypeAheadDelay = 1000;
+
+// The next item for a typed letter: the typed text so far when an item begins with it,
+// else the next item beginning with the letter alone.
+template <class FindFn>
+int TypeAhead(QString &typed, DWORD &typedAt, QChar key, int current, FindFn find)
+{
+    const DWORD now = GetTickCount();
+    if (now - typedAt > kTypeAheadDelay)
+        typed.clear();
+    typedAt = now;
+    typed += key;
+    int found = find(typed, std::max(current, 0));
+    if (found < 0 || typed.size() == 1 || (typed.size() > 1 && typed.count(typed[0]) == typed.size())) {
+        // one letter, or the same letter again: step through the items it begins
+        const int single = find(QString(key), current + 1);
+        if (typed.count(typed[0]) == typed.size())
+            found = single;
+        else if (found < 0)
+            found = single;
+    }
+    return found;
+}
+
+} // namespace
+
+void TCustomListBox::KeyPress(QChar &key)
+{
+    TCustomControl::KeyPress(key);
+    if (key.isNull() || key.unicode() < 32)
+        return;
+    const int found = TypeAhead(fTyped, fTypedAt, key, fItemIndex,
+                                [this](const QString &p, int from) { return FindPrefix(p, from); });
+    if (found >= 0)
+        UserSelect(found);
+    key = QChar();
+}
+
+bool TCustomListBox::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
+{
+    if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos))
+        return true;
+    // three rows a notch; parts of a notch add up
+    fWheelRest += wheelDelta;
+    const int rows = fWheelRest * 3 / 120;
+    fWheelRest -= rows * 120 / 3;
+    SetTopIndex(fTopIndex - rows);
+    return true;
+}
+
+void TCustomListBox::Dispatch(TMessage &message)
+{
+    switch (message.Msg) {
+    case WM_GETDLGCODE:
+        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return;
+    case WM_VSCROLL: {
+        const int rows = VisibleRows();
+        switch (LOWORD(message.WParam)) {
+        case SB_LINEUP: SetTopIndex(fTopIndex - 1); break;
+        case SB_LINEDOWN: SetTopIndex(fTopIndex + 1); break;
+        case SB_PAGEUP: SetTopIndex(fTopIndex - rows); break;
+        case SB_PAGEDOWN: SetTopIndex(fTopIndex + rows); break;
+        case SB_TOP: SetTopIndex(0); break;
+        case SB_BOTTOM: SetTopIndex(int(fItems.Count())); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO info;
+            info.fMask = SIF_TRACKPOS;
+            GetScrollInfo(Handle(), SB_VERT, info);
+            SetTopIndex(info.nTrackPos);
+            break;
+        }
+        default: break;
+        }
+        message.Result = 0;
+        return;
+    }
+    case LB_GETTOPINDEX: message.Result = fTopIndex; return;
+    case LB_SETTOPINDEX: SetTopIndex(int(message.WParam)); return;
+    case WM_SIZE:
+        TCustomControl::Dispatch(message);
+        UpdateScrollBar();
+        return;
+    case CM_FONTCHANGED:
+    case CM_ENTER:
+    case CM_EXIT:
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+    TCustomControl::Dispatch(message);
+}
+
+void TCustomListBox::DrawItem(int index, const TRect &rect, TOwnerDrawState state)
+{
+    TCanvas &c = Canvas();
+    if (fStyle != lbStandard && OnDrawItem) {
+        OnDrawItem(this, index, rect, state);
+        return;
+    }
+    c.FillRect(rect);
+    TRect text = rect;
+    text.Left += 2;
+    c.Brush().SetStyle(bsClear);
+    c.TextRect(text, fItems.Get(index), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
 void TCustomListBox::Paint()
 {
     TCanvas &c = Canvas();
     FillSolid(c, ClientRect(), Color());
-    c.SetFont(Font());
     const int h = ItemHeight();
-    for (int i = 0; i < fItems.Count(); ++i) {
-        TRect row = Rect(0, i * h, ClientWidth(), (i + 1) * h);
-        c.Brush().SetColor(i == fItemIndex ? clHighlight : Color());
-        c.FillRect(row);
-        c.Font().SetColor(i == fItemIndex ? clHighlightText : PaintedTextColor(*this));
-        row.Left += 2;
-        c.Brush().SetStyle(bsClear);
-        c.TextRect(row, fItems.Get(i), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    for (int i = fTopIndex; i < fItems.Count() && (i - fTopIndex) * h < ClientHeight(); ++i) {
+        const TRect row = ItemRect(i);
+        TOwnerDrawState state;
+        if (i == fItemIndex)
+            state |= odSelected;
+        if (!IsEnabledChain())
+            state |= odDisabled;
+        if (Focused() && i == std::max(fItemIndex, 0))
+            state |= odFocused;
+        c.SetFont(Font());
         c.Brush().SetStyle(bsSolid);
+        c.Brush().SetColor(state & odSelected ? clHighlight : Color());
+        c.Font().SetColor(state & odSelected ? clHighlightText : PaintedTextColor(*this));
+        DrawItem(i, row, state);
+        if (state & odFocused)
+            c.DrawFocusRect(row);
     }
 }
 
 // --- combo boxes
+
+// The list of a combo box: a popup window below the box, or the box's own child for csSimple.
+class TComboListWindow : public TCustomListBox {
+public:
+    TComboListWindow(TCustomComboBox *combo, bool popup) : TCustomListBox(combo), fCombo(combo), fPopup(popup)
+    {
+        SetTabStop(false);
+        SetVisible(!popup);
+        if (popup)
+            SetBorderStyle(bsNoBorder);
+    }
+    bool CanFocus() const override { return false; }
+    bool Popup() const { return fPopup; }
+
+protected:
+    void CreateParams(TCreateParams &params) override
+    {
+        TCustomListBox::CreateParams(params);
+        if (fPopup) {
+            params.Style = WS_POPUP | WS_BORDER;
+            params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+        }
+    }
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override
+    {
+        if (!fPopup) {
+            fCombo->SetFocus();
+            if (button == mbLeft && ItemAtPos({x, y}) >= 0)
+                fCombo->Select(ItemAtPos({x, y}), true);
+        }
+        TCustomControl::MouseDown(button, shift, x, y);
+    }
+    void MouseMove(TShiftState shift, int x, int y) override
+    {
+        // the dropped list follows the mouse, as the system's does
+        if (fPopup && ItemAtPos({x, y}) >= 0)
+            SetItemIndex(ItemAtPos({x, y}));
+        TCustomListBox::MouseMove(shift, x, y);
+    }
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override
+    {
+        TCustomListBox::MouseUp(button, shift, x, y);
+        if (fPopup && button == mbLeft && ClientRect().Contains({x, y})) {
+            if (ItemAtPos({x, y}) >= 0)
+                SetItemIndex(ItemAtPos({x, y}));
+            fCombo->CloseUp(true);
+        }
+    }
+    void Dispatch(TMessage &message) override
+    {
+        if (message.Msg == WM_CANCELMODE && fPopup) {
+            fCombo->CloseUp(false);
+            message.Result = 0;
+        }
+        TCustomListBox::Dispatch(message);
+    }
+
+private:
+    TCustomComboBox *fCombo;
+    bool fPopup;
+};
+
+// The edit field of csDropDown and csSimple. The box holds the focus and hands the field
+// its keys, characters and focus changes, so the field shows the caret and selection
+// while the box is focused.
+class TComboEdit : public TCustomEdit {
+public:
+    explicit TComboEdit(TCustomComboBox *combo) : TCustomEdit(combo), fCombo(combo)
+    {
+        SetTabStop(false);
+        SetBorderStyle(bsNoBorder);
+        SetAutoSelect(false);
+    }
+    void SetFocus() override { fCombo->SetFocus(); }
+    void ComboFocus(bool gained) { gained ? FocusGained() : FocusLost(); }
+    void ComboKeyDown(WORD &key, TShiftState shift) { KeyDown(key, shift); }
+    void ComboKeyPress(QChar &key) { KeyPress(key); }
+
+protected:
+    bool ShowsFocus() const override { return fCombo->Focused(); }
+    void Change() override
+    {
+        if (fCombo->Text() != Text())
+            fCombo->SetText(Text());
+    }
+
+private:
+    TCustomComboBox *fCombo;
+};
 
 TCustomComboBox::TCustomComboBox(rtl::TComponent *owner) : TCustomControl(owner)
 {
@@ -1081,13 +1408,129 @@ TCustomComboBox::TCustomComboBox(rtl::TComponent *owner) : TCustomControl(owner)
     fItems.OnChange = [this](rtl::TStrings &) {
         if (fItemIndex >= fItems.Count())
             Select(-1, false);
+        if (TCustomListBox *list = ListWindow())
+            list->Items()->Assign(fItems);
         Invalidate();
     };
+    fList = new TComboListWindow(this, true);
+    LayoutParts();
 }
 
 TCustomComboBox::~TCustomComboBox()
 {
     fItems.OnChange = nullptr;
+    delete std::exchange(fEdit, nullptr);
+    delete std::exchange(fList, nullptr);
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle style)
+{
+    if (!Store(fStyle, style))
+        return;
+    CloseUp(false);
+    const bool simple = style == csSimple;
+    if (fList->Popup() == simple) {
+        delete std::exchange(fList, nullptr);
+        fList = new TComboListWindow(this, !simple);
+        fList->Items()->Assign(fItems);
+    }
+    if (style == csDropDownList)
+        delete std::exchange(fEdit, nullptr);
+    LayoutParts();
+    Invalidate();
+}
+
+TCustomListBox *TCustomComboBox::ListWindow() const
+{
+    return fList;
+}
+
+TCustomEdit *TCustomComboBox::EditField() const
+{
+    return fEdit;
+}
+
+TRect TCustomComboBox::ButtonRect() const
+{
+    if (fStyle == csSimple)
+        return {};
+    const int w = GetSystemMetricsForDpi(SM_CXVSCROLL, CurrentPPI());
+    return Rect(Width() - w - 1, 1, Width() - 1, Height() - 1);
+}
+
+void TCustomComboBox::LayoutParts()
+{
+    if (fStyle != csDropDownList && !fEdit) {
+        fEdit = new TComboEdit(this);
+        fEdit->SetParent(this);
+        fEdit->SetText(Text());
+    }
+    const int editHeight = fStyle == csSimple ? std::min(Height(), MulDiv(23, CurrentPPI(), 96)) : Height();
+    if (fEdit) {
+        const int right = fStyle == csSimple ? Width() - 2 : ButtonRect().Left;
+        fEdit->SetBounds(2, 2, std::max(0, right - 2), std::max(0, editHeight - 4));
+    }
+    if (fStyle == csSimple) {
+        fList->SetParent(this);
+        fList->SetBounds(0, editHeight, Width(), std::max(0, Height() - editHeight));
+        fList->SetVisible(true);
+    }
+}
+
+void TCustomComboBox::BoundsChanged()
+{
+    TCustomControl::BoundsChanged();
+    LayoutParts();
+}
+
+bool TCustomComboBox::Focused() const
+{
+    return TWinControl::Focused();
+}
+
+void TCustomComboBox::SetFocus()
+{
+    TCustomControl::SetFocus();
+}
+
+bool TCustomComboBox::DroppedDown() const
+{
+    return fList && fList->Popup() && fList->Visible();
+}
+
+void TCustomComboBox::SetDroppedDown(bool v)
+{
+    if (v == DroppedDown() || fStyle == csSimple)
+        return;
+    if (!v) {
+        CloseUp(false);
+        return;
+    }
+    if (OnDropDown)
+        OnDropDown(this);
+    fList->Items()->Assign(fItems);
+    fList->Font().Assign(Font());
+    const int rows = std::clamp(int(fItems.Count()), 1, fDropDownCount);
+    const TPoint below = ClientToScreen({0, Height()});
+    fList->SetBounds(below.X, below.Y, Width(), rows * fList->ItemHeight() + 2);
+    fList->SetItemIndex(fItemIndex);
+    fList->SetVisible(true);
+    Invalidate();
+}
+
+void TCustomComboBox::CloseUp(bool accept)
+{
+    if (!DroppedDown())
+        return;
+    const int chosen = fList->ItemIndex();
+    fList->SetVisible(false);
+    Invalidate();
+    if (accept && chosen >= 0)
+        Select(chosen, true);
+    if (fEdit && Focused())
+        fEdit->SelectAll();
+    if (OnCloseUp)
+        OnCloseUp(this);
 }
 
 void TCustomComboBox::Select(int index, bool notify)
@@ -1098,6 +1541,8 @@ void TCustomComboBox::Select(int index, bool notify)
     fSyncing = true;
     SetText(index >= 0 ? fItems.Get(index) : (fStyle == csDropDownList ? QString() : Text()));
     fSyncing = false;
+    if (DroppedDown() || fStyle == csSimple)
+        fList->SetItemIndex(index);
     Invalidate();
     if (changed && notify) {
         if (OnSelect)
@@ -1125,39 +1570,187 @@ void TCustomComboBox::SetComboText(const QString &text)
 
 void TCustomComboBox::Dispatch(TMessage &message)
 {
-    if (message.Msg == CM_TEXTCHANGED && !fSyncing) {
-        // typed or written text: the index follows the item it names exactly
-        fItemIndex = fItems.IndexOf(Text());
+    switch (message.Msg) {
+    case CM_TEXTCHANGED:
+        if (fEdit && fEdit->Text() != Text())
+            fEdit->SetText(Text());
+        if (!fSyncing) {
+            // typed or written text: the index follows the item it names exactly
+            fItemIndex = fItems.IndexOf(Text());
+            Invalidate();
+            if (!HasState(rtl::csLoading) && OnChange)
+                OnChange(this);
+        }
+        break;
+    case WM_GETDLGCODE:
+        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (DroppedDown() ? DLGC_WANTALLKEYS : 0);
+        return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (message.Msg == WM_KILLFOCUS)
+            CloseUp(false);
+        TCustomControl::Dispatch(message);
+        if (fEdit)
+            fEdit->ComboFocus(message.Msg == WM_SETFOCUS);
         Invalidate();
-        if (!HasState(rtl::csLoading) && OnChange)
-            OnChange(this);
+        return;
+    case CM_ENTER:
+        if (fEdit && GetKeyState(VK_LBUTTON) >= 0)
+            fEdit->SelectAll();
+        break;
+    case CM_CANCELMODE:
+        // input went to another control: the dropped list closes without choosing
+        if (reinterpret_cast<TControl *>(message.LParam) != this &&
+            reinterpret_cast<TControl *>(message.LParam) != fList)
+            CloseUp(false);
+        break;
+    case WM_CANCELMODE:
+        CloseUp(false);
+        break;
+    case CB_SHOWDROPDOWN: SetDroppedDown(message.WParam != 0); message.Result = 1; return;
+    case CB_GETDROPPEDSTATE: message.Result = DroppedDown() ? 1 : 0; return;
+    case CM_FONTCHANGED:
+        if (fEdit)
+            fEdit->Font().Assign(Font());
+        Invalidate();
+        break;
+    default:
+        break;
     }
     TCustomControl::Dispatch(message);
+}
+
+bool TCustomComboBox::ComboKey(WORD key, TShiftState shift)
+{
+    const bool alt = shift & ssAlt;
+    if (key == VK_F4 || ((key == VK_DOWN || key == VK_UP) && alt)) {
+        SetDroppedDown(!DroppedDown());
+        return true;
+    }
+    if (DroppedDown()) {
+        switch (key) {
+        case VK_ESCAPE: CloseUp(false); return true;
+        case VK_RETURN: CloseUp(true); return true;
+        case VK_DOWN:
+        case VK_UP:
+        case VK_NEXT:
+        case VK_PRIOR:
+        case VK_HOME:
+        case VK_END: {
+            // the dropped list moves; the box follows it as the system's does
+            const int last = int(fItems.Count()) - 1;
+            const int rows = std::min(fDropDownCount, int(fItems.Count()));
+            int i = fList->ItemIndex();
+            switch (key) {
+            case VK_DOWN: i += 1; break;
+            case VK_UP: i = std::max(0, i - 1); break;
+            case VK_NEXT: i = std::max(i, 0) + rows - 1; break;
+            case VK_PRIOR: i -= rows - 1; break;
+            case VK_HOME: i = 0; break;
+            default: i = last; break;
+            }
+            if (last >= 0)
+                Select(std::clamp(i, 0, last), true);
+            return true;
+        }
+        default: return false;
+        }
+    }
+    if ((key == VK_DOWN || key == VK_UP) && fItems.Count() > 0) {
+        Select(std::clamp(fItemIndex + (key == VK_DOWN ? 1 : -1), 0, int(fItems.Count()) - 1), true);
+        return true;
+    }
+    return false;
 }
 
 void TCustomComboBox::KeyDown(WORD &key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
-    if ((key == VK_DOWN || key == VK_UP) && fItems.Count() > 0) {
-        Select(std::clamp(fItemIndex + (key == VK_DOWN ? 1 : -1), 0, int(fItems.Count()) - 1), true);
+    if (key == 0)
+        return;
+    if (ComboKey(key, shift)) {
         key = 0;
+        return;
     }
+    if (fEdit)
+        fEdit->ComboKeyDown(key, shift);
+}
+
+void TCustomComboBox::KeyPress(QChar &key)
+{
+    TCustomControl::KeyPress(key);
+    if (key.isNull())
+        return;
+    if (key == u'\r' || key == QChar(27)) {
+        key = QChar(); // Enter and Escape closed the list in KeyDown
+        return;
+    }
+    if (!fEdit) {
+        if (key.unicode() < 32)
+            return;
+        const int found = TypeAhead(fTyped, fTypedAt, key, fItemIndex, [this](const QString &p, int from) {
+            const int n = int(fItems.Count());
+            for (int k = 0; k < n; ++k)
+                if (fItems.Get((from + k) % n).startsWith(p, Qt::CaseInsensitive))
+                    return (from + k) % n;
+            return -1;
+        });
+        if (found >= 0)
+            Select(found, true);
+        key = QChar();
+        return;
+    }
+    const bool typed = key.unicode() >= 32;
+    fEdit->ComboKeyPress(key);
+    if (!typed || fEdit->SelLength() != 0 || fEdit->CaretPos() != fEdit->Text().size())
+        return;
+    // completes the typed beginning with the first item it starts
+    const QString begun = fEdit->Text();
+    for (int i = 0; i < fItems.Count(); ++i)
+        if (fItems.Get(i).startsWith(begun, Qt::CaseInsensitive) && fItems.Get(i).size() > begun.size()) {
+            Select(i, true);
+            fEdit->SetSelStart(int(begun.size()));
+            fEdit->SetSelLength(int(fItems.Get(i).size() - begun.size()));
+            break;
+        }
+}
+
+void TCustomComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft) {
+        if (CanFocus() && !Focused())
+            SetFocus();
+        if (fStyle == csDropDownList || ButtonRect().Contains({x, y}))
+            SetDroppedDown(!DroppedDown());
+    }
+    TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TCustomComboBox::Paint()
 {
     TCanvas &c = Canvas();
     const TRect all = ClientRect();
-    FillSolid(c, all, Color());
-    c.Brush().SetColor(clBtnShadow);
-    c.FrameRect(all);
-    c.SetFont(Font());
-    c.Brush().SetStyle(bsClear);
-    c.Font().SetColor(PaintedTextColor(*this));
-    TRect text = Rect(all.Left + 3, all.Top, all.Right - all.Height(), all.Bottom);
-    c.TextRect(text, Text(), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    FillSolid(c, all, IsEnabledChain() ? Color() : clBtnFace);
+    c.Brush().SetColor(Focused() || DroppedDown() ? clHighlight : clBtnShadow);
+    c.FrameRect(fStyle == csSimple ? Rect(0, 0, all.Right, std::min(all.Bottom, MulDiv(23, CurrentPPI(), 96))) : all);
+    if (fStyle == csSimple)
+        return;
+    const TRect button = ButtonRect();
+    if (!fEdit) {
+        TRect text = Rect(all.Left + 2, all.Top + 2, button.Left - 1, all.Bottom - 2);
+        c.SetFont(Font());
+        if (Focused() && !DroppedDown()) {
+            FillSolid(c, text, clHighlight);
+            c.Font().SetColor(clHighlightText);
+        } else {
+            c.Font().SetColor(PaintedTextColor(*this));
+        }
+        c.Brush().SetStyle(bsClear);
+        text.Left += 1;
+        c.TextRect(text, Text(), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
     // the drop-down arrow
-    const int cx = all.Right - all.Height() / 2, cy = all.Height() / 2;
+    const int cx = (button.Left + button.Right) / 2, cy = all.Height() / 2;
     c.Brush().SetStyle(bsSolid);
     c.Brush().SetColor(clWindowText);
     c.Pen().SetColor(clWindowText);

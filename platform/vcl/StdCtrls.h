@@ -234,6 +234,11 @@ protected:
     // Replaces the selection by what the user typed or pasted, kept for Undo.
     void UserReplace(const QString &text);
     void PaintText(TCanvas &canvas);
+    // What a focus change does to the field: the caret made or destroyed, the border repainted.
+    void FocusGained();
+    void FocusLost();
+    // Whether the field paints as focused (a combo box's field: while the box is).
+    virtual bool ShowsFocus() const { return Focused(); }
 
 private:
     void Insert(const QString &text);
@@ -308,26 +313,71 @@ public:
     using TCustomGroupBox::TCustomGroupBox;
 };
 
-// A list of strings, one row per item; a click selects the row under the mouse.
+enum TListBoxStyle : std::uint8_t { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+enum TOwnerDrawStateFlag : std::uint16_t {
+    odSelected = 0x1, odGrayed = 0x2, odDisabled = 0x4, odChecked = 0x8, odFocused = 0x10, odDefault = 0x20,
+    odComboBoxEdit = 0x1000,
+};
+Q_DECLARE_FLAGS(TOwnerDrawState, TOwnerDrawStateFlag)
+// Paints item `index` in `rect` on the control's canvas (brush and font already set for
+// the state).
+using TDrawItemEvent = std::function<void(TWinControl *control, int index, TRect rect, TOwnerDrawState state)>;
+
+// A list of strings, one row per item, in a sunken border with a vertical bar when the
+// rows do not fit. A click or the keys select (the selected row is kept in view), the
+// wheel scrolls three rows a notch, typing goes to the next item starting with the typed
+// letters. Owner-drawn styles paint rows through OnDrawItem.
 class TCustomListBox : public TCustomControl {
 public:
     explicit TCustomListBox(rtl::TComponent *owner = nullptr);
     ~TCustomListBox() override;
     rtl::TStrings *Items() { return &fItems; }
     int ItemIndex() const { return fItemIndex; }
-    // -1 for none; other values outside the items are refused as -1.
+    // -1 for none; other values outside the items are refused as -1. Scrolls the row into view.
     void SetItemIndex(int index);
     int ItemHeight() const;
+    void SetItemHeight(int v);
+    // The item at a client point, -1 below the last one.
     int ItemAtPos(TPoint p) const;
+    TRect ItemRect(int index) const;
+    int TopIndex() const { return fTopIndex; }
+    void SetTopIndex(int index);
+    // Rows that show whole.
+    int VisibleRows() const;
+    TListBoxStyle Style() const { return fStyle; }
+    void SetStyle(TListBoxStyle v);
+    TBorderStyle BorderStyle() const { return fBorderStyle; }
+    void SetBorderStyle(TBorderStyle v);
+    TDrawItemEvent OnDrawItem;
+    void Dispatch(TMessage &message) override;
 
 protected:
+    void CreateParams(TCreateParams &params) override;
+    void CreateWnd() override;
     void Paint() override;
+    // The default row: the item's text on the state's colours.
+    virtual void DrawItem(int index, const TRect &rect, TOwnerDrawState state);
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+    void Resize() override;
+    // The user chose `index` (click or key): selects it and runs Click.
+    virtual void UserSelect(int index);
+    void UpdateScrollBar();
+    // The item after the current one that starts with `prefix` (without case), or -1.
+    int FindPrefix(const QString &prefix, int from) const;
 
 private:
     rtl::TStringList fItems;
     int fItemIndex = -1;
+    int fTopIndex = 0;
+    int fItemHeight = 0;
+    TListBoxStyle fStyle = lbStandard;
+    TBorderStyle fBorderStyle = bsSingleBorder;
+    QString fTyped;
+    DWORD fTypedAt = 0;
+    int fWheelRest = 0;
 };
 
 class TListBox : public TCustomListBox {
@@ -337,8 +387,15 @@ public:
 
 enum TComboBoxStyle : std::uint8_t { csDropDown, csSimple, csDropDownList };
 
+class TComboListWindow;
+class TComboEdit;
+
 // Items, the item index and the text. Choosing an item sets the text; an edited text
-// that names no item leaves the index at -1.
+// that names no item leaves the index at -1. csDropDown and csSimple edit their text in an
+// edit field; csDropDown and csDropDownList drop down a list window below the box (a click
+// on the box of a csDropDownList or on the arrow, Alt+Down or F4), closed by Enter or a
+// click on an item (the item is chosen), Escape or a click elsewhere (nothing changes);
+// csSimple shows its list always. Typed letters go to the first item they begin.
 class TCustomComboBox : public TCustomControl {
 public:
     explicit TCustomComboBox(rtl::TComponent *owner = nullptr);
@@ -347,23 +404,50 @@ public:
     int ItemIndex() const { return fItemIndex; }
     void SetItemIndex(int index);
     TComboBoxStyle Style() const { return fStyle; }
-    void SetStyle(TComboBoxStyle style) { fStyle = style; }
+    void SetStyle(TComboBoxStyle style);
     // For csDropDownList, a text that is no item leaves the text and index unchanged.
     void SetComboText(const QString &text);
+    int DropDownCount() const { return fDropDownCount; }
+    void SetDropDownCount(int v) { fDropDownCount = std::max(1, v); }
+    bool DroppedDown() const;
+    void SetDroppedDown(bool v);
+    // The list window while the box lives (a child for csSimple).
+    TCustomListBox *ListWindow() const;
+    // The edit field of csDropDown and csSimple, null for csDropDownList.
+    TCustomEdit *EditField() const;
+    bool Focused() const;
+    void SetFocus() override;
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
     void Dispatch(TMessage &message) override;
 
 protected:
+    friend class TComboListWindow;
+    friend class TComboEdit;
     void Paint() override;
     void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void BoundsChanged() override;
+    // The keys a dropped or closed box handles itself; true when it took the key.
+    bool ComboKey(WORD key, TShiftState shift);
+    void CloseUp(bool accept);
+    TRect ButtonRect() const;
 
 private:
     void Select(int index, bool notify);
+    void LayoutParts();
     rtl::TStringList fItems;
     int fItemIndex = -1;
     TComboBoxStyle fStyle = csDropDown;
+    int fDropDownCount = 8;
     bool fSyncing = false;
+    QString fTyped;
+    DWORD fTypedAt = 0;
+    TComboListWindow *fList = nullptr;
+    TComboEdit *fEdit = nullptr;
 };
 
 class TComboBox : public TCustomComboBox {
@@ -443,3 +527,5 @@ private:
 };
 
 } // namespace vcl
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(vcl::TOwnerDrawState)
