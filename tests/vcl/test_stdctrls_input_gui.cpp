@@ -12,6 +12,7 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/support/window_system.h"
 
+#include <QProcess>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -37,7 +38,8 @@ protected:
     {
         former = Clipboard().SetStore(&clipboard);
         form = new TForm();
-        form->SetBorderStyle(bsNone);
+        // on the X server a framed window, which the window manager activates
+        form->SetBorderStyle(zeltest::OnWindowSystem() ? bsSizeable : bsNone);
         form->SetColor(clBtnFace);
         form->SetBounds(60, 60, 420, 320);
     }
@@ -62,10 +64,23 @@ protected:
         if (zeltest::OnWindowSystem()) {
             Window()->requestActivate();
             ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+            // Qt takes the focus at once; the window manager makes the window its active one
+            // later, and the layer hears of both: clicks wait for the last
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveXWindow() == Window()->winId(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Screen().ActiveForm() == form; }, 5000));
+            zeltest::Settle();
         }
         zeltest::Settle();
     }
     QWindow *Window() { return FrameWidgetOf(form)->windowHandle(); }
+    static WId ActiveXWindow()
+    {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        if (!p.waitForFinished(5000))
+            return 0;
+        return WId(p.readAllStandardOutput().trimmed().toULongLong());
+    }
     void ClickAt(int x, int y, QWindow *window = nullptr)
     {
         QTest::mouseClick(window ? window : Window(), Qt::LeftButton, {}, QPoint(x, y));
@@ -326,8 +341,7 @@ TEST_F(StdInputTest, AComboDropsDownByMouseAndKeysAndClosesByEnterEscapeAndClick
     combo->SetFocus();
     Type(QStringLiteral("r"));
     EXPECT_EQ(combo->Text(), QStringLiteral("Recette"));
-    QTest::qWait(1100); // the typed letters are forgotten after a pause
-    Type(QStringLiteral("d"));
+    Type(QStringLiteral("d")); // no item begins "rd": the letter alone counts
     EXPECT_EQ(combo->Text(), QStringLiteral("Développement"));
     Type(QStringLiteral("d"));
     EXPECT_EQ(combo->Text(), QStringLiteral("Démonstration"));
@@ -473,7 +487,7 @@ TEST_F(StdInputTest, RealFrenchTypingAndClicksOnTheXServer)
     ASSERT_TRUE(click(edit, 5, 5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->Focused(); }, 5000));
     ASSERT_TRUE(zeltest::XDo({"type", "--delay", "20", kFrench}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->Text() == kFrench; }, 5000)) << edit->Text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->Text() == kFrench; }, 5000)) << "[" << edit->Text().toUtf8().constData() << "]";
     EXPECT_GT(edit->ScrollOffset(), 0);
     EXPECT_LE(CaretRect().Left, edit->ClientWidth());
     ASSERT_TRUE(zeltest::XDo({"key", "--clearmodifiers", "Home", "shift+End", "ctrl+x"}));
