@@ -1,5 +1,7 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Caret.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/GraphicsErrors.h"
@@ -535,4 +537,82 @@ TEST_F(StdCtrlsTest, AFormFileBuildsStandardControls)
     EXPECT_EQ(coche->StateUnChecked().Font().Style(), TFontStyles(fsBold));
     choix->SetChecked(false);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(StdCtrlsTest, EditsShowTheSystemCaretAndWorkTheClipboard)
+{
+    auto *edit = Place<TEdit>(10, 10, 150, 21);
+    auto *memo = Place<TMemo>(10, 40, 150, 60);
+    auto *other = Place<TEdit>(10, 110, 150, 21);
+    ShowForm();
+    edit->SetText(QStringLiteral("abc"));
+    edit->SetFocus();
+    EXPECT_EQ(CaretWindow(), edit->Handle());
+    EXPECT_TRUE(CaretVisibleNow()) << "shown with the focus";
+    edit->SetSelStart(1);
+    TPoint at;
+    ASSERT_TRUE(GetCaretPos(&at));
+    edit->SetSelStart(3);
+    TPoint end;
+    ASSERT_TRUE(GetCaretPos(&end));
+    EXPECT_GT(end.X, at.X) << "the caret follows the selection";
+    other->SetFocus();
+    EXPECT_EQ(CaretWindow(), other->Handle()) << "one caret, the focused edit's";
+
+    // Ctrl+C, Ctrl+X, Ctrl+V and their Insert and Delete forms; a line takes the first line.
+    struct Row {
+        const char *what;
+        std::function<void()> act;
+        QString text;
+        QString clipboard;
+    } rows[] = {
+        {"copy",
+         [&] {
+             other->SetText("un deux");
+             other->SelectAll();
+             QTest::keyClick(Window(), Qt::Key_C, Qt::ControlModifier);
+         },
+         "un deux", "un deux"},
+        {"cut",
+         [&] {
+             other->SetSelStart(2);
+             other->SetSelLength(5);
+             QTest::keyClick(Window(), Qt::Key_X, Qt::ControlModifier);
+         },
+         "un", " deux"},
+        {"paste", [&] { QTest::keyClick(Window(), Qt::Key_V, Qt::ControlModifier); }, "un deux", " deux"},
+        {"first line",
+         [&] {
+             Clipboard().SetAsText("A\r\nB");
+             QTest::keyClick(Window(), Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         "un deuxA", "A\r\nB"},
+        {"password",
+         [&] {
+             other->SetPasswordChar(u'*');
+             other->SelectAll();
+             other->Perform(WM_COPY);
+             other->Perform(WM_CUT);
+         },
+         "un deuxA", "A\r\nB"},
+        {"read-only",
+         [&] {
+             other->SetPasswordChar(QChar());
+             other->SetReadOnly(true);
+             other->Perform(WM_PASTE);
+         },
+         "un deuxA", "A\r\nB"},
+    };
+    for (Row &r : rows) {
+        r.act();
+        Pump();
+        EXPECT_EQ(other->Text(), r.text) << r.what;
+        EXPECT_EQ(Clipboard().AsText(), r.clipboard) << r.what;
+    }
+
+    // A memo pastes every line; its caret stands on its rows.
+    memo->SetFocus();
+    EXPECT_EQ(CaretWindow(), memo->Handle());
+    memo->Perform(WM_PASTE);
+    EXPECT_EQ(memo->Text(), "A\r\nB");
 }
