@@ -1162,18 +1162,19 @@ void TCustomListBox::KeyDown(WORD &key, TShiftState shift)
     key = 0;
 }
 
-int TCustomListBox::FindPrefix(const QString &prefix, int from) const
+namespace {
+
+// The first item from `from` on (around the end) that begins with `prefix`, without case.
+int FindItemPrefix(const rtl::TStrings &items, const QString &prefix, int from)
 {
-    const int n = int(fItems.Count());
+    const int n = int(items.Count());
     for (int k = 0; k < n; ++k) {
-        const int i = (from + k + n) % n;
-        if (fItems.Get(i).startsWith(prefix, Qt::CaseInsensitive))
+        const int i = ((from + k) % n + n) % n;
+        if (items.Get(i).startsWith(prefix, Qt::CaseInsensitive))
             return i;
     }
     return -1;
 }
-
-namespace {
 
 // Letters typed within this time of each other make one search text.
 constexpr DWORD kTypeAheadDelay = 1000;
@@ -1201,6 +1202,11 @@ int TypeAhead(QString &typed, DWORD &typedAt, QChar key, int current, FindFn fin
 }
 
 } // namespace
+
+int TCustomListBox::FindPrefix(const QString &prefix, int from) const
+{
+    return FindItemPrefix(fItems, prefix, from);
+}
 
 void TCustomListBox::KeyPress(QChar &key)
 {
@@ -1689,11 +1695,7 @@ void TCustomComboBox::KeyPress(QChar &key)
         if (key.unicode() < 32)
             return;
         const int found = TypeAhead(fTyped, fTypedAt, key, fItemIndex, [this](const QString &p, int from) {
-            const int n = int(fItems.Count());
-            for (int k = 0; k < n; ++k)
-                if (fItems.Get((from + k) % n).startsWith(p, Qt::CaseInsensitive))
-                    return (from + k) % n;
-            return -1;
+            return FindItemPrefix(fItems, p, from);
         });
         if (found >= 0)
             Select(found, true);
