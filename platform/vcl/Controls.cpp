@@ -786,6 +786,24 @@ void TControl::SetAction(TBasicAction *action)
     ActionChange(action, HasState(rtl::csLoading));
 }
 
+void TControl::SetPopupMenu(TPopupMenu *menu)
+{
+    if (menu == fPopupMenu)
+        return;
+    if (fPopupMenu)
+        fPopupMenu->RemoveFreeNotification(this);
+    fPopupMenu = menu;
+    if (fPopupMenu)
+        fPopupMenu->FreeNotification(this);
+}
+
+void TControl::Notification(rtl::TComponent *component, rtl::TOperation operation)
+{
+    rtl::TComponent::Notification(component, operation);
+    if (operation == rtl::opRemove && component && component == fPopupMenu)
+        fPopupMenu = nullptr;
+}
+
 std::unique_ptr<TControlActionLink> TControl::CreateActionLink()
 {
     return std::make_unique<TControlActionLink>(this);

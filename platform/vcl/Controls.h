@@ -318,7 +318,9 @@ public:
     TControlActionLink *ActionLink() const { return fActionLink.get(); }
     // The menu a right click shows (not owned).
     TPopupMenu *PopupMenu() const { return fPopupMenu; }
-    void SetPopupMenu(TPopupMenu *menu) { fPopupMenu = menu; }
+    void SetPopupMenu(TPopupMenu *menu);
+    // A pop-up menu that goes is forgotten.
+    void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
 
 protected:
     friend class TWinControl;

@@ -64,5 +64,12 @@ TEST(PopupMenuTest, ARightClickShowsTheMenuAClickRunsAnItemInputElsewhereClosesI
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(250, 150)); // the form: cancel mode
     zeltest::Settle();
     EXPECT_FALSE(menu.IsShown());
+
+    // a menu that goes is forgotten by the control that showed it
+    auto *loose = new TPopupMenu();
+    list->SetPopupMenu(loose);
+    delete loose;
+    EXPECT_EQ(list->PopupMenu(), nullptr);
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(30, 30));
     ResetForms();
 }
