@@ -176,6 +176,9 @@ int TButtonControl::BoxSize() const
 void TButtonControl::Dispatch(TMessage &message)
 {
     switch (message.Msg) {
+    case WM_GETDLGCODE:
+        message.Result = DLGC_BUTTON | (dynamic_cast<TRadioButton *>(this) ? DLGC_RADIOBUTTON : 0);
+        return;
     case CM_TEXTCHANGED:
     case CM_FONTCHANGED:
     case CM_ENABLEDCHANGED:
@@ -1715,6 +1718,18 @@ void TCustomComboBox::KeyPress(QChar &key)
             fEdit->SetSelLength(int(fItems.Get(i).size() - begun.size()));
             break;
         }
+}
+
+bool TCustomComboBox::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
+{
+    if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos))
+        return true;
+    if (DroppedDown())
+        return fList->Perform(CM_MOUSEWHEEL, MAKEWPARAM(0, WORD(std::int16_t(wheelDelta))),
+                              MAKELPARAM(mousePos.X, mousePos.Y)) != 0;
+    if (fItems.Count() > 0 && wheelDelta != 0)
+        Select(std::clamp(fItemIndex + (wheelDelta < 0 ? 1 : -1), 0, int(fItems.Count()) - 1), true);
+    return true;
 }
 
 void TCustomComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)

@@ -431,6 +431,8 @@ protected:
     void KeyPress(QChar &key) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void BoundsChanged() override;
+    // A closed box steps through its items, a dropped one scrolls its list.
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     // The keys a dropped or closed box handles itself; true when it took the key.
     bool ComboKey(WORD key, TShiftState shift);
     void CloseUp(bool accept);

@@ -346,6 +346,12 @@ TEST_F(StdInputTest, AComboDropsDownByMouseAndKeysAndClosesByEnterEscapeAndClick
     Type(QStringLiteral("d"));
     EXPECT_EQ(combo->Text(), QStringLiteral("Démonstration"));
     EXPECT_EQ(combo->Perform(WM_GETDLGCODE) & DLGC_WANTARROWS, LRESULT(DLGC_WANTARROWS));
+
+    // the wheel over a closed box steps through the items
+    changes = 0;
+    combo->Perform(CM_MOUSEWHEEL, MAKEWPARAM(0, WORD(std::int16_t(120))), 0);
+    EXPECT_EQ(combo->Text(), QStringLiteral("Développement"));
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(StdInputTest, AnEditableComboCompletesTypedTextAndDropsByItsArrow)
@@ -450,6 +456,7 @@ TEST_F(StdInputTest, LabelsAndCheckBoxesShowTheGreyFormEditsKeepTheWindowColour)
     EXPECT_TRUE(box->ParentColor());
     EXPECT_EQ(label->Color(), clBtnFace);
     EXPECT_EQ(box->Color(), clBtnFace);
+    EXPECT_EQ(box->Perform(WM_GETDLGCODE), LRESULT(DLGC_BUTTON)); // arrows and Enter are the form's
     for (TControl *c : {static_cast<TControl *>(edit), static_cast<TControl *>(list), static_cast<TControl *>(combo),
                         static_cast<TControl *>(memo)}) {
         EXPECT_FALSE(c->ParentColor());
