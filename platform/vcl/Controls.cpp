@@ -1,5 +1,8 @@
 #include "platform/vcl/Controls.h"
 
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Menus.h"
+
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Canvas.h"
@@ -679,6 +682,7 @@ void TControl::DefaultHandler(TMessage &m)
 
 void TControl::HandleButtonDown(TMessage &m, TMouseButton button, bool dbl)
 {
+    ClosePopupMenus(this);
     SendCancelMode(this);
     if (button == mbLeft) {
         if (fControlStyle.testFlag(csCaptureMouse))
@@ -703,6 +707,12 @@ void TControl::HandleButtonUp(TMessage &m, TMouseButton button)
         }
     }
     DoMouseUp(m, button);
+    if (button == mbRight && fPopupMenu && fPopupMenu->AutoPopup() && ClientRect().Contains(PointFromLParam(m.LParam))) {
+        // the context menu opens where the button went up
+        const TPoint at = ClientToScreen(PointFromLParam(m.LParam));
+        fPopupMenu->SetPopupComponent(this);
+        fPopupMenu->Popup(at.X, at.Y);
+    }
 }
 
 void TControl::DoMouseDown(TMessage &m, TMouseButton button, TShiftState extra)
@@ -751,6 +761,67 @@ void TControl::Click()
 {
     if (OnClick)
         OnClick(this);
+    else if (fActionLink)
+        fActionLink->Execute();
+}
+
+TBasicAction *TControl::Action() const
+{
+    return fActionLink ? fActionLink->Action() : nullptr;
+}
+
+void TControl::SetAction(TBasicAction *action)
+{
+    if (!action) {
+        fActionLink.reset();
+        return;
+    }
+    if (!fActionLink)
+        fActionLink = CreateActionLink();
+    fActionLink->SetAction(action);
+    fActionLink->OnChange = [this](TBasicAction *sender) {
+        if (sender)
+            ActionChange(sender, false);
+    };
+    ActionChange(action, HasState(rtl::csLoading));
+}
+
+void TControl::SetPopupMenu(TPopupMenu *menu)
+{
+    if (menu == fPopupMenu)
+        return;
+    if (fPopupMenu)
+        fPopupMenu->RemoveFreeNotification(this);
+    fPopupMenu = menu;
+    if (fPopupMenu)
+        fPopupMenu->FreeNotification(this);
+}
+
+void TControl::Notification(rtl::TComponent *component, rtl::TOperation operation)
+{
+    rtl::TComponent::Notification(component, operation);
+    if (operation == rtl::opRemove && component && component == fPopupMenu)
+        fPopupMenu = nullptr;
+}
+
+std::unique_ptr<TControlActionLink> TControl::CreateActionLink()
+{
+    return std::make_unique<TControlActionLink>(this);
+}
+
+void TControl::ActionChange(TBasicAction *sender, bool checkDefaults)
+{
+    auto *action = dynamic_cast<TCustomAction *>(sender);
+    if (!action)
+        return;
+    if (!checkDefaults || Caption().isEmpty() || Caption() == Name())
+        SetCaption(action->Caption());
+    if (!checkDefaults || Enabled())
+        SetEnabled(action->Enabled());
+    if (!checkDefaults || Hint().isEmpty())
+        SetHint(action->Hint());
+    if (!checkDefaults || Visible())
+        SetVisible(action->Visible());
 }
 
 void TControl::DblClick()

@@ -32,6 +32,9 @@ class TWinControl;
 class TCustomForm;
 class IWindow;
 class TWindowTarget;
+class TBasicAction;
+class TControlActionLink;
+class TPopupMenu;
 
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
@@ -307,8 +310,25 @@ public:
     virtual void Click();
     virtual void DblClick();
 
+    // --- actions and menus
+    // The action the control follows (caption, enabled state, hint, visibility) and runs
+    // on a click that has no OnClick of its own; null unlinks.
+    TBasicAction *Action() const;
+    void SetAction(TBasicAction *action);
+    TControlActionLink *ActionLink() const { return fActionLink.get(); }
+    // The menu a right click shows (not owned).
+    TPopupMenu *PopupMenu() const { return fPopupMenu; }
+    void SetPopupMenu(TPopupMenu *menu);
+    // A pop-up menu that goes is forgotten.
+    void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
+
 protected:
     friend class TWinControl;
+    // The link made for a new action; descendants link more of the action's properties.
+    virtual std::unique_ptr<TControlActionLink> CreateActionLink();
+    // The action changed or was linked: the control takes its values; with `checkDefaults`
+    // (while loading) only where the control still has its default.
+    virtual void ActionChange(TBasicAction *sender, bool checkDefaults);
 
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
@@ -371,6 +391,8 @@ private:
         int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
     } fAnchorRules;
     bool fAnchorMove = false;
+    std::unique_ptr<TControlActionLink> fActionLink;
+    TPopupMenu *fPopupMenu = nullptr;
 };
 
 // A control without a window: its parent paints it (WM_PAINT with the parent's DC, origin

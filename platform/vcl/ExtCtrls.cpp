@@ -535,26 +535,306 @@ void TLinkLabel::Paint()
 
 // --- scroll boxes
 
-TScrollBox::TScrollBox(rtl::TComponent *owner) : TCustomControl(owner)
+// --- scrolling controls
+
+int TControlScrollBar::ControlSize() const
+{
+    return fKind == sbHorizontal ? fControl.ClientWidth() : fControl.ClientHeight();
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const
+{
+    return fVisible && fRange > ControlSize();
+}
+
+void TControlScrollBar::SetPosition(int v)
+{
+    const int pos = std::clamp(v, 0, std::max(0, fRange - ControlSize()));
+    const int delta = fPosition - pos;
+    if (delta == 0)
+        return;
+    fPosition = pos;
+    if (fKind == sbHorizontal)
+        fControl.ScrollBy(delta, 0);
+    else
+        fControl.ScrollBy(0, delta);
+    if (fControl.HandleAllocated()) {
+        SCROLLINFO info;
+        info.fMask = SIF_POS;
+        info.nPos = pos;
+        SetScrollInfo(fControl.Handle(), fKind == sbHorizontal ? SB_HORZ : SB_VERT, info, true);
+    }
+}
+
+void TControlScrollBar::SetRange(int v)
+{
+    fControl.SetAutoScroll(false);
+    fRange = std::max(0, v);
+    fControl.UpdateScrollBars();
+}
+
+void TControlScrollBar::SetVisible(bool v)
+{
+    fVisible = v;
+    fControl.UpdateScrollBars();
+}
+
+void TControlScrollBar::ScrollMessage(TMessage &m)
+{
+    const int bar = fKind == sbHorizontal ? SB_HORZ : SB_VERT;
+    switch (LOWORD(m.WParam)) {
+    case SB_LINEUP: SetPosition(fPosition - fIncrement); break;
+    case SB_LINEDOWN: SetPosition(fPosition + fIncrement); break;
+    case SB_PAGEUP: SetPosition(fPosition - ControlSize()); break;
+    case SB_PAGEDOWN: SetPosition(fPosition + ControlSize()); break;
+    case SB_TOP: SetPosition(0); break;
+    case SB_BOTTOM: SetPosition(fRange); break;
+    case SB_THUMBTRACK:
+        if (!fTracking)
+            break;
+        [[fallthrough]];
+    case SB_THUMBPOSITION: {
+        // the track position is kept in full: the message's 16 bits would cut it
+        SCROLLINFO info;
+        info.fMask = SIF_TRACKPOS;
+        if (fControl.HandleAllocated() && GetScrollInfo(fControl.Handle(), bar, info))
+            SetPosition(info.nTrackPos);
+        else
+            SetPosition(HIWORD(m.WParam));
+        break;
+    }
+    default: break;
+    }
+    m.Result = 0;
+}
+
+TScrollingWinControl::TScrollingWinControl(rtl::TComponent *owner) : TCustomControl(owner)
+{
+    SetControlStyle(ControlStyle() | csAcceptsControls);
+}
+
+void TScrollingWinControl::SetAutoScroll(bool v)
+{
+    if (!Store(fAutoScroll, v))
+        return;
+    if (v)
+        UpdateScrollBars();
+}
+
+void TScrollingWinControl::ScrollBy(int dx, int dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    fScrolling = true;
+    DisableAlign();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *c = Controls(i);
+        c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+    }
+    fScrolling = false;
+    EnableAlign();
+    Invalidate();
+}
+
+void TScrollingWinControl::AdjustClientRect(TRect &rect)
+{
+    TCustomControl::AdjustClientRect(rect);
+    // aligned children lay out over the whole scrolled extent
+    rect = Bounds(rect.Left - fHorz.fPosition, rect.Top - fVert.fPosition,
+                  std::max(rect.Width(), fHorz.fRange), std::max(rect.Height(), fVert.fRange));
+}
+
+void TScrollingWinControl::AlignControls(TControl *control, TRect &rect)
+{
+    TCustomControl::AlignControls(control, rect);
+    if (!fScrolling)
+        UpdateScrollBars();
+}
+
+void TScrollingWinControl::CalcAutoRange()
+{
+    int right = 0, bottom = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        const TControl *c = Controls(i);
+        if (!c->Visible())
+            continue;
+        const TAlign a = c->Align();
+        if (a == alNone || a == alLeft)
+            right = std::max(right, c->Left() + c->Width() + fHorz.fPosition);
+        if (a == alNone || a == alTop)
+            bottom = std::max(bottom, c->Top() + c->Height() + fVert.fPosition);
+    }
+    fHorz.fRange = right;
+    fVert.fRange = bottom;
+}
+
+void TScrollingWinControl::UpdateScrollBars()
+{
+    if (fUpdatingBars || HasState(rtl::csLoading))
+        return;
+    fUpdatingBars = true;
+    if (fAutoScroll)
+        CalcAutoRange();
+    // a bar that shows narrows the other side: twice settles both
+    for (int pass = 0; pass < 2 && HandleAllocated(); ++pass)
+        for (TControlScrollBar *bar : {&fHorz, &fVert}) {
+            SCROLLINFO info;
+            info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            const bool shows = bar->IsScrollBarVisible();
+            info.nMin = 0;
+            info.nMax = shows ? bar->fRange - 1 : 0;
+            info.nPage = shows ? UINT(bar->ControlSize()) : 0;
+            info.nPos = bar->fPosition;
+            SetScrollInfo(Handle(), bar->fKind == sbHorizontal ? SB_HORZ : SB_VERT, info, true);
+        }
+    fUpdatingBars = false;
+    // a grown client or a shrunk range leaves no room past the content
+    for (TControlScrollBar *bar : {&fHorz, &fVert})
+        if (bar->fPosition > 0 && (!bar->IsScrollBarVisible() || bar->fPosition > bar->fRange - bar->ControlSize()))
+            bar->SetPosition(bar->IsScrollBarVisible() ? bar->fRange - bar->ControlSize() : 0);
+}
+
+void TScrollingWinControl::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+    UpdateScrollBars();
+}
+
+void TScrollingWinControl::Resize()
+{
+    UpdateScrollBars();
+    TCustomControl::Resize();
+}
+
+void TScrollingWinControl::ScrollInView(TControl *control)
+{
+    if (!control || control == this || !ContainsControl(control))
+        return;
+    const TPoint origin = control->ClientToParent({0, 0}, this);
+    // ClientToParent gives the client origin; a window's frame starts before it
+    TPoint corner = origin;
+    if (control->IsWindowed()) {
+        const TRect inWindow = static_cast<TWinControl *>(control)->ClientInWindow();
+        corner = {origin.X - inWindow.Left, origin.Y - inWindow.Top};
+    }
+    const TRect r = Bounds(corner.X, corner.Y, control->Width(), control->Height());
+    if (r.Left < 0)
+        fHorz.SetPosition(fHorz.fPosition + r.Left);
+    else if (r.Right > ClientWidth())
+        fHorz.SetPosition(fHorz.fPosition + std::min(r.Right - ClientWidth(), r.Left));
+    if (r.Top < 0)
+        fVert.SetPosition(fVert.fPosition + r.Top);
+    else if (r.Bottom > ClientHeight())
+        fVert.SetPosition(fVert.fPosition + std::min(r.Bottom - ClientHeight(), r.Top));
+}
+
+void TScrollingWinControl::AutoScrollInView(TControl *control)
+{
+    if (control && fAutoScroll)
+        ScrollInView(control);
+}
+
+bool TScrollingWinControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
+{
+    if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos))
+        return true;
+    TControlScrollBar &bar = (shift & ssShift) || !fVert.IsScrollBarVisible() ? fHorz : fVert;
+    if (!bar.IsScrollBarVisible())
+        return false;
+    // three line steps a notch; parts of a notch add up
+    fWheelRest += wheelDelta;
+    const int steps = fWheelRest * 3 / 120;
+    fWheelRest -= steps * 120 / 3;
+    bar.SetPosition(bar.Position() - steps * bar.Increment());
+    return true;
+}
+
+void TScrollingWinControl::Dispatch(TMessage &m)
+{
+    switch (m.Msg) {
+    case WM_HSCROLL: fHorz.ScrollMessage(m); return;
+    case WM_VSCROLL: fVert.ScrollMessage(m); return;
+    case WM_SIZE:
+        TCustomControl::Dispatch(m);
+        UpdateScrollBars();
+        return;
+    case CM_FOCUSCHANGED: {
+        auto *focused = reinterpret_cast<TControl *>(m.LParam);
+        if (focused && focused != this && ContainsControl(focused))
+            AutoScrollInView(focused);
+        break;
+    }
+    default: break;
+    }
+    TCustomControl::Dispatch(m);
+}
+
+TScrollBox::TScrollBox(rtl::TComponent *owner) : TScrollingWinControl(owner)
 {
     SetBounds(0, 0, 185, 41);
-    SetControlStyle(ControlStyle() | csAcceptsControls);
     SetColor(clBtnFace);
+    SetTabStop(false);
+}
+
+void TScrollBox::CreateParams(TCreateParams &params)
+{
+    TScrollingWinControl::CreateParams(params);
+    if (fBorderStyle == bsSingleBorder)
+        params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TScrollBox::SetBorderStyle(TBorderStyle v)
 {
-    StoreAndRepaint(*this, fBorderStyle, v);
+    if (Store(fBorderStyle, v) && HandleAllocated())
+        RecreateWnd();
 }
 
 void TScrollBox::Paint()
 {
+    FillSolid(Canvas(), ClientRect(), Color());
+}
+
+// --- progress bars
+
+TProgressBar::TProgressBar(rtl::TComponent *owner) : TCustomControl(owner)
+{
+    SetBounds(0, 0, 150, 17);
+    SetColor(clBtnFace);
+}
+
+void TProgressBar::SetRange(int min, int max)
+{
+    if (min == fMin && max == fMax)
+        return;
+    fMin = min;
+    fMax = std::max(min, max);
+    fPosition = std::clamp(fPosition, fMin, fMax);
+    Invalidate();
+}
+
+void TProgressBar::SetPosition(int v)
+{
+    StoreAndRepaint(*this, fPosition, std::clamp(v, fMin, fMax));
+}
+
+void TProgressBar::StepIt()
+{
+    const int next = fPosition + fStep;
+    SetPosition(next > fMax ? fMin + (next - fMax) % std::max(1, fMax - fMin) : next);
+}
+
+void TProgressBar::Paint()
+{
     TCanvas &c = Canvas();
-    FillSolid(c, ClientRect(), Color());
-    if (fBorderStyle == bsSingleBorder) {
-        c.Brush().SetColor(clBtnShadow);
-        c.FrameRect(ClientRect());
-    }
+    const TRect all = ClientRect();
+    FillSolid(c, all, clBtnFace);
+    c.Brush().SetColor(clBtnShadow);
+    c.FrameRect(all);
+    if (fMax <= fMin || fPosition <= fMin)
+        return;
+    const TRect inner = Rect(all.Left + 1, all.Top + 1, all.Right - 1, all.Bottom - 1);
+    const int filled = int((long long)inner.Width() * (fPosition - fMin) / (fMax - fMin));
+    FillSolid(c, Rect(inner.Left, inner.Top, inner.Left + filled, inner.Bottom), clHighlight);
 }
 
 } // namespace vcl

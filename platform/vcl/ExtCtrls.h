@@ -1,6 +1,6 @@
 #pragma once
 // Further standard controls: pictures (bitmap, PNG, icon, and animated GIF), panels with
-// bevels, timers on an injectable clock, link labels, and a minimal scroll box.
+// bevels, timers on an injectable clock, link labels, scrolling controls and the scroll box, progress bars.
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Pictures.h"
 #include "platform/vcl/StdCtrls.h"
@@ -203,20 +203,126 @@ private:
 // Parses <a href="x">y</a> markup into runs (entities &amp; &lt; &gt; &quot; decoded).
 QList<TLinkLabel::TRun> ParseLinkMarkup(const QString &caption);
 
-class TScrollBox : public TCustomControl {
+enum TScrollBarKind : std::uint8_t { sbHorizontal, sbVertical };
+
+class TScrollingWinControl;
+
+// One of a scrolling control's two bars: the content's extent (Range, from the children
+// when AutoScroll), the position the content is scrolled to, and whether dragging the
+// thumb moves the content live (Tracking) or only when the thumb is released.
+class TControlScrollBar {
+public:
+    TControlScrollBar(TScrollingWinControl &control, TScrollBarKind kind) : fControl(control), fKind(kind) {}
+    TScrollBarKind Kind() const { return fKind; }
+    int Position() const { return fPosition; }
+    // Clamped to 0 .. Range - the client size; the content moves at once.
+    void SetPosition(int v);
+    int Range() const { return fRange; }
+    void SetRange(int v);
+    bool Visible() const { return fVisible; }
+    void SetVisible(bool v);
+    bool Tracking() const { return fTracking; }
+    void SetTracking(bool v) { fTracking = v; }
+    // Pixels of a line step (the bar's arrows, the wheel three times a notch).
+    int Increment() const { return fIncrement; }
+    void SetIncrement(int v) { fIncrement = std::max(1, v); }
+    // Whether the bar shows now (the range exceeds the client size).
+    bool IsScrollBarVisible() const;
+    // The client size along the bar.
+    int ControlSize() const;
+    // A WM_HSCROLL or WM_VSCROLL for this bar.
+    void ScrollMessage(TMessage &message);
+
+private:
+    friend class TScrollingWinControl;
+    TScrollingWinControl &fControl;
+    TScrollBarKind fKind;
+    int fPosition = 0;
+    int fRange = 0;
+    int fIncrement = 8;
+    bool fVisible = true;
+    bool fTracking = false;
+};
+
+// A window whose children may extend past its client area: with AutoScroll the bars'
+// ranges follow the children, the bars show when needed, scrolling moves the children,
+// and a child taking the focus is scrolled into view (AutoScrollInView).
+class TScrollingWinControl : public TCustomControl {
+public:
+    explicit TScrollingWinControl(rtl::TComponent *owner = nullptr);
+    TControlScrollBar &HorzScrollBar() { return fHorz; }
+    TControlScrollBar &VertScrollBar() { return fVert; }
+    bool AutoScroll() const { return fAutoScroll; }
+    void SetAutoScroll(bool v);
+    // Moves every child by (dx, dy) and repaints.
+    void ScrollBy(int dx, int dy);
+    // Scrolls the least that shows `control` (a child or a deeper descendant) whole.
+    void ScrollInView(TControl *control);
+    void AdjustClientRect(TRect &rect) override;
+    void AlignControls(TControl *control, TRect &rect) override;
+    void Dispatch(TMessage &message) override;
+    // Recomputes the ranges (AutoScroll) and pushes both bars to the window.
+    void UpdateScrollBars();
+
+protected:
+    friend class TControlScrollBar;
+    // Called when a descendant takes the focus.
+    virtual void AutoScrollInView(TControl *control);
+    void CreateWnd() override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+    void Resize() override;
+
+private:
+    void CalcAutoRange();
+    TControlScrollBar fHorz{*this, sbHorizontal};
+    TControlScrollBar fVert{*this, sbVertical};
+    bool fAutoScroll = true;
+    bool fUpdatingBars = false;
+    bool fScrolling = false;
+    int fWheelRest = 0;
+};
+
+// The scroll box: a scrolling control in a sunken border (outside its client area).
+class TScrollBox : public TScrollingWinControl {
 public:
     explicit TScrollBox(rtl::TComponent *owner = nullptr);
     TBorderStyle BorderStyle() const { return fBorderStyle; }
     void SetBorderStyle(TBorderStyle v);
-    bool AutoScroll() const { return fAutoScroll; }
-    void SetAutoScroll(bool v) { fAutoScroll = v; }
+
+protected:
+    void CreateParams(TCreateParams &params) override;
+    void Paint() override;
+
+private:
+    TBorderStyle fBorderStyle = bsSingleBorder;
+};
+
+// A bar that fills from Min to Max as Position grows.
+class TProgressBar : public TCustomControl {
+public:
+    explicit TProgressBar(rtl::TComponent *owner = nullptr);
+    int Min() const { return fMin; }
+    void SetMin(int v) { SetRange(v, std::max(v, fMax)); }
+    int Max() const { return fMax; }
+    void SetMax(int v) { SetRange(std::min(fMin, v), v); }
+    void SetRange(int min, int max);
+    int Position() const { return fPosition; }
+    // Clamped to Min .. Max.
+    void SetPosition(int v);
+    int Step() const { return fStep; }
+    void SetStep(int v) { fStep = v; }
+    // Position + Step; past Max the bar starts again from Min, as the system's does.
+    void StepIt();
+    void StepBy(int delta) { SetPosition(fPosition + delta); }
 
 protected:
     void Paint() override;
 
 private:
-    TBorderStyle fBorderStyle = bsSingleBorder;
-    bool fAutoScroll = true;
+    int fMin = 0;
+    int fMax = 100;
+    int fPosition = 0;
+    int fStep = 10;
 };
 
 } // namespace vcl

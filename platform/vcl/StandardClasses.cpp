@@ -173,21 +173,33 @@ void RegisterStandardControls()
         .Property("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar)
         .Property("TextHint", &TCustomEdit::TextHint, &TCustomEdit::SetTextHint)
         .Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
+        .Property("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect)
+        .Property("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection)
         .Event("OnChange", &TCustomEdit::OnChange);
     TPublish<TCustomMaskEdit>("TCustomMaskEdit").Property("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask);
     TPublish<TCustomListBox> listBox("TCustomListBox");
     PublishStrings(listBox, "Items", &TCustomListBox::Items);
-    listBox.Property("ItemIndex", &TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex);
+    listBox.Property("ItemIndex", &TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex)
+        .Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight)
+        .Property("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle);
     TPublish<TCustomComboBox> combo("TCustomComboBox");
     PublishStrings(combo, "Items", &TCustomComboBox::Items);
     combo.Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle)
         .Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex)
         .Property("Text", &TControl::Text, &TCustomComboBox::SetComboText)
+        .Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount)
         .Event("OnChange", &TCustomComboBox::OnChange)
         .Event("OnSelect", &TCustomComboBox::OnSelect);
     TPublish<TCustomMemo> memo("TCustomMemo");
     PublishStrings(memo, "Lines", &TCustomMemo::Lines);
-    memo.Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap);
+    memo.Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap)
+        .Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns)
+        .Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs);
+    TPublish<TProgressBar>("TProgressBar")
+        .Property("Min", &TProgressBar::Min, &TProgressBar::SetMin)
+        .Property("Max", &TProgressBar::Max, &TProgressBar::SetMax)
+        .Property("Position", &TProgressBar::Position, &TProgressBar::SetPosition)
+        .Property("Step", &TProgressBar::Step, &TProgressBar::SetStep);
 
     TPublish<TImage>("TImage")
         .Property<TPicture *>("Picture", [](TImage &i) { return i.Picture(); }, nullptr)
@@ -244,6 +256,7 @@ void RegisterStandardControls()
     RegisterClass<TTimer>(QStringLiteral("TTimer"));
     RegisterClass<TLinkLabel>(QStringLiteral("TLinkLabel"));
     RegisterClass<TScrollBox>(QStringLiteral("TScrollBox"));
+    RegisterClass<TProgressBar>(QStringLiteral("TProgressBar"));
     RegisterClass<TSpeedButton>(QStringLiteral("TSpeedButton"));
     RegisterClass<TAdvGraphicCheckLabel>(QStringLiteral("TAdvGraphicCheckLabel"));
 }

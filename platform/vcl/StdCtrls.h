@@ -139,8 +139,11 @@ private:
     bool fChecked = false;
 };
 
-// A single-line text field: typed characters go through KeyPress (a handler may change
-// or swallow them), then the case, length and read-only rules.
+// A text field: typed characters go through KeyPress (a handler may change or swallow
+// them), then the case, length and read-only rules. While focused it owns the system caret
+// and keeps it in view; Shift with the arrows, Home and End, a mouse drag or a double click
+// (a word) select; Ctrl+C, X, V and Z (and Ctrl+Insert, Shift+Insert, Shift+Delete) copy,
+// cut, paste and undo the last change (one level, as the system's edit).
 class TCustomEdit : public TCustomControl {
 public:
     explicit TCustomEdit(rtl::TComponent *owner = nullptr);
@@ -149,7 +152,7 @@ public:
     // 0: no limit. A shorter limit does not cut the current text.
     void SetMaxLength(int v) { fMaxLength = std::max(0, v); }
     bool ReadOnly() const { return fReadOnly; }
-    void SetReadOnly(bool v) { fReadOnly = v; }
+    void SetReadOnly(bool v);
     TEditCharCase CharCase() const { return fCharCase; }
     // Also converts the current text.
     void SetCharCase(TEditCharCase v);
@@ -162,41 +165,84 @@ public:
     void SetBorderStyle(TBorderStyle v);
     bool Modified() const { return fModified; }
     void SetModified(bool v) { fModified = v; }
+    // Whether the selection stays shown while another control has the focus.
+    bool HideSelection() const { return fHideSelection; }
+    void SetHideSelection(bool v);
 
     // 0-based caret position and selection length, clamped to the text.
-    int SelStart() const { return fSelStart; }
+    int SelStart() const { return std::min(fCaret, fAnchor); }
+    // Moves the caret there and empties the selection.
     void SetSelStart(int v);
-    int SelLength() const { return fSelLength; }
+    int SelLength() const { return std::abs(fCaret - fAnchor); }
     void SetSelLength(int v);
-    QString SelText() const { return Text().mid(fSelStart, fSelLength); }
+    QString SelText() const { return Text().mid(SelStart(), SelLength()); }
     // Replaces the selection (read-only or not: code may always write).
     void SetSelText(const QString &v);
     void SelectAll();
     void Clear() { SetText(QString()); }
+    // The caret's position (the moving end of the selection).
+    int CaretPos() const { return fCaret; }
     // What the field shows: the text, or one PasswordChar per character.
     QString DisplayText() const;
+
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    bool CanUndo() const { return fCanUndo; }
+    void Undo();
+    void ClearUndo() { fCanUndo = false; }
+
+    // The rectangle the text is laid out in (client coordinates); EM_SETRECTNP sets it.
+    TRect FormattingRect() const;
+    // Pixels the text is scrolled by (left for one line, up for several).
+    int ScrollOffset() const { return fScrollX; }
+    int FirstVisibleLine() const { return fTopLine; }
 
     TNotifyEvent OnChange;
     void Dispatch(TMessage &message) override;
 
 protected:
+    // One row of the layout: `start` and `length` in the text.
+    struct TTextLine {
+        int start = 0;
+        int length = 0;
+    };
     virtual void Change();
     void Paint() override;
     void KeyDown(WORD &key, TShiftState shift) override;
     void KeyPress(QChar &key) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DoEnter() override;
     QString ApplyCase(const QString &text) const;
     // Where the text starts inside the control.
     TRect TextArea() const;
-    // Whether the window shows the system caret while it has the focus (a line of text).
-    virtual bool LineCaret() const { return true; }
+    virtual bool MultiLine() const { return false; }
+    // The rows the text is shown in; one for a single-line field.
+    virtual QList<TTextLine> LayoutLines();
+    int LineHeight();
+    int LineOfPos(const QList<TTextLine> &lines, int pos) const;
+    // The text position nearest to a client point.
+    int PosAtPoint(TPoint p);
+    // The client point where the caret stands before `pos`.
+    TPoint PointOfPos(int pos);
+    // Moves the caret; `extend` keeps the anchor (a selection grows), else both move.
+    void MoveCaret(int pos, bool extend, bool scroll = true);
+    // Scrolls so that the caret shows, then places the system caret.
+    void ScrollCaret();
+    // Replaces the selection by what the user typed or pasted, kept for Undo.
+    void UserReplace(const QString &text);
+    void PaintText(TCanvas &canvas);
+    // What a focus change does to the field: the caret made or destroyed, the border repainted.
+    void FocusGained();
+    void FocusLost();
+    // Whether the field paints as focused (a combo box's field: while the box is).
+    virtual bool ShowsFocus() const { return Focused(); }
 
 private:
     void Insert(const QString &text);
-    // The system caret follows the selection's end while the edit has the focus.
     void UpdateCaret();
-    void CopyToClipboard();
-    void PasteFromClipboard();
     int fMaxLength = 0;
     bool fReadOnly = false;
     TEditCharCase fCharCase = ecNormal;
@@ -204,8 +250,26 @@ private:
     QString fTextHint;
     TBorderStyle fBorderStyle = bsSingleBorder;
     bool fModified = false;
-    int fSelStart = 0;
-    int fSelLength = 0;
+    bool fHideSelection = true;
+    int fCaret = 0;
+    int fAnchor = 0;
+    int fScrollX = 0;
+    int fTopLine = 0;
+    TRect fFormatRect;
+    bool fHasFormatRect = false;
+    QString fUndoText;
+    int fUndoCaret = 0;
+    bool fCanUndo = false;
+    bool fOwnsCaret = false;
+    bool fMouseSelecting = false;
+    bool fUserEdit = false;
+    bool fTypingRun = false;
+    bool fAutoSelect = true;
+
+public:
+    // Tab into the field selects its whole text.
+    bool AutoSelect() const { return fAutoSelect; }
+    void SetAutoSelect(bool v) { fAutoSelect = v; }
 };
 
 class TEdit : public TCustomEdit {
@@ -249,26 +313,71 @@ public:
     using TCustomGroupBox::TCustomGroupBox;
 };
 
-// A list of strings, one row per item; a click selects the row under the mouse.
+enum TListBoxStyle : std::uint8_t { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+enum TOwnerDrawStateFlag : std::uint16_t {
+    odSelected = 0x1, odGrayed = 0x2, odDisabled = 0x4, odChecked = 0x8, odFocused = 0x10, odDefault = 0x20,
+    odComboBoxEdit = 0x1000,
+};
+Q_DECLARE_FLAGS(TOwnerDrawState, TOwnerDrawStateFlag)
+// Paints item `index` in `rect` on the control's canvas (brush and font already set for
+// the state).
+using TDrawItemEvent = std::function<void(TWinControl *control, int index, TRect rect, TOwnerDrawState state)>;
+
+// A list of strings, one row per item, in a sunken border with a vertical bar when the
+// rows do not fit. A click or the keys select (the selected row is kept in view), the
+// wheel scrolls three rows a notch, typing goes to the next item starting with the typed
+// letters. Owner-drawn styles paint rows through OnDrawItem.
 class TCustomListBox : public TCustomControl {
 public:
     explicit TCustomListBox(rtl::TComponent *owner = nullptr);
     ~TCustomListBox() override;
     rtl::TStrings *Items() { return &fItems; }
     int ItemIndex() const { return fItemIndex; }
-    // -1 for none; other values outside the items are refused as -1.
+    // -1 for none; other values outside the items are refused as -1. Scrolls the row into view.
     void SetItemIndex(int index);
     int ItemHeight() const;
+    void SetItemHeight(int v);
+    // The item at a client point, -1 below the last one.
     int ItemAtPos(TPoint p) const;
+    TRect ItemRect(int index) const;
+    int TopIndex() const { return fTopIndex; }
+    void SetTopIndex(int index);
+    // Rows that show whole.
+    int VisibleRows() const;
+    TListBoxStyle Style() const { return fStyle; }
+    void SetStyle(TListBoxStyle v);
+    TBorderStyle BorderStyle() const { return fBorderStyle; }
+    void SetBorderStyle(TBorderStyle v);
+    TDrawItemEvent OnDrawItem;
+    void Dispatch(TMessage &message) override;
 
 protected:
+    void CreateParams(TCreateParams &params) override;
+    void CreateWnd() override;
     void Paint() override;
+    // The default row: the item's text on the state's colours.
+    virtual void DrawItem(int index, const TRect &rect, TOwnerDrawState state);
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+    void Resize() override;
+    // The user chose `index` (click or key): selects it and runs Click.
+    virtual void UserSelect(int index);
+    void UpdateScrollBar();
+    // The item after the current one that starts with `prefix` (without case), or -1.
+    int FindPrefix(const QString &prefix, int from) const;
 
 private:
     rtl::TStringList fItems;
     int fItemIndex = -1;
+    int fTopIndex = 0;
+    int fItemHeight = 0;
+    TListBoxStyle fStyle = lbStandard;
+    TBorderStyle fBorderStyle = bsSingleBorder;
+    QString fTyped;
+    DWORD fTypedAt = 0;
+    int fWheelRest = 0;
 };
 
 class TListBox : public TCustomListBox {
@@ -278,8 +387,15 @@ public:
 
 enum TComboBoxStyle : std::uint8_t { csDropDown, csSimple, csDropDownList };
 
+class TComboListWindow;
+class TComboEdit;
+
 // Items, the item index and the text. Choosing an item sets the text; an edited text
-// that names no item leaves the index at -1.
+// that names no item leaves the index at -1. csDropDown and csSimple edit their text in an
+// edit field; csDropDown and csDropDownList drop down a list window below the box (a click
+// on the box of a csDropDownList or on the arrow, Alt+Down or F4), closed by Enter or a
+// click on an item (the item is chosen), Escape or a click elsewhere (nothing changes);
+// csSimple shows its list always. Typed letters go to the first item they begin.
 class TCustomComboBox : public TCustomControl {
 public:
     explicit TCustomComboBox(rtl::TComponent *owner = nullptr);
@@ -288,23 +404,52 @@ public:
     int ItemIndex() const { return fItemIndex; }
     void SetItemIndex(int index);
     TComboBoxStyle Style() const { return fStyle; }
-    void SetStyle(TComboBoxStyle style) { fStyle = style; }
+    void SetStyle(TComboBoxStyle style);
     // For csDropDownList, a text that is no item leaves the text and index unchanged.
     void SetComboText(const QString &text);
+    int DropDownCount() const { return fDropDownCount; }
+    void SetDropDownCount(int v) { fDropDownCount = std::max(1, v); }
+    bool DroppedDown() const;
+    void SetDroppedDown(bool v);
+    // The list window while the box lives (a child for csSimple).
+    TCustomListBox *ListWindow() const;
+    // The edit field of csDropDown and csSimple, null for csDropDownList.
+    TCustomEdit *EditField() const;
+    bool Focused() const;
+    void SetFocus() override;
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
     void Dispatch(TMessage &message) override;
 
 protected:
+    friend class TComboListWindow;
+    friend class TComboEdit;
     void Paint() override;
     void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void BoundsChanged() override;
+    // A closed box steps through its items, a dropped one scrolls its list.
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+    // The keys a dropped or closed box handles itself; true when it took the key.
+    bool ComboKey(WORD key, TShiftState shift);
+    void CloseUp(bool accept);
+    TRect ButtonRect() const;
 
 private:
     void Select(int index, bool notify);
+    void LayoutParts();
     rtl::TStringList fItems;
     int fItemIndex = -1;
     TComboBoxStyle fStyle = csDropDown;
+    int fDropDownCount = 8;
     bool fSyncing = false;
+    QString fTyped;
+    DWORD fTypedAt = 0;
+    TComboListWindow *fList = nullptr;
+    TComboEdit *fEdit = nullptr;
 };
 
 class TComboBox : public TCustomComboBox {
@@ -312,7 +457,9 @@ public:
     using TCustomComboBox::TCustomComboBox;
 };
 
-// A multi-line text whose lines are a string list kept in step with the text.
+// A multi-line text whose lines are a string list kept in step with the text; rows wrap
+// at the formatting rectangle's width when WordWrap. Up and Down move between rows, Enter
+// starts a line (WantReturns), Tab types a tab when WantTabs.
 class TCustomMemo : public TCustomEdit {
 public:
     explicit TCustomMemo(rtl::TComponent *owner = nullptr);
@@ -320,17 +467,23 @@ public:
     rtl::TStrings *Lines() { return &fLines; }
     bool WordWrap() const { return fWordWrap; }
     void SetWordWrap(bool v);
+    bool WantReturns() const { return fWantReturns; }
+    void SetWantReturns(bool v) { fWantReturns = v; }
+    bool WantTabs() const { return fWantTabs; }
+    void SetWantTabs(bool v) { fWantTabs = v; }
     void Dispatch(TMessage &message) override;
 
 protected:
-    void Paint() override;
+    void KeyDown(WORD &key, TShiftState shift) override;
     void KeyPress(QChar &key) override;
-    // Lines wrap: the caret's place is not one line's.
-    bool LineCaret() const override { return false; }
+    bool MultiLine() const override { return true; }
+    QList<TTextLine> LayoutLines() override;
 
 private:
     rtl::TStringList fLines;
     bool fWordWrap = true;
+    bool fWantReturns = true;
+    bool fWantTabs = false;
     bool fSyncing = false;
 };
 
@@ -376,3 +529,5 @@ private:
 };
 
 } // namespace vcl
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(vcl::TOwnerDrawState)

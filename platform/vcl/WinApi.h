@@ -83,6 +83,32 @@ enum : UINT {
     WM_CUT = 0x0300,
     WM_COPY = 0x0301,
     WM_PASTE = 0x0302,
+    WM_CLEAR = 0x0303,
+    WM_UNDO = 0x0304,
+};
+
+// Edit, list box and combo box messages.
+enum : UINT {
+    EM_GETSEL = 0x00B0,
+    EM_SETSEL = 0x00B1,
+    EM_GETRECT = 0x00B2,
+    EM_SETRECT = 0x00B3,
+    EM_SETRECTNP = 0x00B4,
+    EM_SCROLLCARET = 0x00B7,
+    EM_GETMODIFY = 0x00B8,
+    EM_SETMODIFY = 0x00B9,
+    EM_LIMITTEXT = 0x00C5,
+    EM_CANUNDO = 0x00C6,
+    EM_UNDO = 0x00C7,
+    EM_LINEFROMCHAR = 0x00C9,
+    EM_SETPASSWORDCHAR = 0x00CC,
+    EM_EMPTYUNDOBUFFER = 0x00CD,
+    EM_GETFIRSTVISIBLELINE = 0x00CE,
+    EM_SETREADONLY = 0x00CF,
+    CB_SHOWDROPDOWN = 0x014F,
+    CB_GETDROPPEDSTATE = 0x0157,
+    LB_GETTOPINDEX = 0x018E,
+    LB_SETTOPINDEX = 0x0197,
 };
 
 // Control notifications of the layer.

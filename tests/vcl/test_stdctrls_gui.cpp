@@ -505,7 +505,9 @@ TEST_F(StdCtrlsTest, AFormFileBuildsStandardControls)
         "    object Saisie: TEdit\n      Left = 8\n      Top = 30\n      CharCase = ecUpperCase\n      MaxLength = 25\n"
         "      PasswordChar = '*'\n      Text = 'abc'\n    end\n"
         "    object Liste: TListBox\n      Left = 8\n      Top = 60\n      Items.Strings = (\n        'un'\n        'deux')\n"
-        "      ItemIndex = 1\n    end\n"
+        "      ItemIndex = 1\n      ItemHeight = 20\n    end\n"
+        "    object Avance: TProgressBar\n      Left = 8\n      Top = 170\n      Max = 50\n      Position = 20\n    end\n"
+        "    object Notes: TMemo\n      Left = 150\n      Top = 100\n      WantTabs = True\n      WantReturns = False\n    end\n"
         "    object Logo: TImage\n      Left = 200\n      Top = 8\n      AutoSize = True\n      Picture = 'imagedessai'\n    end\n"
         "    object Png: TImage\n      Left = 250\n      Top = 8\n      AutoSize = True\n      Picture.Data = {%1}\n    end\n"
         "    object Bmp: TImage\n      Left = 250\n      Top = 40\n      AutoSize = True\n      Picture.Data = {%2}\n    end\n"
@@ -529,6 +531,11 @@ TEST_F(StdCtrlsTest, AFormFileBuildsStandardControls)
     auto *liste = FormComponent<TListBox>(fiche, QStringLiteral("Liste"));
     EXPECT_EQ(liste->Items()->Count(), 2);
     EXPECT_EQ(liste->ItemIndex(), 1);
+    EXPECT_EQ(liste->ItemHeight(), 20);
+    EXPECT_EQ(FormComponent<TProgressBar>(fiche, QStringLiteral("Avance"))->Position(), 20);
+    EXPECT_EQ(FormComponent<TProgressBar>(fiche, QStringLiteral("Avance"))->Max(), 50);
+    auto *notes = FormComponent<TMemo>(fiche, QStringLiteral("Notes"));
+    EXPECT_EQ(notes->Perform(WM_GETDLGCODE) & (DLGC_WANTTAB | DLGC_WANTALLKEYS), LRESULT(DLGC_WANTTAB));
     auto *logo = FormComponent<TImage>(fiche, QStringLiteral("Logo"));
     EXPECT_EQ(logo->BoundsRect(), Bounds(200, 8, 3, 3)); // sized once loaded
     EXPECT_EQ(PixelOf(fiche, 201, 9), QColor(Qt::blue));
@@ -610,9 +617,9 @@ TEST_F(StdCtrlsTest, EditsShowTheSystemCaretAndWorkTheClipboard)
         EXPECT_EQ(Clipboard().AsText(), r.clipboard) << r.what;
     }
 
-    // A memo pastes every line, and leaves the caret to its own painting.
+    // A memo pastes every line; its caret stands on its rows.
     memo->SetFocus();
-    EXPECT_EQ(CaretWindow(), HWND(0));
+    EXPECT_EQ(CaretWindow(), memo->Handle());
     memo->Perform(WM_PASTE);
     EXPECT_EQ(memo->Text(), "A\r\nB");
 }
