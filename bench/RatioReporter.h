@@ -31,3 +31,14 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// Google Benchmark started with repetitions run in mixed order, so that a change of load on
+// the machine weighs on ours and on the reference alike; arguments given may override.
+inline void InitialiserEntrelace(int argc, char **argv)
+{
+    static std::vector<char *> args;
+    args = {argv[0], const_cast<char *>("--benchmark_enable_random_interleaving=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+}

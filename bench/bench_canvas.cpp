@@ -387,10 +387,7 @@ int main(int argc, char **argv)
     unsetenv("QT_SCREEN_SCALE_FACTORS");
     unsetenv("QT_USE_PHYSICAL_DPI");
     QApplication app(argc, argv);
-    std::vector<char *> args{argv[0], const_cast<char *>("--benchmark_enable_random_interleaving=true")};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    InitialiserEntrelace(argc, argv);
     MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;

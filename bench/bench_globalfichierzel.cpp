@@ -256,11 +256,7 @@ int main(int argc, char **argv)
     std::printf("document: %lld bytes\n", static_cast<long long>(ansi.size()));
     Tables();
 
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    InitialiserEntrelace(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

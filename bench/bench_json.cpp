@@ -194,12 +194,7 @@ BENCHMARK(BM_Json_Nlohmann_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)-
 
 int main(int argc, char **argv)
 {
-    // Repetitions of the four benchmarks run in mixed order, so that a change of load on
-    // the machine weighs on ours and on the reference alike; arguments given may override.
-    std::vector<char *> args{argv[0], const_cast<char *>("--benchmark_enable_random_interleaving=true")};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    InitialiserEntrelace(argc, argv);
     Verifier();
     MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
