@@ -1312,8 +1312,18 @@ bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
         return false;
     if (src.isEmpty())
         return true;
-    const QImage part = source->Surface()->copy(src).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QPoint at = dest->ToDevice(Point(x, y)).toQPoint() + shift;
+    const QImage &whole = *source->Surface();
+    // A copy between two surfaces reads the source in place; onto itself it must copy first,
+    // as the two rectangles may overlap.
+    if (rop == SRCCOPY && &whole != dest->Surface() && whole.format() == QImage::Format_ARGB32_Premultiplied) {
+        dest->Paint(QRect(at, src.size()), [&](QPainter &p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(at, whole, src);
+        });
+        return true;
+    }
+    const QImage part = whole.copy(src).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRect target(at, part.size());
     if (rop == SRCCOPY) {
         dest->Paint(target, [&](QPainter &p) {
