@@ -1,5 +1,6 @@
 #include "platform/vcl/DC.h"
 
+#include <QColorSpace>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
@@ -383,6 +384,7 @@ const TDC::TClipCache &TDC::Clip() const
     fClip.Region = fState.Clip ? bounds.intersected(fState.Clip->ToQRegion()) : bounds;
     fClip.IsRect = fClip.Region.rectCount() <= 1;
     fClip.Rect = fClip.Region.boundingRect();
+    fClip.WholeDevice = fClip.IsRect && !b.IsEmpty() && fClip.Rect == b.toQRect();
     return fClip;
 }
 
@@ -403,7 +405,12 @@ QPainter *TDC::BeginClipped(const QRect &area, unsigned hints)
         ResetPainterModes(*p);
         const QRect applied = (hints & phInsideArea) ? c.Rect : r;
         if (gApplied.Painter != p || gApplied.Rect != applied) {
-            p->setClipRect(applied);
+            if (c.WholeDevice && applied == c.Rect && OwnsPainter()) {
+                if (p->hasClipping())
+                    p->setClipping(false);
+            } else {
+                p->setClipRect(applied);
+            }
             gApplied = {p, applied};
         }
         return p;
@@ -492,10 +499,11 @@ QRegion UncoveredBand(const QRect &area, int dx, int dy)
 
 TMemoryDC::TMemoryDC() = default;
 TMemoryDC::TMemoryDC(QImage *bitmap) : fBitmap(bitmap) {}
-TMemoryDC::~TMemoryDC() = default;
+TMemoryDC::~TMemoryDC() { EndView(); }
 
 QImage *TMemoryDC::SelectBitmap(QImage *bitmap)
 {
+    EndView();
     QImage *previous = fBitmap;
     fBitmap = bitmap;
     return previous;
@@ -507,29 +515,58 @@ TRect TMemoryDC::DeviceBounds() const
     return fBitmap && !fBitmap->isNull() ? Rect(0, 0, fBitmap->width(), fBitmap->height()) : Rect(0, 0, 1, 1);
 }
 
+bool TMemoryDC::ViewsBitmap(const uchar *bits) const
+{
+    const QImage &b = *fBitmap;
+    return fView.constBits() == bits && fView.size() == b.size() && fView.bytesPerLine() == b.bytesPerLine() &&
+           fView.format() == b.format() && fView.devicePixelRatio() == b.devicePixelRatio() &&
+           fView.dotsPerMeterX() == b.dotsPerMeterX() && fView.dotsPerMeterY() == b.dotsPerMeterY();
+}
+
+void TMemoryDC::EndView()
+{
+    if (fPainter && fPainter->isActive()) {
+        fPainter->end();
+        ForgetPainterClip(fPainter.get());
+    }
+    fView = QImage();
+}
+
 QPainter *TMemoryDC::BeginPaint()
 {
-    if (!fBitmap || fBitmap->isNull())
+    if (!fBitmap || fBitmap->isNull()) {
+        EndView();
         return nullptr;
-    // One painter per drawing: the bitmap is the caller's, free to be copied, written
-    // or replaced between two calls.
+    }
+    // Detaches a shared bitmap, as beginning a painter on it would.
+    uchar *bits = fBitmap->bits();
+    if (!bits) {
+        EndView();
+        return nullptr;
+    }
+    if (fPainter && fPainter->isActive() && ViewsBitmap(bits))
+        return fPainter.get();
+    EndView();
+    const QImage &b = *fBitmap;
+    fView = QImage(bits, b.width(), b.height(), b.bytesPerLine(), b.format());
+    fView.setDevicePixelRatio(b.devicePixelRatio());
+    fView.setDotsPerMeterX(b.dotsPerMeterX());
+    fView.setDotsPerMeterY(b.dotsPerMeterY());
+    if (b.colorCount() > 0)
+        fView.setColorTable(b.colorTable());
+    fView.setColorSpace(b.colorSpace());
     if (!fPainter)
         fPainter = std::make_unique<QPainter>();
-    if (!fPainter->begin(fBitmap))
+    if (!fPainter->begin(&fView)) {
+        fView = QImage();
         return nullptr;
+    }
     ForgetPainterClip(fPainter.get());
     return fPainter.get();
 }
 
-void TMemoryDC::EndPaint(QPainter *painter)
-{
-    if (painter && fPainter.get() == painter && fPainter->isActive()) {
-        fPainter->end();
-        ForgetPainterClip(painter);
-    }
-}
-
-
+// The painter stays open for the next drawing; BeginPaint checks it still fits the bitmap.
+void TMemoryDC::EndPaint(QPainter *) {}
 
 std::unique_ptr<TMemoryDC> CreateCompatibleDC(HDC) { return std::make_unique<TMemoryDC>(); }
 
@@ -1275,8 +1312,18 @@ bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
         return false;
     if (src.isEmpty())
         return true;
-    const QImage part = source->Surface()->copy(src).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QPoint at = dest->ToDevice(Point(x, y)).toQPoint() + shift;
+    const QImage &whole = *source->Surface();
+    // A copy between two surfaces reads the source in place; onto itself it must copy first,
+    // as the two rectangles may overlap.
+    if (rop == SRCCOPY && &whole != dest->Surface() && whole.format() == QImage::Format_ARGB32_Premultiplied) {
+        dest->Paint(QRect(at, src.size()), [&](QPainter &p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(at, whole, src);
+        });
+        return true;
+    }
+    const QImage part = whole.copy(src).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRect target(at, part.size());
     if (rop == SRCCOPY) {
         dest->Paint(target, [&](QPainter &p) {

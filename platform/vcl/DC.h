@@ -144,6 +144,9 @@ protected:
     // What would have been drawn, in device pixels and within the clip, when BeginPaint
     // gave no painter: a window invalidates it.
     virtual void Undrawn(const QRegion &deviceArea) {}
+    // True when the painter is this DC's alone and draws on its device only: a clip that is
+    // the whole device is then left off (a rectangle clip costs every span).
+    virtual bool OwnsPainter() const { return false; }
 
 private:
     // A painter ready for drawing within area, or null (nothing to draw, or no painter).
@@ -156,6 +159,7 @@ private:
         std::optional<TRegion> Source;
         TRect Bounds;
         bool IsRect = false;
+        bool WholeDevice = false; // IsRect and Rect is the whole device
         QRect Rect;
         QRegion Region;
     };
@@ -185,10 +189,18 @@ public:
 protected:
     QPainter *BeginPaint() override;
     void EndPaint(QPainter *painter) override;
+    bool OwnsPainter() const override { return true; }
 
 private:
+    bool ViewsBitmap(const uchar *bits) const;
+    void EndView();
+
     QImage *fBitmap = nullptr;
-    std::unique_ptr<QPainter> fPainter; // kept between drawings; active only during one
+    // The painter draws on fView, a second image over the bitmap's pixels, and stays open
+    // between drawings while fView still is the bitmap's memory; the bitmap itself is never
+    // being painted, so its owner may copy, write, replace or paint it at any time.
+    QImage fView;
+    std::unique_ptr<QPainter> fPainter;
 };
 
 // An information context: it measures text in its selected font and draws nothing (what

@@ -422,7 +422,7 @@ Status TGPGraphics::Fill(const QPainterPath &worldPath, const TGPBrush &brush)
         if (const QPainterPath *area = brush.PaintArea())
             p.setClipPath(*area, Qt::IntersectClip);
         p.fillPath(worldPath, brush.ToQBrush());
-    });
+    }, TDC::phInsideArea); // a fill stays within its bounding box
     return Ok;
 }
 
