@@ -63,9 +63,46 @@ Status TGPGraphicsPath::AddLines(std::span<const TGPPointF> points)
     return Ok;
 }
 
+namespace {
+
+// A quarter of an ellipse from a right angle, as the one cubic Qt's arcTo makes of it, without
+// its trigonometry: rounded rectangles are most of the paths the controls draw.
+bool QuarterArc(QPainterPath &path, bool open, const QRectF &box, float startAngle, float sweepAngle)
+{
+    if (std::fabs(sweepAngle) != 90.0f || std::fmod(startAngle, 90.0f) != 0.0f)
+        return false;
+    static constexpr int kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+    constexpr qreal kKappa = 0.5522847498;
+    const int q0 = ((int(startAngle) / 90) % 4 + 4) % 4;
+    const int dir = sweepAngle > 0 ? 1 : -1;
+    const int q1 = (q0 + dir + 4) % 4;
+    const qreal rx = box.width() / 2, ry = box.height() / 2;
+    const QPointF c = box.center();
+    const QPointF p0(c.x() + rx * kCos[q0], c.y() + ry * kSin[q0]);
+    const QPointF p3(c.x() + rx * kCos[q1], c.y() + ry * kSin[q1]);
+    const QPointF t0(-rx * kSin[q0] * dir, ry * kCos[q0] * dir);
+    const QPointF t1(-rx * kSin[q1] * dir, ry * kCos[q1] * dir);
+    if (open)
+        path.lineTo(p0);
+    else
+        path.moveTo(p0);
+    path.cubicTo(p0 + kKappa * t0, p3 - kKappa * t1, p3);
+    return true;
+}
+
+} // namespace
+
 Status TGPGraphicsPath::AddArc(float x, float y, float width, float height, float startAngle, float sweepAngle)
 {
     const QRectF box(x, y, width, height);
+    if (QuarterArc(fPath, fOpen, box, startAngle, sweepAngle)) {
+        if (!fOpen) {
+            fOpen = true;
+            ++fFigures;
+        }
+        fParts.push_back(pkArc);
+        return Ok;
+    }
     // Qt counts angles counter-clockwise on the screen: both signs turn round.
     if (!fOpen) {
         fPath.arcMoveTo(box, -startAngle);

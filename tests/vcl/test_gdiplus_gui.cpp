@@ -52,6 +52,31 @@ TEST(GdiPlusPath, FiguresJoinAndCloseAsInGdiPlus)
     EXPECT_TRUE(rings.IsVisible(5, 5));
 }
 
+TEST(GdiPlusPath, RightAngleArcsAreTheCurvesOfAGeneralArc)
+{
+    // Quarter arcs take a shortcut; it must give the elements Qt's own arc gives, in both
+    // directions, from every right angle, including ones past a full turn, and an arc
+    // joined to the figure before it.
+    for (const float start : {0.f, 90.f, 180.f, 270.f, 360.f, 450.f, -90.f, -180.f})
+        for (const float sweep : {90.f, -90.f}) {
+            const QRectF box(3, 5, 14, 8);
+            TGPGraphicsPath ours;
+            ours.AddLine(0, 0, 1, 1);
+            ours.AddArc(box.x(), box.y(), box.width(), box.height(), start, sweep);
+            QPainterPath qt;
+            qt.moveTo(0, 0);
+            qt.lineTo(1, 1);
+            qt.arcTo(box, -start, -sweep);
+            const QPainterPath &got = ours.ToQPainterPath();
+            ASSERT_EQ(got.elementCount(), qt.elementCount()) << start << " " << sweep;
+            for (int i = 0; i < got.elementCount(); ++i) {
+                EXPECT_EQ(got.elementAt(i).type, qt.elementAt(i).type) << start << " " << sweep << " #" << i;
+                EXPECT_NEAR(got.elementAt(i).x, qt.elementAt(i).x, 1e-4) << start << " " << sweep << " #" << i;
+                EXPECT_NEAR(got.elementAt(i).y, qt.elementAt(i).y, 1e-4) << start << " " << sweep << " #" << i;
+            }
+        }
+}
+
 TEST(GdiPlus, PixelOffsetDecidesWherePixelsLie)
 {
     // Half: pixel x covers x .. x + 1, so a rectangle from 0 to 4 fills pixels 0 to 3.
