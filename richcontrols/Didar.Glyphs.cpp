@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr TGlyphSet kDefaultSet = TGlyphSet(0);
-constexpr TGlyphSet kSymbolSet = TGlyphSet(1);
-constexpr TGlyphSet kEmojiSet = TGlyphSet(2);
-
 const QString kSymbolFace = QStringLiteral("Segoe UI Symbol");
 const QString kEmojiFace = QStringLiteral("Segoe UI Emoji");
 const QString kRemapFamily = QStringLiteral("Material Icons");
@@ -40,7 +36,7 @@ struct GlyphState {
     int dpi = 96;
     int height = -12;
     vcl::TFontStyles style;
-    TGlyphSet set = kDefaultSet;
+    TGlyphSet set = gsDefault;
     QString iconFontName = IconFontNameFor(10, 22000);
     std::optional<vcl::TFont> font;      // the set's face
     std::optional<vcl::TFont> remapFont; // the remapped icon code points
@@ -157,16 +153,16 @@ QString IconFontNameFor(int majorVersion, int build)
 
 QString TGlyph::FaceName()
 {
-    switch (int(State().set)) {
-    case 1: return kSymbolFace;
-    case 2: return kEmojiFace;
+    switch (State().set) {
+    case gsSymbol: return kSymbolFace;
+    case gsEmoji: return kEmojiFace;
     default: return State().iconFontName;
     }
 }
 
 TGlyphFace TGlyph::FaceFor(QChar ch)
 {
-    if (State().set == kDefaultSet)
+    if (State().set == gsDefault)
         if (auto it = CodeRemap().find(ch.unicode()); it != CodeRemap().end())
             return {kRemapFamily, it->second};
     return {vcl::SubstituteFontFamily(FaceName()), ch.unicode()};
@@ -217,7 +213,7 @@ void TGlyph::Reset()
     GlyphState &s = State();
     s.height = -12;
     s.style = {};
-    s.set = kDefaultSet;
+    s.set = gsDefault;
     DropFont();
 }
 

@@ -11,13 +11,11 @@
 // Main thread only: the state is shared by every caller and not locked.
 #include "platform/vcl/DC.h"
 #include "platform/vcl/Font.h"
+#include "richcontrols/Didar.Classes.h"
 
 #include <QChar>
 #include <QString>
 #include <cstdint>
-
-// Defined with the library's other enumerations: gsDefault, gsSymbol, gsEmoji.
-enum TGlyphSet : std::uint8_t;
 
 // The library's current screen DPI, 96 at start; glyph point sizes convert to pixels with
 // it. Only UpdateDpiMetrics (Didar.Utils) changes it.

@@ -1,6 +1,11 @@
 #include "richcontrols/Didar.Utils.h"
 
+#include "controls/GDIPUtils.h"
+#include "platform/rtl/Messages.h"
+#include "platform/vcl/DC.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Keyboard.h"
 #include "platform/vcl/WinApi.h"
 #include "richcontrols/Didar.Glyphs_p.h"
 
@@ -129,4 +134,129 @@ void ResetDpiMetrics()
         m.value = m.at96;
     gScrollBarWidth = vcl::GetSystemMetricsForDpi(vcl::SM_CXVSCROLL, 96);
     gScrollBarHeight = vcl::GetSystemMetricsForDpi(vcl::SM_CYHSCROLL, 96);
+}
+
+// --- keys, mouse, windows
+
+vcl::TShiftState KeyboardShiftState()
+{
+    vcl::BYTE state[256] = {};
+    vcl::GetKeyboardState(state);
+    const auto down = [&](int vk) { return (state[vk] & 0x80) != 0; };
+    vcl::TShiftState shift;
+    if (down(vcl::VK_SHIFT))
+        shift |= vcl::ssShift;
+    if (down(vcl::VK_CONTROL))
+        shift |= vcl::ssCtrl;
+    if (down(vcl::VK_LBUTTON))
+        shift |= vcl::ssLeft;
+    if (down(vcl::VK_RBUTTON))
+        shift |= vcl::ssRight;
+    if (down(vcl::VK_MBUTTON))
+        shift |= vcl::ssMiddle;
+    return shift;
+}
+
+std::uint16_t ShiftStateToMouseKeys(vcl::TShiftState shift)
+{
+    std::uint16_t keys = 0;
+    if (shift & vcl::ssShift)
+        keys |= vcl::MK_SHIFT;
+    if (shift & vcl::ssCtrl)
+        keys |= vcl::MK_CONTROL;
+    if (shift & vcl::ssLeft)
+        keys |= vcl::MK_LBUTTON;
+    if (shift & vcl::ssRight)
+        keys |= vcl::MK_RBUTTON;
+    if (shift & vcl::ssMiddle)
+        keys |= vcl::MK_MBUTTON;
+    return keys;
+}
+
+void SendMouseMove(vcl::HWND wnd)
+{
+    vcl::TWinControl *control = vcl::FindControl(wnd);
+    if (!control)
+        return;
+    const vcl::TPoint p = control->ScreenToClient(vcl::GetCursorPos());
+    const auto packed = vcl::LPARAM((std::uint32_t(p.Y) << 16) | (std::uint32_t(p.X) & 0xFFFF));
+    rtl::SendMessage(wnd, vcl::WM_MOUSEMOVE, ShiftStateToMouseKeys(KeyboardShiftState()), packed);
+}
+
+vcl::TRect MainFormWorkArea()
+{
+    vcl::TScreen &screen = vcl::Screen();
+    if (vcl::TCustomForm *form = vcl::MainForm())
+        if (const vcl::TMonitor *nearest = screen.MonitorFromRect(form->BoundsRect())) {
+            const int index = nearest->MonitorNum();
+            if (index >= 0 && index < screen.MonitorCount())
+                return screen.Monitors(index)->WorkareaRect();
+        }
+    return screen.WorkAreaRect();
+}
+
+void SetClientSize(vcl::TWinControl *control, int w, int h)
+{
+    if (!control)
+        return;
+    vcl::TRect r = vcl::Rect(0, 0, w, h);
+    const vcl::HWND wnd = control->Handle();
+    vcl::AdjustWindowRectEx(r, vcl::GetWindowLong(wnd, vcl::GWL_STYLE), false, vcl::GetWindowLong(wnd, vcl::GWL_EXSTYLE));
+    control->SetBounds(control->Left(), control->Top(), r.Width(), r.Height());
+}
+
+bool IsInScrollBox(const vcl::TControl *control)
+{
+    for (const vcl::TControl *c = control; c; c = c->Parent())
+        if (dynamic_cast<const vcl::TScrollBox *>(c))
+            return true;
+    return false;
+}
+
+bool HasScrollBar(vcl::HWND wnd, bool vertical)
+{
+    if (!vcl::FindControl(wnd))
+        return false;
+    return (vcl::GetWindowLong(wnd, vcl::GWL_STYLE) & (vertical ? vcl::WS_VSCROLL : vcl::WS_HSCROLL)) != 0;
+}
+
+int FontPixelHeight(const vcl::TFont &font)
+{
+    vcl::TInfoDC dc;
+    vcl::SelectFont(&dc, font);
+    vcl::TTextMetric tm;
+    return vcl::GetTextMetricsW(&dc, &tm) ? tm.tmHeight : 0;
+}
+
+std::unique_ptr<vcl::TFont> NewFont(const QString &name, int size, vcl::TFontStyles style)
+{
+    return std::make_unique<vcl::TFont>(name, size, style);
+}
+
+// --- small values
+
+int WrapIndex(int value, int delta, int low, int high)
+{
+    const int v = value + delta;
+    if (v < low)
+        return high + v - low + 1;
+    if (v > high)
+        return low + v - high - 1;
+    return v;
+}
+
+int FontStylesToBits(vcl::TFontStyles styles) { return int(styles.toInt()) & 15; }
+
+vcl::TFontStyles BitsToFontStyles(int bits) { return vcl::TFontStyles::fromInt(bits & 15); }
+
+vcl::TColor TColorHelper::OrDefault(vcl::TColor color, vcl::TColor defaultColor)
+{
+    return ColorOrDefault(color, defaultColor);
+}
+
+vcl::TColor TColorHelper::Percent(vcl::TColor color, int percent) { return ScaleColorPercent(color, percent); }
+
+vcl::TRect TRectHelper::UnionWith(const vcl::TRect &r, const vcl::TRect &other)
+{
+    return r.IsEmpty() ? other : r.United(other);
 }

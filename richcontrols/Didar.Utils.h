@@ -4,7 +4,13 @@
 // Lengths are stated at 96 DPI; `UpdateDpiMetrics` moves the state to a new DPI.
 //
 // Main thread only; nothing here is synchronised.
+#include "platform/vcl/Colors.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Font.h"
 #include "richcontrols/Didar.Glyphs.h"
+
+#include <cstdint>
+#include <memory>
 
 // CurrentDpi / 96, single precision.
 float DpiFactor();
@@ -68,3 +74,52 @@ void InitialiserDpiMetrics();
 
 // Back to the 96-DPI start state, table included (tests).
 void ResetDpiMetrics();
+
+// --- keys, mouse, windows
+
+// ssShift, ssCtrl, ssLeft, ssRight and ssMiddle from the keyboard state (a key is down
+// when the high bit of its state byte is set); Alt is never reported.
+vcl::TShiftState KeyboardShiftState();
+// The MK_ flags of a shift state (MK_SHIFT, MK_CONTROL, MK_LBUTTON, MK_RBUTTON, MK_MBUTTON).
+std::uint16_t ShiftStateToMouseKeys(vcl::TShiftState shift);
+// Makes the window re-evaluate the mouse without a real move: WM_MOUSEMOVE with the mouse
+// keys of KeyboardShiftState and the cursor's client position packed as (y << 16) | x.
+void SendMouseMove(vcl::HWND wnd);
+// The work area of the monitor nearest to the main form, else the screen's work area.
+vcl::TRect MainFormWorkArea();
+// Sizes the control so that its client area is w x h under its window styles.
+void SetClientSize(vcl::TWinControl *control, int w, int h);
+// The control or one of its parents is a scroll box.
+bool IsInScrollBox(const vcl::TControl *control);
+// The window's style has WS_VSCROLL (vertical) or WS_HSCROLL; false for no window.
+bool HasScrollBar(vcl::HWND wnd, bool vertical);
+// The font's cell height (tmHeight) as the screen measures it.
+int FontPixelHeight(const vcl::TFont &font);
+std::unique_ptr<vcl::TFont> NewFont(const QString &name, int size, vcl::TFontStyles style);
+
+// --- small values
+
+// The colour that TryStringToColor reads (a colour name, "#RGB", "#RRGGBB" read as web
+// colours, or a number), else the default.
+using vcl::StringToColorDef;
+// Value + delta wrapped into low .. high.
+int WrapIndex(int value, int delta, int low, int high);
+// An alignment, or `defaultAlign` when it is its enumeration's first value (not set).
+template <class E> E HorzAlignOr(E align, E defaultAlign) { return int(align) == 0 ? defaultAlign : align; }
+template <class E> E VertAlignOr(E align, E defaultAlign) { return int(align) == 0 ? defaultAlign : align; }
+// Bold 1, italic 2, underline 4, strike-out 8; other bits are dropped.
+int FontStylesToBits(vcl::TFontStyles styles);
+vcl::TFontStyles BitsToFontStyles(int bits);
+
+struct TColorHelper {
+    // The colour, or `defaultColor` when it is clDefault.
+    static vcl::TColor OrDefault(vcl::TColor color, vcl::TColor defaultColor);
+    // Red, green and blue scaled to `percent`.
+    static vcl::TColor Percent(vcl::TColor color, int percent);
+};
+
+struct TRectHelper {
+    // An empty rectangle becomes `other`; any other the union with it.
+    static vcl::TRect UnionWith(const vcl::TRect &r, const vcl::TRect &other);
+    static vcl::TRect Inflated(const vcl::TRect &r, int dx, int dy) { return r.Inflated(dx, dy); }
+};

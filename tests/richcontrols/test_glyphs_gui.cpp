@@ -10,7 +10,7 @@ using namespace richtest;
 
 namespace {
 
-constexpr TGlyphSet kDefault = TGlyphSet(0), kSymbol = TGlyphSet(1), kEmoji = TGlyphSet(2);
+constexpr TGlyphSet kDefault = gsDefault, kSymbol = gsSymbol, kEmoji = gsEmoji;
 constexpr QChar kBox(0xE739), kCheckedBox(0xE73A), kSortAscending(0xF0AD);
 
 struct GlyphFixture : ::testing::Test {
