@@ -4,7 +4,9 @@
 #include "richcontrols/Didar.Glyphs.h"
 #include "richcontrols/Didar.Utils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -164,4 +166,66 @@ void TCanvasHelper::TextCentered(vcl::TCanvas &canvas, const vcl::TRect &rect, c
     const int x = rect.Left + (rect.Width() - size.cx) / 2;
     const int y = rect.Top + (rect.Height() - size.cy) / 2;
     vcl::ExtTextOutW(canvas.Handle(), x, y, vcl::ETO_CLIPPED, &rect, text);
+}
+
+namespace {
+
+constexpr vcl::TColor kDisabledColor = vcl::TColor(0xD0D0D0);
+constexpr vcl::TColor kDimmedColor = vcl::TColor(0xB8B8B8);
+constexpr vcl::TColor kHoverBlue = vcl::TColor(0xFF0000);
+
+vcl::TColor StateColor(bool hover, bool disabled, bool dimmed, vcl::TColor hoverColor, vcl::TColor normal)
+{
+    if (disabled)
+        return kDisabledColor;
+    if (dimmed)
+        return kDimmedColor;
+    return hover ? hoverColor : normal;
+}
+
+} // namespace
+
+TGPBitmap &WinButtonBitmap()
+{
+    static std::unique_ptr<TGPBitmap> bitmap;
+    const int size = ScaleToDpi(12);
+    if (!bitmap || bitmap->Width() != size) {
+        bitmap = std::make_unique<TGPBitmap>(size, size);
+        bitmap->Clear(0);
+        const std::uint32_t black = 0xFF000000u;
+        const int band = std::max(2, Px2);
+        bitmap->FillRect(0, 0, size, band + 1, black);            // the title band
+        bitmap->VLine(0, 0, size - 1, black);                      // the frame
+        bitmap->VLine(size - 1, 0, size - 1, black);
+        bitmap->HLine(0, size - 1, size - 1, black);
+    }
+    return *bitmap;
+}
+
+void DrawWinButton(vcl::HDC dc, const vcl::TRect &rect, bool hover, bool down, bool disabled, bool dimmed)
+{
+    if (!dc)
+        return;
+    TGPBitmap &bitmap = WinButtonBitmap();
+    int x = rect.Left + (rect.Width() - bitmap.Width()) / 2;
+    int y = rect.Top + (rect.Height() - bitmap.Height()) / 2;
+    if (down) {
+        x += Px1;
+        y += Px1;
+    }
+    bitmap.PaintTo(dc, x, y, StateColor(hover, disabled, dimmed, kHoverBlue, vcl::clDefault), 255);
+}
+
+void DrawColorButton(vcl::TCanvas &canvas, const vcl::TRect &rect, bool hover, bool down, bool disabled, bool dimmed)
+{
+    const int side = ScaleToDpi(18);
+    vcl::TRect square = vcl::Bounds(rect.Left + (rect.Width() - side) / 2, rect.Top + (rect.Height() - side) / 2, side, side);
+    square.Inflate(-1, -1);
+    if (down)
+        square.Offset(Px1, Px1);
+    vcl::HDC dc = canvas.Handle();
+    const vcl::TColor frame = StateColor(hover, disabled, dimmed, vcl::clHighlight, vcl::clBlack);
+    FrameRectColor(dc, square.Left, square.Top, square.Width(), square.Height(), Rgb(frame));
+    square.Inflate(-2, -2);
+    FillBoundsColor(dc, square.Left, square.Top, square.Width(), square.Height(), Rgb(canvas.Brush().Color()));
 }
