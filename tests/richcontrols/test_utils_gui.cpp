@@ -5,6 +5,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Keyboard.h"
 #include "platform/vcl/WindowSystem.h"
+#include "tests/support/FixedDpi.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -124,8 +125,9 @@ TEST(WindowHelpersTest, ScrollBoxParentsScrollBarsAndClientSize)
 TEST(WindowHelpersTest, MainFormWorkAreaIsTheWorkAreaOfTheMainFormsMonitor)
 {
     vcl::TScreen &screen = vcl::Screen();
-    if (!vcl::MainForm())
+    if (!vcl::MainForm()) {
         EXPECT_EQ(MainFormWorkArea(), screen.WorkAreaRect());
+    }
     vcl::TForm form;
     form.SetBounds(10, 10, 100, 100);
     rtl::Application().SetMainForm(&form);
@@ -189,4 +191,19 @@ TEST(ValueHelpersTest, FontsMadeAndMeasured)
     EXPECT_GE(h10, 13) << "a 10-point font has at least its 13-pixel em";
     EXPECT_GE(h20, 2 * h10 - 2);
     EXPECT_LE(h20, 2 * h10 + 2);
+}
+
+TEST(DpiStartUpTest, StartUpBringsTheStateToTheScreensDpi)
+{
+    ResetDpiMetrics();
+    zeltest::FixedDpi dpi144(144);
+    vcl::IDpiProvider *former = vcl::Screen().SetDpiProvider(&dpi144);
+    InitialiserDpiMetrics();
+    EXPECT_EQ(CurrentDpi(), 144);
+    EXPECT_EQ(GlyphSize, 30);
+    EXPECT_EQ(ScrollBarWidth, 26) << "17 at 144 DPI: 25.5, rounded half away from zero";
+    InitialiserDpiMetrics(); // a second start-up call is the same change
+    EXPECT_EQ(GlyphSize, 30);
+    vcl::Screen().SetDpiProvider(former);
+    ResetDpiMetrics();
 }
