@@ -528,6 +528,8 @@ public:
     TRichContent &BR();
     TRichContent &HRef(std::uint16_t aID);
     TRichContent &Font(vcl::TFontStyles aStyles);
+    // One style: without it fsBold would promote to the size overload.
+    TRichContent &Font(vcl::TFontStyle aStyle) { return Font(vcl::TFontStyles(aStyle)); }
     TRichContent &Font(vcl::TFontStyles aStyles, vcl::TColor aColor);
     TRichContent &Font(int aSize);
     TRichContent &Font(const QString &aFace);
