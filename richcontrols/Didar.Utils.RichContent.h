@@ -567,6 +567,8 @@ public:
     // A segmented group: one button per caption, the one at aIndex checked.
     TRichContent &Button(const QStringList &aButtons, int aIndex, TAtomButtonClick aClick);
     TRichContent &Edit(std::uint16_t aID, const QString &aText);
+    // A literal text: without it the pointer would convert to the Boolean overload.
+    TRichContent &Edit(std::uint16_t aID, const char *aText) { return Edit(aID, QString::fromUtf8(aText)); }
     TRichContent &Edit(std::uint16_t aID, int aValue);
     TRichContent &Edit(std::uint16_t aID, double aValue);
     TRichContent &Edit(std::uint16_t aID, bool aValue);

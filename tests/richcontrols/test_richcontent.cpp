@@ -500,6 +500,10 @@ TEST_F(RichContentTest, EditAndCheckOverloads)
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(static_cast<TAtomEdit &>(c.getAtoms(0)).OnChange());
 
+    c.Edit(10, "literal");
+    EXPECT_EQ(c.Last()->Text(), QStringLiteral("literal")) << "a literal text is no Boolean";
+    EXPECT_EQ(static_cast<TAtomEdit *>(c.Last())->DataType, dtText);
+    c.Remove(10);
     c.Check(9, true, QStringLiteral("label")).Check(false, change);
     EXPECT_TRUE(c.getAtoms(6).Checked());
     EXPECT_EQ(c.getAtoms(6).Text(), QStringLiteral("label"));
