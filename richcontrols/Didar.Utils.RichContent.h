@@ -13,6 +13,7 @@
 
 #include "controls/GDIPUtils.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Geometry.h"
 
@@ -653,6 +654,9 @@ public:
     bool FindEditAtom(TAtomEdit *&atom, std::uint16_t aID) const;
     QString ToText(const QString &aSep) const;
     QString ToString() const { return ToText(QStringLiteral(" ")); }
+    // Asks the window to repaint the atom's box moved by the offset (nothing when that box
+    // is empty), or its whole client area without an atom; the area is not erased first.
+    void Invalidate(vcl::HWND aWnd, const TAtomItem *aAtom, int offsX, int offsY) const;
 
     // Range-for over the top-level atoms.
     auto begin() const { return fList.begin(); }
