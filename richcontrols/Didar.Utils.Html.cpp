@@ -91,8 +91,10 @@ TGlyphSpec ReadGlyphSpec(const QString &spec)
     TTextScanner sc;
     sc.Init();
     sc.SetText(spec);
+    // A part that is not there (the text ended) does not read as the number 0.
+    const auto read = [&] { return sc.SkipBlanks() ? sc.ReadValue() : int(TTextScanner::tkEnd); };
     const auto readColour = [&](vcl::TColor &colour) {
-        const int kind = sc.ReadValue();
+        const int kind = read();
         if (kind == TTextScanner::tkIdent)
             colour = TextToColor(sc.Token);
         else if (kind == TTextScanner::tkNumber)
@@ -101,26 +103,28 @@ TGlyphSpec ReadGlyphSpec(const QString &spec)
             return false;
         return true;
     };
-    const auto next = [&](int ch) { return sc.ReadValue() == TTextScanner::tkSep && sc.Value == ch; };
-    if (sc.ReadValue() != TTextScanner::tkNumber)
-        return g;
-    g.glyph = QChar(char16_t(sc.Value));
-    g.parts = 1;
-    int kind = sc.ReadValue();
-    if (kind == TTextScanner::tkSep && sc.Value == u':') {
-        if (!readColour(g.color))
-            return g;
-        g.parts = 2;
-        kind = sc.ReadValue();
-    }
-    if (kind != TTextScanner::tkSep || (sc.Value != u',' && sc.Value != u';'))
-        return g;
-    if (sc.ReadValue() != TTextScanner::tkNumber)
-        return g;
-    g.back = QChar(char16_t(sc.Value));
-    g.parts = 3;
-    if (next(u':') && readColour(g.backColor))
-        g.parts = 4;
+    const auto separator = [&](int kind, char16_t a, char16_t b) {
+        return kind == TTextScanner::tkSep && (sc.Value == a || sc.Value == b);
+    };
+    [&] {
+        if (read() != TTextScanner::tkNumber)
+            return;
+        g.glyph = QChar(char16_t(sc.Value));
+        g.parts = 1;
+        int kind = read();
+        if (separator(kind, u':', u':')) {
+            if (!readColour(g.color))
+                return;
+            g.parts = 2;
+            kind = read();
+        }
+        if (!separator(kind, u',', u';') || read() != TTextScanner::tkNumber)
+            return;
+        g.back = QChar(char16_t(sc.Value));
+        g.parts = 3;
+        if (separator(read(), u':', u':') && readColour(g.backColor))
+            g.parts = 4;
+    }();
     sc.Done();
     return g;
 }

@@ -1252,6 +1252,19 @@ QString TRichContent::ToText(const QString &aSep) const
     return result;
 }
 
+void TRichContent::Invalidate(vcl::HWND aWnd, const TAtomItem *aAtom, int offsX, int offsY) const
+{
+    if (!aAtom) {
+        vcl::InvalidateRect(aWnd, nullptr, false);
+        return;
+    }
+    if (aAtom->fWidth <= 0 || aAtom->fHeight <= 0)
+        return;
+    const vcl::TRect r = aAtom->BoundsRect();
+    const vcl::TRect moved{r.Left + offsX, r.Top + offsY, r.Right + offsX, r.Bottom + offsY};
+    vcl::InvalidateRect(aWnd, &moved, false);
+}
+
 QString HtmlEscape(const QString &text)
 {
     QString escaped;

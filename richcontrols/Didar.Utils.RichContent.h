@@ -13,6 +13,7 @@
 
 #include "controls/GDIPUtils.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Geometry.h"
 
@@ -528,6 +529,8 @@ public:
     TRichContent &BR();
     TRichContent &HRef(std::uint16_t aID);
     TRichContent &Font(vcl::TFontStyles aStyles);
+    // One style: without it fsBold would promote to the size overload.
+    TRichContent &Font(vcl::TFontStyle aStyle) { return Font(vcl::TFontStyles(aStyle)); }
     TRichContent &Font(vcl::TFontStyles aStyles, vcl::TColor aColor);
     TRichContent &Font(int aSize);
     TRichContent &Font(const QString &aFace);
@@ -565,6 +568,8 @@ public:
     // A segmented group: one button per caption, the one at aIndex checked.
     TRichContent &Button(const QStringList &aButtons, int aIndex, TAtomButtonClick aClick);
     TRichContent &Edit(std::uint16_t aID, const QString &aText);
+    // A literal text: without it the pointer would convert to the Boolean overload.
+    TRichContent &Edit(std::uint16_t aID, const char *aText) { return Edit(aID, QString::fromUtf8(aText)); }
     TRichContent &Edit(std::uint16_t aID, int aValue);
     TRichContent &Edit(std::uint16_t aID, double aValue);
     TRichContent &Edit(std::uint16_t aID, bool aValue);
@@ -649,6 +654,9 @@ public:
     bool FindEditAtom(TAtomEdit *&atom, std::uint16_t aID) const;
     QString ToText(const QString &aSep) const;
     QString ToString() const { return ToText(QStringLiteral(" ")); }
+    // Asks the window to repaint the atom's box moved by the offset (nothing when that box
+    // is empty), or its whole client area without an atom; the area is not erased first.
+    void Invalidate(vcl::HWND aWnd, const TAtomItem *aAtom, int offsX, int offsY) const;
 
     // Range-for over the top-level atoms.
     auto begin() const { return fList.begin(); }
