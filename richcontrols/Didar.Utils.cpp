@@ -36,8 +36,9 @@ std::array<Metric, kMetricCount> gMetrics = {{
 std::array<int, 8> gPx = {1, 2, 3, 4, 5, 6, 7, 8};
 float gDpiFactor = 1.0f;
 float gDpiRatio = 1.0f;
-int gScrollBarWidth = vcl::GetSystemMetricsForDpi(vcl::SM_CXVSCROLL, 96);
-int gScrollBarHeight = vcl::GetSystemMetricsForDpi(vcl::SM_CYHSCROLL, 96);
+// The system's 96-DPI scroll-bar sizes, as constants so that no start-up order can read 0.
+int gScrollBarWidth = 17;
+int gScrollBarHeight = 17;
 // The (old, new) DPI pair of the change last applied to the table; the first report of a
 // change rescales, the copies that other controls report are recognised by the pair.
 // (Recognising them by an equal ratio would also skip a real second change such as
