@@ -1,6 +1,8 @@
 // The DPI state and its metric table: scaling, one rescale per reported change, rounding.
 #include "richcontrols/Didar.Utils.h"
 
+#include "platform/vcl/WinApi.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,8 @@ TEST_F(DpiFixture, MetricTableRescalesOnceWhenSeveralControlsReportOneChange)
 {
     for (const Row &r : kTable)
         EXPECT_EQ(r.metric, r.at96) << r.name;
+    EXPECT_EQ(ScrollBarWidth, vcl::GetSystemMetricsForDpi(vcl::SM_CXVSCROLL, 96));
+    EXPECT_EQ(ScrollBarHeight, vcl::GetSystemMetricsForDpi(vcl::SM_CYHSCROLL, 96));
     for (int dpi : {120, 144}) {
         ResetDpiMetrics();
         UpdateDpiMetrics(dpi, 96, true);
