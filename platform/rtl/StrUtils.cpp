@@ -24,6 +24,17 @@ QString TrimRight(const QString &s)
 
 QString Trim(const QString &s) { return TrimLeft(TrimRight(s)); }
 
+bool SameText(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (fold(a[i].unicode()) != fold(b[i].unicode()))
+            return false;
+    return true;
+}
+
 QStringView TrimView(QStringView s)
 {
     qsizetype b = 0, e = s.size();

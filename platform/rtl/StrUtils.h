@@ -12,6 +12,10 @@ QString TrimRight(const QString &s);
 // The same on a view, without copying.
 QStringView TrimView(QStringView s);
 
+// Equal texts when only the letters A to Z are folded to lower case (the runtime's
+// SameText); every other character must match exactly.
+bool SameText(QStringView a, QStringView b);
+
 // The value of a hexadecimal digit (either case), -1 for any other character.
 int HexDigitValue(QChar c);
 

@@ -124,6 +124,12 @@ bool ColorToIdent(int color, QString &ident) { return IntToIdent(color, ident, k
 
 bool IdentToColor(const QString &ident, int &color) { return IdentToInt(ident, color, kColorNames); }
 
+void GetColorValues(const std::function<void(const QString &ident)> &proc)
+{
+    for (const TIdentMapEntry &entry : kColorNames)
+        proc(QString::fromLatin1(entry.Name));
+}
+
 QString ColorToString(TColor color)
 {
     QString name;

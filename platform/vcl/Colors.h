@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace vcl {
 
@@ -102,6 +103,8 @@ TColor FromQColor(const QColor &color);
 // files reach through FindIdentToInt/FindIntToIdent of TColor.
 bool ColorToIdent(int color, QString &ident);
 bool IdentToColor(const QString &ident, int &color);
+// Every colour name of the table, in the table's order.
+void GetColorValues(const std::function<void(const QString &ident)> &proc);
 // A colour's name, else "$00BBGGRR" (eight upper-case hexadecimal digits).
 QString ColorToString(TColor color);
 // A colour name, a web colour "#RGB" or "#RRGGBB", or an integer ("$" or "0x" for hex).

@@ -315,14 +315,21 @@ int TSvgImageList::IndexOf(const QString &name) const
     return -1;
 }
 
-QImage TSvgImageList::RenderImage(int index, QSize size) const
+QImage TSvgImageList::RenderImage(int index, QSize size) const { return RenderItem(index, size, Qt::KeepAspectRatio); }
+
+QImage TSvgImageList::RenderStretched(int index, QSize size) const
+{
+    return IsValidIndex(index) ? RenderItem(index, size, Qt::IgnoreAspectRatio) : QImage();
+}
+
+QImage TSvgImageList::RenderItem(int index, QSize size, Qt::AspectRatioMode aspect) const
 {
     const TSvgImageItem *item = fItems.Items(index);
     const TColor color = item->FixedColor() != clDefault ? item->FixedColor() : fFixedColor;
     QString svg = item->Svg();
     if (color != clNone && color != clDefault)
         svg = RecolorSvg(svg, color, fRootOnly);
-    QImage image = RenderSvg(svg, size);
+    QImage image = RenderSvg(svg, size, aspect);
     if (!image.isNull() && (item->GrayScale() || fGrayScale))
         GrayScaleImage(image);
     return image;
@@ -400,14 +407,14 @@ QString RecolorSvg(const QString &svg, TColor color, bool rootOnly)
     return out;
 }
 
-QImage RenderSvg(const QString &svg, QSize size)
+QImage RenderSvg(const QString &svg, QSize size, Qt::AspectRatioMode aspect)
 {
     if (size.isEmpty())
         return {};
     QSvgRenderer renderer(svg.toUtf8());
     if (!renderer.isValid())
         return {};
-    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    renderer.setAspectRatioMode(aspect);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

@@ -197,12 +197,16 @@ public:
 
     int Count() const override { return fItems.Count(); }
     int IndexOf(const QString &name) const override;
+    // Item `index` with the colour settings, stretched over `size` (aspect not kept); a
+    // null image for an invalid index or a document that does not parse.
+    QImage RenderStretched(int index, QSize size) const;
 
 protected:
     QImage RenderImage(int index, QSize size) const override;
 
 private:
     friend class TSvgImageItem;
+    QImage RenderItem(int index, QSize size, Qt::AspectRatioMode aspect) const;
     TOwnedCollection<TSvgImageItem> fItems{this};
     TColor fFixedColor = clNone;
     bool fRootOnly = false;
@@ -212,7 +216,8 @@ private:
 // The document with every fill and stroke other than "none" in `color` (or only the root
 // element's fill); the text unchanged when it does not parse.
 QString RecolorSvg(const QString &svg, TColor color, bool rootOnly);
-// The document rendered at `size` keeping its aspect, centred, premultiplied.
-QImage RenderSvg(const QString &svg, QSize size);
+// The document rendered at `size`, premultiplied: keeping its aspect (centred), or
+// stretched over the whole size with Qt::IgnoreAspectRatio.
+QImage RenderSvg(const QString &svg, QSize size, Qt::AspectRatioMode aspect = Qt::KeepAspectRatio);
 
 } // namespace vcl

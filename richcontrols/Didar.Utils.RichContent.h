@@ -1,0 +1,695 @@
+#pragma once
+// Rich content: an ordered list of atoms (text runs, labels, glyphs, pictures, images,
+// buttons, checks, edits, gauges, paragraphs holding a nested content, and invisible
+// control atoms), built by chained calls or read from the library's markup.
+//
+// A content owns its atoms, its root font and, through paragraphs, their nested contents.
+// Font atoms form a stack through their back font; an end-of-font atom returns to the font
+// below. Builder operations return the content (those named Add... the new atom); the
+// A... setters act on the atom added last.
+//
+// Main thread only.
+#include "richcontrols/Didar.Classes.h"
+
+#include "controls/GDIPUtils.h"
+#include "platform/vcl/Colors.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Font.h"
+#include "platform/vcl/Geometry.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+// A set of at most 16 members, bit n for the member of ordinal n.
+template <class E> class TSet16 {
+public:
+    constexpr TSet16() = default;
+    constexpr TSet16(std::initializer_list<E> members)
+    {
+        for (E m : members)
+            fBits |= Bit(m);
+    }
+    static constexpr TSet16 FromBits(std::uint16_t bits)
+    {
+        TSet16 s;
+        s.fBits = bits;
+        return s;
+    }
+    constexpr std::uint16_t Bits() const { return fBits; }
+    constexpr bool Has(E m) const { return fBits & Bit(m); }
+    constexpr bool Empty() const { return fBits == 0; }
+    constexpr void Include(E m) { fBits |= Bit(m); }
+    constexpr void Exclude(E m) { fBits &= std::uint16_t(~Bit(m)); }
+    constexpr void Set(E m, bool on) { on ? Include(m) : Exclude(m); }
+    friend constexpr bool operator==(TSet16, TSet16) = default;
+
+private:
+    static constexpr std::uint16_t Bit(E m) { return std::uint16_t(1u << unsigned(m)); }
+    std::uint16_t fBits = 0;
+};
+
+// Also the order of the markup's tag table.
+enum TAtomType : std::uint8_t {
+    atA, atP, atBR, atPARAGRAPH, atALIGN, atFONT, atB, atI, atU, atENDFONT, atDATA, atCELL, atBODY,
+    atLEFT, atCENTER, atRIGHT, atTEXT, atLABEL, atGLYPH, atIMAGE, atPICTURE, atBUTTON, atCHECK,
+    atEDIT, atGAUGE, atSPACE, atDRAWING,
+};
+constexpr int AtomTypeCount = atDRAWING + 1;
+
+enum TAtomFlag : std::uint8_t {
+    afDisabled, afReadonly, afError, afLink, afBorder, afOutline, afRounded, afWinBtn, afDimmed,
+    afFixedSize, afFullSize, afPressed, afChecked, afWordBreak, afEndEllipsis,
+};
+using TAtomFlags = TSet16<TAtomFlag>;
+
+enum TAtomPaintState : std::uint8_t {
+    psHover, psPressed, psSelected, psCalcSize, psPaddHover, psPaddDown, psComboHover, psComboDown,
+    psWinBtnHover, psWinBtnDown, psCurrent, psEditing, psRounded, psDisabled, psDimmed,
+};
+using TAtomPaintStates = TSet16<TAtomPaintState>;
+
+enum TAtomDropDownStyle : std::uint8_t { dsNone, dsDropDown, dsDropDownList, dsEllipsis, dsSearch };
+// Where the caret goes when the editor opens.
+enum TAtomEditOption : std::uint8_t { eoNone, eoSelectAll, eoBeginning, eoEnd };
+enum TContentHorzAlign : std::uint8_t { haDefault, haLeft, haCenter, haRight };
+enum TContentVertAlign : std::uint8_t { vaDefault, vaTop, vaCenter, vaBottom };
+enum TContentOutline : std::uint8_t { coNone, coRectangle, coRounded, coUnderline };
+enum TContentState : std::uint8_t {
+    csLoaded, csDisabled, csDimmed, csReadOnly, csFormatted, csPainted, csSingleLine, csWordBreak,
+    csEndEllipsis,
+};
+using TContentStates = TSet16<TContentState>;
+enum TDrawTextOption : std::uint8_t { toSingleLine, toWordBreak, toEndEllipsis };
+using TDrawTextOptions = TSet16<TDrawTextOption>;
+
+// One line of a laid-out content; `top` is relative to the content body.
+struct TContentRow {
+    int top = 0;
+    int height = 0;
+    int leftWidth = 0;
+    int centerWidth = 0;
+    int rightWidth = 0;
+    int TotalWidth() const { return leftWidth + centerWidth + rightWidth; }
+};
+
+// Filled by the atom editor: 0-based start.
+struct TAtomEditSelection {
+    int Start = 0;
+    int Stop = 0;
+    int len = 0;
+};
+
+class TRichContent;
+class TAtomItem;
+class TAtomFont;
+class TAtomEdit;
+class TAtomButton;
+
+// Handlers: an empty function means none.
+using TAtomEditChange = std::function<void(TAtomEdit &atom)>;
+using TAtomButtonClick = std::function<void(TAtomButton &atom)>;
+
+class TAtomItem {
+public:
+    TAtomItem();
+    explicit TAtomItem(TAtomType aToken);
+    virtual ~TAtomItem();
+    TAtomItem(const TAtomItem &) = delete;
+    TAtomItem &operator=(const TAtomItem &) = delete;
+
+    TRichContent *Owner() const { return fOwner; }
+    std::uint16_t ID() const { return fID; }
+    // The ID alone; the link flag is left as it is (SetLink sets both).
+    void SetID(std::uint16_t value) { fID = value; }
+    std::uint16_t Index() const { return fIndex; }
+    TAtomType AType() const { return fAType; }
+    // The font in effect before this atom (for a font atom: the font it covers).
+    TAtomFont *Font() const { return fBackFont; }
+    TAtomFlags Flags() const { return fFlags; }
+    vcl::TColor Color() const { return fColor; }
+    void SetColor(vcl::TColor value) { fColor = value; }
+    QString Text() const { return fText; }
+    virtual void SetText(const QString &value);
+    QString Hint() const { return fHint; }
+    void SetHint(const QString &value) { fHint = value; }
+    // The text read with ParseIntLoose; writing stores the decimal text.
+    int Int() const { return GetInt(); }
+    void SetInt(int value);
+
+    vcl::TRect ClientRect() const;
+    void SetClientRect(const vcl::TRect &r);
+    vcl::TRect BoundsRect() const;
+    int X() const { return clientX; }
+    int Y() const { return clientY; }
+
+    // The minimum when minimum = maximum, else 0; writing fixes both and adds afFixedSize.
+    int Width() const { return fMinWidth == fMaxWidth ? fMinWidth : 0; }
+    void SetWidth(int value);
+    int Height() const { return fMinHeight == fMaxHeight ? fMinHeight : 0; }
+    void SetHeight(int value);
+    int MinWidth() const { return fMinWidth; }
+    void SetMinWidth(int value);
+    int MaxWidth() const { return fMaxWidth; }
+    void SetMaxWidth(int value);
+    int MinHeight() const { return fMinHeight; }
+    void SetMinHeight(int value);
+    int MaxHeight() const { return fMaxHeight; }
+    void SetMaxHeight(int value);
+
+    bool Checked() const { return fFlags.Has(afChecked); }
+    virtual void SetChecked(bool value);
+    bool Enabled() const { return !fFlags.Has(afDisabled); }
+    void SetEnabled(bool value) { fFlags.Set(afDisabled, !value); }
+    bool Readonly() const { return fFlags.Has(afReadonly); }
+    void SetReadonly(bool value) { fFlags.Set(afReadonly, value); }
+    bool Error() const { return fFlags.Has(afError); }
+    void SetError(bool value) { fFlags.Set(afError, value); }
+    bool Border() const { return fFlags.Has(afBorder); }
+    void SetBorder(bool value) { fFlags.Set(afBorder, value); }
+    bool IsALink() const { return fFlags.Has(afLink); }
+    bool FixedSize() const { return fFlags.Has(afFixedSize); }
+    bool FullSize() const { return fFlags.Has(afFullSize); }
+    void SetFullSize(bool value) { fFlags.Set(afFullSize, value); }
+    void SetFlag(TAtomFlag flag, bool on) { fFlags.Set(flag, on); }
+
+    // A font description (name, style, size, colour) from another atom or a font.
+    void Assign(const TAtomItem &source);
+    void Assign(const vcl::TFont &source);
+    // Applies the description to a font, each part only when set and different.
+    void AssignTo(vcl::TFont &aFont) const;
+    // The same, leaving the colour alone when it is clDefault; a disabled atom takes its
+    // colour half and half with aBlendColor.
+    void AssignTo(vcl::TFont &aFont, vcl::TColor aBlendColor, bool aEnabled) const;
+
+    // Clamps a size by the non-zero limits.
+    void AdjustSize(vcl::TSize &cs) const;
+    // Text and every later kind.
+    bool IsControl() const { return fAType >= atTEXT; }
+    void OffsetBounds(int ofsX, int ofsY);
+    void OffsetBounds(const vcl::TPoint &pt) { OffsetBounds(pt.X, pt.Y); }
+    // The next atom added to the owner goes before this one (Insert) or after it, by the
+    // position of the last layout. Both return the owner.
+    TRichContent &Insert();
+    TRichContent &InsertAfter();
+    // The ID, and the link flag when aIsLink is set and the ID is not 0.
+    void SetLink(std::uint16_t aID, bool aIsLink);
+
+    // Kept by the layout and the painters (public as the library's other units reach them).
+    int clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
+    int fMinWidth = 0, fMaxWidth = 0, fMinHeight = 0, fMaxHeight = 0;
+    int fLeft = 0, fTop = 0, fWidth = 0, fHeight = 0;
+
+protected:
+    virtual int GetInt() const;
+
+private:
+    friend class TRichContent;
+    void AssignShapeTo(vcl::TFont &aFont) const;
+
+    TRichContent *fOwner = nullptr;
+    std::uint16_t fID = 0;
+    std::uint16_t fIndex = 0;
+    TAtomFont *fBackFont = nullptr;
+    TAtomType fAType = atSPACE;
+    TAtomFlags fFlags;
+    vcl::TColor fColor = vcl::clNone;
+    QString fText;
+    QString fHint;
+};
+
+// The base of labels, edits and buttons: a glyph string or an image name in Image.
+class TAtomGlyphItem : public TAtomItem {
+public:
+    using TAtomItem::TAtomItem;
+
+    // Either a glyph string (first character below 32: the count 1 or 2, then the glyph
+    // and the back glyph) or the name of an image of the collection given to painting.
+    QString Image;
+    vcl::TColor GlyphColor = vcl::clDefault;
+    vcl::TColor GlyphBackColor = vcl::clDefault;
+
+    QChar Glyph() const { return GlyphChar(1); }
+    void SetGlyph(QChar value) { SetGlyphChar(1, value); }
+    QChar GlyphBack() const { return GlyphChar(2); }
+    void SetGlyphBack(QChar value) { SetGlyphChar(2, value); }
+    bool IsGlyphString() const { return !Image.isEmpty() && Image.front().unicode() < 32; }
+
+private:
+    QChar GlyphChar(int index) const;
+    void SetGlyphChar(int index, QChar value);
+};
+
+class TAtomLabel : public TAtomGlyphItem {
+public:
+    TAtomLabel();
+
+    TContentHorzAlign Align = haCenter;
+    int Radius = 0; // -1: half the height
+    TPadd Padding;
+    vcl::TColor BackColor = vcl::clNone;
+    vcl::TColor BorderColor = vcl::clDefault;
+};
+
+class TAtomEdit : public TAtomGlyphItem {
+public:
+    TAtomEdit();
+
+    int MinValue() const { return fMinValue; }
+    void SetMinValue(int value) { fMinValue = value; }
+    int MaxValue() const { return fMaxValue; }
+    void SetMaxValue(int value) { fMaxValue = value; }
+    const TAtomEditChange &OnChange() const { return fOnChange; }
+    void SetOnChange(TAtomEditChange value) { fOnChange = std::move(value); }
+    // True with afWinBtn or for colours.
+    bool WinBtn() const { return Flags().Has(afWinBtn) || DataType == dtColor; }
+    void SetWinBtn(bool value) { SetFlag(afWinBtn, value); }
+
+    // The selected item of a drop-down list, or the integer, colour or Boolean value.
+    int Ident = -1;
+    TAtomDataType DataType = dtText;
+    TContentHorzAlign HorzAlign = haLeft;
+    TContentVertAlign VertAlign = vaCenter;
+    TPadd Padding;
+    vcl::TColor BackColor = vcl::clWindow;
+    vcl::TColor BorderColor = vcl::clDefault;
+    TDropDownList *DropList = nullptr; // not owned
+    TAtomDropDownStyle DropDownStyle = dsNone;
+    QString PlaceHolder;
+    int MaxLength = 0;
+    int BoundsOffset = 0; // horizontal scroll of the text, kept by the editor
+    int AlignOffset = 0;  // offset of aligned text, kept by painting
+    int Radius;
+    QChar WinBtnGlyph; // #0: the standard open-window button
+
+private:
+    int fMinValue = 0; // 0: no limit
+    int fMaxValue = 0;
+    TAtomEditChange fOnChange;
+};
+
+class TAtomButton : public TAtomGlyphItem {
+public:
+    TAtomButton();
+
+    std::uint16_t Group() const { return fGroup; }
+    void SetGroup(std::uint16_t value) { fGroup = value; }
+    int CheckedIndex() const { return fCheckedIndex; }
+    void SetCheckedIndex(int value) { fCheckedIndex = value; }
+    const TAtomButtonClick &OnClick() const { return fOnClick; }
+    void SetOnClick(TAtomButtonClick value) { fOnClick = std::move(value); }
+    bool Pressed() const { return Flags().Has(afPressed); }
+    void SetPressed(bool value) { SetFlag(afPressed, value); }
+    // Checking a button of a group unchecks the other buttons of that group in its content.
+    void SetChecked(bool value) override;
+
+    vcl::TColor TextColor = vcl::clDefault;
+    vcl::TColor BorderColor = vcl::clBtnShadow;
+    int Radius;
+    TGPRoundCorners Corners = AllRoundCorners();
+
+private:
+    std::uint16_t fGroup = 0;
+    int fCheckedIndex = 0;
+    TAtomButtonClick fOnClick;
+};
+
+// Name in the text, style bits in clientWidth, point size in clientHeight (0 or less:
+// unchanged), colour in the colour.
+class TAtomFont : public TAtomItem {
+public:
+    TAtomFont();
+
+    QString Name() const { return Text(); }
+    void SetName(const QString &value) { TAtomItem::SetText(value); }
+    // Bits: bold 1, italic 2, underline 4, strike-out 8.
+    int Style() const { return clientWidth; }
+    void SetStyle(int bits) { clientWidth = bits & 15; }
+    int Size() const { return clientHeight; }
+    void SetSize(int points) { clientHeight = points; }
+};
+
+// The text always holds two characters: the glyph and the back glyph (#0: none).
+class TAtomGlyph : public TAtomItem {
+public:
+    TAtomGlyph();
+
+    // Keeps the two characters: the first two of the value, padded with #0.
+    void SetText(const QString &value) override;
+    TGlyphSet GlyphSet() const { return fGlyphSet; }
+    void SetGlyphSet(TGlyphSet value) { fGlyphSet = value; }
+    QChar Src() const;
+    void SetSrc(QChar value);
+    QChar Back() const;
+    void SetBack(QChar value);
+    vcl::TColor Color2() const { return fColor2; }
+    void SetColor2(vcl::TColor value) { fColor2 = value; }
+    int Size() const { return fSize; } // below 1: the font size
+    void SetSize(int value) { fSize = value; }
+    TContentHorzAlign HorzAlign() const { return fAlign; }
+    void SetHorzAlign(TContentHorzAlign value) { fAlign = value; }
+    TContentVertAlign VertAlign() const { return fVAlign; }
+    void SetVertAlign(TContentVertAlign value) { fVAlign = value; }
+
+private:
+    TGlyphSet fGlyphSet = gsDefault;
+    int fSize = -1;
+    vcl::TColor fColor2 = vcl::clDefault;
+    TContentHorzAlign fAlign = haCenter;
+    TContentVertAlign fVAlign = vaCenter;
+};
+
+// A picture of the picture store named by the text; its wanted size in the client size.
+class TAtomPicture : public TAtomItem {
+public:
+    TAtomPicture();
+
+    QString Src() const { return Text(); }
+    void SetSrc(const QString &value) { SetText(value); }
+    vcl::TSize Size() const { return {clientWidth, clientHeight}; }
+    void SetSize(const vcl::TSize &value)
+    {
+        clientWidth = value.cx;
+        clientHeight = value.cy;
+    }
+
+protected:
+    explicit TAtomPicture(TAtomType aToken) : TAtomItem(aToken) {}
+};
+
+// An image of the image collection: a name, or "#" or "@" and a decimal index.
+class TAtomImage : public TAtomPicture {
+public:
+    TAtomImage();
+};
+
+class TAtomCheck : public TAtomItem {
+public:
+    TAtomCheck();
+
+    QChar GlyphChecked() const { return fGlyphChecked; }
+    void SetGlyphChecked(QChar value) { fGlyphChecked = value; }
+    QChar GlyphUnchecked() const { return fGlyphUnchecked; }
+    void SetGlyphUnchecked(QChar value) { fGlyphUnchecked = value; }
+    const TAtomEditChange &OnChange() const { return fOnChange; }
+    void SetOnChange(TAtomEditChange value) { fOnChange = std::move(value); }
+
+private:
+    QChar fGlyphChecked = QChar(0xE73A);
+    QChar fGlyphUnchecked = QChar(0xE739);
+    TAtomEditChange fOnChange;
+};
+
+// The value (0..100) kept as text.
+class TAtomProgressBar : public TAtomItem {
+public:
+    TAtomProgressBar();
+
+    int Percent() const { return Int(); }
+    void SetPercent(int value);
+    vcl::TSize Size() const { return {Width(), Height()}; }
+    vcl::TColor BorderColor() const { return fBorderColor; }
+    void SetBorderColor(vcl::TColor value) { fBorderColor = value; }
+
+private:
+    vcl::TColor fBorderColor = vcl::TColor(0x808080);
+};
+
+// Holds a nested content, freed with the paragraph.
+class TAtomParagraph : public TAtomItem {
+public:
+    TAtomParagraph();
+    ~TAtomParagraph() override;
+
+    TRichContent &Content() const { return *fContent; }
+
+private:
+    std::unique_ptr<TRichContent> fContent;
+};
+
+// Walks the top-level atoms: `for (TAtomItem *a : content)` or MoveNext / fAtom.
+struct TAtomEnumerator {
+    int fIndex = -1;
+    const std::vector<std::unique_ptr<TAtomItem>> *fList = nullptr;
+    TAtomItem *fAtom = nullptr;
+    bool MoveNext();
+};
+
+class TRichContent {
+public:
+    using TAtomList = std::vector<std::unique_ptr<TAtomItem>>;
+
+    TRichContent();
+    virtual ~TRichContent();
+    TRichContent(const TRichContent &) = delete;
+    TRichContent &operator=(const TRichContent &) = delete;
+
+    // The colour of links, blue in BGR.
+    static vcl::TColor LinkColor;
+    static void Init() { LinkColor = vcl::TColor(0xFF0000); }
+
+    // --- fields
+    TRichContent *Parent() const { return fParent; }
+    const TAtomList &AtomList() const { return fList; }
+    TAtomFont &RootFont() const { return *fRootFont; }
+    TAtomFont *CurFont() const { return fFont; }
+    TAtomItem *Current() const { return fCurrent; }
+    int InsertPos() const { return fInsertPos; }
+    vcl::TColor BackColor() const { return fBackColor; }
+    void SetBackColor(vcl::TColor value) { fBackColor = value; }
+    vcl::TPoint Location() const { return fLocation; }
+    void SetLocation(const vcl::TPoint &value) { fLocation = value; }
+    int BodyWidth() const { return fBodyWidth; }
+    int BodyHeight() const { return fBodyHeight; }
+    TContentHorzAlign HorzAlign() const { return fHorzAlign; }
+    void SetHorzAlign(TContentHorzAlign value) { fHorzAlign = value; }
+    TContentVertAlign VertAlign() const { return fVertAlign; }
+    void SetVertAlign(TContentVertAlign value) { fVertAlign = value; }
+    TContentStates States() const { return fStates; }
+    void SetStates(TContentStates value) { fStates = value; }
+
+    int AtomCount() const { return int(fList.size()); }
+    bool Loaded() const { return fStates.Has(csLoaded); }
+    TAtomItem *First() const { return fList.empty() ? nullptr : fList.front().get(); }
+    TAtomItem *Last() const { return fList.empty() ? nullptr : fList.back().get(); }
+    bool Enabled() const { return !fStates.Has(csDisabled); }
+    void SetEnabled(bool value) { fStates.Set(csDisabled, !value); }
+    bool Dimmed() const { return fStates.Has(csDimmed); }
+    void SetDimmed(bool value) { fStates.Set(csDimmed, value); }
+    bool ReadOnly() const { return fStates.Has(csReadOnly); }
+    void SetReadOnly(bool value) { fStates.Set(csReadOnly, value); }
+    bool SingleLine() const { return fStates.Has(csSingleLine); }
+    void SetSingleLine(bool value) { fStates.Set(csSingleLine, value); }
+    bool WordBreak() const { return fStates.Has(csWordBreak); }
+    void SetWordBreak(bool value) { fStates.Set(csWordBreak, value); }
+    bool EndEllipsis() const { return fStates.Has(csEndEllipsis); }
+    void SetEndEllipsis(bool value) { fStates.Set(csEndEllipsis, value); }
+
+    // --- life cycle
+    // Frees every atom (and nested content) and empties the states; the root font stays
+    // and is current again, no atom is current and the next atom goes to the end.
+    void Clear();
+    // The next added atom goes first.
+    TRichContent &Insert();
+    // Frees the first top-level atom with that ID (paragraphs are not searched); false when
+    // none. Atoms whose back font was a removed font atom take that font's own back font.
+    bool Remove(std::uint16_t aID);
+    // Clear, then read the markup.
+    void SetHtmlText(const QString &value);
+    // Sets the position kept in each top-level atom's Index (the layout does it too).
+    void UpdateIndexes();
+
+    // --- adding (each returns the new atom)
+    TRichContent &Add(std::unique_ptr<TAtomItem> aAtom);
+    TAtomItem &AddAtom(TAtomType aType);
+    TAtomItem &AddBR();
+    TAtomParagraph &AddPara(TRichContent *&aParaResult);
+    TAtomFont &AddFont();
+    TAtomFont &AddFont(int aStyle);
+    TAtomLabel &AddLabel();
+    TAtomButton &AddButton();
+    TAtomCheck &AddCheck();
+    TAtomEdit &AddEdit();
+    TAtomGlyph &AddGlyph();
+    TAtomImage &AddImage();
+    TAtomPicture &AddPicture();
+    TAtomProgressBar &AddGauge();
+    TAtomItem &AddData();
+
+    // --- fluent builder
+    TRichContent &Left();
+    TRichContent &Center();
+    TRichContent &Right();
+    TRichContent &SPC(int aWidth);
+    TRichContent &Space(int aWidth) { return SPC(aWidth); }
+    TRichContent &BR();
+    TRichContent &HRef(std::uint16_t aID);
+    TRichContent &Font(vcl::TFontStyles aStyles);
+    // One style: without it fsBold would promote to the size overload.
+    TRichContent &Font(vcl::TFontStyle aStyle) { return Font(vcl::TFontStyles(aStyle)); }
+    TRichContent &Font(vcl::TFontStyles aStyles, vcl::TColor aColor);
+    TRichContent &Font(int aSize);
+    TRichContent &Font(const QString &aFace);
+    TRichContent &Font(int aSize, vcl::TFontStyles aStyles);
+    TRichContent &Font(int aSize, vcl::TFontStyles aStyles, vcl::TColor aColor);
+    TRichContent &Font(const QString &aFace, int aSize, vcl::TFontStyles aStyle);
+    TRichContent &Bold();
+    TRichContent &Italic();
+    // Ends the current font.
+    TRichContent &Font();
+    TRichContent &_Font() { return Font(); }
+    // Adds a paragraph and returns its content.
+    TRichContent &P();
+    // The parent content, or this one at the root.
+    TRichContent &_P();
+    TRichContent &Data(std::uint16_t aID, const QString &aText);
+    // CR LF pairs become line breaks.
+    TRichContent &Text(const QString &aText);
+    TRichContent &Title(const QString &aText);
+    TRichContent &Glyph(QChar aSrc);
+    TRichContent &Glyph(QChar aSrc, vcl::TColor aColor);
+    TRichContent &Glyph(QChar aSrc, QChar aBack, vcl::TColor aGlyphBackColor);
+    TRichContent &Glyph(QChar aSrc, QChar aBack, vcl::TColor aGlyphColor, vcl::TColor aGlyphBackColor);
+    TRichContent &Image(const QString &aSrc);
+    TRichContent &Image(const QString &aSrc, int aWidth, int aHeight);
+    TRichContent &Image(std::uint16_t aID, const QString &aSrc);
+    TRichContent &Picture(const QString &aSrc);
+    TRichContent &Picture(const QString &aSrc, int aWidth, int aHeight);
+    TRichContent &Picture(const QString &aSrc, int aSize);
+    TRichContent &Picture(const QString &aSrc, vcl::TColor aColor);
+    TRichContent &Gauge(std::uint16_t aID, int aValue);
+    TRichContent &Gauge(int aValue);
+    TRichContent &Button(std::uint16_t aID, const QString &aText);
+    TRichContent &Button(const QString &aText, TAtomButtonClick aClick);
+    // A segmented group: one button per caption, the one at aIndex checked.
+    TRichContent &Button(const QStringList &aButtons, int aIndex, TAtomButtonClick aClick);
+    TRichContent &Edit(std::uint16_t aID, const QString &aText);
+    // A literal text: without it the pointer would convert to the Boolean overload.
+    TRichContent &Edit(std::uint16_t aID, const char *aText) { return Edit(aID, QString::fromUtf8(aText)); }
+    TRichContent &Edit(std::uint16_t aID, int aValue);
+    TRichContent &Edit(std::uint16_t aID, double aValue);
+    TRichContent &Edit(std::uint16_t aID, bool aValue);
+    TRichContent &Edit(std::uint16_t aID, int aValue, TAtomEditChange aChange);
+    TRichContent &Edit(std::uint16_t aID, const QString &aValue, TAtomEditChange aChange);
+    TRichContent &Edit(int aValue, TAtomEditChange aChange);
+    TRichContent &Edit(const QString &aValue, TAtomEditChange aChange);
+    TRichContent &Check(std::uint16_t aID, bool aValue);
+    TRichContent &Check(std::uint16_t aID, bool aValue, const QString &aLabel);
+    TRichContent &Check(bool aValue, TAtomEditChange aChange);
+    TRichContent &Check(bool aValue, const QString &aLabel, TAtomEditChange aChange);
+    // The library's markup, read after what the content holds (Didar.Utils.Html.cpp).
+    TRichContent &Html(const QString &value);
+    // `fmt` with each "%s" or "%d" replaced by the next argument ("%%" is "%"), every
+    // argument escaped with HtmlEscape first, so outside texts stay text.
+    TRichContent &Html(const QString &fmt, const QStringList &args);
+
+    // --- setters of the current atom (nothing without one or for another kind)
+    TRichContent &AID_(std::uint16_t aID, const QString &aHint);
+    TRichContent &ALink(std::uint16_t aID, const QString &aHint);
+    TRichContent &AHint(const QString &value);
+    TRichContent &AWidth(int value);
+    TRichContent &AHeight(int value);
+    TRichContent &AMinWidth(int value);
+    TRichContent &AMaxWidth(int value);
+    TRichContent &AMinHeight(int value);
+    TRichContent &AMaxHeight(int value);
+    TRichContent &AEnabled(bool value);
+    TRichContent &ADimmed(bool value);
+    TRichContent &AReadOnly(bool value);
+    TRichContent &ARounded(bool value);
+    TRichContent &AFullSize(bool value);
+    TRichContent &ABorder(TContentOutline value);
+    TRichContent &AOutline(TContentOutline value);
+    TRichContent &AColor(vcl::TColor value);
+    TRichContent &ATextColor(vcl::TColor value);
+    TRichContent &ABorderColor(vcl::TColor value);
+    TRichContent &ARadius(int value);
+    TRichContent &AAlign(TContentHorzAlign value);
+    TRichContent &AVertAlign(TContentVertAlign value);
+    TRichContent &APadd(int value);
+    TRichContent &APadd(int aHorz, int aVert);
+    TRichContent &APadd(int aLeft, int aTop, int aRight, int aBottom);
+    TRichContent &AImage(const QString &aSrc);
+    TRichContent &AGlyph(QChar aSrc);
+    TRichContent &AGlyph(QChar aSrc, vcl::TColor aColor);
+    TRichContent &AGlyphSet(TGlyphSet aSet);
+    TRichContent &ASize(int aFontSize);
+    TRichContent &ASize(int aWidth, int aHeight);
+    TRichContent &AType(TAtomDataType value) { return ADataType(value); }
+    TRichContent &ADataType(TAtomDataType aType);
+    TRichContent &AText(const QString &aTxt);
+    TRichContent &AIdent(int aIdt);
+    TRichContent &AMaxLength(int value);
+    TRichContent &AMinValue(int value);
+    TRichContent &AMaxValue(int value);
+    TRichContent &APlaceHolder(const QString &value);
+    TRichContent &AWinBtn(bool value);
+    TRichContent &AWinBtnGlyph(QChar value);
+    TRichContent &ACombo(TDropDownList *aDropListRef, TAtomDropDownStyle aDropStyle);
+
+    // --- queries
+    // The top-level atom at index; rtl::EListError outside the list.
+    TAtomItem &getAtoms(int index) const;
+    TAtomItem &Atoms(int index) const { return getAtoms(index); }
+    TAtomEnumerator GetEnumerator() const;
+    int InputCount() const;
+    int LinkCount() const;
+    // The link (or a paragraph's link) under a point relative to the content origin.
+    TAtomItem *GetAtom(int x, int y) const;
+    std::uint16_t GetAtomID(int x, int y) const;
+    // The first atom with that ID, depth-first into paragraphs (a paragraph never matches).
+    TAtomItem *GetAtom(std::uint16_t aID) const;
+    // Every atom in display order, paragraphs replaced by their atoms.
+    std::vector<TAtomItem *> GetAllAtoms() const;
+    std::vector<TAtomButton *> GetGroup(std::uint16_t aGroupID) const;
+    QString GetData(std::uint16_t aID) const;
+    // The last atom with that ID found depth-first, moved by its owner's Location; empty
+    // for ID 0 or no match.
+    vcl::TRect GetAtomRect(std::uint16_t aID) const;
+    // The first edit with that ID, depth-first into paragraphs.
+    bool FindEditAtom(TAtomEdit *&atom, std::uint16_t aID) const;
+    QString ToText(const QString &aSep) const;
+    QString ToString() const { return ToText(QStringLiteral(" ")); }
+    // Asks the window to repaint the atom's box moved by the offset (nothing when that box
+    // is empty), or its whole client area without an atom; the area is not erased first.
+    void Invalidate(vcl::HWND aWnd, const TAtomItem *aAtom, int offsX, int offsY) const;
+
+    // Range-for over the top-level atoms.
+    auto begin() const { return fList.begin(); }
+    auto end() const { return fList.end(); }
+
+private:
+    template <class A> A &AddNew(bool flagged);
+    // The current atom as an A, or null.
+    template <class A> A *CurrentAs() const;
+    TAtomItem &Automatic(TAtomItem &atom);
+    void ForgetFont(const TAtomFont *font, TAtomFont *replacement);
+    void CollectAll(std::vector<TAtomItem *> &out) const;
+    const TAtomItem *LastWithID(std::uint16_t aID) const;
+
+    TRichContent *fParent = nullptr;
+    TAtomList fList;
+    std::unique_ptr<TAtomFont> fRootFont;
+    TAtomFont *fFont = nullptr;
+    vcl::TColor fBackColor = vcl::clWindow;
+    TAtomItem *fCurrent = nullptr;
+    int fInsertPos = -1;
+    TContentStates fStates;
+    vcl::TPoint fLocation;
+    int fBodyWidth = 0;
+    int fBodyHeight = 0;
+    TContentHorzAlign fHorzAlign = haLeft;
+    TContentVertAlign fVertAlign = vaCenter;
+    // Automatic IDs handed out in this tree of contents (kept by the root).
+    int fAutomaticIDs = 0;
+
+    friend class TAtomItem;
+};
+
+// An outside text (a client name, a server message) made safe to put into markup: every
+// "<" doubled, the markup's only escape, so it can never open a tag.
+QString HtmlEscape(const QString &text);
