@@ -9,10 +9,6 @@
 
 namespace zeltest {
 
-const std::string FakeProviderParamsService::TimestampPath = "/api/fournisseur_params/get_timestamp";
-const std::string FakeProviderParamsService::ListPath =
-    "/api/fournisseur_params/Fournisseur/RecupererListeParamsFromURL";
-
 FakeProviderParamsService::FakeProviderParamsService()
 {
     qputenv("ZEL_API_TEVNO_LOCAL", fServer.HostPort().toLatin1());

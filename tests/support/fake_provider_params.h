@@ -17,8 +17,8 @@ namespace zeltest {
 class FakeProviderParamsService {
 public:
     static constexpr std::int64_t ServerTime = 1700000000;
-    static const std::string TimestampPath;
-    static const std::string ListPath;
+    static constexpr const char *TimestampPath = "/api/fournisseur_params/get_timestamp";
+    static constexpr const char *ListPath = "/api/fournisseur_params/Fournisseur/RecupererListeParamsFromURL";
 
     FakeProviderParamsService();
     ~FakeProviderParamsService();
