@@ -1,6 +1,7 @@
 #include "connectors/GlobalFichierDossiersZEL.h"
 
 #include "connectors/GlobalListeConnecteurs.h"
+#include "tests/connectors/liste_de_tour.h"
 #include "platform/os/ProtectedData.h"
 #include "platform/rtl/StringList.h"
 #include "tests/support/peer_process.h"
@@ -235,13 +236,31 @@ TEST_F(FichierParams, QuadratusExclusionFile)
     EXPECT_EQ(ParamsPlug.TabPlugs[4].DossiersExclus, "");
 }
 
-TEST_F(FichierParams, ASaveKilledMidwayLeavesAWholeFile)
+TEST_F(FichierParams, ASaveKilledInTheMiddleOfItsWriteLeavesTheFormerFile)
 {
-    const int longueur = 3000000;
-    // Saved once before: the killed saver only ever rewrites a whole file.
-    fParams.TabPlugs[0].DossiersExclus = QString(longueur, u'A');
+    const int longueur = 600000;
+    fParams.TabPlugs[0].DossiersExclus = ListeDeTour(1000000, longueur);
     EcrireFichierParamsPlug(fParams);
-    for (int essai = 0; essai < 6; ++essai) {
+    const qint64 taille = QFileInfo(fParams.NomDossiersZEL).size();
+    ASSERT_GT(taille, longueur / 2); // it does not compress
+    // The kernel ends the saver once it has written a third of the new content.
+    auto saver = zeltest::StartPeer({fParams.NomDossiersZEL, QString::number(longueur), QString::number(taille / 3)}, {},
+                                    QStringLiteral(ZEL_CONNECTORS_SAVER_EXE));
+    ASSERT_EQ(zeltest::ReadPeerLine(*saver, 30000), "limited");
+    ASSERT_TRUE(saver->waitForFinished(60000));
+    ASSERT_EQ(saver->exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(QFileInfo(fParams.NomDossiersZEL).size(), taille);
+    EXPECT_EQ(TourDeListe(Valeur(Param, "DossiersExclusPlug0"), longueur), 1000000);
+}
+
+TEST_F(FichierParams, ASaveKilledAtAnyMomentLeavesAWholeFile)
+{
+    const int longueur = 2000000;
+    // Saved once before: the killed saver only ever rewrites a whole file.
+    fParams.TabPlugs[0].DossiersExclus = ListeDeTour(1000000, longueur);
+    EcrireFichierParamsPlug(fParams);
+    long long tourPrecedent = 1000000;
+    for (int essai = 0; essai < 3; ++essai) {
         SCOPED_TRACE(essai);
         auto saver = zeltest::StartPeer({fParams.NomDossiersZEL, QString::number(longueur)}, {},
                                         QStringLiteral(ZEL_CONNECTORS_SAVER_EXE));
@@ -252,9 +271,10 @@ TEST_F(FichierParams, ASaveKilledMidwayLeavesAWholeFile)
         ASSERT_EQ(saver->exitStatus(), QProcess::CrashExit);
 
         ASSERT_GT(QFileInfo(fParams.NomDossiersZEL).size(), 0);
-        const QString exclus = Valeur(Param, "DossiersExclusPlug0");
-        ASSERT_EQ(exclus.size(), longueur);
-        EXPECT_TRUE(exclus == QString(longueur, u'A') || exclus == QString(longueur, u'B'));
+        // One whole round's list: the former file or one the saver finished.
+        const long long tour = TourDeListe(Valeur(Param, "DossiersExclusPlug0"), longueur);
+        EXPECT_TRUE(tour == tourPrecedent || (tour >= 0 && tour < 1000000)) << tour;
+        tourPrecedent = tour;
         EXPECT_EQ(Valeur(Param, "QuadraOnDemandTypeImport"), "0"); // the keys after it are there too
     }
 }
