@@ -4,7 +4,10 @@
 #include "tests/connectors/liste_de_tour.h"
 #include "platform/os/ProtectedData.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/UiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/peer_process.h"
+#include "tests/web/debug_trace.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sandbox.h"
 
@@ -234,6 +237,53 @@ TEST_F(FichierParams, QuadratusExclusionFile)
     ASSERT_TRUE(QFileInfo(FichierDossiersExclusQuadra()).isFile());
     ASSERT_TRUE(LireDossiersExclusQuadra());
     EXPECT_EQ(ParamsPlug.TabPlugs[4].DossiersExclus, "");
+
+    // A file that says it is of another kind is refused with the warning, then made anew.
+    zeltest::RecordingUiServices boites;
+    rtl::ScopedUiServices ui(boites);
+    {
+        QFile autre(FichierDossiersExclusQuadra());
+        ASSERT_TRUE(autre.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        autre.write("[Extension]\r\nExtension=lzel\r\n[Param]\r\nDossiersExclusPlug4=ancien\r\n");
+    }
+    ParamsPlug.TabPlugs[4].DossiersExclus = "garde";
+    EXPECT_FALSE(LireDossiersExclusQuadra());
+    EXPECT_EQ(ParamsPlug.TabPlugs[4].DossiersExclus, "garde");
+    ASSERT_EQ(boites.Boxes().size(), 1);
+    EXPECT_EQ(boites.Boxes()[0].text, "L'extension de ce fichier n'est pas compatible avec l'action demandée !");
+    ParamsPlug.TabPlugs[4].DossiersExclus = "Q3";
+    EcrireDossiersExclusQuadra();
+    ParamsPlug.TabPlugs[4].DossiersExclus.clear();
+    ASSERT_TRUE(LireDossiersExclusQuadra());
+    EXPECT_EQ(ParamsPlug.TabPlugs[4].DossiersExclus, "Q3");
+}
+
+TEST_F(FichierParams, AReadOnlyFileIsNotWrittenAndTheErrorReachesTheCaller)
+{
+    EcrireFichierParamsPlug(fParams);
+    QFile fichier(fParams.NomDossiersZEL);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    const QByteArray avant = fichier.readAll();
+    fichier.close();
+    ASSERT_TRUE(fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    fParams.CegidPGILogin = "nouveau";
+    EXPECT_THROW(EcrireFichierParamsPlug(fParams), rtl::EStreamError);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fichier.readAll(), avant);
+}
+
+TEST_F(FichierParams, TheWriteIsTraced)
+{
+    ScopedDebugTrace trace(QStringLiteral("TraceParams"));
+    ASSERT_TRUE(ModeDebugActif());
+    EcrireFichierParamsPlug(fParams);
+    EcrireFichierParamsPlug(fParams);
+    const QString log = ScopedDebugTrace::AllTraces();
+    const QString debut = "TFichierInfosDossiersZEL.EcrireFichierDossiersLZEL - ";
+    for (const QString &ligne : {debut + "deb", debut + "Repertoire = " + fParams.CheminFichiersParametrage,
+                                 debut + "Fichier = " + fParams.NomDossiersZEL, debut + "NouveauDossier = True",
+                                 debut + "NouveauDossier = False", debut + "fin"})
+        EXPECT_TRUE(log.contains(ligne)) << ligne.toStdString() << "\n" << log.toStdString();
 }
 
 TEST_F(FichierParams, ASaveKilledInTheMiddleOfItsWriteLeavesTheFormerFile)

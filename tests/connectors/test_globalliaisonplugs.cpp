@@ -1,6 +1,7 @@
 #include "connectors/GlobalLiaisonPlugs.h"
 
 #include "tests/support/qstring_printer.h"
+#include "tests/web/debug_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,15 @@ TEST(TabPlugsDefaut, LookUpsAnswerNoneOutsideTheTable)
     for (const Row &r : codes) {
         EXPECT_EQ(IndicePlugDepuisCode(r.code), r.slot) << r.code.toStdString();
         EXPECT_EQ(RecupererIndicePlug(r.code), r.slot) << r.code.toStdString();
+    }
+    {
+        ScopedDebugTrace trace(QStringLiteral("TracePlugs"));
+        ASSERT_TRUE(ModeDebugActif());
+        EXPECT_EQ(RecupererIndicePlug("FULLL"), 5);
+        const QString log = ScopedDebugTrace::AllTraces();
+        const qsizetype deb = log.indexOf("GlobalLiaisonPlugs.RecupererIndicePlug - Deb");
+        EXPECT_GE(deb, 0) << log.toStdString();
+        EXPECT_GT(log.indexOf("GlobalLiaisonPlugs.RecupererIndicePlug - Fin"), deb);
     }
     EXPECT_EQ(IndicePlugDepuisGuid(QUuid()), -1);
     EXPECT_EQ(IndicePlugDepuisGuid(G("{523A3B85-AEB1-4CDA-A1F9-C17EB837E537}")), 10);
