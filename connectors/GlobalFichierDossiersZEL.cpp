@@ -37,12 +37,7 @@ const QUuid GuidsSectionsConnecteurs[10] = {
     G("{0C4F2591-7D7C-4EAA-8D79-02B844467DA4}"), // ACD Compta Expert
 };
 
-QString ProtegerValeurParametre(const QString &Valeur)
-{
-    if (Valeur.isEmpty())
-        return {};
-    return QString::fromLatin1(os::ProtectData(Valeur.toUtf8()).toBase64());
-}
+QString ProtegerValeurParametre(const QString &Valeur) { return os::ProtectText(Valeur); }
 
 QString LireValeurParametreProtegee(const QString &Stockee)
 {

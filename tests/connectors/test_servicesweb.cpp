@@ -38,19 +38,7 @@ protected:
         const QString dossier = zeltest::SandboxRoot() + QStringLiteral("/services-%1").arg(++compteur);
         qputenv("ZEL_REGISTRY_HKCU", (dossier + "/HKCU.reg").toLocal8Bit());
         qputenv("ZEL_PROTECTED_DATA_KEY", (dossier + "/cle/protected-data.key").toLocal8Bit());
-        fParams.SetParams(QJsonObject{{"CleRegistre", "Connecteur"},
-                                      {"ClientId", QString::fromStdString(fProvider.ClientId)},
-                                      {"ClientSecret", QString::fromStdString(fProvider.ClientSecret)},
-                                      {"TypeJeton", "CodeWithPKCE"},
-                                      {"SendCredentialMethod", "SecretInPost"},
-                                      {"ModePKCE", "pkceSHA256"},
-                                      {"AvecState", "True"},
-                                      {"Scopes", "openid"},
-                                      {"AutoriseEndPoint", fProvider.AuthorizeUrl()},
-                                      {"TokenEndPoint", fProvider.TokenUrl()},
-                                      {"CallBackId", fProvider.CallbackUrl()},
-                                      {"UserInfoEndPoint", fProvider.UserInfoUrl()},
-                                      {"RevokeEnpoint", fProvider.RevokeUrl()}});
+        fParams.SetParams(fProvider.ProviderParams("Connecteur", "openid"));
         fApi.Route("GET", "/v1/companies", [this](const httplib::Request &q, int &status) {
             const std::string auth = q.get_header_value("Authorization");
             const bool ok = auth.rfind("Bearer ", 0) == 0 && fProvider.Issued(auth.substr(7));

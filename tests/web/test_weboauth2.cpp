@@ -44,19 +44,7 @@ protected:
         const QString folder = zeltest::SandboxRoot() + QStringLiteral("/oauth2-%1").arg(++counter);
         qputenv("ZEL_REGISTRY_HKCU", (folder + "/HKCU.reg").toLocal8Bit());
         qputenv("ZEL_PROTECTED_DATA_KEY", (folder + "/key/protected-data.key").toLocal8Bit());
-        fService.SetParams(QJsonObject{{"CleRegistre", "FauxFournisseur"},
-                              {"ClientId", QString::fromStdString(fProvider.ClientId)},
-                              {"ClientSecret", QString::fromStdString(fProvider.ClientSecret)},
-                              {"TypeJeton", "CodeWithPKCE"},
-                              {"SendCredentialMethod", "SecretInPost"},
-                              {"ModePKCE", "pkceSHA256"},
-                              {"AvecState", "True"},
-                              {"Scopes", "openid\r\noffline_access"},
-                              {"AutoriseEndPoint", fProvider.AuthorizeUrl()},
-                              {"TokenEndPoint", fProvider.TokenUrl()},
-                              {"CallBackId", fProvider.CallbackUrl()},
-                              {"UserInfoEndPoint", fProvider.UserInfoUrl()},
-                              {"RevokeEnpoint", fProvider.RevokeUrl()}});
+        fService.SetParams(fProvider.ProviderParams("FauxFournisseur", "openid\r\noffline_access"));
     }
     void TearDown() override
     {
