@@ -797,6 +797,20 @@ void TFichierApp::EcrireDessinTab(const QString &NomZone, int Indice, TMemoryStr
 
 // ==================================================================== password prompt
 
+bool SaisirMotDePasse(int TypeSaisie, QString &MotDePasse, int HelpContext, bool Obligatoire, const QString &LabelMDP,
+                      const TProcCtrlMotDePasse &ProcCtrlMotDePasse)
+{
+    const TSaisieMotDePasse saisie = SaisieMotDePasse();
+    if (!saisie)
+        return false;
+    // The caller's text changes only when the user validated.
+    QString saisi = MotDePasse;
+    if (!saisie(TypeSaisie, saisi, HelpContext, Obligatoire, LabelMDP, ProcCtrlMotDePasse))
+        return false;
+    MotDePasse = saisi;
+    return true;
+}
+
 TSaisieMotDePasse DefinirSaisieMotDePasse(TSaisieMotDePasse Saisie)
 {
     TSaisieMotDePasse former = std::move(SaisieMotDePasse());
@@ -981,8 +995,7 @@ bool TFichierInfos::VerifierMotDePasse()
     QString motDePasse = FFic->ReadString(QStringLiteral("Options"), QStringLiteral("MDP"), QString());
     if (motDePasse.isEmpty())
         return true;
-    const TSaisieMotDePasse saisie = SaisieMotDePasse();
-    return saisie && saisie(1, motDePasse, 0, false, QString(), TProcCtrlMotDePasse());
+    return SaisirMotDePasse(1, motDePasse, 0, false, QString(), TProcCtrlMotDePasse());
 }
 
 void TFichierInfos::FermerFichier()

@@ -362,6 +362,11 @@ using TSaisieMotDePasse = std::function<bool(int TypeSaisie, QString &MotDePasse
                                              const QString &LabelMDP, const TProcCtrlMotDePasse &ProcCtrlMotDePasse)>;
 // Installs Saisie (empty: none) and returns the former one. Main thread only.
 TSaisieMotDePasse DefinirSaisieMotDePasse(TSaisieMotDePasse Saisie);
+// The password dialog through the installed prompt: true with MotDePasse when the user
+// validated a right one; false (the dialog's cancel), MotDePasse unchanged, otherwise and
+// when no prompt is installed.
+bool SaisirMotDePasse(int TypeSaisie, QString &MotDePasse, int HelpContext, bool Obligatoire, const QString &LabelMDP,
+                      const TProcCtrlMotDePasse &ProcCtrlMotDePasse);
 
 // File open modes the documents use.
 inline constexpr std::uint16_t ModeLectureEcriture = 34; // read-write, others may only read

@@ -45,14 +45,6 @@ const std::pair<TWebModePKCE, const char *> kModes[] = {{TWebModePKCE::pkceBasic
                                                         {TWebModePKCE::pkceSHA256, "pkceSHA256"}};
 const std::pair<bool, const char *> kBooleens[] = {{false, "False"}, {true, "True"}};
 
-// The stored form: Base64 of the protected UTF-8 bytes.
-QString protegerJeton(const QString &token)
-{
-    if (token.isEmpty())
-        return {};
-    return QString::fromLatin1(os::ProtectData(token.toUtf8()).toBase64());
-}
-
 QString lireJeton(const QString &stored)
 {
     if (stored.isEmpty())
@@ -253,9 +245,9 @@ void TWebClient_OAuth2::EnregistrerJetons()
     registry.SetRootKey(os::HKEY_CURRENT_USER);
     if (!registry.OpenKey(cleJetons(), true))
         return;
-    registry.WriteString(QStringLiteral("access_token"), protegerJeton(fAccessToken));
-    registry.WriteString(QStringLiteral("refresh_token"), protegerJeton(fRefreshToken));
-    registry.WriteString(QStringLiteral("id_token"), protegerJeton(fIdToken));
+    registry.WriteString(QStringLiteral("access_token"), os::ProtectText(fAccessToken));
+    registry.WriteString(QStringLiteral("refresh_token"), os::ProtectText(fRefreshToken));
+    registry.WriteString(QStringLiteral("id_token"), os::ProtectText(fIdToken));
     if (fTokenExpiresAt == 0) {
         registry.DeleteValue(QStringLiteral("expire_at"));
     } else {

@@ -151,4 +151,11 @@ bool UnprotectData(const QByteArray &data, QByteArray &plain)
     return true;
 }
 
+QString ProtectText(const QString &plain)
+{
+    if (plain.isEmpty())
+        return {};
+    return QString::fromLatin1(ProtectData(plain.toUtf8()).toBase64());
+}
+
 } // namespace os

@@ -33,4 +33,8 @@ bool IsProtectedData(const QByteArray &data);
 // when the key file cannot be read.
 bool UnprotectData(const QByteArray &data, QByteArray &plain);
 
+// The stored text form of a protected value: Base64 of the protected UTF-8 bytes; an empty
+// text stays empty.
+QString ProtectText(const QString &plain);
+
 } // namespace os

@@ -627,3 +627,35 @@ TEST(NomDocument, CodeAndNameJoinedByADashWhenBothAreGiven)
         EXPECT_EQ(doc.RecupererNomFichier(d), c.attendu);
     }
 }
+
+TEST(SaisirMotDePasse, AnswersThroughTheInstalledDialogAndRefusesWithoutOne)
+{
+    const TSaisieMotDePasse aucune = DefinirSaisieMotDePasse({});
+    QString mdp = QStringLiteral("avant");
+    EXPECT_FALSE(SaisirMotDePasse(1, mdp, 0, true, QStringLiteral("Mot de passe"), {}));
+    EXPECT_EQ(mdp, "avant");
+
+    // The dialog types a text, asks the check, and validates only a right one.
+    struct Row {
+        QString tape;
+        bool valide;
+        QString apres;
+    } rows[] = {{"juste", true, "juste"}, {"faux", false, "avant"}, {"", false, "avant"}};
+    for (const Row &r : rows) {
+        QStringList vus;
+        DefinirSaisieMotDePasse([&](int type, QString &texte, int aide, bool obligatoire, const QString &label,
+                                    const TProcCtrlMotDePasse &ctrl) {
+            vus << QStringLiteral("%1|%2|%3|%4|%5").arg(type).arg(texte).arg(aide).arg(obligatoire).arg(label);
+            texte = r.tape;
+            return ctrl && ctrl(texte);
+        });
+        mdp = QStringLiteral("avant");
+        EXPECT_EQ(SaisirMotDePasse(1, mdp, 1002, false, QStringLiteral("Dossier"),
+                                   [](const QString &t) { return t == "juste"; }),
+                  r.valide)
+            << r.tape.toStdString();
+        EXPECT_EQ(mdp, r.apres);
+        EXPECT_EQ(vus, QStringList{"1|avant|1002|0|Dossier"});
+    }
+    DefinirSaisieMotDePasse(aucune);
+}

@@ -28,6 +28,23 @@ bool PkceMatches(const std::string &verifier, const std::string &challenge, cons
     return method.empty() && verifier == challenge;
 }
 
+QJsonObject FakeOAuthProvider::ProviderParams(const QString &registryKey, const QString &scopes) const
+{
+    return QJsonObject{{"CleRegistre", registryKey},
+                       {"ClientId", QString::fromStdString(ClientId)},
+                       {"ClientSecret", QString::fromStdString(ClientSecret)},
+                       {"TypeJeton", "CodeWithPKCE"},
+                       {"SendCredentialMethod", "SecretInPost"},
+                       {"ModePKCE", "pkceSHA256"},
+                       {"AvecState", "True"},
+                       {"Scopes", scopes},
+                       {"AutoriseEndPoint", AuthorizeUrl()},
+                       {"TokenEndPoint", TokenUrl()},
+                       {"CallBackId", CallbackUrl()},
+                       {"UserInfoEndPoint", UserInfoUrl()},
+                       {"RevokeEnpoint", RevokeUrl()}};
+}
+
 std::string FakeOAuthProvider::Jwt(const std::string &payloadJson)
 {
     return b64url(R"({"alg":"none","typ":"JWT"})") + "." + b64url(QByteArray::fromStdString(payloadJson)) + ".";

@@ -5,6 +5,7 @@
 // header), user information, revocation, a logout page, and the faults a provider makes.
 #include "tests/support/loopback_http.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <map>
 #include <mutex>
@@ -36,6 +37,10 @@ public:
     int ExpiresIn = 3600;
     // Accepts the access tokens it issued and not yet revoked.
     bool UserInfoAccepts = true;
+
+    // The maker's provider parameters that point a token client at this provider: PKCE
+    // S256, state on, the secret in the token request's body, its tokens under registryKey.
+    QJsonObject ProviderParams(const QString &registryKey, const QString &scopes) const;
 
     // A JWT (unsigned) whose payload carries the claims given, as JSON members.
     static std::string Jwt(const std::string &payloadJson);

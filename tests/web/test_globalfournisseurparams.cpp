@@ -7,6 +7,7 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Codec.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/support/fake_provider_params.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sandbox.h"
@@ -27,23 +28,12 @@ using zeltest::RecordedRequest;
 namespace {
 
 const QString GuidCompta = QStringLiteral("{42FDE5EF-632E-445C-97E4-75426B80D0E2}"); // row "ZCPT"
-const std::string CheminHeure = "/api/fournisseur_params/get_timestamp";
-const std::string CheminListe = "/api/fournisseur_params/Fournisseur/RecupererListeParamsFromURL";
-constexpr std::int64_t HeureServeur = 1700000000;
+using Service = zeltest::FakeProviderParamsService;
+const std::string CheminHeure = Service::TimestampPath;
+const std::string CheminListe = Service::ListPath;
+constexpr std::int64_t HeureServeur = Service::ServerTime;
 
-QString Chiffrer(const QByteArray &clair)
-{
-    return *ChiffrerTexteTwofish(RecupererCleFournisseurParams(), clair, QByteArray::fromHex("0011223344556677"));
-}
-
-// The signature as the service checks it, computed apart from the code under test.
-QString SignatureAttendue(const RecordedRequest &r)
-{
-    QMessageAuthenticationCode hmac(QCryptographicHash::Sha256, RecupererCleFournisseurParams().toUtf8());
-    hmac.addData(QByteArray::fromStdString(r.Header("Tevno-Application") + r.method + "http://" + r.Header("Host") +
-                                           r.target + r.body + r.Header("Tevno-Timestamp")));
-    return QString::fromLatin1(hmac.result().toHex());
-}
+QString Chiffrer(const QByteArray &clair) { return Service::Encrypt(clair); }
 
 class ScopedEnv {
 public:
@@ -59,36 +49,24 @@ class FauxService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("ZEL_API_TEVNO_LOCAL", fServeur.HostPort().toLatin1());
-        rtl::Application().SetArguments({QStringLiteral("-serveur_api_tevno=local")});
         fCodeSauve = IdentiteApplication().CodeApplication;
         IdentiteApplication().CodeApplication = QStringLiteral("ZCPT");
         ReinitialiserDecalageHorloge();
-        ReponseHeure(200, Chiffrer(QByteArray::number(HeureServeur)));
         ReponseListe(200, "{}");
     }
     void TearDown() override
     {
         ReinitialiserDecalageHorloge();
         IdentiteApplication().CodeApplication = fCodeSauve;
-        rtl::Application().Reset();
-        qunsetenv("ZEL_API_TEVNO_LOCAL");
     }
-    void ReponseHeure(int status, const QString &corps) { Repondre(CheminHeure, status, corps.toStdString()); }
-    void ReponseListe(int status, const std::string &corps) { Repondre(CheminListe, status, corps); }
-    void Repondre(const std::string &chemin, int status, const std::string &corps)
-    {
-        fServeur.On("GET", chemin, [=](const httplib::Request &, httplib::Response &res) {
-            res.status = status;
-            res.set_content(corps, "application/json");
-        });
-    }
+    void ReponseHeure(int status, const QString &corps) { fService.AnswerTimestamp(status, corps); }
+    void ReponseListe(int status, const std::string &corps) { fService.AnswerList(status, corps); }
     // Every request the service got carried the application and a valid signature.
     void VerifierSignatures()
     {
         for (const RecordedRequest &r : fServeur.Requests()) {
             EXPECT_EQ(QString::fromStdString(r.Header("Tevno-Application")), GuidCompta);
-            EXPECT_EQ(QString::fromStdString(r.Header("Tevno-Signature")), SignatureAttendue(r)) << r.target;
+            EXPECT_EQ(QString::fromStdString(r.Header("Tevno-Signature")), Service::ExpectedSignature(r)) << r.target;
         }
     }
     static rtl::ScopedClock Horloge(std::int64_t unix)
@@ -96,7 +74,8 @@ protected:
         return rtl::ScopedClock(QDateTime::fromSecsSinceEpoch(unix, Qt::UTC));
     }
 
-    LoopbackServer fServeur;
+    Service fService;
+    LoopbackServer &fServeur = fService.Server();
     QString fCodeSauve;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/support/expect_raises.h"
+#include "tests/support/fake_provider_params.h"
 #include "tests/support/sandbox.h"
 #include "tests/web/debug_trace.h"
 #include "tests/web/oauth_fixture.h"
@@ -43,41 +44,14 @@ protected:
         const QString folder = zeltest::SandboxRoot() + QStringLiteral("/oauth2-%1").arg(++counter);
         qputenv("ZEL_REGISTRY_HKCU", (folder + "/HKCU.reg").toLocal8Bit());
         qputenv("ZEL_PROTECTED_DATA_KEY", (folder + "/key/protected-data.key").toLocal8Bit());
-        qputenv("ZEL_API_TEVNO_LOCAL", fService.HostPort().toLatin1());
-        rtl::Application().SetArguments({QStringLiteral("-serveur_api_tevno=local")});
-        fParams = QJsonObject{{"CleRegistre", "FauxFournisseur"},
-                              {"ClientId", QString::fromStdString(fProvider.ClientId)},
-                              {"ClientSecret", QString::fromStdString(fProvider.ClientSecret)},
-                              {"TypeJeton", "CodeWithPKCE"},
-                              {"SendCredentialMethod", "SecretInPost"},
-                              {"ModePKCE", "pkceSHA256"},
-                              {"AvecState", "True"},
-                              {"Scopes", "openid\r\noffline_access"},
-                              {"AutoriseEndPoint", fProvider.AuthorizeUrl()},
-                              {"TokenEndPoint", fProvider.TokenUrl()},
-                              {"CallBackId", fProvider.CallbackUrl()},
-                              {"UserInfoEndPoint", fProvider.UserInfoUrl()},
-                              {"RevokeEnpoint", fProvider.RevokeUrl()}};
-        fService.On("GET", "/api/fournisseur_params/Fournisseur/RecupererListeParamsFromURL",
-                    [this](const httplib::Request &, httplib::Response &res) {
-                        std::lock_guard lock(fParamsLock);
-                        res.set_content(QJsonDocument(fParams).toJson().toStdString(), "application/json");
-                    });
+        fService.SetParams(fProvider.ProviderParams("FauxFournisseur", "openid\r\noffline_access"));
     }
     void TearDown() override
     {
-        rtl::Application().Reset();
-        for (const char *name : {"ZEL_REGISTRY_HKCU", "ZEL_PROTECTED_DATA_KEY", "ZEL_API_TEVNO_LOCAL"})
+        for (const char *name : {"ZEL_REGISTRY_HKCU", "ZEL_PROTECTED_DATA_KEY"})
             qunsetenv(name);
     }
-    void Param(const QString &name, const QString &value)
-    {
-        std::lock_guard lock(fParamsLock);
-        if (value.isNull())
-            fParams.remove(name);
-        else
-            fParams[name] = value;
-    }
+    void Param(const QString &name, const QString &value) { fService.Param(name, value); }
     static QString Stored(const QString &name)
     {
         os::TRegistry registry;
@@ -99,9 +73,7 @@ protected:
     }
     size_t TokenRequests() { return fProvider.Server().RequestCount("/token"); }
 
-    zeltest::LoopbackServer fService;
-    std::mutex fParamsLock;
-    QJsonObject fParams;
+    zeltest::FakeProviderParamsService fService;
 };
 
 TEST_F(TokenClient, SignsInOnceAndKeepsTheTokensProtected)
@@ -281,10 +253,7 @@ TEST_F(TokenClient, ProviderParameterFaults)
     Param("CleRegistre", QString());
     EXPECT_TRUE(RaisesWithMessage<rtl::Exception>([&] { client.ConnectUser("u", true); },
                                                   "La clé de registre pour Faux n'a été pas définie."));
-    {
-        std::lock_guard lock(fParamsLock);
-        fParams = QJsonObject();
-    }
+    fService.SetParams(QJsonObject());
     EXPECT_TRUE(RaisesWithMessage<rtl::Exception>(
         [&] { client.ConnectUser("u", true); },
         "Connection à Faux impossible, impossible de lire les paramètres de la fonctionnalités."));
