@@ -20,8 +20,6 @@ namespace db {
 
 namespace {
 
-constexpr double kJulianOfDateTimeZero = 2415018.5;
-
 enum class Kind { Bool, Byte, Int16, Int32, Money, Single, Double, Date, Binary, Text, Ole, Number, None };
 
 Kind kindOf(int type)
@@ -128,10 +126,7 @@ bool bindValue(MdbHandle *mdb, sqlite3_stmt *st, int index, Column &c)
         // The stored day count itself: libmdb's text loses years outside 1900-9998.
         if (len != 8)
             return sqlite3_bind_null(st, index) == SQLITE_OK;
-        const double v = raw<double>(mdb, col);
-        const double day = __builtin_trunc(v);
-        const double linear = v < 0 ? day + __builtin_fabs(v - day) : v;
-        return sqlite3_bind_double(st, index, linear + kJulianOfDateTimeZero) == SQLITE_OK;
+        return sqlite3_bind_double(st, index, DateTimeToJulian(raw<double>(mdb, col))) == SQLITE_OK;
     }
     case Kind::Binary:
         return sqlite3_bind_blob(st, index, mdb->pg_buf + col->cur_value_start, len, SQLITE_TRANSIENT) == SQLITE_OK;
