@@ -261,12 +261,14 @@ TImportResult ImportMdbInChild(const QByteArray &image, int timeoutSeconds, QByt
         return TImportResult::Failed;
     }
     if (pid == 0) {
-        // libmdb writes its warnings without end on some files: nobody reads them.
+        // The answer goes out on descriptor 3 and nothing else inherited stays open. libmdb
+        // writes its warnings without end on some files: nobody reads them.
+        const int answer = ::fcntl(fds[1], F_DUPFD, 10);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        ::dup2(fds[1], 3);
+        ::dup2(answer, 3);
         ::close_range(4, ~0u, 0);
         QByteArray built;
         std::string message;
