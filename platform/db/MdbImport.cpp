@@ -20,6 +20,9 @@ namespace db {
 
 namespace {
 
+// libmdb cuts a text or memo at its bind size: 64 KiB keeps long memos whole.
+constexpr std::size_t kBindSize = 1 << 16;
+
 enum class Kind { Bool, Byte, Int16, Int32, Money, Single, Double, Date, Binary, Text, Ole, Number, None };
 
 Kind kindOf(int type)
@@ -173,7 +176,7 @@ bool importTable(MdbHandle *mdb, MdbCatalogEntry *entry, sqlite3 *db, std::strin
         Column &c = columns[i];
         // Only the columns whose text libmdb must build are bound; the others are read raw.
         if (c.kind == Kind::Text || c.kind == Kind::Number || c.kind == Kind::Ole || c.kind == Kind::Bool) {
-            c.text.assign(MDB_BIND_SIZE, 0);
+            c.text.assign(kBindSize, 0);
             mdb_bind_column(table, int(i + 1), c.text.data(), &c.length);
         }
     }
@@ -220,6 +223,7 @@ bool ImportMdb(const QByteArray &image, QByteArray &database, std::string &error
         error = "format de fichier non reconnu";
         return false;
     }
+    mdb_set_bind_size(mdb, kBindSize);
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open(":memory:", &db) == SQLITE_OK;
     if (ok)

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/wait.h>
+
 using namespace db;
 using dbtest::SampleBase;
 
@@ -112,6 +115,18 @@ TEST(AccessEngine, TextsKeepTheirAccentsAndNumbersTheirTypes)
     rs = Query(*base, QStringLiteral("SELECT count(*) FROM Products WHERE UnitPrice > 80"));
     EXPECT_EQ(rs.Rows[0][0].toLongLong(), 4);
 
+    // OLE objects come whole, byte for byte as mdbtools exports them.
+    QProcess hex;
+    hex.start(QStringLiteral("mdb-export"), {QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-d"), QStringLiteral("|"),
+                                             SampleBase("nwind.mdb"), QStringLiteral("Categories")});
+    ASSERT_TRUE(hex.waitForFinished(60000));
+    const QList<QByteArray> lines = hex.readAllStandardOutput().split('\n');
+    ASSERT_GT(lines.size(), 1);
+    const QByteArray picture = lines[1].split('|').value(3);
+    ASSERT_GT(picture.size(), 1000);
+    rs = Query(*base, QStringLiteral("SELECT hex(Picture) FROM Categories WHERE CategoryID = 1"));
+    EXPECT_EQ(rs.Rows[0][0].toString().toLatin1(), picture.mid(1, picture.size() - 2)); // without its quotes
+
     rs = Query(*base, QStringLiteral("SELECT count(*) FROM [Umsätze]"));
     EXPECT_EQ(rs.Rows[0][0].toLongLong(), MdbJsonRows(SampleBase("nwind.mdb"), QStringLiteral("Umsätze")));
 }
@@ -192,6 +207,10 @@ TEST(AccessEngine, ADamagedBaseFailsWithinTheTimeOut)
         EXPECT_TRUE(e.Message().contains(u"délai imparti")) << e.Message().toStdString();
     }
     EXPECT_LT(clock.elapsed(), 30000);
+    // The reader that never returned is gone, not left running or as a zombie.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 
     // The providers tried after it fail at once instead of waiting again.
     clock.restart();
