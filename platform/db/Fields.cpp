@@ -16,7 +16,7 @@ bool isInteger(TFieldType t) { return t == ftSmallint || t == ftInteger || t == 
 void TField::cannotConvert(const char *type) const
 {
     throw EDatabaseError(QStringLiteral("'%1' n'est pas une valeur %2 correcte pour le champ '%3'")
-                             .arg(AsString(), QString::fromLatin1(type), FieldName()));
+                             .arg(AsString(), QString::fromUtf8(type), FieldName()));
 }
 
 QString TField::AsString() const

@@ -3,6 +3,7 @@
 #include "platform/db/Backend_p.h"
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -19,6 +20,18 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 16-bit SQ
 std::u16string wide(const QString &text) { return std::u16string(reinterpret_cast<const char16_t *>(text.utf16()), text.size()); }
 
 SQLWCHAR *sqlw(std::u16string &s) { return reinterpret_cast<SQLWCHAR *>(s.data()); }
+
+// Numbers as SQL writes them: "." before the decimals, no grouping.
+const rtl::TFormatSettings &sqlNumbers()
+{
+    static const rtl::TFormatSettings settings = [] {
+        rtl::TFormatSettings s = rtl::TFormatSettings::French();
+        s.DecimalSeparator = u'.';
+        s.ThousandSeparator = QChar();
+        return s;
+    }();
+    return settings;
+}
 
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 {
@@ -145,18 +158,8 @@ QVariant readValue(const Statement &st, SQLUSMALLINT column, TFieldType type)
         if (indicator == SQL_NULL_DATA)
             return QVariant();
         rtl::Currency value;
-        const QString t = QString::fromLatin1(text).trimmed();
-        bool ok = false;
-        const int dot = int(t.indexOf(u'.'));
-        const QString whole = dot < 0 ? t : t.left(dot);
-        QString fraction = dot < 0 ? QString() : t.mid(dot + 1);
-        const bool negative = whole.startsWith(u'-');
-        const qlonglong units = whole.isEmpty() || whole == u"-" ? 0 : whole.toLongLong(&ok);
-        if (!whole.isEmpty() && whole != u"-" && !ok)
-            return QVariant(qlonglong(rtl::Currency::FromDouble(t.toDouble()).Raw));
-        fraction = (fraction + QStringLiteral("0000")).left(4);
-        const qlonglong raw = qAbs(units) * rtl::Currency::Scale + fraction.toLongLong();
-        value = rtl::Currency::FromRaw(negative ? -raw : raw);
+        if (!rtl::TryStrToCurr(QString::fromLatin1(text).trimmed(), value, sqlNumbers()))
+            return QVariant(QString::fromLatin1(text));
         return QVariant(qlonglong(value.Raw));
     }
     case ftDateTime: {
@@ -315,12 +318,7 @@ private:
         if (p.DataType == ftCurrency) {
             const rtl::Currency c = v.typeId() == QMetaType::Double ? rtl::Currency::FromDouble(v.toDouble())
                                                                      : rtl::Currency::FromRaw(v.toLongLong());
-            const qlonglong whole = c.Raw / rtl::Currency::Scale;
-            const qlonglong frac = qAbs(c.Raw % rtl::Currency::Scale);
-            b.text = wide(QStringLiteral("%1%2.%3")
-                              .arg(c.Raw < 0 && whole == 0 ? QStringLiteral("-") : QString())
-                              .arg(whole)
-                              .arg(frac, 4, 10, QLatin1Char('0')));
+            b.text = wide(rtl::CurrToStr(c, sqlNumbers()));
             b.indicator = SQLLEN(b.text.size() * sizeof(char16_t));
             st.check(SQLBindParameter(st.handle(), index, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_DECIMAL, 19, 4, b.text.data(),
                                       b.indicator, &b.indicator));

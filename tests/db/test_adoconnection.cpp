@@ -241,6 +241,14 @@ TEST_F(AdoOverOdbc, ListsTablesAndFieldsAndRunsPositionalQueries)
     query.Last();
     EXPECT_EQ(query.Fields(0).AsString(), QStringLiteral("401000"));
 
+    // An amount goes out as SQL's decimal text, whatever the process's format settings.
+    query.SQL().SetText(QStringLiteral("SELECT E_NUM FROM ECRITURE WHERE E_DEBIT = ?"));
+    query.Parameters().Clear();
+    query.Parameters().AddParameter() = TParameter{ftCurrency, qlonglong(22500)};
+    query.Open();
+    ASSERT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.Fields(0).AsInteger(), 2);
+
     query.SQL().SetText(QStringLiteral("SELECT DOS_LIBELLE, ':x' || ? AS T FROM DOSSIER WHERE DOS_NODOSSIER = ?"));
     query.Parameters().Clear();
     query.Parameters().AddParameter().Value = QStringLiteral("é");
@@ -304,4 +312,31 @@ TEST(AdoOverFreeTds, AClosedServerPortFailsTheConnection)
     EXPECT_FALSE(connection.Connected());
     EXPECT_EQ(connection.State(), stClosed);
     EXPECT_EQ(MaskPasswords(connection.ConnectionString()).count(u"s3cr"), 0);
+}
+
+TEST_F(AdoOnAccessBase, FieldsConvertAsTheRuntimeDoes)
+{
+    connection.SetConnectionString(jet("Microsoft.ACE.OLEDB.12.0"));
+    query.SQL().SetText(QStringLiteral("SELECT '12' AS a, 'a1' AS b, 2.5 AS c, NULL AS d, 'Vrai' AS e, '31/12/2023' AS f"));
+    query.Open();
+    TField &a = query.FieldByName(QStringLiteral("a"));
+    EXPECT_EQ(a.AsInteger(), 12);
+    EXPECT_EQ(a.AsFloat(), 12.0);
+    try {
+        query.FieldByName(QStringLiteral("b")).AsInteger();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'a1' n'est pas une valeur entière correcte pour le champ 'b'"));
+    }
+    TField &c = query.FieldByName(QStringLiteral("c"));
+    EXPECT_EQ(c.AsString(), QStringLiteral("2,5"));
+    EXPECT_EQ(c.AsInteger(), 2); // rounded half to even, as the runtime rounds
+    EXPECT_EQ(c.AsCurrency(), rtl::Currency::FromRaw(25000));
+    TField &d = query.FieldByName(QStringLiteral("d"));
+    EXPECT_TRUE(d.IsNull());
+    EXPECT_EQ(d.AsString(), QString());
+    EXPECT_EQ(d.AsInteger(), 0);
+    EXPECT_EQ(d.AsDateTime(), 0.0);
+    EXPECT_TRUE(query.FieldByName(QStringLiteral("e")).AsBoolean());
+    EXPECT_EQ(query.FieldByName(QStringLiteral("f")).AsDateTime(), rtl::EncodeDate(2023, 12, 31));
 }
