@@ -239,6 +239,8 @@ TZELButton::TZELButton(rtl::TComponent *owner)
     fAppearance->OnChange = [this](TZELButtonAppearance *) { AppearanceChanged(); };
     Font().SetHeight(-14);
     fGlyphLink.OnChange = [this] {
+        if (!fGlyphLink.Sender())
+            fGlyphs = nullptr; // the list is going
         if (fAutoSizeWidth)
             AdjustWidthSize();
         Invalidate();

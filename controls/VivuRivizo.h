@@ -142,7 +142,13 @@ protected:
     void UpdateEnabledState();
     // Down in a group.
     bool Pressed() const { return fState == vcl::bsDown || fState == vcl::bsExclusive; }
-    void ImagesChanged() { if (HandleAllocated()) Invalidate(); }
+    void ImagesChanged()
+    {
+        if (!fImageChangeLink.Sender())
+            fImages = nullptr; // the list is going
+        if (HandleAllocated())
+            Invalidate();
+    }
 
     int fGroupIndex = 0;
     bool fDown = false;
