@@ -477,10 +477,6 @@ void TCustomPersoButton::Dispatch(TMessage &m)
         if (fDown)
             DblClick();
         return;
-    case WM_ERASEBKGND:
-        // the layer has already painted the parent's background under the button
-        m.Result = 1;
-        return;
     case CM_DIALOGKEY: {
         const bool enter = m.WParam == VK_RETURN && Enabled() && Visible() && (fDefault || Focused());
         const bool escape = m.WParam == VK_ESCAPE && fCancel &&

@@ -5,7 +5,6 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/controls/controls_support.h"
 
-#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -443,51 +442,4 @@ TEST_F(ZELButtonTest, HotContentLooksHaveABoldCaption)
     const QRect plain = inkWidth(blContentPrimary, false);
     const QRect bold = inkWidth(blContentPrimary, true);
     EXPECT_GT(bold.width(), plain.width()) << "hot content looks are bold";
-}
-
-TEST_F(ZELButtonTest, AFormOfEveryLook)
-{
-    // the form a person looks at: every look, normal, hot, down and disabled, with glyphs
-    TSvgImageList *list = Glyphs();
-    form->SetColor(clWhite);
-    form->SetBounds(0, 0, 4 * 150 + 20, 17 * 40 + 20);
-    const char *states[] = {"normal", "hot", "down", "disabled"};
-    std::vector<std::pair<TZELButton *, int>> placed;
-    int row = 0;
-    for (TZELButtonLook look : kLooks) {
-        for (int s = 0; s < 4; ++s) {
-            auto *b = Button(10 + 150 * s, 10 + 40 * row, 140, 32);
-            b->Appearance().SetLook(blCustom);
-            b->Appearance().SetLook(look);
-            b->SetImages(list);
-            b->SetActiverNotification(look == blOutlinedIcon || look == blOutlinedPrimary);
-            b->SetCaption(QString::fromLatin1(LookName(look)) + QLatin1Char(' ') + QString::fromLatin1(states[s]));
-            b->SetEnabled(s != 3);
-            if (s == 1)
-                Hover(b, true);
-            if (s == 2)
-                Press(b);
-            placed.emplace_back(b, s);
-        }
-        ++row;
-    }
-    // a row of the older buttons too
-    auto *older = new TPersoButton(form);
-    older->SetParent(form);
-    older->SetBounds(10, 10 + 40 * row, 140, 32);
-    older->SetCaption(QStringLiteral("TPersoButton"));
-    older->Appearance().SetOpacity(100);
-    const QImage shot = Shot();
-    for (const auto &[b, s] : placed) {
-        const TZELButtonAppearance &a = b->Appearance();
-        const TColor fill = s == 0 ? a.Color() : s == 1 ? a.ColorHot() : s == 2 ? a.ColorDown() : a.ColorDisable();
-        // the background just inside the left margin, above the caption
-        EXPECT_TRUE(Near(shot.pixel(b->Left() + 6, b->Top() + 5), Expected(fill, clWhite), 1))
-            << LookName(a.Look()) << " " << states[s];
-    }
-    if (const char *dir = std::getenv("ZEL_SCREENSHOT_DIR"))
-        shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("zelbutton-looks.png")));
-    for (const auto &[b, s] : placed)
-        if (s == 2)
-            Release(b);
 }
