@@ -668,3 +668,41 @@ TEST_F(PersoButtonTest, FormFilesSetTheButtonsAndTheirStylers)
     EXPECT_EQ(zel->Appearance().PicturePosition(), ppRight);
     delete root;
 }
+
+TEST_F(PersoButtonTest, ALinkedActionGivesItsImageGroupAndCheckedState)
+{
+    auto *images = new TPngImageList(form);
+    images->SetSize(8, 8);
+    for (QRgb c : {qRgb(255, 0, 0), qRgb(0, 255, 0)}) {
+        QImage img(8, 8, QImage::Format_ARGB32);
+        img.fill(c);
+        images->AddImage(img);
+    }
+    auto *list = new TActionList(form);
+    list->SetImages(images);
+    auto *action = new TAction(form);
+    action->SetActionList(list);
+    action->SetImageIndex(0);
+    action->SetGroupIndex(2);
+    auto *b = Button(0, 0);
+    b->SetAllowAllUp(true);
+    int executed = 0;
+    action->OnExecute = [&](TBasicAction *) { ++executed; };
+    b->SetAction(action);
+    EXPECT_EQ(b->GroupIndex(), 2) << "taken while the button had none";
+    ASSERT_FALSE(b->Appearance().PictureLeft().Empty());
+    EXPECT_EQ(b->Appearance().PictureLeft().Graphic()->Image().pixel(4, 4), qRgb(255, 0, 0));
+    action->SetImageIndex(1);
+    EXPECT_EQ(b->Appearance().PictureLeft().Graphic()->Image().pixel(4, 4), qRgb(0, 255, 0))
+        << "a picture that came from the action follows it";
+    action->SetImageIndex(7);
+    EXPECT_TRUE(b->Appearance().PictureLeft().Empty()) << "an index outside the list empties it";
+    action->SetChecked(true);
+    EXPECT_TRUE(b->Down()) << "the button showed the action's state, so it follows it";
+    b->Click();
+    EXPECT_EQ(executed, 1) << "a click without OnClick runs the action";
+    // a picture of the button's own stays
+    b->Appearance().SetPictureLeft(Solid(8, 8, qRgb(0, 0, 255)));
+    action->SetImageIndex(0);
+    EXPECT_EQ(b->Appearance().PictureLeft().Graphic()->Image().pixel(4, 4), qRgb(0, 0, 255));
+}
