@@ -26,15 +26,13 @@ void TZELButtonAppearance::Changed()
 
 void TZELButtonAppearance::SetOpacity(int v)
 {
-    Set(fOpacity, std::clamp(v, 0, 100));
+    SetValue(fOpacity, std::clamp(v, 0, 100));
 }
 
 void TZELButtonAppearance::SetPicture(const TPicture &picture)
 {
-    if (&picture == &fPicture)
-        return;
-    fPicture.Assign(picture);
-    Changed();
+    if (CopyPicture(fPicture, picture))
+        Changed();
 }
 
 void TZELButtonAppearance::SetLook(TZELButtonLook look)
@@ -159,8 +157,7 @@ void TZELButtonAppearance::Assign(const rtl::TPersistent *source)
         fCaptionUpperCase = s->fCaptionUpperCase;
         fLook = s->fLook;
         fOpacity = s->fOpacity;
-        if (&s->fPicture != &fPicture)
-            fPicture.Assign(s->fPicture);
+        CopyPicture(fPicture, s->fPicture);
         fPicturePosition = s->fPicturePosition;
         fPictureMargin = s->fPictureMargin;
         fPictureStretch = s->fPictureStretch;

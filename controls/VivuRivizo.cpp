@@ -573,25 +573,29 @@ void TPersoButtonAppearance::Changed()
         OnChange(this);
 }
 
+bool CopyPicture(TPicture &into, const TPicture &from)
+{
+    if (&into == &from)
+        return false;
+    into.Assign(from);
+    return true;
+}
+
 void TPersoButtonAppearance::SetOpacity(int v)
 {
-    Set(fOpacity, std::clamp(v, 0, 100));
+    SetValue(fOpacity, std::clamp(v, 0, 100));
 }
 
 void TPersoButtonAppearance::SetPictureLeft(const TPicture &picture)
 {
-    if (&picture == &fPictureLeft)
-        return;
-    fPictureLeft.Assign(picture);
-    Changed();
+    if (CopyPicture(fPictureLeft, picture))
+        Changed();
 }
 
 void TPersoButtonAppearance::SetPictureRight(const TPicture &picture)
 {
-    if (&picture == &fPictureRight)
-        return;
-    fPictureRight.Assign(picture);
-    Changed();
+    if (CopyPicture(fPictureRight, picture))
+        Changed();
 }
 
 void TPersoButtonAppearance::SetImportantTool(bool v)
@@ -719,11 +723,9 @@ void TPersoButtonAppearance::Assign(const rtl::TPersistent *source)
     fLeftOverBandWidth = s->fLeftOverBandWidth;
     fLook = s->fLook;
     fOpacity = s->fOpacity;
-    if (&s->fPictureLeft != &fPictureLeft)
-        fPictureLeft.Assign(s->fPictureLeft);
+    CopyPicture(fPictureLeft, s->fPictureLeft);
     fPictureLeftPosition = s->fPictureLeftPosition;
-    if (&s->fPictureRight != &fPictureRight)
-        fPictureRight.Assign(s->fPictureRight);
+    CopyPicture(fPictureRight, s->fPictureRight);
     fPictureMargin = s->fPictureMargin;
     fPictureStretch = s->fPictureStretch;
     fRightSeparator = s->fRightSeparator;

@@ -4,6 +4,7 @@
 #include "controls/Didar.ZELButton.h"
 #include "controls/GlobalPolicesPrivees.h"
 #include "platform/vcl/WidgetBackend.h"
+#include "tests/controls/button_looks.h"
 #include "tests/controls/controls_support.h"
 
 #include <QDir>
@@ -18,14 +19,6 @@ using namespace controlstest;
 
 namespace {
 
-constexpr TZELButtonLook kLooks[] = {
-    blPrimary, blSecondary, blOutlinedPrimary, blOutlinedSecondary, blGhost, blGhostSecondary,
-    blUnderlined, blAlert, blGhostAlert, blOutlinedIcon, blMinimalIcon, blNavigation,
-    blStatusBar, blToolBar, blContentPrimary, blContentSecondary};
-const char *kLookNames[] = {"Primary", "Secondary", "OutlinedPrimary", "OutlinedSecondary", "Ghost",
-                            "GhostSecondary", "Underlined", "Alert", "GhostAlert", "OutlinedIcon",
-                            "MinimalIcon", "Navigation", "Custom", "StatusBar", "ToolBar", "ContentPrimary",
-                            "ContentSecondary"};
 const char *kStates[] = {"normal", "hot", "down", "disabled"};
 
 // The settings of the program's stylers that its windows use.
@@ -168,7 +161,7 @@ TEST_F(ButtonLooksTest, AFormOfEveryLookInEveryState)
             b->Appearance().SetLook(kLooks[row]);
             b->SetImages(glyphs);
             b->SetActiverNotification(true);
-            b->SetCaption(QStringLiteral("%1 %2").arg(QLatin1String(kLookNames[kLooks[row]]), QLatin1String(kStates[s])));
+            b->SetCaption(QStringLiteral("%1 %2").arg(QLatin1String(LookName(kLooks[row])), QLatin1String(kStates[s])));
             zel.emplace_back(b, s);
         }
     std::vector<std::pair<TPersoButton *, int>> perso;
@@ -196,7 +189,7 @@ TEST_F(ButtonLooksTest, AFormOfEveryLookInEveryState)
         const TColor fill = s == 0 ? a.Color() : s == 1 ? a.ColorHot() : s == 2 ? a.ColorDown() : a.ColorDisable();
         // the background at the top, clear of caption and glyph
         EXPECT_TRUE(Near(shot.pixel(b->Left() + b->Width() / 2, b->Top() + 3), Px(fill == clNone ? clWhite : fill), 1))
-            << kLookNames[a.Look()] << " " << kStates[s];
+            << LookName(a.Look()) << " " << kStates[s];
     }
     for (const auto &[b, s] : perso) {
         const TPersoButtonAppearance &a = b->Appearance();

@@ -3,6 +3,7 @@
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/GlobalPolicesPrivees.h"
 #include "platform/vcl/WidgetBackend.h"
+#include "tests/controls/button_looks.h"
 #include "tests/controls/controls_support.h"
 
 #include <QTest>
@@ -12,20 +13,6 @@ using namespace vcl;
 using namespace controlstest;
 
 namespace {
-
-constexpr TZELButtonLook kLooks[] = {
-    blPrimary, blSecondary, blOutlinedPrimary, blOutlinedSecondary, blGhost, blGhostSecondary,
-    blUnderlined, blAlert, blGhostAlert, blOutlinedIcon, blMinimalIcon, blNavigation,
-    blStatusBar, blToolBar, blContentPrimary, blContentSecondary};
-
-const char *LookName(TZELButtonLook look)
-{
-    static const char *names[] = {"Primary", "Secondary", "OutlinedPrimary", "OutlinedSecondary", "Ghost",
-                                  "GhostSecondary", "Underlined", "Alert", "GhostAlert", "OutlinedIcon",
-                                  "MinimalIcon", "Navigation", "Custom", "StatusBar", "ToolBar", "ContentPrimary",
-                                  "ContentSecondary"};
-    return names[look];
-}
 
 // A square glyph in the list's default ink, which the button recolours.
 const QString kSquare = QStringLiteral(
