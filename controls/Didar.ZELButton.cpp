@@ -26,7 +26,8 @@ void TZELButtonAppearance::Changed()
 
 void TZELButtonAppearance::SetOpacity(int v)
 {
-    SetValue(fOpacity, std::clamp(v, 0, 100));
+    if (StoreChanged(fOpacity, std::clamp(v, 0, 100)))
+        Changed();
 }
 
 void TZELButtonAppearance::SetPicture(const TPicture &picture)

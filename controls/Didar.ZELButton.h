@@ -77,13 +77,6 @@ public:
     void Changed();
 
 private:
-    template <class V> void SetValue(V &field, const V &v)
-    {
-        if (field == v)
-            return;
-        field = v;
-        Changed();
-    }
     void ApplyLook(TZELButtonLook look);
     rtl::TComponent *fOwner;
     bool fCaptionUpperCase = false;

@@ -583,7 +583,8 @@ bool CopyPicture(TPicture &into, const TPicture &from)
 
 void TPersoButtonAppearance::SetOpacity(int v)
 {
-    SetValue(fOpacity, std::clamp(v, 0, 100));
+    if (StoreChanged(fOpacity, std::clamp(v, 0, 100)))
+        Changed();
 }
 
 void TPersoButtonAppearance::SetPictureLeft(const TPicture &picture)

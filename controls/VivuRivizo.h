@@ -175,12 +175,25 @@ enum TPicturePosition : std::uint8_t { plpLeft, plpTop };
 class TPersoButtonAppearance;
 using TPersoAppearanceEvent = std::function<void(TPersoButtonAppearance *sender)>;
 
-// A setting with its getter and a setter that stores a differing value through the
-// class's SetValue (which notifies); the field starts at `Initial`.
+// Stores a differing value; true when it changed.
+template <class V> bool StoreChanged(V &field, const V &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+// A setting with its getter and a setter that stores a differing value and then calls
+// the class's Changed; the field starts at `Initial`.
 #define ZEL_NOTIFYING_VALUE(Type, Name, Initial)                                           \
 public:                                                                                    \
     Type Name() const { return f##Name; }                                                  \
-    void Set##Name(Type v) { SetValue(f##Name, v); }                                       \
+    void Set##Name(Type v)                                                                 \
+    {                                                                                      \
+        if (StoreChanged(f##Name, v))                                                      \
+            Changed();                                                                     \
+    }                                                                                      \
                                                                                            \
 private:                                                                                   \
     Type f##Name = Initial;
@@ -255,13 +268,6 @@ public:
     void Changed();
 
 private:
-    template <class V> void SetValue(V &field, const V &v)
-    {
-        if (field == v)
-            return;
-        field = v;
-        Changed();
-    }
     rtl::TComponent *fParent;
     int fLeftOverBandWidth = 0;
     TLookPersoButton fLook = lpbNormal;
