@@ -1,5 +1,6 @@
 #include "controls/Didar.ZELStyleManager.h"
 
+#include "controls/Didar.ZELButton.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 
@@ -173,15 +174,7 @@ void TZELDefaultPopupTitleBarStyle::Assign(const rtl::TPersistent *source)
 
 namespace {
 
-constexpr TColor W = clWhite, N = clNone;
-constexpr TColor P050 = ColorBrandPrimary050, P400 = ColorBrandPrimary400, P500 = ColorBrandPrimary500,
-                 P600 = ColorBrandPrimary600, P700 = ColorBrandPrimary700, P900 = ColorBrandPrimary900;
-constexpr TColor S050 = ColorBrandSecondary050, S100 = ColorBrandSecondary100, S200 = ColorBrandSecondary200,
-                 S500 = ColorBrandSecondary500, S700 = ColorBrandSecondary700, S800 = ColorBrandSecondary800,
-                 S900 = ColorBrandSecondary900;
-constexpr TColor G100 = ColorBrandGrey100, G600 = ColorBrandGrey600, G700 = ColorBrandGrey700,
-                 G900 = ColorBrandGrey900;
-constexpr TColor Pink = TColor(15263231), Red = TColor(2437337), DarkRed = TColor(923798), Blood = TColor(67401);
+using namespace BrandShades;
 
 struct LookColors {
     TColor Color, ColorHot, ColorDown, ColorDisable, Caption, CaptionHot, CaptionDown, CaptionDisable;
@@ -332,4 +325,44 @@ void TZELDefaultButtonStyle::Assign(const rtl::TPersistent *source)
         if (fLooks[i] && s->fLooks[i])
             fLooks[i]->Assign(s->fLooks[i].get());
     Changed();
+}
+
+void TZELDefaultButtonStyle::AssignTo(rtl::TPersistent *dest) const
+{
+    auto *button = dynamic_cast<TZELButton *>(dest);
+    if (!button)
+        return;
+    TZELButtonAppearance &a = button->Appearance();
+    const TZELDefaultAppearanceStyle *s = GetAppearance(a.Look());
+    if (!s)
+        return;
+    // NotificationColor stays the button's
+    a.SetBorderColor(s->BorderColor());
+    a.SetBorderColorHot(s->BorderColorHot());
+    a.SetBorderColorDown(s->BorderColorDown());
+    a.SetBorderColorDisable(s->BorderColorDisable());
+    a.SetColor(s->Color());
+    a.SetColorHot(s->ColorHot());
+    a.SetColorDown(s->ColorDown());
+    a.SetColorDisable(s->ColorDisable());
+    a.SetCaptionColor(s->CaptionColor());
+    a.SetCaptionColorHot(s->CaptionColorHot());
+    a.SetCaptionColorDown(s->CaptionColorDown());
+    a.SetCaptionColorDisable(s->CaptionColorDisable());
+    a.SetPictureColor(s->PictureColor());
+    a.SetPictureColorHot(s->PictureColorHot());
+    a.SetPictureColorDown(s->PictureColorDown());
+    a.SetPictureColorDisable(s->PictureColorDisable());
+    a.SetPicturePosition(s->PicturePosition());
+    a.SetPictureMargin(s->PictureMargin());
+    a.SetPictureStretch(s->PictureStretch());
+    a.SetImageIndex(s->PictureIndex());
+    a.SetRoundRadius(s->RoundRadius());
+    a.SetBorderType(s->BorderType());
+    a.SetCaptionAlignment(s->CaptionAlignment());
+    a.SetCaptionMargin(s->CaptionMargin());
+    a.SetCaptionPictureMargin(s->CaptionPictureMargin());
+    a.SetCaptionUpperCase(s->CaptionUpperCase());
+    a.SetOpacity(s->Opacity());
+    a.SetTransparent(s->Transparent());
 }

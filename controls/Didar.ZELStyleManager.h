@@ -478,6 +478,10 @@ public:
 
     // From another button style: the sixteen appearances one by one, then Changed.
     void Assign(const rtl::TPersistent *source) override;
+    // Onto a TZELButton whose look has an appearance here: every value of that look but
+    // NotificationColor, through the button appearance's setters; nothing for blCustom.
+    using TZELDefaultStyle::AssignTo;
+    void AssignTo(rtl::TPersistent *dest) const override;
 
 private:
     std::array<std::unique_ptr<TZELDefaultAppearanceStyle>, 17> fLooks; // blCustom's slot stays empty

@@ -1,5 +1,6 @@
 #include "controls/Outils.h"
 
+#include "controls/Didar.ZELButton.h"
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
 #include "foundation/GlobalTextes.h"
@@ -903,4 +904,5 @@ void RegisterControlsClasses()
     RegisterClass<TFondImage>(QStringLiteral("TFondImage"));
     RegisterClass<TFondStyler>(QStringLiteral("TFondStyler"));
     RegisterVivuRivizoClasses();
+    RegisterZELButtonClasses();
 }
