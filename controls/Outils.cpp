@@ -1,5 +1,7 @@
 #include "controls/Outils.h"
 
+#include "controls/Didar.ZELStyleManager.h"
+
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
 #include "foundation/GlobalTextes.h"
@@ -903,4 +905,5 @@ void RegisterControlsClasses()
     RegisterClass<TFondImage>(QStringLiteral("TFondImage"));
     RegisterClass<TFondStyler>(QStringLiteral("TFondStyler"));
     RegisterVivuRivizoClasses();
+    RegisterStyleManagerClasses();
 }
