@@ -1,6 +1,7 @@
 #include "controls/Outils.h"
 
 #include "controls/Didar.ZELStyleManager.h"
+#include "controls/PersoAppStyler.h"
 
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
@@ -906,4 +907,5 @@ void RegisterControlsClasses()
     RegisterClass<TFondStyler>(QStringLiteral("TFondStyler"));
     RegisterVivuRivizoClasses();
     RegisterStyleManagerClasses();
+    RegisterAppStylerClasses();
 }

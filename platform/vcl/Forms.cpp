@@ -120,6 +120,18 @@ TCustomForm::~TCustomForm()
         SetCaptureControl(nullptr);
 }
 
+TDataModule::~TDataModule()
+{
+    Destroying();
+    if (OnDestroy) {
+        try {
+            OnDestroy(this);
+        } catch (...) {
+            rtl::HandleCurrentException();
+        }
+    }
+}
+
 void TCustomForm::SetBorderStyle(TFormBorderStyle style)
 {
     if (style == fBorderStyle)
