@@ -1,5 +1,6 @@
 #include "controls/Didar.ZELStyleManager.h"
 
+#include "controls/Didar.ZELButton.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/IconFont.h"
@@ -335,6 +336,46 @@ void TZELDefaultButtonStyle::Assign(const rtl::TPersistent *source)
     Changed();
 }
 
+void TZELDefaultButtonStyle::AssignTo(rtl::TPersistent *dest) const
+{
+    auto *button = dynamic_cast<TZELButton *>(dest);
+    if (!button)
+        return;
+    TZELButtonAppearance &a = button->Appearance();
+    const TZELDefaultAppearanceStyle *s = GetAppearance(a.Look());
+    if (!s)
+        return;
+    // NotificationColor stays the button's
+    a.SetBorderColor(s->BorderColor());
+    a.SetBorderColorHot(s->BorderColorHot());
+    a.SetBorderColorDown(s->BorderColorDown());
+    a.SetBorderColorDisable(s->BorderColorDisable());
+    a.SetColor(s->Color());
+    a.SetColorHot(s->ColorHot());
+    a.SetColorDown(s->ColorDown());
+    a.SetColorDisable(s->ColorDisable());
+    a.SetCaptionColor(s->CaptionColor());
+    a.SetCaptionColorHot(s->CaptionColorHot());
+    a.SetCaptionColorDown(s->CaptionColorDown());
+    a.SetCaptionColorDisable(s->CaptionColorDisable());
+    a.SetPictureColor(s->PictureColor());
+    a.SetPictureColorHot(s->PictureColorHot());
+    a.SetPictureColorDown(s->PictureColorDown());
+    a.SetPictureColorDisable(s->PictureColorDisable());
+    a.SetPicturePosition(s->PicturePosition());
+    a.SetPictureMargin(s->PictureMargin());
+    a.SetPictureStretch(s->PictureStretch());
+    a.SetImageIndex(s->PictureIndex());
+    a.SetRoundRadius(s->RoundRadius());
+    a.SetBorderType(s->BorderType());
+    a.SetCaptionAlignment(s->CaptionAlignment());
+    a.SetCaptionMargin(s->CaptionMargin());
+    a.SetCaptionPictureMargin(s->CaptionPictureMargin());
+    a.SetCaptionUpperCase(s->CaptionUpperCase());
+    a.SetOpacity(s->Opacity());
+    a.SetTransparent(s->Transparent());
+}
+
 // --- control kinds and the styles' own writes into them
 
 namespace {
@@ -343,6 +384,7 @@ struct TUnitState {
     TUnitState()
     {
         kinds[skForm] = [](const TControl *c) { return dynamic_cast<const TCustomForm *>(c) != nullptr; };
+        kinds[skButton] = [](const TControl *c) { return dynamic_cast<const TZELButton *>(c) != nullptr; };
         kinds[skCheckBox] = [](const TControl *c) { return dynamic_cast<const TCustomCheckBox *>(c) != nullptr; };
     }
     std::array<TZELKindTest, kStyledKindCount> kinds{};
@@ -393,36 +435,6 @@ void TZELDefaultEditStyle::AssignTo(rtl::TPersistent *dest) const
     WritePublishedOrdinal(dest, u"RoundRadius", fRoundRadius);
     WritePublishedOrdinal(dest, u"SymbolWidth", fSymbolWidth);
     control->Font().Assign(CurrentStyleManager()->Font());
-}
-
-void TZELDefaultButtonStyle::AssignTo(rtl::TPersistent *dest) const
-{
-    if (!IsStyledKind(dynamic_cast<TControl *>(dest), skButton))
-        return;
-    rtl::TPersistent *target = PublishedObject(dest, u"Appearance");
-    qint64 look = blCustom;
-    if (!target || !ReadPublishedOrdinal(target, u"Look", look) || look < 0 || look >= qint64(fLooks.size()))
-        return;
-    const TZELDefaultAppearanceStyle *a = fLooks[std::size_t(look)].get();
-    if (!a) // blCustom
-        return;
-    const std::pair<const char16_t *, qint64> values[] = {
-        {u"BorderColor", a->BorderColor()}, {u"BorderColorHot", a->BorderColorHot()},
-        {u"BorderColorDown", a->BorderColorDown()}, {u"BorderColorDisable", a->BorderColorDisable()},
-        {u"Color", a->Color()}, {u"ColorHot", a->ColorHot()}, {u"ColorDown", a->ColorDown()},
-        {u"ColorDisable", a->ColorDisable()}, {u"CaptionColor", a->CaptionColor()},
-        {u"CaptionColorHot", a->CaptionColorHot()}, {u"CaptionColorDown", a->CaptionColorDown()},
-        {u"CaptionColorDisable", a->CaptionColorDisable()}, {u"PictureColor", a->PictureColor()},
-        {u"PictureColorHot", a->PictureColorHot()}, {u"PictureColorDown", a->PictureColorDown()},
-        {u"PictureColorDisable", a->PictureColorDisable()}, {u"PicturePosition", a->PicturePosition()},
-        {u"PictureMargin", a->PictureMargin()}, {u"PictureStretch", a->PictureStretch()},
-        {u"ImageIndex", a->PictureIndex()}, {u"RoundRadius", a->RoundRadius()}, {u"BorderType", a->BorderType()},
-        {u"CaptionAlignment", a->CaptionAlignment()}, {u"CaptionMargin", a->CaptionMargin()},
-        {u"CaptionPictureMargin", a->CaptionPictureMargin()}, {u"CaptionUpperCase", a->CaptionUpperCase()},
-        {u"Opacity", a->Opacity()}, {u"Transparent", a->Transparent()},
-    };
-    for (const auto &[name, value] : values)
-        WritePublishedOrdinal(target, QStringView(name), value);
 }
 
 // --- manager
@@ -717,18 +729,7 @@ void RegisterStyleManagerClasses()
     if (done)
         return;
     done = true;
-    static constexpr TIdentMapEntry kLooks[] = {
-        {blPrimary, "blPrimary"}, {blSecondary, "blSecondary"}, {blOutlinedPrimary, "blOutlinedPrimary"},
-        {blOutlinedSecondary, "blOutlinedSecondary"}, {blGhost, "blGhost"}, {blGhostSecondary, "blGhostSecondary"},
-        {blUnderlined, "blUnderlined"}, {blAlert, "blAlert"}, {blGhostAlert, "blGhostAlert"},
-        {blOutlinedIcon, "blOutlinedIcon"}, {blMinimalIcon, "blMinimalIcon"}, {blNavigation, "blNavigation"},
-        {blCustom, "blCustom"}, {blStatusBar, "blStatusBar"}, {blToolBar, "blToolBar"},
-        {blContentPrimary, "blContentPrimary"}, {blContentSecondary, "blContentSecondary"}};
-    static constexpr TIdentMapEntry kBorderTypes[] = {{btNone, "btNone"}, {btSimple, "btSimple"}};
-    static constexpr TIdentMapEntry kPicturePositions[] = {{ppLeft, "ppLeft"}, {ppTop, "ppTop"}, {ppRight, "ppRight"}};
-    RegisterEnumIdents<TZELButtonLook>(kLooks);
-    RegisterEnumIdents<TZELButtonBorderType>(kBorderTypes);
-    RegisterEnumIdents<TZELPicturePosition>(kPicturePositions);
+    // The looks, border types and picture positions are registered with the button.
 
     RegisterPointerType<TZELDefaultStyle>();
     RegisterPointerType<TZELDefaultAppearanceStyle>();

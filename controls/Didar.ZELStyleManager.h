@@ -485,8 +485,9 @@ public:
 
     // From another button style: the sixteen appearances one by one, then Changed.
     void Assign(const rtl::TPersistent *source) override;
-    // Onto a button whose appearance's look has an appearance here: that look's values,
-    // through the appearance's published setters (NotificationColor stays).
+    // Onto a TZELButton whose look has an appearance here: every value of that look but
+    // NotificationColor, through the button appearance's setters; nothing for blCustom.
+    using TZELDefaultStyle::AssignTo;
     void AssignTo(rtl::TPersistent *dest) const override;
 
 private:
@@ -510,7 +511,8 @@ inline constexpr int kStyledKindCount = skCheckBox + 1;
 // Whether a control is of a kind (descendants included).
 using TZELKindTest = bool (*)(const vcl::TControl *control);
 
-// Each kind's unit registers its class; forms and check boxes are known from the start.
+// The kinds of later units register their class; forms, buttons and check boxes are
+// known from the start.
 // Returns the test registered before (null for none), so that a caller can put it back.
 TZELKindTest RegisterStyledKind(TZELStyledKind kind, TZELKindTest test);
 template <class T> TZELKindTest RegisterStyledKind(TZELStyledKind kind)

@@ -1,5 +1,6 @@
 // The style manager's life cycle, ApplyTo over every kind of control, and the style form
 // with its message 3329.
+#include "controls/Didar.ZELButton.h"
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/Outils.h"
 #include "platform/vcl/FormReader.h"
@@ -23,11 +24,8 @@ public:
     qint64 Get(const char *name) const { return fValues.value(QLatin1String(name), -1); }
     void Put(const char *name, qint64 v)
     {
-        QString who = QStringLiteral("appearance");
-        if constexpr (std::is_base_of_v<rtl::TComponent, Base>)
-            who = this->Name();
-        if (!gWriteOrder.contains(who))
-            gWriteOrder.append(who);
+        if (!gWriteOrder.contains(this->Name()))
+            gWriteOrder.append(this->Name());
         fValues[QLatin1String(name)] = v;
     }
 
@@ -73,18 +71,6 @@ class TTestSwitch : public TTestStyled {
 public:
     using TTestStyled::TTestStyled;
 };
-class TTestAppearance : public TBag<rtl::TPersistent> {};
-class TTestButton : public TCustomControl {
-public:
-    using TCustomControl::TCustomControl;
-    TTestAppearance appearance;
-};
-
-const char *const kAppearanceColours[] = {
-    "BorderColor", "BorderColorHot", "BorderColorDown", "BorderColorDisable", "Color", "ColorHot", "ColorDown",
-    "ColorDisable", "CaptionColor", "CaptionColorHot", "CaptionColorDown", "CaptionColorDisable", "PictureColor",
-    "PictureColorHot", "PictureColorDown", "PictureColorDisable", "NotificationColor"};
-
 void PublishTestKinds()
 {
     static bool done = [] {
@@ -95,23 +81,6 @@ void PublishTestKinds()
                 "RoundCorners", [](TTestEdit &o) { return TGPRoundCorners::fromInt(int(o.Get("RoundCorners"))); },
                 [](TTestEdit &o, TGPRoundCorners v) { o.Put("RoundCorners", v.toInt()); });
         PublishBag<TTestStyled, TColor>("TTestStyled", {"TextColor", "BorderColor"});
-        {
-            TPublish<TTestAppearance> publish("TTestAppearance");
-            for (const char *name : kAppearanceColours)
-                publish.Property<TColor>(
-                    name, [name](TTestAppearance &o) { return TColor(o.Get(name)); },
-                    [name](TTestAppearance &o, TColor v) { o.Put(name, v); });
-        }
-        PublishBag<TTestAppearance, TZELButtonLook>("TTestAppearance", {"Look"});
-        PublishBag<TTestAppearance, TZELPicturePosition>("TTestAppearance", {"PicturePosition"});
-        PublishBag<TTestAppearance, TZELButtonBorderType>("TTestAppearance", {"BorderType"});
-        PublishBag<TTestAppearance, TAlignment>("TTestAppearance", {"CaptionAlignment"});
-        PublishBag<TTestAppearance, int>("TTestAppearance", {"PictureMargin", "ImageIndex", "RoundRadius",
-                                                             "CaptionMargin", "CaptionPictureMargin", "Opacity"});
-        PublishBag<TTestAppearance, bool>("TTestAppearance", {"PictureStretch", "CaptionUpperCase", "Transparent"});
-        RegisterPointerType<TTestAppearance>();
-        TPublish<TTestButton>("TTestButton")
-            .Property<TTestAppearance *>("Appearance", [](TTestButton &b) { return &b.appearance; }, nullptr);
         return true;
     }();
     (void)done;
@@ -124,7 +93,6 @@ public:
     KindsGuard()
     {
         PublishTestKinds();
-        Take<TTestButton>(skButton);
         Take<TTestCombo>(skComboBox);
         Take<TTestEdit>(skEdit);
         Take<TTestGrid>(skGrid);
@@ -327,11 +295,13 @@ TEST_F(StyleManager, ApplyToGivesEachKindItsStyleChildrenFirst)
     auto *title = place(new TTestTitleBar(&form), "Titre", &form);
     auto *toggle = place(new TTestSwitch(&form), "Bascule", fond);
     auto *check = place(new TCheckBox(&form), "Coche", fond);
-    auto *button = place(new TTestButton(&form), "Bouton", fond);
-    auto *custom = place(new TTestButton(&form), "Perso", fond);
+    auto *button = place(new TZELButton(&form), "Bouton", fond);
+    auto *custom = place(new TZELButton(&form), "Perso", fond);
     auto *zone = place(new TZoneTexte(&form), "Zone", fond);
-    button->appearance.Put("Look", blPrimary);
-    custom->appearance.Put("Look", blCustom);
+    button->Appearance().SetLook(blPrimary);
+    button->Appearance().SetNotificationColor(clRed);
+    custom->Appearance().SetLook(blCustom);
+    custom->Appearance().SetColorHot(clFuchsia);
     zone->SetColor(clLime);
     gWriteOrder.clear();
 
@@ -363,19 +333,17 @@ TEST_F(StyleManager, ApplyToGivesEachKindItsStyleChildrenFirst)
     EXPECT_EQ(title->Get("TextColor"), manager->PopupTitleBar()->TextColor());
     EXPECT_EQ(toggle->Color(), TColor(0x808080));
     EXPECT_EQ(check->Color(), TColor(0x909090));
-    // the button: its look's appearance, through its appearance's setters
-    EXPECT_EQ(button->appearance.Get("ColorHot"), 0xB0B0B0);
-    EXPECT_EQ(button->appearance.Get("CaptionMargin"), 21);
-    EXPECT_EQ(button->appearance.Get("Color"), ColorBrandPrimary500);
-    EXPECT_EQ(button->appearance.Get("BorderType"), btNone);
-    EXPECT_EQ(button->appearance.Get("Transparent"), 1);
-    EXPECT_EQ(button->appearance.Get("NotificationColor"), -1);
-    EXPECT_EQ(custom->appearance.Get("ColorHot"), -1);
+    // the button: its look's appearance (the notification colour stays its own)
+    EXPECT_EQ(button->Appearance().ColorHot(), TColor(0xB0B0B0));
+    EXPECT_EQ(button->Appearance().CaptionMargin(), 21);
+    EXPECT_EQ(button->Appearance().Color(), ColorBrandPrimary500);
+    EXPECT_EQ(button->Appearance().NotificationColor(), clRed);
+    EXPECT_EQ(custom->Appearance().ColorHot(), clFuchsia);
     // the panel and the text zone are of no kind
     EXPECT_EQ(fond->Color(), clYellow);
     EXPECT_EQ(zone->Color(), clLime);
     // depth first, children before their parent, the form last
-    EXPECT_EQ(gWriteOrder, (QStringList{"Saisie", "Grille", "Combo", "Arbre", "Bascule", "appearance", "Titre"}));
+    EXPECT_EQ(gWriteOrder, (QStringList{"Saisie", "Grille", "Combo", "Arbre", "Bascule", "Titre"}));
     delete manager;
 }
 
@@ -387,6 +355,8 @@ TEST_F(StyleManager, ComboKindIsTestedBeforeTheEditKind)
     TTestEdit edit(&form);
     TCheckBox check(&form);
     TZoneTexte zone(&form);
+    TZELButton button(&form);
+    EXPECT_EQ(StyledKindOf(&button), skButton);
     EXPECT_EQ(StyledKindOf(&combo), skComboBox);
     EXPECT_EQ(StyledKindOf(&edit), skEdit);
     EXPECT_EQ(StyledKindOf(&check), skCheckBox);
