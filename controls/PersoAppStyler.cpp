@@ -1,6 +1,7 @@
 #include "controls/PersoAppStyler.h"
 
 #include "controls/Outils.h"
+#include "controls/VivuRivizo.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 
@@ -71,8 +72,6 @@ void TPersoAppStyler::ColorsChanged()
 
 namespace {
 
-constexpr qint64 kLookAccueil = 0, kLookNavigation = 1; // the older button's first two looks
-
 void RecolourToolButtonStyler(rtl::TComponent *styler, TColor c1, TColor c2)
 {
     rtl::TPersistent *a = PublishedObject(styler, u"Appearance");
@@ -80,22 +79,17 @@ void RecolourToolButtonStyler(rtl::TComponent *styler, TColor c1, TColor c2)
     WritePublishedOrdinal(a, u"ShapeColorDown", c2);
 }
 
-void RecolourButtonStyler(rtl::TComponent *styler, TColor c1, TColor c2)
+// Through the appearance's setters, so that the styler's buttons repaint.
+void RecolourButtonStyler(TPersoButtonStyler &styler, TColor c1, TColor c2)
 {
-    rtl::TPersistent *a = PublishedObject(styler, u"Appearance");
-    qint64 look = -1;
-    if (!ReadPublishedOrdinal(a, u"Look", look) || (look != kLookAccueil && look != kLookNavigation))
+    TPersoButtonAppearance &a = styler.Appearance();
+    if (a.Look() != lpbAccueil && a.Look() != lpbNavigation)
         return;
-    WritePublishedOrdinal(a, u"ColorHot", c2);
-    WritePublishedOrdinal(a, u"ColorDown", c1);
-    // each from the caption colours as they are now
-    for (auto [to, from] : {std::pair{u"PictureColorHot", u"CaptionColorHot"},
-                            std::pair{u"PictureColorDown", u"CaptionColorDown"},
-                            std::pair{u"PictureLeftColor", u"CaptionColor"}}) {
-        qint64 value = 0;
-        if (ReadPublishedOrdinal(a, from, value))
-            WritePublishedOrdinal(a, to, value);
-    }
+    a.SetColorHot(c2);
+    a.SetColorDown(c1);
+    a.SetPictureColorHot(a.CaptionColorHot());
+    a.SetPictureColorDown(a.CaptionColorDown());
+    a.SetPictureLeftColor(a.CaptionColor());
 }
 
 void RecolourMenuStyler(TAdvMenuFantasyStyler &m, TColor c1, TColor c2)
@@ -152,8 +146,8 @@ void TPersoFormStyler::ApplyColors()
         rtl::TComponent *c = owner->Components(i);
         if (IsFormStylerKind(c, fskToolButtonStyler)) {
             RecolourToolButtonStyler(c, c1, c2);
-        } else if (IsFormStylerKind(c, fskButtonStyler)) {
-            RecolourButtonStyler(c, c1, c2);
+        } else if (auto *button = dynamic_cast<TPersoButtonStyler *>(c)) {
+            RecolourButtonStyler(*button, c1, c2);
         } else if (auto *fond = dynamic_cast<TFondStyler *>(c)) {
             fond->SetColor(c1);
             fond->SetColorTo(c2);

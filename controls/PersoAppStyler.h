@@ -12,10 +12,10 @@
 
 class TPersoFormStyler;
 
-// Button stylers of units that come later are told apart through this registry, in the
-// order the form styler tests them.
-enum TFormStylerKind : std::uint8_t { fskToolButtonStyler, fskButtonStyler };
-inline constexpr int kFormStylerKindCount = fskButtonStyler + 1;
+// Stylers of units that come later (the tool button's) are told apart through this
+// registry.
+enum TFormStylerKind : std::uint8_t { fskToolButtonStyler };
+inline constexpr int kFormStylerKindCount = fskToolButtonStyler + 1;
 using TFormStylerKindTest = bool (*)(const rtl::TComponent *component);
 // Returns the test registered before (null for none).
 TFormStylerKindTest RegisterFormStylerKind(TFormStylerKind kind, TFormStylerKindTest test);

@@ -2,6 +2,7 @@
 // the pager looks.
 #include "controls/Outils.h"
 #include "controls/PersoAppStyler.h"
+#include "controls/VivuRivizo.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr TColor C1 = TColor(1852151), C2 = TColor(7031808);
 
-// A button or tool-button styler of a later unit: an appearance of published values.
+// The tool button's styler of a later unit: an appearance of published values.
 class TTestAppearance : public rtl::TPersistent {
 public:
     QHash<QString, qint64> values;
@@ -29,21 +30,15 @@ class TTestToolButtonStyler : public TTestButtonStyler {
 public:
     using TTestButtonStyler::TTestButtonStyler;
 };
-enum TTestLook : std::uint8_t { tlAccueil, tlNavigation, tlNormal };
 
 void PublishTestStylers()
 {
     static bool done = [] {
         TPublish<TTestAppearance> publish("TTestAppearance");
-        for (const char *name : {"ColorHot", "ColorDown", "PictureColorHot", "PictureColorDown", "PictureLeftColor",
-                                 "CaptionColor", "CaptionColorHot", "CaptionColorDown", "ShapeColorHot",
-                                 "ShapeColorDown"})
+        for (const char *name : {"ShapeColorHot", "ShapeColorDown"})
             publish.Property<TColor>(
                 name, [name](TTestAppearance &a) { return TColor(a.values.value(QLatin1String(name), -1)); },
                 [name](TTestAppearance &a, TColor v) { a.values[QLatin1String(name)] = v; });
-        publish.Property<TTestLook>(
-            "Look", [](TTestAppearance &a) { return TTestLook(a.values.value(QStringLiteral("Look"))); },
-            [](TTestAppearance &a, TTestLook v) { a.values[QStringLiteral("Look")] = v; });
         RegisterPointerType<TTestAppearance>();
         TPublish<TTestButtonStyler>("TTestButtonStyler")
             .Property<TTestAppearance *>("Appearance", [](TTestButtonStyler &s) { return &s.appearance; }, nullptr);
@@ -58,23 +53,24 @@ public:
     {
         PublishTestStylers();
         fTool = RegisterFormStylerKind<TTestToolButtonStyler>(fskToolButtonStyler);
-        fButton = RegisterFormStylerKind<TTestButtonStyler>(fskButtonStyler);
     }
-    ~KindsGuard()
-    {
-        RegisterFormStylerKind(fskToolButtonStyler, fTool);
-        RegisterFormStylerKind(fskButtonStyler, fButton);
-    }
+    ~KindsGuard() { RegisterFormStylerKind(fskToolButtonStyler, fTool); }
 
 private:
-    TFormStylerKindTest fTool, fButton;
+    TFormStylerKindTest fTool;
 };
 
-TTestButtonStyler *ButtonStyler(rtl::TComponent *owner, TTestLook look)
+TPersoButtonStyler *ButtonStyler(rtl::TComponent *owner, TLookPersoButton look)
 {
-    auto *s = new TTestButtonStyler(owner);
-    s->appearance.values = {{"Look", look}, {"CaptionColor", 11}, {"CaptionColorHot", 12}, {"CaptionColorDown", 13},
-                            {"ColorHot", 1}, {"ColorDown", 2}};
+    auto *s = new TPersoButtonStyler(owner);
+    TPersoButtonAppearance &a = s->Appearance();
+    a.SetLook(look);
+    a.SetCaptionColor(TColor(11));
+    a.SetCaptionColorHot(TColor(12));
+    a.SetCaptionColorDown(TColor(13));
+    a.SetColorHot(TColor(1));
+    a.SetColorDown(TColor(2));
+    a.SetPictureLeftColor(TColor(3));
     return s;
 }
 
@@ -88,9 +84,9 @@ TEST(PersoAppStyler, ColoursReachEveryStylerKindOfTheOwner)
     TForm form;
     auto *formStyler = new TPersoFormStyler(&form);
     auto *tool = new TTestToolButtonStyler(&form);
-    auto *navigation = ButtonStyler(&form, tlNavigation);
-    auto *accueil = ButtonStyler(&form, tlAccueil);
-    auto *normal = ButtonStyler(&form, tlNormal);
+    auto *navigation = ButtonStyler(&form, lpbNavigation);
+    auto *accueil = ButtonStyler(&form, lpbAccueil);
+    auto *normal = ButtonStyler(&form, lpbNormal);
     auto *fond = new TFondStyler(&form);
     auto *menu = new TAdvMenuFantasyStyler(&form);
     auto *tabSet = new TPersoTabSetStyler(&form);
@@ -107,16 +103,17 @@ TEST(PersoAppStyler, ColoursReachEveryStylerKindOfTheOwner)
 
     EXPECT_EQ(tool->Value("ShapeColorHot"), C1);
     EXPECT_EQ(tool->Value("ShapeColorDown"), C2);
-    for (TTestButtonStyler *s : {navigation, accueil}) {
-        EXPECT_EQ(s->Value("ColorHot"), C2);
-        EXPECT_EQ(s->Value("ColorDown"), C1);
-        EXPECT_EQ(s->Value("PictureColorHot"), 12);
-        EXPECT_EQ(s->Value("PictureColorDown"), 13);
-        EXPECT_EQ(s->Value("PictureLeftColor"), 11);
+    for (TPersoButtonStyler *s : {navigation, accueil}) {
+        const TPersoButtonAppearance &a = s->Appearance();
+        EXPECT_EQ(a.ColorHot(), C2);
+        EXPECT_EQ(a.ColorDown(), C1);
+        EXPECT_EQ(a.PictureColorHot(), TColor(12));
+        EXPECT_EQ(a.PictureColorDown(), TColor(13));
+        EXPECT_EQ(a.PictureLeftColor(), TColor(11));
     }
     // another look keeps its colours
-    EXPECT_EQ(normal->Value("ColorHot"), 1);
-    EXPECT_EQ(normal->Value("PictureLeftColor"), -1);
+    EXPECT_EQ(normal->Appearance().ColorHot(), TColor(1));
+    EXPECT_EQ(normal->Appearance().PictureLeftColor(), TColor(3));
     EXPECT_EQ(fond->Color(), C1);
     EXPECT_EQ(fond->ColorTo(), C2);
     EXPECT_EQ(menu->RootItem.GradientColor, C2);
