@@ -675,16 +675,6 @@ bool IsIntegral(const TPublishedProperty &p)
 
 } // namespace
 
-bool ReadPublishedOrdinal(rtl::TPersistent *object, QStringView name, qint64 &value)
-{
-    TPublishedProperty p;
-    if (!object || !FindPublishedProperty(object, name, p) || !p.Get || !IsIntegral(p))
-        return false;
-    const QVariant v = p.Get(object);
-    value = p.Type == QMetaType::fromType<bool>() ? qint64(v.toBool()) : ReadIntegral(v);
-    return true;
-}
-
 bool WritePublishedOrdinal(rtl::TPersistent *object, QStringView name, qint64 value)
 {
     TPublishedProperty p;

@@ -1,11 +1,22 @@
 // The look-and-feel data module read from its form file: its components in order, the
-// stored stylers, the pictures of its lists, its creation event and its DPI scaling.
+// stored stylers, the pictures of its lists, its creation event and its DPI scaling; a
+// form styled by it and by the style manager, offscreen and on the window system (where
+// what the window shows is saved as a PNG when ZEL_CONTROLS_SCREENSHOT names one).
 #include "controls/DMParametrageInterfaceZEL.h"
+#include "controls/Didar.ZELButton.h"
+#include "controls/Didar.ZELStyleManager.h"
 #include "controls/Outils.h"
 #include "controls/VivuRivizo.h"
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetBackend.h"
+#include "tests/controls/controls_support.h"
+#include "tests/support/window_system.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -234,4 +245,93 @@ TEST_F(DataModule, PicturesTheWindowsIndex)
         EXPECT_EQ(qAlpha(image.pixel(0, 15)), 0);
     }
     EXPECT_TRUE(list.Render(90).isNull());
+}
+
+namespace {
+
+// A form whose buttons and title band take the module's stylers and pictures, and whose
+// style form applies the current manager when it is loaded.
+class StyledForm : public DataModule {
+protected:
+    void SetUp() override
+    {
+        DataModule::SetUp();
+        InitialiserStyleManager();
+        module = new TDataModuleParametrageInterfaceZEL();
+        manager = new TZELStyleManager();
+        manager->Form()->SetColor(ColorBrandGrey100);
+        manager->SetActive(true);
+        form = new TForm();
+        QFile f(QStringLiteral(ZEL_TEST_DATA "/FicheStylee.dfm"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ReadFormText(form, QString::fromUtf8(f.readAll()));
+        QCoreApplication::processEvents(); // the style form's message
+    }
+    void TearDown() override
+    {
+        delete form;
+        delete manager;
+        FinaliserStyleManager();
+        DataModule::TearDown();
+    }
+    QImage Shot()
+    {
+        TBitmap shot(form->ClientWidth(), form->ClientHeight());
+        form->PaintTo(shot.DC(), 0, 0);
+        return shot.Image().convertToFormat(QImage::Format_RGB32);
+    }
+public:
+    // Pixels of `rect` within `tolerance` of `colour`.
+    static int Count(const QImage &img, const QRect &rect, QRgb colour, int tolerance = 24)
+    {
+        int n = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                n += controlstest::Near(img.pixel(x, y), colour, tolerance);
+        return n;
+    }
+
+protected:
+    TZELStyleManager *manager = nullptr;
+    TForm *form = nullptr;
+};
+
+} // namespace
+
+// What a person sees of the module's and the manager's looks on the form.
+void ExpectTheLooks(const QImage &img)
+{
+    using controlstest::Near;
+    using controlstest::Px;
+    // the style form applied the current manager: the form's colour
+    EXPECT_EQ(img.pixel(350, 120), Px(ColorBrandGrey100));
+    // the title band runs from the application's first colour to its second
+    EXPECT_TRUE(Near(img.pixel(1, 40), Px(TColor(1852151)), 16));
+    EXPECT_TRUE(Near(img.pixel(358, 40), Px(TColor(7031808)), 16));
+    // the primary button's fill, and the OK and cancel pictures of the module's list
+    EXPECT_TRUE(Near(img.pixel(28, 88), Px(ColorBrandPrimary500), 2));
+    EXPECT_GT(StyledForm::Count(img, QRect(24, 144, 40, 32), qRgb(0x2E, 0x9E, 0x4F)), 10);
+    EXPECT_EQ(StyledForm::Count(img, QRect(24, 144, 130, 32), qRgb(0xD9, 0x30, 0x25)), 0);
+    EXPECT_GT(StyledForm::Count(img, QRect(200, 144, 40, 32), qRgb(0xD9, 0x30, 0x25)), 10);
+}
+
+TEST_F(StyledForm, PaintsTheModulesLooks)
+{
+    EXPECT_EQ(form->Color(), ColorBrandGrey100);
+    ExpectTheLooks(Shot());
+}
+
+TEST_F(StyledForm, WindowShowsTheStyledForm)
+{
+    ZEL_NEEDS_WINDOW_SYSTEM();
+    form->SetPosition(poScreenCenter);
+    form->Show();
+    QWidget *frame = FrameWidgetOf(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->windowHandle()));
+    zeltest::Settle();
+    const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
+        ASSERT_TRUE(shown.save(QString::fromLocal8Bit(path)));
+    ASSERT_EQ(shown.size(), QSize(360, 200));
+    ExpectTheLooks(shown);
 }
