@@ -9,14 +9,10 @@
 #include "controls/VivuRivizo.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/WidgetBackend.h"
 #include "tests/controls/controls_support.h"
-#include "tests/support/window_system.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTest>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -251,16 +247,17 @@ namespace {
 
 // A form whose buttons and title band take the module's stylers and pictures, and whose
 // style form applies the current manager when it is loaded.
-class StyledForm : public DataModule {
+class StyledForm : public controlstest::FormFixture {
 protected:
     void SetUp() override
     {
-        DataModule::SetUp();
+        FormFixture::SetUp();
         InitialiserStyleManager();
         module = new TDataModuleParametrageInterfaceZEL();
         manager = new TZELStyleManager();
         manager->Form()->SetColor(ColorBrandGrey100);
         manager->SetActive(true);
+        delete form;
         form = new TForm();
         QFile f(QStringLiteral(ZEL_TEST_DATA "/FicheStylee.dfm"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -270,16 +267,13 @@ protected:
     void TearDown() override
     {
         delete form;
+        form = nullptr;
         delete manager;
+        delete module;
         FinaliserStyleManager();
-        DataModule::TearDown();
+        FormFixture::TearDown();
     }
-    QImage Shot()
-    {
-        TBitmap shot(form->ClientWidth(), form->ClientHeight());
-        form->PaintTo(shot.DC(), 0, 0);
-        return shot.Image().convertToFormat(QImage::Format_RGB32);
-    }
+
 public:
     // Pixels of `rect` within `tolerance` of `colour`.
     static int Count(const QImage &img, const QRect &rect, QRgb colour, int tolerance = 24)
@@ -293,13 +287,13 @@ public:
 
 protected:
     TZELStyleManager *manager = nullptr;
-    TForm *form = nullptr;
+    TDataModuleParametrageInterfaceZEL *module = nullptr;
 };
 
 } // namespace
 
 // What a person sees of the module's and the manager's looks on the form.
-void ExpectTheLooks(const QImage &img)
+static void ExpectTheLooks(const QImage &img)
 {
     using controlstest::Near;
     using controlstest::Px;
@@ -324,14 +318,7 @@ TEST_F(StyledForm, PaintsTheModulesLooks)
 TEST_F(StyledForm, WindowShowsTheStyledForm)
 {
     ZEL_NEEDS_WINDOW_SYSTEM();
-    form->SetPosition(poScreenCenter);
-    form->Show();
-    QWidget *frame = FrameWidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->windowHandle()));
-    zeltest::Settle();
-    const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
-        ASSERT_TRUE(shown.save(QString::fromLocal8Bit(path)));
+    const QImage shown = controlstest::ShownImage(form);
     ASSERT_EQ(shown.size(), QSize(360, 200));
     ExpectTheLooks(shown);
 }
