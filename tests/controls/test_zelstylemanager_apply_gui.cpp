@@ -488,3 +488,33 @@ TEST_F(StyleManager, AStyleFormGoesWithItsForm)
     QCoreApplication::processEvents();
     EXPECT_TRUE(StyleForms().isEmpty());
 }
+
+TEST_F(StyleManager, ReadFromAFormFile)
+{
+    RegisterColorBrand();
+    rtl::TComponent root;
+    ReadFormText(&root, QStringLiteral("object Module: TDataModule\n"
+                                       "  object Sombre: TZELStyleManager\n"
+                                       "    Active = True\n"
+                                       "    Description = 'Sombre'\n"
+                                       "    Color = clBlack\n"
+                                       "    SelectionColor = ColorBrandSecondary500\n"
+                                       "    Font.Name = 'Calibri'\n"
+                                       "    Font.Size = 11\n"
+                                       "    Edit.BorderWidth = 2\n"
+                                       "    Button.Primary.ColorHot = ColorBrandPrimary900\n"
+                                       "    Form.FontName = 'Calibri'\n"
+                                       "  end\n"
+                                       "end\n"));
+    auto *manager = FormComponent<TZELStyleManager>(&root, QStringLiteral("Sombre"));
+    EXPECT_EQ(CurrentStyleManager(), manager);
+    EXPECT_FALSE(DefaultStyleManager()->Active());
+    EXPECT_EQ(manager->Description(), "Sombre");
+    EXPECT_EQ(manager->Color(), clBlack);
+    EXPECT_EQ(manager->SelectionColor(), ColorBrandSecondary500);
+    EXPECT_EQ(manager->Font().Name(), "Calibri");
+    EXPECT_EQ(manager->Edit()->BorderWidth(), 2);
+    EXPECT_EQ(manager->Button()->Primary()->ColorHot(), ColorBrandPrimary900);
+    EXPECT_EQ(manager->Form()->FontName(), "Calibri");
+    UnregisterColorBrand();
+}
