@@ -649,7 +649,6 @@ private:
     std::unique_ptr<TZELDefaultFormStyle> fForm;
     std::unique_ptr<TZELDefaultPopupTitleBarStyle> fPopupTitleBar;
     QString fDescription;
-    bool inApplying = false;
 };
 
 // The message that makes a form holding a TZELStyleForm apply the current manager.
