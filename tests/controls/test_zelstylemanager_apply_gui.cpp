@@ -471,8 +471,8 @@ TEST_F(StyleManager, OneStyleFormPerFormAndTheWindowProcedureGivenBack)
     EXPECT_EQ(secondApplied, 1);
     EXPECT_EQ(reached, 3);
 
-    // owned by something that is no form
-    rtl::TComponent module;
+    // owned by a data module: no form to restyle
+    TDataModule module;
     auto *loose = new TZELStyleForm(&module);
     EXPECT_EQ(loose->FormName(), "(nil)");
     loose->ApplyStyle(); // nothing to restyle, nothing asked
