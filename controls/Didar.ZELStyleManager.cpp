@@ -596,9 +596,9 @@ TZELStyleForm::TZELStyleForm(rtl::TComponent *owner) : TComponent(owner)
         }
     fOldWndProc = fForm->WindowProc;
     fForm->WindowProc = [this](TMessage &m) {
-        HookWndProc(m);
-        // A copy: the handler may free this component.
+        // Taken first: the hook may free this component.
         const TWndMethod old = fOldWndProc;
+        HookWndProc(m);
         old(m);
     };
 }

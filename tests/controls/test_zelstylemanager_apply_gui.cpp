@@ -518,3 +518,25 @@ TEST_F(StyleManager, ReadFromAFormFile)
     EXPECT_EQ(manager->Form()->FontName(), "Calibri");
     UnregisterColorBrand();
 }
+
+TEST_F(StyleManager, AStyleFormMayGoWhileItHandlesAMessage)
+{
+    TForm form;
+    int reached = 0;
+    const TWndMethod own = form.WindowProc;
+    form.WindowProc = [&, own](TMessage &m) {
+        if (m.Msg == WM_ZEL_APPLYSTYLE)
+            ++reached;
+        own(m);
+    };
+    auto *style = new TZELStyleForm(&form);
+    style->OnChange = [&](rtl::TComponent *, bool &cancel) {
+        cancel = true;
+        delete style;
+    };
+    rtl::PostMessage(form.Handle(), WM_ZEL_APPLYSTYLE);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reached, 1); // the form's own procedure still got it
+    EXPECT_TRUE(StyleForms().isEmpty());
+    EXPECT_EQ(form.ComponentCount(), 0);
+}
