@@ -376,6 +376,21 @@ int Applied(int &count)
 
 } // namespace
 
+namespace {
+
+// The form's own procedure counts the style messages it gets.
+void CountApplyMessages(TForm &form, int &count)
+{
+    const TWndMethod own = form.WindowProc;
+    form.WindowProc = [&count, own](TMessage &m) {
+        if (m.Msg == WM_ZEL_APPLYSTYLE)
+            ++count;
+        own(m);
+    };
+}
+
+} // namespace
+
 TEST_F(StyleManager, StyleFormPostsOnLoadedInsertionAndActivation)
 {
     int applied = 0;
@@ -443,12 +458,7 @@ TEST_F(StyleManager, OneStyleFormPerFormAndTheWindowProcedureGivenBack)
 {
     TForm form;
     int reached = 0;
-    const TWndMethod own = form.WindowProc;
-    form.WindowProc = [&, own](TMessage &m) {
-        if (m.Msg == WM_ZEL_APPLYSTYLE)
-            ++reached;
-        own(m);
-    };
+    CountApplyMessages(form, reached);
     int firstApplied = 0, secondApplied = 0;
     auto *first = new TZELStyleForm(&form);
     first->OnChange = [&](rtl::TComponent *, bool &) { ++firstApplied; };
@@ -523,12 +533,7 @@ TEST_F(StyleManager, AStyleFormMayGoWhileItHandlesAMessage)
 {
     TForm form;
     int reached = 0;
-    const TWndMethod own = form.WindowProc;
-    form.WindowProc = [&, own](TMessage &m) {
-        if (m.Msg == WM_ZEL_APPLYSTYLE)
-            ++reached;
-        own(m);
-    };
+    CountApplyMessages(form, reached);
     auto *style = new TZELStyleForm(&form);
     style->OnChange = [&](rtl::TComponent *, bool &cancel) {
         cancel = true;
