@@ -1,6 +1,8 @@
 #include "controls/Outils.h"
 
 #include "controls/Didar.ZELButton.h"
+#include "controls/Didar.ZELStyleManager.h"
+#include "controls/PersoAppStyler.h"
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
 #include "foundation/GlobalTextes.h"
@@ -905,4 +907,6 @@ void RegisterControlsClasses()
     RegisterClass<TFondStyler>(QStringLiteral("TFondStyler"));
     RegisterVivuRivizoClasses();
     RegisterZELButtonClasses();
+    RegisterStyleManagerClasses();
+    RegisterAppStylerClasses();
 }
