@@ -3,6 +3,7 @@
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GlobalFichierDossiersZEL.h"
 #include "connectors/GlobalSplash.h"
+#include "foundation/GlobalDialogues.h"
 #include "platform/db/Providers.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MainThread.h"
@@ -299,6 +300,55 @@ TEST_F(Cascade, ConnectionTracesMaskThePassword)
     EXPECT_FALSE(texte.contains(QStringLiteral("s3cr"))) << texte.toStdString();
 }
 
+TEST_F(Cascade, ClientListsAndDescriptionFromTheBase)
+{
+    ConnecteurFactice *quadra = Activer("QUADRA");
+    quadra->Base = fBase;
+    rtl::TStringList codes;
+    quadra->ExecuterRequeteListe(
+        QStringLiteral("SELECT Numero AS CodeDossier, Intitule FROM Comptes WHERE Type = 'A' ORDER BY Numero"), codes);
+    EXPECT_EQ(codes.ToStringList(), (QStringList{"C001", "FDUPONT", "FMARTIN"}));
+    // The table form fills the entries it already has, in row order.
+    ArrayDossierPlug table(2);
+    quadra->ExecuterRequeteListe(
+        QStringLiteral("SELECT Numero, Intitule FROM Comptes WHERE Type = 'A' ORDER BY Numero"), table);
+    EXPECT_EQ(table, (ArrayDossierPlug{{"C001", "Client", "", "", false}, {"FDUPONT", "Dupont SA", "", "", false}}));
+
+    // The description as the calling application takes it, with the active slot.
+    ParamsPlug.PlugActif = 4;
+    StructDescriptionPlug source;
+    source.CodeDossier = QStringLiteral("D1");
+    source.Ville = QStringLiteral("Besançon");
+    source.Portable = QStringLiteral("non copié");
+    quadra->MaLiaisonPlug = std::make_shared<TLiaisonPlug>(source);
+    StructDescriptionPlug lue;
+    quadra->LireDescriptionDossierPermanentPlug(lue);
+    EXPECT_EQ(lue.CodeDossier, QStringLiteral("D1"));
+    EXPECT_EQ(lue.Ville, QStringLiteral("Besançon"));
+    EXPECT_EQ(lue.Portable, QString());
+    EXPECT_EQ(lue.LiaisonCompta, 4);
+
+    // Closing the session drops the connection and every result.
+    DataModuleConnexionPlug->ADOConnexionPlug.SetConnectionString(ProviderJet4 + QStringLiteral("Data Source=") + fBase);
+    DataModuleConnexionPlug->QueryDivers.Open();
+    ASSERT_TRUE(DataModuleConnexionPlug->QueryDivers.Active());
+    EXPECT_EQ(DataModuleConnexionPlug->QueryDivers.RecordCount(), 1);
+    DataModuleConnexionPlug->MaLiaisonPlug = Liaison();
+    ParamsPlug.MaliaisonPlug = DataModuleConnexionPlug->MaLiaisonPlug;
+    ParamsPlug.ImportFECPlug = true;
+    FermerRequetesPlug();
+    EXPECT_FALSE(DataModuleConnexionPlug->ADOConnexionPlug.Connected());
+    EXPECT_FALSE(DataModuleConnexionPlug->QueryDivers.Active());
+    EXPECT_TRUE(DataModuleConnexionPlug->VerifierMaliaisonPlugVide());
+    EXPECT_EQ(ParamsPlug.MaliaisonPlug, nullptr);
+    EXPECT_FALSE(ParamsPlug.ImportFECPlug);
+
+    // Nothing to export: a warning, then a silent abort.
+    EXPECT_THROW(DataModuleConnexionPlug->VerifierBalanceAExporter(), rtl::EAbort);
+    ASSERT_EQ(fUi.Boxes().size(), 1);
+    EXPECT_EQ(fUi.Boxes()[0].text, QStringLiteral("Aucune balance à exporter !"));
+}
+
 TEST_F(DataModule, ClientListsRunUnderTheSplashOnAWorker)
 {
     ApplicationCourante(1);
@@ -372,6 +422,33 @@ TEST_F(DataModule, AnExceptionInTheSplashProcedureFailsTheRetrievalWithItsMessag
         EXPECT_TRUE(fUi.Boxes()[0].text.contains(QStringLiteral("Connexion au serveur perdue")));
         EXPECT_EQ(fUi.Boxes()[0].flags & rtl::MB_ICONMASK, unsigned(rtl::MB_ICONERROR));
     }
+}
+
+// Records the thread each box is shown on.
+class UiParFil : public rtl::TSilentUiServices {
+public:
+    int MessageBox(const QString &, const QString &, unsigned) override
+    {
+        Fils << QThread::currentThreadId();
+        return rtl::IDNO;
+    }
+    QList<Qt::HANDLE> Fils;
+};
+
+TEST(SplashPlug, QuestionsFromTheWorkerAreAskedByTheMainThread)
+{
+    UiParFil ui;
+    rtl::ScopedUiServices actifs(ui);
+    int reponse = 0;
+    QString erreur;
+    ASSERT_TRUE(ExecuterAvecSplashControle(
+        [&] {
+            AfficherInformation(QStringLiteral("info"));
+            reponse = PoserQuestion(QStringLiteral("question ?"), true, true);
+        },
+        erreur));
+    EXPECT_EQ(reponse, rtl::IDNO);
+    EXPECT_EQ(ui.Fils, (QList<Qt::HANDLE>{QThread::currentThreadId(), QThread::currentThreadId()}));
 }
 
 TEST(SplashPlug, TheProcedureRunsOnAWorkerWhoseSynchronisedCallsStillRun)
