@@ -81,6 +81,8 @@ public:
     // --- What the base asks of a connector's own module.
     // The import of the chosen client into LPlug; ImportFEC is ParamsPlug.ImportFECPlug for
     // the connectors that import FEC files, false for the others. The base answers False.
+    // A module that overrides it brings the base's entry point back into its scope with
+    // `using TDataModuleConnexionPlug::SynchroniserDossier;`.
     virtual bool SynchroniserDossier(std::shared_ptr<TLiaisonPlug> &LPlug, bool DepuisRecherche,
                                      bool AvecDonneesComptables, bool ImportFEC);
     // The module's reader of one client: the database connectors (Cegid Quadratus, Cegid
