@@ -837,8 +837,8 @@ void TAtomEditor::DropDown(vcl::TWinControl *aOwner, const vcl::TRect &)
         corners = rcTopLeft | rcTopRight;
     }
     // A flip may pass the other edge: the panel stays on the work area.
-    p.X = std::max(p.X, work.Left);
-    p.Y = std::max(p.Y, work.Top);
+    p.X = std::max(std::min(p.X, work.Right - size.cx), work.Left);
+    p.Y = std::max(std::min(p.Y, work.Bottom - size.cy), work.Top);
     panel->SetShadowCorners(corners);
     panel->SetDropLocation(p);
     panel->DropDown();
@@ -984,12 +984,16 @@ bool TAtomEditor::DateKeyPress(QChar &key)
         return true;
     }
     if (IsDateSeparatorKey(key)) {
-        for (int i = fCaretPos + 1; i <= TextLength(); ++i) {
-            MoveCursor(fCaretPos + 1);
-            if (getChars(i) == fDateSeparator) {
-                key = QChar(0);
-                break;
-            }
+        // To the first character after the next separator. (Stepping one character at a
+        // time would skip the separator twice, the moves skipping it themselves.)
+        int i = fCaretPos + 1;
+        while (i <= TextLength() && getChars(i) != fDateSeparator)
+            ++i;
+        if (i <= TextLength()) {
+            MoveCursor(i);
+            key = QChar(0);
+        } else {
+            MoveCursor(TextLength());
         }
         if (key.isNull())
             Notify(anTextChanged);
