@@ -144,6 +144,7 @@ void TAtomEditor::OwnerDestroyed()
     fAtom = nullptr;
     fTagX = fTagY = nullptr;
     fOnNotify = nullptr;
+    fCharPos.clear();
 }
 
 void TAtomEditor::AtomDestroyed(const TAtomItem *atom)
@@ -256,6 +257,7 @@ void TAtomEditor::Init(vcl::TCustomControl *ctrl, TRichContent *aContent, TAtomI
     ResetContent();
 
     WatchOwner(ctrl);
+    fCharPos.clear();
     fContent = aContent;
     fAtom = aAtom;
     const TAtomEdit *edit = Edit();
@@ -311,6 +313,8 @@ void TAtomEditor::Done(bool aRefresh, bool aUpdate)
     fAtom = nullptr;
     fTagX = fTagY = nullptr;
     fOnNotify = nullptr;
+    // No atom, so nothing measured: positions read afterwards stay inside an empty text.
+    fCharPos.clear();
 }
 
 void TAtomEditor::SetTagX(void *x)
@@ -410,16 +414,17 @@ void TAtomEditor::SetText(const QString &s)
 
 QChar TAtomEditor::getChars(int index)
 {
-    if (index < 1 || index > TextLength())
+    const QString text = Text();
+    if (index < 1 || index > TextLength() || index > text.size())
         return QChar(0);
-    return Text().at(index - 1);
+    return text.at(index - 1);
 }
 
 void TAtomEditor::setChars(int index, QChar ch)
 {
-    if (!fAtom || index < 1 || index > TextLength())
-        return;
     QString text = Text();
+    if (!fAtom || index < 1 || index > TextLength() || index > text.size())
+        return;
     text[index - 1] = ch;
     fAtom->TAtomItem::SetText(text);
     Measure();
@@ -594,7 +599,7 @@ void TAtomEditor::SelectWord()
     if (!fOwner)
         return;
     const QString text = Text();
-    const int n = TextLength();
+    const int n = std::min(TextLength(), int(text.size()));
     int start = std::min(fCaretPos, n);
     while (start > 0 && text.at(start - 1) != u' ')
         --start;
@@ -1259,7 +1264,7 @@ void TAtomEditor::WordLeft()
 void TAtomEditor::WordRight()
 {
     const QString text = Text();
-    const int n = TextLength();
+    const int n = std::min(TextLength(), int(text.size()));
     if (!fOwner || text.isEmpty())
         return;
     int a = fCaretPos + 1;

@@ -1022,3 +1022,57 @@ TEST(AtomEditValues, TypedValuesReadAndWriteTheText)
     EXPECT_FALSE(e.AsBool());
     EXPECT_EQ(e.Text(), QStringLiteral("0"));
 }
+
+namespace {
+
+// "$" is 7 pixels wide, every other character 10: what was measured shows in the ends.
+class DollarMetrics : public ITextMetrics {
+public:
+    TTextMetric GetTextMetrics(const TFont &font) const override { return TFixedTextMetrics(10).GetTextMetrics(font); }
+    std::vector<int> CharEnds(const TFont &, QStringView text) const override
+    {
+        std::vector<int> ends;
+        int x = 0;
+        for (QChar c : text)
+            ends.push_back(x += c == u'$' ? 7 : 10);
+        return ends;
+    }
+};
+
+} // namespace
+
+TEST_F(AtomEditorTest, APasswordIsMeasuredAsItsMaskCharacters)
+{
+    const DollarMetrics dollars;
+    TScopedTextMetrics scoped(dollars);
+    Begin(QStringLiteral("abc"), 3, dtPassword);
+    EXPECT_EQ(TAtomEditor::CharPos(), (std::vector<int>{7, 14, 21}));
+    EXPECT_EQ(TAtomEditor::CursorX(), TAtomEditor::fEditRect.Left + 21);
+    TAtomEditor::Done(false, false);
+    Begin(QStringLiteral("abc"), 3, dtText);
+    EXPECT_EQ(TAtomEditor::CharPos(), (std::vector<int>{10, 20, 30}));
+}
+
+TEST_F(AtomEditorTest, SelectWordAndMovedBoundsFollowTheHost)
+{
+    Begin(QStringLiteral("ab  cdef gh"), 6);
+    TAtomEditor::SelectWord();
+    EXPECT_EQ(SelText(), QStringLiteral("cdef"));
+    EXPECT_EQ(notes, (std::vector<int>{anCaretMoved}));
+
+    // The host scrolled its content by 30 pixels: the edit rectangle follows.
+    const TRect before = TAtomEditor::fEditRect;
+    TAtomEditor::SetBounds(Bounds(0, -30, 360, 60));
+    EXPECT_EQ(TAtomEditor::fEditRect, before.Offsetted(0, -30));
+    EXPECT_EQ(TAtomEditor::CursorY(), (before.Top - 30 + before.Bottom - 30 - TAtomEditor::CaretHeight()) / 2);
+}
+
+TEST_F(AtomEditorTest, TheBlinkTimerRestartsTheCaretWhereItIs)
+{
+    Begin(QStringLiteral("abc"), 1);
+    const TRect at = CaretRect();
+    TAtomEditor::BlinkTimer().Callback()();
+    EXPECT_EQ(CaretRect(), at);
+    EXPECT_TRUE(CaretVisibleNow());
+    EXPECT_EQ(TAtomEditor::BlinkTimer().Interval(), 5000);
+}
