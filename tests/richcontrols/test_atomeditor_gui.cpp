@@ -17,6 +17,7 @@
 #include "richcontrols/Didar.Utils.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/qstring_printer.h"
+#include "tests/support/window_system.h"
 
 #include <QDeadlineTimer>
 #include <QInputMethodEvent>
@@ -122,7 +123,12 @@ protected:
     void Begin(const QString &text, int pos, TAtomDataType type = dtText)
     {
         edit->DataType = type;
-        form->Show();
+        if (!form->Visible()) {
+            form->Show();
+            // On an X server the window manager places the window first.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(Window()));
+            zeltest::Settle();
+        }
         host->SetFocus();
         TAtomEditor::SetTagY(edit);
         TAtomEditor::Init(host, &content, edit, Bounds(0, 0, 360, 60), edit->BoundsRect(), text, pos);
