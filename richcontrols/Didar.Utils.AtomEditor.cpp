@@ -37,6 +37,24 @@ std::unique_ptr<TOwnerWatch> gWatch;
 
 void Beep(unsigned type) { rtl::UiServices().Beep(type); }
 
+// What the painters read of the edit in progress.
+class TEditorView final : public IAtomEditorView {
+public:
+    bool IsTarget(const void *tagX, const void *tagY, std::uint16_t atomID) const override
+    {
+        return TAtomEditor::IsTarget(tagX, tagY, atomID);
+    }
+    bool IsAtom(const TAtomItem *atom) const override { return atom && TAtomEditor::IsAtom(atom); }
+    TAtomEditSelection Selection() const override { return TAtomEditor::Selection(); }
+    void SetEditWidth(int width) override { TAtomEditor::fEditRect.Right = TAtomEditor::fEditRect.Left + width; }
+    bool AdjustAtomOffset() override { return TAtomEditor::AdjustAtomOffset(); }
+    bool IsDropListVisible() const override { return TAtomEditor::IsDropListVisible(); }
+    bool CursorVisible() const override { return TAtomEditor::CursorVisible(); }
+    QChar PasswordChar() const override { return TAtomEditor::fPasswordChar; }
+};
+
+TEditorView gView;
+
 } // namespace
 
 // --- class construction
@@ -59,6 +77,7 @@ void TAtomEditor::ClassCreate()
             OwnerDestroyed();
     };
     TDropDownPanel::WatchReference(&fDropPanel);
+    SetAtomEditorView(&gView);
     // The timer and the panel are Qt objects: they go before the application does.
     static bool routineAdded = false;
     if (!routineAdded && QCoreApplication::instance()) {
@@ -75,6 +94,8 @@ void TAtomEditor::ResetState()
     if (fCaretCreated && vcl::CaretWindow() != 0)
         vcl::DestroyCaret();
     TDropDownPanel::WatchReference(nullptr);
+    if (AtomEditorView() == &gView)
+        SetAtomEditorView(nullptr);
     gBlinkTimer.reset();
     gDropList.reset();
     gWatch.reset();

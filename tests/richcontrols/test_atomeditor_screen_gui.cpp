@@ -1,5 +1,5 @@
-// One atom being edited in a shown window, as a person sees it: the host paints the edit
-// from the editor's rectangle, scroll offset and selection, the layer draws the caret
+// One atom being edited in a shown window, as a person sees it: the content paints the
+// edit from the editor's rectangle, scroll offset and selection, the layer draws the caret
 // over it, and the drop-down panel opens on the screen. On the X server the whole screen
 // is taken; offscreen the window and the panel are put together where they stand.
 // ZEL_SAVE_PNG names a folder to save the picture in (atomeditor-screen.png).
@@ -29,48 +29,32 @@ namespace {
 class PaintingHost : public TCustomControl {
 public:
     explicit PaintingHost(rtl::TComponent *owner) : TCustomControl(owner) { SetTabStop(true); }
+    TRichContent *content = nullptr;
     TAtomEdit *edit = nullptr;
 
 protected:
     void Dispatch(TMessage &m) override
     {
         if (m.Msg == WM_ATOMEDIT_DROPPANEL) {
+            // Under the atom, as wide as it.
             auto *panel = reinterpret_cast<TDropDownPanel *>(m.WParam);
             panel->SetLocOffset({edit->fLeft, edit->BoundsRect().Bottom});
             panel->SetItemSize(TSize{edit->fWidth, panel->ItemSize().cy});
             return;
         }
+        if (m.Msg == WM_ATOMEDIT_DROPTYPE) {
+            m.Result = edit->DataType;
+            return;
+        }
         TCustomControl::Dispatch(m);
     }
-    // A plain stand-in for the edit atom's painter: frame, text scrolled by the editor,
-    // the selection in the highlight colours.
+    // The content paints itself, the edit being edited with it.
     void Paint() override
     {
-        TCanvas &c = Canvas();
-        c.Brush().SetColor(clWhite);
-        c.FillRect(ClientRect());
-        if (!edit)
-            return;
-        c.Brush().SetColor(TColor(0xD77800)); // a blue frame while editing
-        c.FrameRect(edit->BoundsRect());
-        const TRect r = TAtomEditor::IsAtom(edit) ? TAtomEditor::fEditRect : edit->ClientRect();
-        const QString text = edit->Text();
-        const int x = r.Left + edit->BoundsOffset;
-        const int y = r.Top + (r.Height() - c.TextHeight(text)) / 2;
-        c.Brush().SetStyle(bsClear);
-        c.Font().SetColor(clBlack);
-        c.TextRect(r, x, y, text);
-        const TAtomEditSelection sel = TAtomEditor::Selection();
-        if (TAtomEditor::IsAtom(edit) && sel.len > 0) {
-            const auto &ends = TAtomEditor::CharPos();
-            const int left = x + (sel.Start > 0 ? ends[sel.Start - 1] : 0);
-            const int right = x + ends[sel.Stop - 1];
-            c.Brush().SetStyle(bsSolid);
-            c.Brush().SetColor(clHighlight);
-            c.Font().SetColor(clHighlightText);
-            c.TextRect(TRect{std::max(left, r.Left), r.Top, std::min(right, r.Right), r.Bottom}, left, y,
-                       text.mid(sel.Start, sel.len));
-        }
+        Canvas().Brush().SetColor(clWhite);
+        Canvas().FillRect(ClientRect());
+        if (content)
+            content->Paint(Canvas(), ClientRect(), nullptr, QString(), nullptr, edit, 0, {});
     }
 };
 
@@ -108,21 +92,20 @@ TEST(AtomEditorOnScreen, AnEditShowsItsTextSelectionCaretAndDropDown)
     TDropDownList values;
     for (const char *name : {"Paris", "Lyon", "Marseille", "Toulouse"})
         values.Add(QString::fromUtf8(name));
-    TAtomEdit &edit = content.AddEdit();
-    edit.SetID(3);
-    edit.DropList = &values;
-    edit.DropDownStyle = dsDropDown;
-    edit.fLeft = 10;
-    edit.fTop = 10;
-    edit.fWidth = 220;
-    edit.fHeight = 30;
-    edit.SetClientRect(Bounds(6, 4, 220 - 12 - DropBtnWidth, 22));
+    content.Text(QStringLiteral("Ville : ")).Edit(3, QStringLiteral("Marseille"));
+    content.AWidth(200).ACombo(&values, dsDropDown);
+    TAtomEdit *found = nullptr;
+    ASSERT_TRUE(content.FindEditAtom(found, 3));
+    TAtomEdit &edit = *found;
+    host->content = &content;
     host->edit = &edit;
 
     form->Show();
     QWidget *frame = FrameWidgetOf(form);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->windowHandle()));
     host->SetFocus();
+    content.Format(host->Font(), host->ClientRect(), nullptr);
+    ASSERT_GT(edit.fWidth, 0) << "laid out";
     TAtomEditor::SetTagY(&edit);
     TAtomEditor::Init(host, &content, &edit, host->ClientRect(), edit.BoundsRect(), QStringLiteral("Marseille"), 3);
     TAtomEditor::ShowCursor();
@@ -160,9 +143,14 @@ TEST(AtomEditorOnScreen, AnEditShowsItsTextSelectionCaretAndDropDown)
     EXPECT_EQ(TAtomEditor::CursorX(), caret.Left);
 
     // The selection in the highlight colour, left of the caret.
-    const TPoint inSelection = host->ClientToScreen({caret.Left - 3, caret.Top + 2});
-    const QRgb selected = shown.pixel(inSelection.X - screenOrigin.x(), inSelection.Y - screenOrigin.y());
-    EXPECT_GT(qBlue(selected), qRed(selected) + 60) << "highlight blue";
+    const TPoint selectionCorner = host->ClientToScreen({caret.Left - 12, caret.Top});
+    int blue = 0;
+    for (int dy = 0; dy < caret.Height(); ++dy)
+        for (int dx = 0; dx < 12; ++dx) {
+            const QRgb c = shown.pixel(selectionCorner.X - screenOrigin.x() + dx, selectionCorner.Y - screenOrigin.y() + dy);
+            blue += qBlue(c) > qRed(c) + 60 ? 1 : 0;
+        }
+    EXPECT_GT(blue, 12 * caret.Height() / 3) << "mostly highlight blue";
 
     // The panel opens under the atom, on the screen.
     const TPoint under = host->ClientToScreen({edit.fLeft, edit.BoundsRect().Bottom});
