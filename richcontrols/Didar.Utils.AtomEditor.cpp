@@ -200,6 +200,7 @@ void TAtomEditor::ContentDestroyed(const TRichContent *content)
 
 // --- helpers
 
+// Never makes the window: a host being built or freed has none to give.
 vcl::HWND TAtomEditor::OwnerHandle() { return fOwner ? fOwner->HandleIfAllocated() : 0; }
 
 TAtomEdit *TAtomEditor::Edit() { return fAtom && fAtom->AType() == atEDIT ? static_cast<TAtomEdit *>(fAtom) : nullptr; }
@@ -324,7 +325,7 @@ void TAtomEditor::Done(bool aRefresh, bool aUpdate)
         const vcl::TRect box = AtomBox();
         const std::uint16_t id = fAtom->ID();
         fAtom = nullptr;
-        const vcl::HWND wnd = fOwner->Handle();
+        const vcl::HWND wnd = OwnerHandle();
         rtl::SendMessage(wnd, WM_ATOMEDIT_DONE, id, 0);
         vcl::InvalidateRect(wnd, &box, false);
         if (aUpdate)
@@ -547,7 +548,7 @@ void TAtomEditor::Refresh()
 {
     if (!fAtom || !fOwner)
         return;
-    const vcl::HWND wnd = fOwner->Handle();
+    const vcl::HWND wnd = OwnerHandle();
     vcl::InvalidateRect(wnd, &fBounds, false);
     vcl::UpdateWindow(wnd);
     Measure();
@@ -557,7 +558,7 @@ void TAtomEditor::Invalidate(bool aEditorOnly)
 {
     if (!fOwner || !fAtom)
         return;
-    const vcl::HWND wnd = fOwner->Handle();
+    const vcl::HWND wnd = OwnerHandle();
     const vcl::TRect box = AtomBox();
     if (aEditorOnly || fAtom->FixedSize())
         vcl::InvalidateRect(wnd, &box, false);

@@ -1082,3 +1082,34 @@ TEST_F(AtomEditorTest, TheBlinkTimerRestartsTheCaretWhereItIs)
     EXPECT_TRUE(CaretVisibleNow());
     EXPECT_EQ(TAtomEditor::BlinkTimer().Interval(), 5000);
 }
+
+TEST_F(AtomEditorTest, AHostThatFreesItsContentAsItGoesEndsTheEditCleanly)
+{
+    struct OwningHost : Host {
+        using Host::Host;
+        std::unique_ptr<TRichContent> owned = std::make_unique<TRichContent>();
+        QList<UINT> *log = nullptr;
+        ~OwningHost() override
+        {
+            owned.reset();
+            *log = Numbers();
+        }
+    };
+    QList<UINT> heard;
+    auto *owning = new OwningHost(form);
+    owning->log = &heard;
+    owning->SetBounds(10, 100, 200, 40);
+    owning->SetParent(form);
+    TAtomEdit &inside = owning->owned->AddEdit();
+    inside.SetID(5);
+    Place(inside, 0, 0, 100);
+    form->Show();
+    TAtomEditor::Init(owning, owning->owned.get(), &inside, Bounds(0, 0, 200, 40), inside.BoundsRect(),
+                      QStringLiteral("abc"), 0);
+    TAtomEditor::ShowCursor();
+    delete owning;
+    EXPECT_EQ(heard, (QList<UINT>{WM_ATOMEDIT_DONE}));
+    EXPECT_EQ(TAtomEditor::Owner(), nullptr);
+    EXPECT_EQ(TAtomEditor::fAtom, nullptr);
+    EXPECT_EQ(TAtomEditor::Content(), nullptr);
+}
