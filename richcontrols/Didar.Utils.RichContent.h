@@ -10,6 +10,7 @@
 //
 // Main thread only.
 #include "richcontrols/Didar.Classes.h"
+#include "richcontrols/Didar.Utils.Svg.h"
 
 #include "controls/GDIPUtils.h"
 #include "platform/vcl/Colors.h"
@@ -104,6 +105,10 @@ struct TAtomEditSelection {
     int len = 0;
 };
 
+namespace vcl {
+class TCanvas;
+}
+class TGPBitmap;
 class TRichContent;
 class TAtomItem;
 class TAtomFont;
@@ -113,6 +118,30 @@ class TAtomButton;
 // Handlers: an empty function means none.
 using TAtomEditChange = std::function<void(TAtomEdit &atom)>;
 using TAtomButtonClick = std::function<void(TAtomButton &atom)>;
+// Draws an edit's text in its place; setting `handled` keeps the edit from drawing it.
+using TAtomEditPaintProc =
+    std::function<void(vcl::TCanvas &canvas, const vcl::TRect &textRect, const TSVGIconImageCollection *images,
+                       const QString &displayText, const QString &highlightText, bool &handled)>;
+
+// What painting asks of the one in-place editor of edit atoms. The editor installs its
+// view with SetAtomEditorView while it exists; without one no atom is being edited.
+class IAtomEditorView {
+public:
+    virtual ~IAtomEditorView() = default;
+    // It edits the atom of that ID in the content painted for those tags.
+    virtual bool IsTarget(const void *tagX, const void *tagY, std::uint16_t atomID) const = 0;
+    virtual bool IsAtom(const TAtomItem *atom) const = 0;
+    // 0-based, protected range included.
+    virtual TAtomEditSelection Selection() const = 0;
+    // The edit rectangle takes that width; then the text scroll follows the caret.
+    virtual void SetEditWidth(int width) = 0;
+    virtual bool AdjustAtomOffset() = 0;
+    virtual bool IsDropListVisible() const = 0;
+    virtual bool CursorVisible() const = 0;
+    virtual QChar PasswordChar() const = 0;
+};
+IAtomEditorView *AtomEditorView();
+void SetAtomEditorView(IAtomEditorView *view);
 
 class TAtomItem {
 public:
@@ -199,6 +228,18 @@ public:
     // The ID, and the link flag when aIsLink is set and the ID is not 0.
     void SetLink(std::uint16_t aID, bool aIsLink);
 
+    // Paints the atom into rect, its box in canvas coordinates; images may be null. The
+    // base paints the text run without a highlight.
+    virtual void Paint(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+                       const TSVGIconImageCollection *images);
+    // The text run, with highlightText marked wherever it occurs.
+    virtual void PaintText(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+                           const TSVGIconImageCollection *images, const QString &highlightText);
+    // Asks the window (or the control's, when it has one) to repaint the atom's box moved
+    // by the owner's location, without erasing.
+    void Invalidate(vcl::HWND aWnd) const;
+    void Invalidate(vcl::TControl *aCtl) const;
+
     // Kept by the layout and the painters (public as the library's other units reach them).
     int clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
     int fMinWidth = 0, fMaxWidth = 0, fMinHeight = 0, fMaxHeight = 0;
@@ -239,6 +280,14 @@ public:
     void SetGlyphBack(QChar value) { SetGlyphChar(2, value); }
     bool IsGlyphString() const { return !Image.isEmpty() && Image.front().unicode() < 32; }
 
+    // The glyph's size at the canvas font size plus 1 (height made even), or for an image
+    // name a GlyphSize square bitmap drawn from images when they know it. False for a
+    // zero size.
+    bool MeasureGlyph(vcl::TCanvas &canvas, std::unique_ptr<TGPBitmap> &bitmap, vcl::TSize &size,
+                      const TSVGIconImageCollection *images) const;
+    // The bitmap at (x, y), or the glyph (and its back glyph) in GlyphColor.
+    void PaintGlyph(vcl::TCanvas &canvas, int x, int y, TGPBitmap *bitmap) const;
+
 private:
     QChar GlyphChar(int index) const;
     void SetGlyphChar(int index, QChar value);
@@ -253,6 +302,9 @@ public:
     TPadd Padding;
     vcl::TColor BackColor = vcl::clNone;
     vcl::TColor BorderColor = vcl::clDefault;
+
+    void PaintText(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+                   const TSVGIconImageCollection *images, const QString &highlightText) override;
 };
 
 class TAtomEdit : public TAtomGlyphItem {
@@ -268,6 +320,28 @@ public:
     // True with afWinBtn or for colours.
     bool WinBtn() const { return Flags().Has(afWinBtn) || DataType == dtColor; }
     void SetWinBtn(bool value) { SetFlag(afWinBtn, value); }
+    const TAtomEditPaintProc &OnPaint() const { return fOnPaint; }
+    void SetOnPaint(TAtomEditPaintProc value) { fOnPaint = std::move(value); }
+
+    void PaintText(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+                   const TSVGIconImageCollection *images, const QString &highlightText) override;
+
+    // While the atom editor edits this atom, the text goes to the editor (which repaints
+    // and tells its host); otherwise it is stored and the change handler runs.
+    void SetText(const QString &value) override;
+    void Change();
+    // Ident for a drop-down list, else the text read loosely. Writing clamps by the
+    // non-zero MinValue and MaxValue.
+    int AsInteger() const;
+    void SetAsInteger(int value);
+    // Either decimal separator reads; writing uses the invariant one.
+    double AsFloat() const;
+    void SetAsFloat(double value);
+    // The colour the text names (clRed ...), else Ident; writing sets both.
+    vcl::TColor AsColor() const;
+    void SetAsColor(vcl::TColor value);
+    bool AsBool() const { return Ident != 0; }
+    void SetAsBool(bool value);
 
     // The selected item of a drop-down list, or the integer, colour or Boolean value.
     int Ident = -1;
@@ -287,9 +361,13 @@ public:
     QChar WinBtnGlyph; // #0: the standard open-window button
 
 private:
+    // The colour the text names, else Ident (what the colour swatch shows).
+    vcl::TColor SwatchColor() const;
+
     int fMinValue = 0; // 0: no limit
     int fMaxValue = 0;
     TAtomEditChange fOnChange;
+    TAtomEditPaintProc fOnPaint;
 };
 
 class TAtomButton : public TAtomGlyphItem {
@@ -306,6 +384,10 @@ public:
     void SetPressed(bool value) { SetFlag(afPressed, value); }
     // Checking a button of a group unchecks the other buttons of that group in its content.
     void SetChecked(bool value) override;
+    // Calls the click handler, when there is one.
+    void Click();
+    void Paint(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+               const TSVGIconImageCollection *images) override;
 
     vcl::TColor TextColor = vcl::clDefault;
     vcl::TColor BorderColor = vcl::clBtnShadow;
@@ -354,6 +436,8 @@ public:
     void SetHorzAlign(TContentHorzAlign value) { fAlign = value; }
     TContentVertAlign VertAlign() const { return fVAlign; }
     void SetVertAlign(TContentVertAlign value) { fVAlign = value; }
+    void Paint(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+               const TSVGIconImageCollection *images) override;
 
 private:
     TGlyphSet fGlyphSet = gsDefault;
@@ -376,6 +460,8 @@ public:
         clientWidth = value.cx;
         clientHeight = value.cy;
     }
+    void Paint(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+               const TSVGIconImageCollection *images) override;
 
 protected:
     explicit TAtomPicture(TAtomType aToken) : TAtomItem(aToken) {}
@@ -385,6 +471,8 @@ protected:
 class TAtomImage : public TAtomPicture {
 public:
     TAtomImage();
+    void Paint(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+               const TSVGIconImageCollection *images) override;
 };
 
 class TAtomCheck : public TAtomItem {
@@ -397,6 +485,10 @@ public:
     void SetGlyphUnchecked(QChar value) { fGlyphUnchecked = value; }
     const TAtomEditChange &OnChange() const { return fOnChange; }
     void SetOnChange(TAtomEditChange value) { fOnChange = std::move(value); }
+    // Hands the change handler a temporary edit atom that holds the checked state.
+    void Change();
+    void Paint(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+               const TSVGIconImageCollection *images) override;
 
 private:
     QChar fGlyphChecked = QChar(0xE73A);
@@ -414,6 +506,8 @@ public:
     vcl::TSize Size() const { return {Width(), Height()}; }
     vcl::TColor BorderColor() const { return fBorderColor; }
     void SetBorderColor(vcl::TColor value) { fBorderColor = value; }
+    void Paint(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
+               const TSVGIconImageCollection *images) override;
 
 private:
     vcl::TColor fBorderColor = vcl::TColor(0x808080);
@@ -491,7 +585,8 @@ public:
 
     // --- life cycle
     // Frees every atom (and nested content) and empties the states; the root font stays
-    // and is current again, no atom is current and the next atom goes to the end.
+    // and is current again, no atom is current and the next atom goes to the end. An atom
+    // of this content being edited ends its edit first.
     void Clear();
     // The next added atom goes first.
     TRichContent &Insert();
@@ -658,11 +753,31 @@ public:
     // is empty), or its whole client area without an atom; the area is not erased first.
     void Invalidate(vcl::HWND aWnd, const TAtomItem *aAtom, int offsX, int offsY) const;
 
+    // --- layout and painting
+    // Lays the content out in rc and draws it. tagX and tagY name the cell or item that
+    // owns the content (for the atom editor), atomID is the atom under the mouse (0:
+    // none), paintStates what the owner adds. A rectangle no wider than twice the content
+    // margin (or no higher) lays out nothing and keeps the last body size.
+    void Paint(vcl::TCanvas &canvas, const vcl::TRect &rc, const TSVGIconImageCollection *images,
+               const QString &highlightText, const void *tagX, const void *tagY, std::uint16_t atomID,
+               TAtomPaintStates paintStates);
+    // The layout alone: the body size.
+    vcl::TSize CalcSize(vcl::TCanvas &canvas, const vcl::TRect &rc, const TSVGIconImageCollection *images);
+    // The whole paint on a throwaway 4 x 4 surface in that font, so that the atoms get
+    // their positions for hit tests and repaints.
+    void Format(const vcl::TFont &aFont, const vcl::TRect &rc, const TSVGIconImageCollection *images);
+
     // Range-for over the top-level atoms.
     auto begin() const { return fList.begin(); }
     auto end() const { return fList.end(); }
 
 private:
+    struct TLayout;
+    void LayoutPass(vcl::TCanvas &canvas, TLayout &lay, const TSVGIconImageCollection *images);
+    void LayoutAtom(vcl::TCanvas &canvas, TLayout &lay, TAtomItem &atom);
+    void PaintPass(vcl::TCanvas &canvas, const vcl::TRect &rc, TLayout &lay, const TSVGIconImageCollection *images,
+                   const QString &highlightText, const void *tagX, const void *tagY, std::uint16_t atomID,
+                   TAtomPaintStates states);
     template <class A> A &AddNew(bool flagged);
     // The current atom as an A, or null.
     template <class A> A *CurrentAs() const;
