@@ -786,7 +786,7 @@ void TAtomEdit::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates p
             const TColor brush = canvas.Brush().Color();
             const vcl::TBrushStyle style = canvas.Brush().Style();
             canvas.Brush().SetStyle(vcl::bsSolid);
-            canvas.Brush().SetColor(SwatchColor());
+            canvas.Brush().SetColor(AsColor());
             DrawColorButton(canvas, wb, hover, down, disabled, dimmed);
             canvas.Brush().SetColor(brush);
             canvas.Brush().SetStyle(style);
@@ -923,12 +923,6 @@ void TAtomEdit::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates p
         FrameRectColor(dc, tr.Left, tr.Top, tr.Width(), tr.Height(), Rgb(c));
     }
     canvas.Brush().SetStyle(vcl::bsClear);
-}
-
-TColor TAtomEdit::SwatchColor() const
-{
-    int named = 0;
-    return vcl::IdentToColor(Text(), named) ? TColor(named) : TColor(Ident);
 }
 
 // --- buttons, glyphs, images, pictures, checks, gauges

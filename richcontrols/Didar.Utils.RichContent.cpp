@@ -1,5 +1,6 @@
 #include "richcontrols/Didar.Utils.RichContent.h"
 
+#include "richcontrols/Didar.Utils.AtomEditor.h"
 #include "richcontrols/Didar.Utils.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -28,7 +29,11 @@ TAtomItem::TAtomItem() = default;
 
 TAtomItem::TAtomItem(TAtomType aToken) : fAType(aToken) {}
 
-TAtomItem::~TAtomItem() = default;
+TAtomItem::~TAtomItem()
+{
+    // The editor never keeps a freed atom.
+    TAtomEditor::AtomDestroyed(this);
+}
 
 void TAtomItem::SetText(const QString &value) { fText = value; }
 
@@ -119,14 +124,15 @@ void TAtomItem::AssignShapeTo(vcl::TFont &aFont) const
 void TAtomItem::AssignTo(vcl::TFont &aFont) const
 {
     AssignShapeTo(aFont);
-    if (aFont.Color() != fColor)
+    // A font atom made before any colour was known holds clNone: it has no colour to give.
+    if (fColor != vcl::clNone && aFont.Color() != fColor)
         aFont.SetColor(fColor);
 }
 
 void TAtomItem::AssignTo(vcl::TFont &aFont, vcl::TColor aBlendColor, bool aEnabled) const
 {
     AssignShapeTo(aFont);
-    if (fColor == vcl::clDefault)
+    if (fColor == vcl::clDefault || fColor == vcl::clNone)
         return;
     const vcl::TColor color = aEnabled ? fColor : BlendColors(fColor, aBlendColor, 128);
     if (aFont.Color() != color)
@@ -198,6 +204,57 @@ TAtomEdit::TAtomEdit() : TAtomGlyphItem(atEDIT), Radius(EditRadius)
     SetColor(vcl::clDefault);
     SetFlag(afLink, true);
     SetFlag(afBorder, true);
+}
+
+void TAtomEdit::SetText(const QString &value)
+{
+    if (TAtomEditor::IsAtom(this)) {
+        TAtomEditor::SetText(value);
+        return;
+    }
+    TAtomItem::SetText(value);
+    Change();
+}
+
+void TAtomEdit::Change()
+{
+    if (fOnChange)
+        fOnChange(*this);
+}
+
+int TAtomEdit::AsInteger() const { return DropDownStyle == dsDropDownList ? Ident : ParseIntLoose(Text()); }
+
+void TAtomEdit::SetAsInteger(int value)
+{
+    if (fMinValue != 0)
+        value = std::max(value, fMinValue);
+    if (fMaxValue != 0)
+        value = std::min(value, fMaxValue);
+    SetText(QString::number(value));
+}
+
+double TAtomEdit::AsFloat() const { return ParseFloatLoose(Text()); }
+
+void TAtomEdit::SetAsFloat(double value) { SetText(rtl::FloatToStr(value, InvariantSettings())); }
+
+vcl::TColor TAtomEdit::AsColor() const
+{
+    int color = 0;
+    if (vcl::IdentToColor(Text(), color))
+        return vcl::TColor(color);
+    return vcl::TColor(Ident);
+}
+
+void TAtomEdit::SetAsColor(vcl::TColor value)
+{
+    Ident = int(value);
+    SetText(vcl::ColorToString(value));
+}
+
+void TAtomEdit::SetAsBool(bool value)
+{
+    Ident = value ? 1 : 0;
+    SetText(QString(value ? u'1' : u'0'));
 }
 
 TAtomButton::TAtomButton() : TAtomGlyphItem(atBUTTON), Radius(ButtonRadius)
@@ -277,10 +334,15 @@ bool TAtomEnumerator::MoveNext()
 
 TRichContent::TRichContent() : fRootFont(std::make_unique<TAtomFont>()), fFont(fRootFont.get()) {}
 
-TRichContent::~TRichContent() = default;
+TRichContent::~TRichContent()
+{
+    // An edit inside ends while its atom is whole; the editor forgets this content.
+    TAtomEditor::ContentDestroyed(this);
+}
 
 void TRichContent::Clear()
 {
+    TAtomEditor::ContentCleared(this);
     // Back to the root font first: the list frees every other font atom.
     fFont = fRootFont.get();
     fCurrent = nullptr;

@@ -326,6 +326,23 @@ public:
     void PaintText(vcl::TCanvas &canvas, const vcl::TRect &rect, TAtomPaintStates paintStates,
                    const TSVGIconImageCollection *images, const QString &highlightText) override;
 
+    // While the atom editor edits this atom, the text goes to the editor (which repaints
+    // and tells its host); otherwise it is stored and the change handler runs.
+    void SetText(const QString &value) override;
+    void Change();
+    // Ident for a drop-down list, else the text read loosely. Writing clamps by the
+    // non-zero MinValue and MaxValue.
+    int AsInteger() const;
+    void SetAsInteger(int value);
+    // Either decimal separator reads; writing uses the invariant one.
+    double AsFloat() const;
+    void SetAsFloat(double value);
+    // The colour the text names (clRed ...), else Ident; writing sets both.
+    vcl::TColor AsColor() const;
+    void SetAsColor(vcl::TColor value);
+    bool AsBool() const { return Ident != 0; }
+    void SetAsBool(bool value);
+
     // The selected item of a drop-down list, or the integer, colour or Boolean value.
     int Ident = -1;
     TAtomDataType DataType = dtText;
@@ -344,9 +361,6 @@ public:
     QChar WinBtnGlyph; // #0: the standard open-window button
 
 private:
-    // The colour the text names, else Ident (what the colour swatch shows).
-    vcl::TColor SwatchColor() const;
-
     int fMinValue = 0; // 0: no limit
     int fMaxValue = 0;
     TAtomEditChange fOnChange;
@@ -568,7 +582,8 @@ public:
 
     // --- life cycle
     // Frees every atom (and nested content) and empties the states; the root font stays
-    // and is current again, no atom is current and the next atom goes to the end.
+    // and is current again, no atom is current and the next atom goes to the end. An atom
+    // of this content being edited ends its edit first.
     void Clear();
     // The next added atom goes first.
     TRichContent &Insert();

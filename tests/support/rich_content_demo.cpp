@@ -5,6 +5,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "richcontrols/Didar.Utils.AtomEditor.h"
 #include "richcontrols/Didar.Utils.RichContent.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/support/sandbox.h"
@@ -38,23 +39,6 @@ protected:
         c.Font().SetColor(clBlack);
         content.Paint(c, ClientRect(), images, QStringLiteral("lien"), this, nullptr, hover, {});
     }
-};
-
-// The editing look of one edit, with three characters selected.
-class ShownEditor : public IAtomEditorView {
-public:
-    explicit ShownEditor(const TAtomItem *atom) : fAtom(atom) {}
-    bool IsTarget(const void *, const void *, std::uint16_t id) const override { return fAtom->ID() == id; }
-    bool IsAtom(const TAtomItem *atom) const override { return atom == fAtom; }
-    TAtomEditSelection Selection() const override { return {2, 5, 3}; }
-    void SetEditWidth(int) override {}
-    bool AdjustAtomOffset() override { return false; }
-    bool IsDropListVisible() const override { return false; }
-    bool CursorVisible() const override { return true; }
-    QChar PasswordChar() const override { return QChar(0x25CF); }
-
-private:
-    const TAtomItem *fAtom;
 };
 
 const char *kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
@@ -100,8 +84,7 @@ int main(int argc, char **argv)
     c.Button(QStringList{QStringLiteral("Jour"), QStringLiteral("Mois"), QStringLiteral("An")}, 1, nullptr);
     c.SPC(8).Check(11, true, QStringLiteral("Coché")).Check(12, false, QStringLiteral("Non coché")).BR();
     c.Edit(20, QStringLiteral("valeur éditée")).AWidth(160);
-    ShownEditor editor(c.Last());
-    SetAtomEditorView(&editor);
+    TAtomEdit *edited = static_cast<TAtomEdit *>(c.Last());
     c.SPC(6).Edit(21, QStringLiteral("secret")).ADataType(dtPassword).AWidth(90);
     c.SPC(6).Edit(22, QString()).APlaceHolder(QStringLiteral("Rechercher…")).AWidth(120);
     static_cast<TAtomEdit &>(*c.Last()).DropDownStyle = dsSearch;
@@ -117,6 +100,13 @@ int main(int argc, char **argv)
     c.BR().Text(QStringLiteral("Dernière ligne, avec le mot lien surligné."));
 
     form->Show();
+    QApplication::processEvents();
+    c.Format(host->Font(), host->ClientRect(), &images);
+    TAtomEditor::SetTagX(host);
+    TAtomEditor::Init(host, &c, edited, host->ClientRect(), edited->BoundsRect(), edited->Text(), 0);
+    TAtomEditor::Select(2, 3);
+    TAtomEditor::ShowCursor();
+    host->Invalidate();
     QElapsedTimer wait;
     wait.start();
     while (wait.elapsed() < 500)
@@ -129,7 +119,9 @@ int main(int argc, char **argv)
     const QImage shot = window->screen()->grabWindow(0, at.x(), at.y(), 640, 360).toImage();
     const bool saved = shot.save(out);
     std::printf("rich_content_demo: %s %s\n", saved ? "saved" : "could not save", qPrintable(out));
-    SetAtomEditorView(nullptr);
+    TAtomEditor::HideCursor();
+    TAtomEditor::Done(false, false);
+    TAtomEditor::ResetState();
     delete form;
     FinaliserGDIPBitmap();
     return saved ? 0 : 1;
