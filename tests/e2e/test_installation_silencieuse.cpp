@@ -412,7 +412,9 @@ TEST_F(SilentInstall, StartsTheSuiteUnlessNoRestart)
 
 TEST_F(SilentInstall, SecondCopyEndsAtOnceWhileTheFirstRunsWithItsPasswordHidden)
 {
-    fServer.InjectFault({"InfoMAJ", {}, zeltest::FaultKind::Delay, 0, 1500, 1});
+    // The first copy is held at its first delivery until the second has ended, however
+    // slowly a loaded machine starts the second.
+    fServer.InjectFault({"InfoMAJ", {}, zeltest::FaultKind::Hold, 0, 120000, 1});
     std::unique_ptr<QProcess> premier = fSandbox.Start(Arguments() << "/PROXYMDP=s3cr3t");
     ASSERT_TRUE(premier->waitForStarted(10000));
     // The first copy holds the probe once it asks for its first delivery.
@@ -425,10 +427,12 @@ TEST_F(SilentInstall, SecondCopyEndsAtOnceWhileTheFirstRunsWithItsPasswordHidden
     const QByteArray ligne = ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(premier->processId()));
     EXPECT_TRUE(ligne.contains("PROXYMDP=")) << ligne.toStdString();
     EXPECT_FALSE(ligne.contains("s3cr3t")) << ligne.toStdString();
-    const RunResult second = fSandbox.Run(Arguments(), 10000);
+    // The second copy does not wait for the first: the first cannot end while it is held.
+    const RunResult second = fSandbox.Run(Arguments(), 60000);
     ASSERT_TRUE(second.Finished);
     EXPECT_EQ(second.ExitCode, 0);
     EXPECT_EQ(premier->state(), QProcess::Running);
+    fServer.ReleaseHeld();
     ASSERT_TRUE(premier->waitForFinished(60000));
     EXPECT_EQ(premier->exitCode(), 0) << premier->readAllStandardError().toStdString()
                                       << fSandbox.Journal("BETA").toStdString();

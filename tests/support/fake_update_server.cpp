@@ -52,7 +52,23 @@ FakeUpdateServer::FakeUpdateServer(QString token)
         fServer.On("GET", ApiPrefix + op, [this, op](const httplib::Request &req, httplib::Response &res) { Handle(op, req, res); });
 }
 
-FakeUpdateServer::~FakeUpdateServer() = default;
+FakeUpdateServer::~FakeUpdateServer()
+{
+    {
+        std::lock_guard lock(fHoldLock);
+        fStopping = true;
+    }
+    fHoldCv.notify_all();
+}
+
+void FakeUpdateServer::ReleaseHeld()
+{
+    {
+        std::lock_guard lock(fHoldLock);
+        fReleased = true;
+    }
+    fHoldCv.notify_all();
+}
 
 QString FakeUpdateServer::Md5Hex(const QByteArray &bytes)
 {
@@ -217,6 +233,15 @@ void FakeUpdateServer::Handle(const std::string &operation, const httplib::Reque
         case FaultKind::EmptyBody: res.status = 200; res.set_content("", "application/json"); return;
         case FaultKind::NullBody: res.set_content("null", "application/json"); return;
         case FaultKind::Delay: std::this_thread::sleep_for(std::chrono::milliseconds(fault->DelayMs)); break;
+        case FaultKind::Hold: {
+            std::unique_lock lock(fHoldLock);
+            fHoldCv.wait_for(lock, std::chrono::milliseconds(fault->DelayMs), [this] { return fReleased || fStopping; });
+            if (fStopping) { // the rest of the server is going away
+                res.status = 503;
+                return;
+            }
+            break;
+        }
         case FaultKind::CloseWithoutBody:
             res.set_content_provider(1000, "application/octet-stream",
                                      [](size_t, size_t, httplib::DataSink &) { return false; });

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,7 @@ enum class FaultKind {
     NullBody,         // 200 with "null"
     CorruptByte,      // the normal body with its first byte changed
     CutShort,         // announces the whole length, sends half, closes
+    Hold,             // waits until ReleaseHeld (DelayMs at most), then answers normally
 };
 
 struct Fault {
@@ -76,6 +78,8 @@ public:
     void AddChannel(const QString &canal, const QString &codeAcces = QString());
     void AddDelivery(FakeDelivery delivery);
     void InjectFault(Fault fault);
+    // Lets the requests held by a Hold fault go on.
+    void ReleaseHeld();
     void ClearFaults();
 
     QString BaseUrl() const { return fServer.BaseUrl(); }
@@ -92,6 +96,12 @@ public:
     static QString Md5Hex(const QByteArray &bytes);
 
 private:
+    // Declared before the server: its threads may still wait on them while it stops.
+    std::mutex fHoldLock;
+    std::condition_variable fHoldCv;
+    bool fReleased = false;
+    bool fStopping = false;
+
     void Handle(const std::string &operation, const httplib::Request &req, httplib::Response &res);
     std::optional<Fault> TakeFault(const std::string &operation, const std::map<std::string, std::string> &params);
     void Answer(const std::string &operation, const std::map<std::string, std::string> &params, httplib::Response &res);
