@@ -97,6 +97,9 @@ const vcl::TFont *FontFor(QChar ch, char16_t &code)
     std::optional<vcl::TFont> &slot = remapped ? s.remapFont : s.font;
     if (!slot) {
         slot = MakeFont(remapped ? kRemapFamily : TGlyph::FaceName());
+        // Worked out once here, the Qt font and its metrics key go with every copy that
+        // measuring and drawing select into a DC.
+        slot->MetricsKey();
         ++s.creations;
     }
     return &*slot;

@@ -8,6 +8,7 @@
 #include "richcontrols/Didar.Utils.Canvas.h"
 #include "richcontrols/Didar.Utils.h"
 #include "richcontrols/Didar.ZELPictureStock.h"
+#include "platform/vcl/TextMetrics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,8 @@ void LinkFills(TCanvas &canvas, const TRect &rect, bool hover, bool pressed)
         TCanvasHelper::FillAlphaChamfered(canvas, rect, TRichContent::LinkColor, kPressedAlpha);
 }
 
-int HeightOfH(TCanvas &canvas) { return canvas.TextHeight(QStringLiteral("H")); }
+// The text height of "H": the font's cell height, as for any text.
+int HeightOfH(TCanvas &canvas) { return vcl::TextMetrics().GetTextMetrics(canvas.Font()).tmHeight; }
 
 // Text extent of a caption, or (0, height of "H") without one.
 TSize CaptionSize(TCanvas &canvas, const QString &text)
@@ -408,6 +410,15 @@ void TRichContent::PaintPass(TCanvas &canvas, const TRect &rc, TLayout &lay, con
     };
     const bool enabled = !fStates.Has(csDisabled);
     const bool singleLine = fStates.Has(csSingleLine);
+    // Atoms wholly outside the DC's clip would draw nothing: they are placed, not painted.
+    TRect visible;
+    const bool culled = dc && vcl::GetClipBox(dc, &visible) != 0;
+    auto shows = [&](const TRect &box) {
+        if (!dc)
+            return false; // a canvas without a DC draws nothing
+        return !culled || (box.Right > visible.Left && box.Left < visible.Right && box.Bottom > visible.Top &&
+                           box.Top < visible.Bottom);
+    };
 
     for (const auto &item : fList) {
         TAtomItem &a = *item;
@@ -445,6 +456,8 @@ void TRichContent::PaintPass(TCanvas &canvas, const TRect &rc, TLayout &lay, con
             break;
         case atTEXT: {
             const TRect box = place(a);
+            if (!shows(box))
+                break;
             TAtomPaintStates s = states;
             s.Set(psCurrent, a.fID == atomID && atomID != 0);
             const TColor colour = canvas.Font().Color();
@@ -460,7 +473,9 @@ void TRichContent::PaintPass(TCanvas &canvas, const TRect &rc, TLayout &lay, con
             else if (a.fID == atomID && atomID != 0)
                 states.Include(psHover);
             const TRect box = place(a);
-            a.PaintText(canvas, box, states, images, highlightText);
+            // The edited atom paints even out of sight: its painter keeps the editor's rectangle.
+            if (shows(box) || (dc && states.Has(psEditing)))
+                a.PaintText(canvas, box, states, images, highlightText);
             break;
         }
         case atSPACE:
@@ -468,6 +483,8 @@ void TRichContent::PaintPass(TCanvas &canvas, const TRect &rc, TLayout &lay, con
             break;
         default: {
             const TRect box = place(a);
+            if (!shows(box))
+                break;
             TAtomPaintStates s = states;
             s.Set(psHover, a.fID == atomID && atomID != 0);
             a.Paint(canvas, box, s, images);
@@ -527,7 +544,7 @@ void TAtomItem::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates p
         flags |= DTH_CENTER;
     else if (owner && owner->HorzAlign() == haRight)
         flags |= DTH_RIGHT;
-    if (owner && (owner->VertAlign() == vaCenter || owner->VertAlign() == vaDefault))
+    if (owner && owner->VertAlign() == vaCenter)
         flags |= DTH_VCENTER;
     else if (owner && owner->VertAlign() == vaBottom)
         flags |= DTH_BOTTOM;
@@ -674,7 +691,7 @@ void TAtomLabel::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates 
             bitmap->PaintTo(dc, x, (rect.Top + rect.Bottom - GlyphSize) / 2, vcl::clDefault, 255);
         } else if (!Glyph().isNull()) {
             TGlyph::SetGlyphSet(gsDefault);
-            TGlyph::Draw(dc, vcl::Bounds(x, rect.Top, glyphWidth, rect.Height()), Glyph(), colour,
+            TGlyph::Draw(dc, vcl::Bounds(x, rect.Top, glyphWidth, rect.Height()), Glyph(), canvas.Font().Color(),
                          canvas.Font().Size(), vcl::clNone);
         }
         x += glyphWidth + GlyphSpacing;
@@ -769,7 +786,7 @@ void TAtomEdit::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates p
             const TColor brush = canvas.Brush().Color();
             const vcl::TBrushStyle style = canvas.Brush().Style();
             canvas.Brush().SetStyle(vcl::bsSolid);
-            canvas.Brush().SetColor(SwatchColor());
+            canvas.Brush().SetColor(AsColor());
             DrawColorButton(canvas, wb, hover, down, disabled, dimmed);
             canvas.Brush().SetColor(brush);
             canvas.Brush().SetStyle(style);
@@ -844,8 +861,7 @@ void TAtomEdit::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates p
             int radius = Radius;
             if (Radius == -1) {
                 radius = (o.Height() - 1) / 2;
-                o.Inflate(std::max(1, OverSqrt2(radius)), 0);
-                o.Bottom += 2;
+                o.Inflate(std::max(1, OverSqrt2(radius)), 2);
             }
             RoundRect(canvas, o, radius, AllRoundCorners(), pen, vcl::clWindow);
         } else {
@@ -907,12 +923,6 @@ void TAtomEdit::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates p
         FrameRectColor(dc, tr.Left, tr.Top, tr.Width(), tr.Height(), Rgb(c));
     }
     canvas.Brush().SetStyle(vcl::bsClear);
-}
-
-TColor TAtomEdit::SwatchColor() const
-{
-    int named = 0;
-    return vcl::IdentToColor(Text(), named) ? TColor(named) : TColor(Ident);
 }
 
 // --- buttons, glyphs, images, pictures, checks, gauges
@@ -1044,7 +1054,9 @@ void TAtomPicture::Paint(TCanvas &canvas, const TRect &rect, TAtomPaintStates pa
         r.Inflate(-Px1, -Px1);
     const bool disabled = Disabled(*this, paintStates);
     if (IsALink() && paintStates.Has(psCurrent) && !disabled) {
-        TCanvasHelper::FillAlpha(canvas, r, TColorHelper::OrDefault(Color(), TRichContent::LinkColor), 64);
+        // A picture without a colour of its own takes the link colour for its fill.
+        const TColor fill = Color() == vcl::clNone || Color() == vcl::clDefault ? TRichContent::LinkColor : Color();
+        TCanvasHelper::FillAlpha(canvas, r, fill, 64);
         if (paintStates.Has(psPressed))
             r.Offset(ScaleToDpi(1), ScaleToDpi(1));
     }
@@ -1107,10 +1119,16 @@ void TAtomProgressBar::Paint(TCanvas &canvas, const TRect &rect, TAtomPaintState
     const int percent = Percent();
     if (percent > 0) {
         const int w = rect.Width() * percent / 100;
-        if (w > 0) {
+        const vcl::TGPSolidBrush bar(ColorToARGB(Color(), 255));
+        const int radius = rect.Height() / 2;
+        if (w >= radius && w <= rect.Width() - radius) {
+            // Between the two caps the bar is the box's left end with a straight right
+            // edge: the same shape as the clipped fill, without a clip path.
+            const TRect part = vcl::Rect(rect.Left, rect.Top, rect.Left + w, rect.Bottom);
+            g.FillPath(bar, *CreateRoundRectPath(part, radius, TGPRoundCorners(rcTopLeft) | rcBottomLeft));
+        } else if (w > 0) {
             g.SetClip(*path);
-            g.FillRectangle(vcl::TGPSolidBrush(ColorToARGB(Color(), 255)), float(rect.Left), float(rect.Top), float(w),
-                            float(rect.Height()));
+            g.FillRectangle(bar, float(rect.Left), float(rect.Top), float(w), float(rect.Height()));
             g.ResetClip();
         }
     }

@@ -124,14 +124,15 @@ void TAtomItem::AssignShapeTo(vcl::TFont &aFont) const
 void TAtomItem::AssignTo(vcl::TFont &aFont) const
 {
     AssignShapeTo(aFont);
-    if (aFont.Color() != fColor)
+    // A font atom made before any colour was known holds clNone: it has no colour to give.
+    if (fColor != vcl::clNone && aFont.Color() != fColor)
         aFont.SetColor(fColor);
 }
 
 void TAtomItem::AssignTo(vcl::TFont &aFont, vcl::TColor aBlendColor, bool aEnabled) const
 {
     AssignShapeTo(aFont);
-    if (fColor == vcl::clDefault)
+    if (fColor == vcl::clDefault || fColor == vcl::clNone)
         return;
     const vcl::TColor color = aEnabled ? fColor : BlendColors(fColor, aBlendColor, 128);
     if (aFont.Color() != color)

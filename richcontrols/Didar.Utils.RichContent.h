@@ -361,9 +361,6 @@ public:
     QChar WinBtnGlyph; // #0: the standard open-window button
 
 private:
-    // The colour the text names, else Ident (what the colour swatch shows).
-    vcl::TColor SwatchColor() const;
-
     int fMinValue = 0; // 0: no limit
     int fMaxValue = 0;
     TAtomEditChange fOnChange;

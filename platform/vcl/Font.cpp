@@ -107,7 +107,7 @@ TFont::TFont(const QString &name, int size, TFontStyles style) : TFont()
 TFont::TFont(const TFont &other)
     : TPersistent(), fName(other.fName), fHeight(other.fHeight), fPixelsPerInch(other.fPixelsPerInch), fStyle(other.fStyle),
       fColor(other.fColor), fCharset(other.fCharset), fPitch(other.fPitch), fQuality(other.fQuality),
-      fOrientation(other.fOrientation)
+      fOrientation(other.fOrientation), fQFont(other.fQFont), fKey(other.fKey)
 {
 }
 
@@ -122,7 +122,7 @@ void TFont::SetAndNotify(auto &field, auto value)
     if (field == value)
         return;
     field = value;
-    fQFont.reset();
+    ForgetQFont();
     Changed();
 }
 
@@ -131,7 +131,14 @@ int TFont::Size() const { return -MulDiv(fHeight, 72, fPixelsPerInch); }
 void TFont::SetSize(int points) { SetHeight(-MulDiv(points, fPixelsPerInch, 72)); }
 void TFont::SetHeight(int height) { SetAndNotify(fHeight, height); }
 void TFont::SetStyle(TFontStyles style) { SetAndNotify(fStyle, style); }
-void TFont::SetColor(TColor color) { SetAndNotify(fColor, color); }
+void TFont::SetColor(TColor color)
+{
+    // The colour is no part of the Qt font: what was worked out for it stays.
+    if (fColor == color)
+        return;
+    fColor = color;
+    Changed();
+}
 void TFont::SetPixelsPerInch(int ppi) { SetAndNotify(fPixelsPerInch, ppi > 0 ? ppi : 96); }
 void TFont::SetCharset(TFontCharset charset) { SetAndNotify(fCharset, charset); }
 void TFont::SetPitch(TFontPitch pitch) { SetAndNotify(fPitch, pitch); }
@@ -157,6 +164,10 @@ void TFont::Assign(const TFont &source)
 {
     if (&source == this || SameAs(source))
         return;
+    const bool sameFace = fName == source.fName && fHeight == source.fHeight &&
+                          fPixelsPerInch == source.fPixelsPerInch && fStyle == source.fStyle &&
+                          fCharset == source.fCharset && fPitch == source.fPitch && fQuality == source.fQuality &&
+                          fOrientation == source.fOrientation;
     fName = source.fName;
     fHeight = source.fHeight;
     fPixelsPerInch = source.fPixelsPerInch;
@@ -166,7 +177,11 @@ void TFont::Assign(const TFont &source)
     fPitch = source.fPitch;
     fQuality = source.fQuality;
     fOrientation = source.fOrientation;
-    fQFont.reset();
+    if (!sameFace) {
+        // The source's worked-out Qt font describes these attributes too.
+        fQFont = source.fQFont;
+        fKey = source.fKey;
+    }
     Changed();
 }
 
@@ -212,6 +227,22 @@ const QFont &TFont::ToQFont() const
         f.setFixedPitch(true);
     fQFont = f;
     return *fQFont;
+}
+
+const QString &TFont::MetricsKey() const
+{
+    if (fKey.isEmpty()) {
+        const QFont &q = ToQFont();
+        fKey = q.families().value(0) + u'\x1F' + QString::number(q.pixelSize()) + u'\x1F' +
+               QString::number(int(fStyle & (fsBold | fsItalic))) + u'\x1F' + QString::number(int(fQuality));
+    }
+    return fKey;
+}
+
+void TFont::ForgetQFont()
+{
+    fQFont.reset();
+    fKey.clear();
 }
 
 } // namespace vcl

@@ -83,6 +83,9 @@ public:
 
     // The Qt font this one maps to (substituted face, pixel size, style).
     const QFont &ToQFont() const;
+    // What decides the font's metrics (face, pixel size, bold and italic, quality), as
+    // one text; kept with the Qt font.
+    const QString &MetricsKey() const;
     // The em size in pixels that Height asks for (a positive cell height is converted).
     int EmPixels() const;
 
@@ -91,6 +94,7 @@ protected:
 
 private:
     void SetAndNotify(auto &field, auto value);
+    void ForgetQFont();
     int CharsetValue() const { return fCharset; }
     void SetCharsetValue(int charset) { SetCharset(TFontCharset(charset)); }
 
@@ -104,6 +108,7 @@ private:
     TFontQuality fQuality = fqDefault;
     int fOrientation = 0;
     mutable std::optional<QFont> fQFont;
+    mutable QString fKey;
 };
 
 // Face names: the installed family of that name (any case), else a registered

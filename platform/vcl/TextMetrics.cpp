@@ -18,12 +18,7 @@ const ITextMetrics &QtMetrics()
 }
 
 // What decides a font's metrics, as one text.
-QString FontKey(const TFont &font)
-{
-    const QFont &q = font.ToQFont();
-    return q.families().value(0) + u'\x1F' + QString::number(q.pixelSize()) + u'\x1F' +
-           QString::number(int(font.Style() & (fsBold | fsItalic))) + u'\x1F' + QString::number(int(font.Quality()));
-}
+const QString &FontKey(const TFont &font) { return font.MetricsKey(); }
 
 // The font's own face, kept for the fonts in use (a handful).
 const QRawFont &RawFont(const QString &key, const TFont &font)

@@ -257,6 +257,15 @@ TEST(AtomItem, FontDescriptionToAndFromFonts)
     f.SetColor(TColor(0x000000));
     f.AssignTo(target, clWhite, false);
     EXPECT_EQ(target.Color(), BlendColors(TColor(0), clWhite, 128)) << "disabled: half way to the blend colour";
+
+    // A font atom without a colour (clNone, as the root font before any paint) keeps the
+    // font's: a bold run must not turn the text invisible.
+    f.SetColor(clNone);
+    target.SetColor(clBlue);
+    f.AssignTo(target);
+    EXPECT_EQ(target.Color(), clBlue);
+    f.AssignTo(target, clWhite, false);
+    EXPECT_EQ(target.Color(), clBlue);
 }
 
 TEST_F(RichContentTest, TextSplitsAtCarriageReturnLineFeed)

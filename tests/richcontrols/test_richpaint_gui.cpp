@@ -9,6 +9,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/TextMetrics.h"
+#include "richcontrols/Didar.Utils.AtomEditor.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
 
@@ -69,24 +70,31 @@ protected:
     std::unique_ptr<TCanvas> canvas;
 };
 
-// An editor that claims one atom, to paint edits in their editing state.
-class FakeEditor : public IAtomEditorView {
+// The atom editor at work on one edit of a content, in a small host window.
+class EditorSession {
 public:
-    explicit FakeEditor(const TAtomItem *atom) : fAtom(atom) { SetAtomEditorView(this); }
-    ~FakeEditor() override { SetAtomEditorView(nullptr); }
-    bool IsTarget(const void *, const void *, std::uint16_t id) const override { return fAtom && fAtom->ID() == id; }
-    bool IsAtom(const TAtomItem *atom) const override { return atom == fAtom; }
-    TAtomEditSelection Selection() const override { return sel; }
-    void SetEditWidth(int w) override { editWidth = w; }
-    bool AdjustAtomOffset() override { return false; }
-    bool IsDropListVisible() const override { return false; }
-    bool CursorVisible() const override { return true; }
-    QChar PasswordChar() const override { return u'*'; }
-    TAtomEditSelection sel;
-    int editWidth = -1;
+    EditorSession(TRichContent &content, TAtomEdit &edit)
+    {
+        TAtomEditor::ResetState();
+        fForm = new TForm();
+        fForm->SetBorderStyle(bsNone);
+        fForm->SetBounds(50, 50, 300, 80);
+        auto *host = new TCustomControl(fForm);
+        host->SetBounds(0, 0, 300, 80);
+        host->SetParent(fForm);
+        fForm->Show();
+        QCoreApplication::processEvents();
+        TAtomEditor::Init(host, &content, &edit, host->ClientRect(), edit.BoundsRect(), edit.Text(), 0);
+    }
+    ~EditorSession()
+    {
+        TAtomEditor::Done(false, false);
+        delete fForm;
+        TAtomEditor::ResetState();
+    }
 
 private:
-    const TAtomItem *fAtom;
+    TForm *fForm = nullptr;
 };
 
 } // namespace
@@ -299,6 +307,19 @@ TEST_F(RichPaint, LinkColoursAndHoverFill)
     }
 }
 
+TEST_F(RichPaint, FontRunsPaintInTheirOwnColourOrTheCanvasOne)
+{
+    Make(200, 30);
+    TRichContent c;
+    c.Bold().Text(QStringLiteral("MMMM")).Font().Font(fsBold, clRed).Text(QStringLiteral("MMMM")).Font();
+    PaintAll(c, Rect(0, 0, 200, 30));
+    const QRect plain = Q(c.getAtoms(1).BoundsRect());
+    const QRect red = Q(c.getAtoms(4).BoundsRect());
+    EXPECT_GT(Count(Img(), [](QRgb p) { return qGray(p) < 60; }, plain), 0) << "a run without a colour stays black";
+    EXPECT_GT(Count(Img(), Red, red), 0);
+    EXPECT_EQ(canvas->Font().Style(), TFontStyles()) << "back to the canvas font";
+}
+
 TEST_F(RichPaint, HighlightReachesTextAndEditsButNotLabels)
 {
     Make(300, 40);
@@ -334,10 +355,13 @@ TEST_F(RichPaint, EditFramesInEveryState)
         e.SetError(k.error);
         e.SetEnabled(!k.disabled);
         e.Radius = 0;
-        std::unique_ptr<FakeEditor> editor;
-        if (k.editing)
-            editor = std::make_unique<FakeEditor>(&e);
         PaintAll(c, Rect(0, 0, 200, 40));
+        std::unique_ptr<EditorSession> editor;
+        if (k.editing) {
+            editor = std::make_unique<EditorSession>(c, e);
+            ASSERT_TRUE(TAtomEditor::IsAtom(&e));
+            PaintAll(c, Rect(0, 0, 200, 40));
+        }
         const TRect box = e.BoundsRect();
         const int y = (box.Top + box.Bottom) / 2;
         const QRgb left = Img().pixel(box.Left, y);
@@ -346,7 +370,7 @@ TEST_F(RichPaint, EditFramesInEveryState)
         else
             EXPECT_EQ(left, 0xFFFFFFFFu) << k.what;
         if (k.editing)
-            EXPECT_EQ(editor->editWidth, e.clientWidth) << "the editor's rectangle follows the box";
+            EXPECT_EQ(TAtomEditor::fEditRect.Width(), e.clientWidth) << "the editor's rectangle follows the box";
     }
 }
 
@@ -362,9 +386,8 @@ TEST_F(RichPaint, EditDisplayTextPasswordAndPlaceholder)
     c.Edit(1, QStringLiteral("abc")).ADataType(dtPassword);
     TAtomEdit &e = static_cast<TAtomEdit &>(*c.Last());
     e.SetOnPaint(capture);
-    FakeEditor editor(nullptr);
     PaintAll(c, Rect(0, 0, 200, 40));
-    EXPECT_EQ(shown, QStringLiteral("***"));
+    EXPECT_EQ(shown, QString(3, TAtomEditor::fPasswordChar));
 
     // An empty edit shows its placeholder in grey, never highlighted, and never calls the hook.
     Make(200, 40);
@@ -388,8 +411,10 @@ TEST_F(RichPaint, EditSelectionIsDrawnInHighlightColours)
     c.SetBackColor(clWhite);
     c.Edit(1, QStringLiteral("MMMMMM"));
     TAtomEdit &e = static_cast<TAtomEdit &>(*c.Last());
-    FakeEditor editor(&e);
-    editor.sel = {2, 4, 2};
+    PaintAll(c, Rect(0, 0, 200, 40));
+    EditorSession editor(c, e);
+    TAtomEditor::Select(2, 2);
+    ASSERT_EQ(TAtomEditor::Selection().len, 2);
     PaintAll(c, Rect(0, 0, 200, 40));
     const QRgb highlight = ColorToRGB(clHighlight);
     const QRgb want = qRgb(highlight & 0xFF, (highlight >> 8) & 0xFF, (highlight >> 16) & 0xFF);
