@@ -2,12 +2,12 @@
 
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalFichiersDossiers.h"
+#include "platform/os/Files.h"
 #include "platform/rtl/Codec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -88,20 +88,9 @@ struct TJournalOuvert {
                st.st_ino == Inode;
     }
 
-    // The whole line in one write, so that a line is never split by another writer (the
-    // updater program appends to the same journals).
-    bool Ecrire(const QByteArray &octets)
-    {
-        for (qsizetype fait = 0; fait < octets.size();) {
-            const ssize_t n = ::write(Fd, octets.constData() + fait, size_t(octets.size() - fait));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            fait += n;
-        }
-        return true;
-    }
+    // The whole line in one write (O_APPEND), so that a line is never split by another
+    // writer (the updater program appends to the same journals).
+    bool Ecrire(const QByteArray &octets) { return os::WriteAll(Fd, octets); }
 };
 
 TJournalOuvert &JournalOuvert()

@@ -828,6 +828,22 @@ bool CopyFileKeepingDates(const QString &source, const QString &target)
     return CommitStaged(staged, target);
 }
 
+bool WriteAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 bool TKnownFolders::Make(const QString &folder)
 {
     if (fKnown.contains(folder))

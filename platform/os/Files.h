@@ -94,6 +94,10 @@ private:
     QSet<QString> fKnown;
 };
 
+// Writes all of `bytes` to `fd`, going on after an interrupted or short write; false with
+// errno set when the system refuses.
+bool WriteAll(int fd, const QByteArray &bytes);
+
 // Moves a file or folder to the user's freedesktop trash.
 bool MoveToTrash(const QString &path);
 
