@@ -82,11 +82,12 @@ public:
         // Through GNU time: a process started from this one would count this one's memory
         // (the server's files) as its own peak.
         const QString pic = sandbox.Root() + QStringLiteral("/pic.txt");
-        benchprocess::TResultat r = benchprocess::Executer(
-            {QStringLiteral("/usr/bin/time"), QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), pic, programme,
-             QStringLiteral("/serveur=") + fServer.BaseUrl(), QStringLiteral("/VERYSILENT"), QStringLiteral("/NORESTART"),
-             QStringLiteral("/DIR=") + sandbox.Zel(), QStringLiteral("/ZCPT")},
-            sandbox.Env(), sandbox.Root());
+        // ZEL_BENCH_PREFIXE puts a tool in front of the installer (strace -c -f -o FILE, perf record ...).
+        QStringList commande{QStringLiteral("/usr/bin/time"), QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), pic};
+        commande << qEnvironmentVariable("ZEL_BENCH_PREFIXE").split(u' ', Qt::SkipEmptyParts);
+        commande << programme << QStringLiteral("/serveur=") + fServer.BaseUrl() << QStringLiteral("/VERYSILENT")
+                 << QStringLiteral("/NORESTART") << QStringLiteral("/DIR=") + sandbox.Zel() << QStringLiteral("/ZCPT");
+        benchprocess::TResultat r = benchprocess::Executer(commande, sandbox.Env(), sandbox.Root());
         QFile memoire(pic);
         r.PicKo = memoire.open(QIODevice::ReadOnly) ? memoire.readAll().trimmed().toLong() : 0;
         const int dernier = fScenario.Fichiers - 1;

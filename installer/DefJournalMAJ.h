@@ -18,7 +18,7 @@ enum TOperationJournal : std::int32_t {
 
 // The journal file; chosen on the first line when empty, then kept for the process.
 extern QString FichierJournal;
-// Makes each line's open, write and close one step.
+// Makes each line's write one step; the file stays open between lines.
 extern rtl::TCriticalSection VerrouJournal;
 
 // The running application's data folder + "Journaux/".

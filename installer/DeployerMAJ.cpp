@@ -55,11 +55,15 @@ QString actuel(const TFichierMAJ &f) { return joindre(f.EmplacementActuel(), f.N
 
 bool creerDossierDe(const QString &fichier) { return QDir().mkpath(QFileInfo(fichier).absolutePath()); }
 
-// Creates the folder of `fichier` and its parents, noting in `crees` each one it made.
-bool creerDossierNote(const QString &fichier, QStringList &crees)
+// Creates the folder of `fichier` and its parents, noting in `crees` each one it made and
+// in `connus` the folder, which is then not looked at again.
+bool creerDossierNote(const QString &fichier, QStringList &crees, os::TKnownFolders &connus)
 {
+    const QString dossier = QFileInfo(fichier).absolutePath();
+    if (connus.Knows(dossier))
+        return true;
     QStringList manquants;
-    for (QString d = QFileInfo(fichier).absolutePath(); !QFileInfo(d).isDir(); d = QFileInfo(d).absolutePath()) {
+    for (QString d = dossier; !QFileInfo(d).isDir(); d = QFileInfo(d).absolutePath()) {
         if (manquants.contains(d) || d == QLatin1String("/"))
             break;
         manquants.prepend(d);
@@ -69,7 +73,10 @@ bool creerDossierNote(const QString &fichier, QStringList &crees)
             return false;
         crees << d;
     }
-    return QFileInfo(QFileInfo(fichier).absolutePath()).isDir();
+    if (!manquants.isEmpty() && !QFileInfo(dossier).isDir())
+        return false;
+    connus.Note(dossier);
+    return true;
 }
 
 bool renommer(const QString &de, const QString &vers)
@@ -197,6 +204,7 @@ bool TMetteurAJour::EffectuerMiseAJour(TMiseAJour *MiseAJour, const QString &ADo
     FCodeAppCourt = maj.CodeAppCourt();
     FCopiesPreparees.clear();
     FDossiersCrees.clear();
+    FDossiersConnus.Clear();
     FSauvegardes.clear();
     // The prepared copies that a failure left unused go, whatever the outcome.
     const auto nettoyage = qScopeGuard([this] { AbandonnerCopiesPreparees(); });
@@ -230,6 +238,8 @@ bool TMetteurAJour::EffectuerMiseAJour(TMiseAJour *MiseAJour, const QString &ADo
     }
     ErreurDeploiement = TErreurDeploiement::edDeploiementOk;
     if (DeployerFichiers(maj, ErreurDeploiement)) {
+        // The new names durable too before anything records the files as installed.
+        SynchroniserCibles();
         Journal(maj, true, QStringLiteral("Installation terminé. Nouvelle version : %1").arg(maj.NomVersion()));
         SupprimerAnciensBackups();
         if (NettoyerSource)
@@ -271,8 +281,9 @@ bool TMetteurAJour::VerifierFichiersMAJ(TMiseAJour &MiseAJour)
         QString preparee, md5;
         qint64 taille = -1;
         const QString c = cible(f);
-        bool valide = f.TailleFichier() > 0 && creerDossierNote(c, FDossiersCrees) &&
-                      os::StageCheckedCopy(f.FichierTemp(), c, preparee, taille, md5);
+        // No writeback started per copy: the one flush below writes them all together.
+        bool valide = f.TailleFichier() > 0 && creerDossierNote(c, FDossiersCrees, FDossiersConnus) &&
+                      os::StageCheckedCopy(f.FichierTemp(), c, preparee, taille, md5, false);
         if (valide && (taille != f.TailleFichier() || md5 != f.CleControle())) {
             supprimerLien(preparee);
             valide = false;
@@ -290,13 +301,19 @@ bool TMetteurAJour::VerifierFichiersMAJ(TMiseAJour &MiseAJour)
     }
     // One flush per file system, once all are written: old or new content in each file
     // after a crash or a power cut.
-    std::set<dev_t> synchronises;
-    for (auto it = FCopiesPreparees.cbegin(); it != FCopiesPreparees.cend(); ++it) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(it.value()).constData(), &st) == 0 && synchronises.insert(st.st_dev).second)
-            os::SyncFileSystemOf(it.value());
-    }
+    SynchroniserCibles();
     return true;
+}
+
+void TMetteurAJour::SynchroniserCibles() const
+{
+    // Looked up by folder: many copies share a few folders, those of their targets.
+    std::set<dev_t> synchronises;
+    for (const QString &dossier : FDossiersConnus.Folders()) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dossier).constData(), &st) == 0 && synchronises.insert(st.st_dev).second)
+            os::SyncFileSystemOf(dossier);
+    }
 }
 
 // Delivery paths come from the server, and the delivery file of an elevated deployment
@@ -417,7 +434,8 @@ bool TMetteurAJour::DeployerFichier(TFichierMAJ &Fichier, bool EstIni, TErreurDe
         Fichier.SetEtatFichier(TEtatFichier::efDeployé);
         return true;
     }
-    if (existe(a)) {
+    const bool actuelExiste = existe(a);
+    if (actuelExiste) {
         // Without its backup the original could not be put back: the file fails untouched.
         const QString sauvegarde = CheminBackup(Fichier);
         if (!Sauvegarder(a, sauvegarde)) {
@@ -453,7 +471,7 @@ bool TMetteurAJour::DeployerFichier(TFichierMAJ &Fichier, bool EstIni, TErreurDe
             if (!ok)
                 Erreur = TErreurDeploiement::edVerrou;
         } else {
-            ok = RemplacerFichier(Fichier, c, Erreur);
+            ok = RemplacerFichier(Fichier, c, !actuelExiste && a == c, Erreur);
         }
     } else {
         ok = !existe(c) || SupprimerFichier(c, true);
@@ -465,9 +483,10 @@ bool TMetteurAJour::DeployerFichier(TFichierMAJ &Fichier, bool EstIni, TErreurDe
     return ok;
 }
 
-bool TMetteurAJour::RemplacerFichier(const TFichierMAJ &Fichier, const QString &Cible, TErreurDeploiement &Erreur)
+bool TMetteurAJour::RemplacerFichier(const TFichierMAJ &Fichier, const QString &Cible, bool CibleAbsente,
+                                     TErreurDeploiement &Erreur)
 {
-    if (!creerDossierDe(Cible))
+    if (!FDossiersConnus.Make(QFileInfo(Cible).absolutePath()))
         return false;
     // The suite's programs keep their ".exe" names; here they need the execute bits.
     const auto copier = [&] {
@@ -479,7 +498,7 @@ bool TMetteurAJour::RemplacerFichier(const TFichierMAJ &Fichier, const QString &
                                              | (QFile::permissions(Cible) & QFile::ReadOther ? QFile::ExeOther : QFile::Permissions()));
         return true;
     };
-    if (!FichierProgrammeEnCours(Cible) && copier())
+    if ((CibleAbsente || !FichierProgrammeEnCours(Cible)) && copier())
         return true;
     QString avantMAJ;
     if (!existe(Cible) || !conserverAvantMAJ(Cible, avantMAJ)) {

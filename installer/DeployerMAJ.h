@@ -10,6 +10,7 @@
 // deployment stopped at any point leaves each file with its old or its new content; a
 // file whose backup cannot be made fails before it is touched.
 #include "installer/DefGestionMAJ.h"
+#include "platform/os/Files.h"
 
 #include <QHash>
 #include <QString>
@@ -55,7 +56,10 @@ private:
     bool Sauvegarder(const QString &Actuel, const QString &Sauvegarde);
     bool Restaurer(const QString &Sauvegarde, const QString &Cible);
     bool DeployerFichier(TFichierMAJ &Fichier, bool EstIni, TErreurDeploiement &Erreur);
-    bool RemplacerFichier(const TFichierMAJ &Fichier, const QString &Cible, TErreurDeploiement &Erreur);
+    // CibleAbsente: no file was found at Cible just before, so no program can be running from it.
+    bool RemplacerFichier(const TFichierMAJ &Fichier, const QString &Cible, bool CibleAbsente, TErreurDeploiement &Erreur);
+    // Flushes once each file system that the prepared copies lie on.
+    void SynchroniserCibles() const;
     void RestaurerFichiers(TMiseAJour &MiseAJour);
     void SupprimerAnciensBackups();
     void SupprimerFichiersTemporaires(TMiseAJour &MiseAJour);
@@ -77,6 +81,7 @@ private:
     // Each delivered file's checked content, written beside its target; what is installed.
     QHash<const TFichierMAJ *, QString> FCopiesPreparees;
     QStringList FDossiersCrees;  // made for those copies, removed when the deployment stops before a change
+    os::TKnownFolders FDossiersConnus;  // the targets' folders, each made or found once
     // The size and MD5 of each backup as it was written: a backup changed since is not put back.
     QHash<QString, std::pair<qint64, QString>> FSauvegardes;
     QString FDossierBackup;  // the name of this call's backup folder

@@ -28,6 +28,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 #include <chrono>
@@ -413,10 +414,21 @@ void TGlobalMAJManager::VerifierDroitsAdmin(const TMiseAJour &MiseAJour, const S
                   !PeutEcrireFichier(Config.NomFichierINICommun)) ||
                  !PeutEcrireDossier(Config.RepertoireLogiciel) || !PeutEcrireDossier(Config.RepertoireApplication) ||
                  !PeutEcrireDossier(Config.RepertoireApplicationCommun);
+    // A file in a missing folder is missing too: a first installation looks at each of its
+    // folders once instead of at each file.
+    QHash<QString, bool> dossiersPresents;
     for (int i = 0; !admin && i < MiseAJour.FichierCount(); ++i) {
         const TFichierMAJ &f = *MiseAJour.FichierMAJ(i);
         const QString destination = CheminLivraison(f.Destination());
         const QString chemin = f.EstRepertoire() ? destination : AjouterAntiSlash(destination) + CheminLivraison(f.Nom());
+        if (!f.EstRepertoire()) {
+            const QString dossier = QFileInfo(chemin).absolutePath();
+            auto present = dossiersPresents.constFind(dossier);
+            if (present == dossiersPresents.cend())
+                present = dossiersPresents.insert(dossier, QFileInfo(dossier).isDir());
+            if (!*present)
+                continue;
+        }
         if (!QFileInfo::exists(chemin))
             continue;
         try {

@@ -257,7 +257,7 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
         Fichier.SetFichierTemp(cible);
     }
     const QString dossier = QFileInfo(cible).absolutePath();
-    if (!QDir().mkpath(dossier)) {
+    if (!FDossiersConnus.Make(dossier)) {
         EcrireJournal(ojTelechargement, false, CodeCourt, -1, erreur + QStringLiteral("\r\nImpossible de créer le dossier ") + dossier);
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
         return false;
@@ -315,6 +315,12 @@ void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
         // deployed, and a bad one is fetched again.
         os::TArrivingFile arrivee;
         bool echecEcriture = !arrivee.Open(cible);
+        if (echecEcriture) {
+            // Its folder may have gone since it was made: made again, as for the first file.
+            const QString dossier = QFileInfo(cible).absolutePath();
+            FDossiersConnus.Forget(dossier);
+            echecEcriture = !FDossiersConnus.Make(dossier) || !arrivee.Open(cible);
+        }
         const bool complet = !echecEcriture && TelechargerContenu(Index, fichier, arrivee, echecEcriture);
         if (echecEcriture || (complet && !arrivee.Commit())) {
             EcrireJournal(ojTelechargement, false, codeCourt, -1,

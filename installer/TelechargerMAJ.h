@@ -58,4 +58,5 @@ private:
     std::int64_t FTailleAttendue = 0;      // the declared size of the content being fetched
     bool FTropRecu = false;                // it sent more than that
     std::chrono::steady_clock::time_point FDernierRafraichissement; // across files: a refresh waits for the main thread
+    os::TKnownFolders FDossiersConnus;      // the download folders made or found, each made once
 };

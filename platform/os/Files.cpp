@@ -3,11 +3,14 @@
 #include "platform/os/Md5.h"
 #include "platform/rtl/LastError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <dirent.h>
@@ -15,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -65,9 +69,12 @@ public:
         return *instance;
     }
 
-    void Start(int fd)
+    void Start(int fd) { Give(::fcntl(fd, F_DUPFD_CLOEXEC, 0), fd); }
+
+    // Takes `own`, a descriptor of the caller's file that it no longer needs, and closes it
+    // once done; `fd` is used when `own` could not be made.
+    void Give(int own, int fd)
     {
-        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         {
             std::lock_guard guard(fLock);
             if (own >= 0 && fRunning && fWaiting.size() < kMaxWaiting) {
@@ -78,9 +85,10 @@ public:
                 return;
             }
         }
+        // The caller does it.
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         if (own >= 0)
             ::close(own);
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 
 private:
@@ -126,13 +134,90 @@ void startWriteback(int fd)
     errno = saved;
 }
 
-bool copyBytes(int in, int out)
+// The same for a descriptor the caller is done with: no copy of it to make and close.
+void startWritebackAndClose(int fd)
 {
+    const int saved = errno;
+    TWriteback::Instance().Give(fd, fd);
+    errno = saved;
+}
+
+// Copies from the current positions to the end of `in`, or only `expected` bytes when it
+// is known (the caller then checks that the source still has that size); `copied` counts
+// the bytes written.
+// The process's file-creation mask, read once and without changing it: umask() sets it
+// for every thread while it is read.
+mode_t creationMask()
+{
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("Umask:")) {
+                    bool ok = false;
+                    const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                    if (ok)
+                        return mode_t(value & 0777);
+                }
+        return mode_t(0777);  // unknown: every mode is set explicitly
+    }();
+    return mask;
+}
+
+// Creates a file that did not exist, named `name` followed by six unpredictable letters
+// or digits (as mkostemp), with exactly `mode`: a caller that knows the final mode need
+// not change it afterwards.
+int createUnique(QByteArray &name, mode_t mode)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::uint64_t state = [] {
+        std::uint64_t seed = 0;
+        if (::getrandom(&seed, sizeof seed, 0) != sizeof seed)
+            seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ std::uint64_t(::gettid());
+        return seed;
+    }();
+    const qsizetype base = name.size();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        // splitmix64: every call a fresh, well-mixed value from the random seed.
+        state += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        name.truncate(base);
+        for (int i = 0; i < 6; ++i, z /= 62)
+            name.append(kLetters[z % 62]);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0 && (mode & creationMask()) != 0 && ::fchmod(fd, mode) != 0) {
+            const int saved = errno;
+            ::unlink(name.constData());
+            ::close(fd);
+            errno = saved;
+            return -1;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool copyBytes(int in, int out, qint64 expected = -1, qint64 *copied = nullptr)
+{
+    qint64 total = 0;
+    const auto done = [&] {
+        if (copied)
+            *copied = total;
+        return true;
+    };
     // In the kernel when it can, without a round trip of every byte through this process.
     for (;;) {
+        if (expected >= 0 && total >= expected)
+            return done();
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
         if (n == 0)
-            return true;
+            return done();
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -140,25 +225,27 @@ bool copyBytes(int in, int out)
                 return false;
             break;
         }
+        total += n;
     }
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n == 0)
-            return true;
+            return done();
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer + done, n - done);
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::write(out, buffer + written, n - written);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
                 return false;
-            done += w;
+            written += w;
         }
+        total += n;
     }
 }
 
@@ -311,6 +398,7 @@ private:
 struct TSumState {
     TMd5 sum;
     int pending = 0; // jobs queued and not done yet
+    qint64 summedHere = 0; // bytes its writer summed itself
     QString md5;
 };
 
@@ -325,12 +413,20 @@ public:
         return *instance;
     }
 
-    // Queues a copy of the bytes.
+    // Queues a copy of the bytes. The first bytes of a file are summed by the caller: for a
+    // small file, handing them over and waking the thread costs more than the sum.
     void Add(const std::shared_ptr<TSumState> &state, const char *data, qsizetype size)
     {
         if (size <= 0)
             return;
         std::unique_lock guard(fLock);
+        if (state->pending == 0 && state->summedHere + size <= kSummedHere) {
+            // Nothing of this file waits: the thread does not touch its sum.
+            state->summedHere += size;
+            guard.unlock();
+            state->sum.Update(data, size);
+            return;
+        }
         fRoom.wait(guard, [this] { return fQueued < kMaxQueued || fJobs.empty(); });
         Queue(guard, {state, QByteArray(data, size), {}, false, false});
     }
@@ -341,6 +437,12 @@ public:
         TJob job{state, QByteArray(), {}, true, remember != nullptr};
         if (remember)
             job.identity = *remember;
+        if (state->pending == 0) {
+            // All summed already: only the digest to make.
+            guard.unlock();
+            Run(job);
+            return;
+        }
         Queue(guard, std::move(job));
     }
     // Waits until the file's sum is made.
@@ -360,6 +462,7 @@ public:
 
 private:
     static constexpr qint64 kMaxQueued = qint64(8) << 20;
+    static constexpr qint64 kSummedHere = 64 * 1024;
     struct TJob {
         std::shared_ptr<TSumState> state;
         QByteArray bytes;
@@ -449,9 +552,11 @@ enum class TKnownCopy { Copied, StartAgain, Failed };
 // along; otherwise both descriptors go back to the start of an empty copy.
 TKnownCopy copyKnown(int in, int out, const struct stat &before)
 {
-    struct stat after {}, written {};
-    if (copyBytes(in, out) && ::fstat(in, &after) == 0 && sameState(before, after) && ::fstat(out, &written) == 0 &&
-        written.st_size == before.st_size)
+    // The copy is fresh: what was written is what it holds.
+    struct stat after {};
+    qint64 written = -1;
+    if (copyBytes(in, out, before.st_size, &written) && ::fstat(in, &after) == 0 && sameState(before, after) &&
+        written == before.st_size)
         return TKnownCopy::Copied;
     const bool reset = ::ftruncate(out, 0) == 0 && ::lseek(out, 0, SEEK_SET) == 0 && ::lseek(in, 0, SEEK_SET) == 0;
     return reset ? TKnownCopy::StartAgain : TKnownCopy::Failed;
@@ -505,8 +610,8 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
         return fail();
     if (!S_ISREG(st.st_mode))
         return rtl::SetLastError(rtl::ERROR_ACCESS_DENIED), false;
-    QByteArray tmpName = finalName + ".zelcopy.XXXXXX";
-    Fd out(::mkostemp(tmpName.data(), O_CLOEXEC));
+    QByteArray tmpName = finalName + ".zelcopy.";
+    Fd out(createUnique(tmpName, SafeInstalledMode(st.st_mode)));
     if (out.fd < 0 && errno == ENOENT)
         return rtl::SetLastError(rtl::ERROR_PATH_NOT_FOUND), false;
     if (out.fd < 0)
@@ -546,7 +651,7 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
         }
     }
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (!ok || ::fchmod(out.fd, SafeInstalledMode(st.st_mode)) != 0 || ::futimens(out.fd, times) != 0) {
+    if (!ok || ::futimens(out.fd, times) != 0) {
         const int saved = errno;
         ::unlink(tmpName.constData());
         errno = saved;
@@ -568,8 +673,9 @@ bool TArrivingFile::Open(const QString &target)
     Abandon();
     if (!native(target, fTarget))
         return false;
-    fTemporary = fTarget + ".zelpart.XXXXXX";
-    fFd = ::mkostemp(fTemporary.data(), O_CLOEXEC);
+    // Made with the mode it keeps once in place.
+    fTemporary = fTarget + ".zelpart.";
+    fFd = createUnique(fTemporary, 0644);
     if (fFd < 0)
         return fail();
     fSize = 0;
@@ -613,14 +719,14 @@ bool TArrivingFile::Commit()
 {
     if (fFd < 0 || fCommitted)
         return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
-    if (::fchmod(fFd, 0644) != 0 || ::rename(fTemporary.constData(), fTarget.constData()) != 0) {
+    if (::rename(fTemporary.constData(), fTarget.constData()) != 0) {
         const int saved = errno;
         Abandon();
         errno = saved;
         return fail();
     }
     fCommitted = true;
-    startWriteback(fFd);
+    // Written back once this object lets the file go (Abandon), on the descriptor it holds.
     return true;
 }
 
@@ -643,9 +749,12 @@ void TArrivingFile::Abandon()
     if (fFd < 0)
         return;
     const int saved = errno;
-    if (!fCommitted)
+    if (fCommitted) {
+        startWritebackAndClose(fFd);
+    } else {
         ::unlink(fTemporary.constData());
-    ::close(fFd);
+        ::close(fFd);
+    }
     fFd = -1;
     errno = saved;
 }
@@ -717,6 +826,32 @@ bool CopyFileKeepingDates(const QString &source, const QString &target)
         return fail();
     }
     return CommitStaged(staged, target);
+}
+
+bool WriteAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool TKnownFolders::Make(const QString &folder)
+{
+    if (fKnown.contains(folder))
+        return true;
+    if (!QDir().mkpath(folder))
+        return rtl::SetLastError(rtl::ERROR_PATH_NOT_FOUND), false;
+    fKnown.insert(folder);
+    return true;
 }
 
 bool MoveToTrash(const QString &path)

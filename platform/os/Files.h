@@ -3,6 +3,7 @@
 // thread's last error (Windows numbering) set from the failing system call; a path that
 // holds a NUL character is refused with ERROR_INVALID_NAME.
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -75,6 +76,27 @@ bool CommitStaged(const QString &staged, const QString &target);
 // leaves the old content or the new one, a power cut possibly a short file. Only for
 // files whose size and checksum are checked before every use.
 bool ReplaceFileUnflushed(const QString &target, const QByteArray &bytes);
+
+// The folders that a run writing many files into a few folders has made or found, so that
+// each is made once. A folder removed behind its back is made again by the caller, after
+// Forget, when a file cannot be created in it.
+class TKnownFolders {
+public:
+    // Creates `folder` and its parents unless already known; false when it cannot be made.
+    bool Make(const QString &folder);
+    bool Knows(const QString &folder) const { return fKnown.contains(folder); }
+    void Note(const QString &folder) { fKnown.insert(folder); }
+    void Forget(const QString &folder) { fKnown.remove(folder); }
+    void Clear() { fKnown.clear(); }
+    const QSet<QString> &Folders() const { return fKnown; }
+
+private:
+    QSet<QString> fKnown;
+};
+
+// Writes all of `bytes` to `fd`, going on after an interrupted or short write; false with
+// errno set when the system refuses.
+bool WriteAll(int fd, const QByteArray &bytes);
 
 // Moves a file or folder to the user's freedesktop trash.
 bool MoveToTrash(const QString &path);

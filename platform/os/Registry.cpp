@@ -1,5 +1,7 @@
 #include "platform/os/Registry.h"
 
+#include "platform/os/Files.h"
+
 #include "platform/os/SpecialFolders.h"
 
 #include <QDir>
@@ -257,19 +259,6 @@ bool makePrivateFolder(const QString &folder)
     return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || errno == EEXIST;
 }
 
-bool writeAll(int fd, const QByteArray &data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 // Runs `change` on the hive's current content under the hive's lock and stores the result.
 // `change` returns false to leave the file alone. Returns false when the hive could not be
@@ -304,7 +293,7 @@ bool modifyHive(const QString &file, Change change)
             QByteArray tmpName = native + ".XXXXXX";
             const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
             if (fd >= 0) {
-                const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, serialise(hive)) && ::fsync(fd) == 0;
+                const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, serialise(hive)) && ::fsync(fd) == 0;
                 const int savedErrno = errno;
                 ::close(fd);
                 if (written && ::rename(tmpName.constData(), native.constData()) == 0) {

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QTimeZone>
+#include <cstdlib>
 
 #include <cmath>
 #include <mutex>
@@ -300,7 +301,24 @@ namespace {
 
 int OffsetAtEpochMs(std::int64_t epochMs)
 {
-    return QTimeZone::systemTimeZone().offsetFromUtc(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::UTC));
+    // Finding the system's zone reads the zone files: done again only when TZ changes, not
+    // for every time converted (each journal line converts one). Each thread keeps its own
+    // zone object, so that none is shared between threads.
+    struct TZoneConnue {
+        bool Faite = false;
+        bool AvecTZ = false;
+        QByteArray TZ;
+        QTimeZone Zone;
+    };
+    thread_local TZoneConnue connue;
+    const char *tz = ::getenv("TZ");
+    if (!connue.Faite || connue.AvecTZ != (tz != nullptr) || (tz && connue.TZ != tz)) {
+        connue.Zone = QTimeZone::systemTimeZone();
+        connue.AvecTZ = tz != nullptr;
+        connue.TZ = tz ? QByteArray(tz) : QByteArray();
+        connue.Faite = true;
+    }
+    return connue.Zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::UTC));
 }
 
 } // namespace

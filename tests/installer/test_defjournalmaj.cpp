@@ -3,6 +3,7 @@
 #include "platform/rtl/Streams.h"
 #include "tests/support/sandbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -81,5 +82,57 @@ TEST(DefJournalMAJ, ConcurrentLinesNeverInterleave)
     ASSERT_EQ(lignes.size(), 200);
     for (const QString &l : lignes)
         EXPECT_TRUE(l.endsWith(";" + longue) && l.count(u';') == 5) << l.left(60).toStdString();
+    FichierJournal.clear();
+}
+
+// The journal stays open between lines, yet every line goes to the file that the path names
+// at that moment: the chosen file changed, the file deleted, or moved aside by a rotation.
+TEST(DefJournalMAJ, EachLineGoesToTheFileThePathNamesNow)
+{
+    const QString dossier = zeltest::SandboxRoot() + "/rotation";
+    const QString premier = dossier + "/a.log", second = dossier + "/b.log", ancien = dossier + "/a.log.1";
+    QDir(dossier).removeRecursively();
+    FichierJournal = premier;
+    EcrireJournal(ojRecherche, true, "ZCPT", -1, "un");
+    ASSERT_TRUE(QFile::rename(premier, ancien));
+    EcrireJournal(ojRecherche, true, "ZCPT", -1, "deux");
+    FichierJournal = second;
+    EcrireJournal(ojRecherche, true, "ZCPT", -1, "trois");
+    FichierJournal = premier;
+    ASSERT_TRUE(QFile::remove(premier));
+    EcrireJournal(ojRecherche, true, "ZCPT", -1, "quatre");
+    EcrireJournal(ojRecherche, true, "ZCPT", -1, "cinq");
+
+    const struct {
+        QString fichier;
+        QStringList fins;
+    } attendus[] = {{ancien, {";un"}}, {second, {";trois"}}, {premier, {";quatre", ";cinq"}}};
+    for (const auto &a : attendus) {
+        const QStringList lignes = Lignes(a.fichier);
+        ASSERT_EQ(lignes.size(), a.fins.size()) << a.fichier.toStdString();
+        for (int i = 0; i < lignes.size(); ++i)
+            EXPECT_TRUE(lignes[i].endsWith(a.fins[i])) << lignes[i].toStdString();
+    }
+    FichierJournal.clear();
+}
+
+// Another process (the updater program) appends to the same journal between two lines of
+// this one: each line stays whole and in order, nothing is written over.
+TEST(DefJournalMAJ, LinesOfAnotherWriterStayBetweenOurs)
+{
+    FichierJournal = zeltest::SandboxRoot() + "/partage/j.log";
+    QFile::remove(FichierJournal);
+    EcrireJournal(ojDeploiement, true, "ZCPT", 1, "avant");
+    {
+        QFile autre(FichierJournal);
+        ASSERT_TRUE(autre.open(QIODevice::WriteOnly | QIODevice::Append));
+        autre.write("ligne de l'autre programme\r\n");
+    }
+    EcrireJournal(ojDeploiement, true, "ZCPT", 1, "après");
+    const QStringList lignes = Lignes(FichierJournal);
+    ASSERT_EQ(lignes.size(), 3);
+    EXPECT_TRUE(lignes[0].endsWith(";avant"));
+    EXPECT_EQ(lignes[1], u"ligne de l'autre programme");
+    EXPECT_TRUE(lignes[2].endsWith(u";après"));
     FichierJournal.clear();
 }

@@ -331,6 +331,62 @@ TEST(Files, WritebackKeepsNoDescriptorOpen)
     EXPECT_EQ(read(base + "/c49.bin"), content);
 }
 
+// A committed arriving file hands its own descriptor to the writeback, which closes it.
+TEST(Files, ArrivingFilesLeaveNoDescriptorOpen)
+{
+    const QString base = root("arriving-writeback");
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    };
+    {
+        TArrivingFile first;  // starts the writeback's thread, with the descriptor it keeps
+        ASSERT_TRUE(first.Open(base + "/first.bin") && first.Write("x", 1) && first.Commit());
+    }
+    const QDeadlineTimer settle(10000);
+    auto before = openDescriptors();
+    while (!settle.hasExpired()) {
+        QThread::msleep(5);
+        const auto now = openDescriptors();
+        if (now == before)
+            break;
+        before = now;
+    }
+    const QByteArray content(64 * 1024, 'a');
+    for (int i = 0; i < 300; ++i) {
+        TArrivingFile file;
+        ASSERT_TRUE(file.Open(base + QStringLiteral("/f%1.bin").arg(i % 50)));
+        ASSERT_TRUE(file.Write(content.constData(), content.size()));
+        ASSERT_TRUE(file.Commit());
+        file.RememberDigest();
+    }
+    const QDeadlineTimer deadline(10000);
+    while (openDescriptors() > before && !deadline.hasExpired())
+        QThread::msleep(1);
+    EXPECT_LE(openDescriptors(), before);
+    EXPECT_EQ(read(base + "/f49.bin"), content);
+}
+
+// Each folder is made once, and made again once forgotten after it went.
+TEST(Files, KnownFoldersAreMadeOnce)
+{
+    const QString base = root("known");
+    TKnownFolders known;
+    const QString deep = base + "/a/b/c";
+    ASSERT_TRUE(known.Make(deep));
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    EXPECT_TRUE(known.Knows(deep));
+    ASSERT_TRUE(QDir(base + "/a").removeRecursively());
+    EXPECT_TRUE(known.Make(deep)) << "known: not looked at again";
+    EXPECT_FALSE(QFileInfo(deep).isDir());
+    known.Forget(deep);
+    ASSERT_TRUE(known.Make(deep));
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    put(base + "/fichier");
+    EXPECT_FALSE(known.Make(base + "/fichier/sous"));
+    EXPECT_FALSE(known.Knows(base + "/fichier/sous"));
+    EXPECT_EQ(known.Folders(), QSet<QString>{deep});
+}
+
 TEST(Files, RemoveTreeDeletesLinksNotTheirTargets)
 {
     const QString base = root("remove");
