@@ -2,8 +2,12 @@
 #include "controls/Didar.ZELPopupTitleBar.h"
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/Didar.ZELToggleSwitch.h"
+#include "controls/GlobalPolicesPrivees.h"
 #include "tests/controls/controls_support.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -345,4 +349,61 @@ TEST_F(PopupTitleBarTest, ApplyToRestylesTitleBarsAndSwitches)
     const QImage shot = Shot();
     const QRgb outline = shot.pixel(10 + 18, 100 + 10 + 2);
     EXPECT_GT(qRed(outline) - qGreen(outline), 60) << std::hex << outline;
+}
+
+TEST_F(PopupTitleBarTest, APopupFormWithItsTitleBarAndSwitchesAsShown)
+{
+    InitialiserPolicesPrivees();
+    form->Font().SetName(QStringLiteral("Calibri"));
+    form->Font().SetHeight(-14);
+    form->SetBounds(60, 60, 460, 330);
+    bar->SetBorderIcons(TBorderIcons(biSystemMenu | biMaximize | biMinimize | biHelp));
+    struct Row {
+        const char *caption;
+        bool checked, enabled, hovered;
+    } rows[] = {
+        {"", false, true, false},           {"", true, true, false},
+        {"Actif", false, true, false},      {"Actif", true, true, false},
+        {"Désactivé", true, false, false},  {"Survolé", false, true, true},
+    };
+    std::vector<TZELToggleSwitch *> switches;
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        auto *s = Place<TZELToggleSwitch>(24 + (i % 2) * 200, 96 + (i / 2) * 40, 180, 24);
+        s->SetCaption(QString::fromUtf8(rows[i].caption));
+        s->SetChecked(rows[i].checked); // no window yet: at its end at once
+        s->SetEnabled(rows[i].enabled);
+        switches.push_back(s);
+    }
+    ShowForm();
+    for (int i = 0; i < int(std::size(rows)); ++i)
+        if (rows[i].hovered) {
+            const TPoint at = switches[i]->ClientToParent({20, 12}, form);
+            QTest::mouseMove(Window(), QPoint(at.X - 30, at.Y + 30));
+            QTest::mouseMove(Window(), QPoint(at.X, at.Y));
+            Pump();
+            EXPECT_TRUE(switches[i]->Hovered());
+        }
+    zeltest::Settle();
+    const QImage painted = Shot();
+    const QImage shown = FrameWidgetOf(form)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // what the window shows is what the controls paint: the track of every switch, the
+    // knob, the title's buttons
+    for (TZELToggleSwitch *s : switches)
+        for (const QPoint p : {QPoint(4, 12), QPoint(18, 12), QPoint(32, 12), QPoint(1, 1)}) {
+            const TPoint at = s->ClientToParent({p.x(), p.y()}, form);
+            EXPECT_TRUE(Near(shown.pixel(at.X, at.Y), painted.pixel(at.X, at.Y), 2))
+                << s->Caption().toStdString() << " " << p.x() << "," << p.y();
+        }
+    EXPECT_TRUE(Near(shown.pixel(5, 71), Px(clSilver), 2));
+    EXPECT_TRUE(Near(shown.pixel(5, 5), qRgb(255, 255, 255), 2));
+    if (const char *dir = std::getenv("ZEL_SCREENSHOT_DIR")) {
+        painted.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("popup-switches-painted.png")));
+        QTest::qWait(300); // the compositor's first frame
+        QWidget *frame = FrameWidgetOf(form);
+        const QPoint at = frame->mapToGlobal(QPoint(0, 0));
+        const QPixmap screen =
+            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), frame->width(), frame->height());
+        EXPECT_FALSE(screen.isNull());
+        screen.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("popup-switches.png")));
+    }
 }
