@@ -407,3 +407,37 @@ TEST_F(PopupTitleBarTest, APopupFormWithItsTitleBarAndSwitchesAsShown)
         screen.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("popup-switches.png")));
     }
 }
+
+TEST_F(PopupTitleBarTest, OnTheWindowSystemTheButtonsMaximiseAndRestoreAndTheBarDragsTheWindow)
+{
+    ZEL_NEEDS_WINDOW_SYSTEM();
+    SetTitleBarCommandSink(nullptr); // the form's own WM_SYSCOMMAND
+    bar->SetBorderIcons(TBorderIcons(biSystemMenu | biMaximize));
+    ShowForm();
+    zeltest::Settle();
+
+    const TPoint start = form->ClientToScreen({100, 30});
+    const TPoint origin = form->ClientOrigin();
+    ASSERT_TRUE(zeltest::XDo({"mousemove", "--sync", QString::number(start.X), QString::number(start.Y)}));
+    ASSERT_TRUE(zeltest::XDo({"mousedown", "1"}));
+    zeltest::Settle();
+    ASSERT_TRUE(zeltest::XDo({"mousemove", QString::number(start.X + 30), QString::number(start.Y + 20)}));
+    ASSERT_TRUE(zeltest::XDo({"mousemove", QString::number(start.X + 60), QString::number(start.Y + 40)}));
+    zeltest::Settle();
+    ASSERT_TRUE(zeltest::XDo({"mouseup", "1"}));
+    const TPoint moved{origin.X + 60, origin.Y + 40};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ClientOrigin() == moved; }, 5000))
+        << form->ClientOrigin().X << "," << form->ClientOrigin().Y;
+
+    ClickButton(B::tbMaximize);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowState() == wsMaximized; }, 5000));
+    EXPECT_EQ(bar->Button(B::tbMaximize)->Caption(), QStringLiteral("2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Width() > 460; }, 5000)) << form->Width();
+    // the buttons followed the right edge
+    EXPECT_EQ(bar->Button(B::tbClose)->Left(), bar->Width() - 40 - 16);
+    zeltest::Settle();
+    ClickButton(B::tbMaximize);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowState() == wsNormal; }, 5000));
+    EXPECT_EQ(bar->Button(B::tbMaximize)->Caption(), QStringLiteral("1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Width() == 400; }, 5000)) << form->Width();
+}

@@ -202,7 +202,7 @@ TEST_F(ToggleSwitchTest, TheWindowTimerCarriesTheKnobOnTheRealClock)
     ShowForm();
     s->SetChecked(true);
     EXPECT_TRUE(s->Animating());
-    QTRY_VERIFY_WITH_TIMEOUT(!s->Animating(), 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s->Animating(); }, 3000));
     EXPECT_EQ(s->KnobPosition(), 16);
 }
 
