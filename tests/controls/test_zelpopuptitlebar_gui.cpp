@@ -20,12 +20,6 @@ namespace {
 
 using B = TZELPopupTitleBar;
 
-void Pump()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 class PopupTitleBarTest : public FormFixture {
 protected:
     void SetUp() override
@@ -54,13 +48,6 @@ protected:
         ResetForms();
         ResetDpiMetrics();
     }
-    void ShowForm()
-    {
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
-        Pump();
-    }
-    QWindow *Window() { return FrameWidgetOf(form)->windowHandle(); }
     void ClickButton(B::TTitleButton which)
     {
         TZELButton *b = bar->Button(which);

@@ -12,12 +12,6 @@ using namespace controlstest;
 
 namespace {
 
-void Pump()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 // A clock the test moves by hand.
 class FakeClock {
 public:
@@ -35,6 +29,11 @@ private:
 
 class ToggleSwitchTest : public FormFixture {
 protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        form->SetBounds(40, 40, 300, 200);
+    }
     void TearDown() override
     {
         FormFixture::TearDown();
@@ -51,14 +50,6 @@ protected:
         s->OnClick = [this](TControl *) { ++clicks; };
         return s;
     }
-    void ShowForm()
-    {
-        form->SetBounds(40, 40, 300, 200);
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
-        Pump();
-    }
-    QWindow *Window() { return FrameWidgetOf(form)->windowHandle(); }
     // One tick of the animation's window timer.
     static void Tick(TZELToggleSwitch *s) { s->Perform(WM_TIMER, TZELToggleSwitch::kAnimationTimer); }
     int changes = 0;
