@@ -76,8 +76,24 @@ void TZELToggleSwitch::SetSpacing(int v) { Store(fSpacing, v); }
 void TZELToggleSwitch::SetSwitchColor(TColor v) { Store(fSwitchColor, v); }
 void TZELToggleSwitch::SetSwitchCheckedColor(TColor v) { Store(fSwitchCheckedColor, v); }
 void TZELToggleSwitch::SetSwitchHoverColor(TColor v) { Store(fSwitchHoverColor, v); }
-void TZELToggleSwitch::SetSwitchWidth(int v) { Store(fSwitchWidth, v); }
-void TZELToggleSwitch::SetSwitchHeight(int v) { Store(fSwitchHeight, v); }
+void TZELToggleSwitch::SetSwitchWidth(int v)
+{
+    Store(fSwitchWidth, v);
+    KeepKnobAtItsEnd();
+}
+
+void TZELToggleSwitch::SetSwitchHeight(int v)
+{
+    Store(fSwitchHeight, v);
+    KeepKnobAtItsEnd();
+}
+
+void TZELToggleSwitch::KeepKnobAtItsEnd()
+{
+    // a form file writes Checked before the track's size: the end moved under the knob
+    if (!fAnimating)
+        fKnobPosition = KnobTarget();
+}
 
 void TZELToggleSwitch::SetChecked(bool value)
 {

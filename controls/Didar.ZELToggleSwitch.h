@@ -50,6 +50,7 @@ public:
     // The outlines' colour while the mouse is over track or caption.
     vcl::TColor SwitchHoverColor() const { return fSwitchHoverColor; }
     void SetSwitchHoverColor(vcl::TColor v);
+    // A knob at rest stays at its end when the track's size changes.
     int SwitchWidth() const { return fSwitchWidth; }
     void SetSwitchWidth(int v);
     int SwitchHeight() const { return fSwitchHeight; }
@@ -86,6 +87,7 @@ protected:
 private:
     template <class V> void Store(V &field, V value);
     int KnobTarget() const { return fChecked ? fSwitchWidth - fSwitchHeight : 0; }
+    void KeepKnobAtItsEnd();
     void StartAnimation();
     void StopAnimation();
     void AnimationTick();

@@ -3,9 +3,11 @@
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/Didar.ZELToggleSwitch.h"
 #include "controls/GlobalPolicesPrivees.h"
+#include "platform/vcl/FormReader.h"
 #include "tests/controls/controls_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -427,4 +429,47 @@ TEST_F(PopupTitleBarTest, OnTheWindowSystemTheButtonsMaximiseAndRestoreAndTheBar
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowState() == wsNormal; }, 5000));
     EXPECT_EQ(bar->Button(B::tbMaximize)->Caption(), QStringLiteral("1"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->Width() == 400; }, 5000)) << form->Width();
+}
+
+TEST_F(PopupTitleBarTest, AConnectorSettingsFormFileGivesTheBarAndTheSwitchTheirValues)
+{
+    QFile file(QStringLiteral(ZEL_TEST_DATA "/FicheParametresConnecteur.dfm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    delete form;
+    form = new TForm();
+    int changes = 0, helps = 0;
+    TMethodTable methods;
+    methods.Add<TNotifyEvent>(QStringLiteral("ActifChange"), [&](TControl *) { ++changes; });
+    methods.Add<TNotifyEvent>(QStringLiteral("titleBarHelpClick"), [&](TControl *) { ++helps; });
+    ReadFormText(form, QString::fromLatin1(file.readAll()), methods);
+    auto *titleBar = FormComponent<B>(form, QStringLiteral("titleBar"));
+    auto *actif = FormComponent<TZELToggleSwitch>(form, QStringLiteral("Actif"));
+    ASSERT_NE(titleBar, nullptr);
+    ASSERT_NE(actif, nullptr);
+
+    EXPECT_EQ(form->BorderStyle(), bsNone) << "the bar restyles its form after loading too";
+    EXPECT_EQ(titleBar->Height(), 60);
+    EXPECT_EQ(titleBar->ButtonSize(), 32);
+    EXPECT_EQ(titleBar->TitleFontSize(), 14);
+    EXPECT_EQ(titleBar->ImageIndex(B::tbClose), 0);
+    EXPECT_EQ(titleBar->ImageIndex(B::tbHelp), -1) << "omitted: the constructor's value";
+    // no image list on the form: the close button shows its character
+    ASSERT_NE(titleBar->Button(B::tbClose), nullptr);
+    EXPECT_EQ(titleBar->Button(B::tbClose)->Caption(), QStringLiteral("r"));
+    EXPECT_EQ(titleBar->Button(B::tbClose)->BoundsRect(), Bounds(420 - 32 - 14, 14, 32, 32));
+    EXPECT_EQ(titleBar->Button(B::tbMinimize)->Left(), 420 - 64 - 14);
+    EXPECT_EQ(titleBar->Button(B::tbMaximize), nullptr);
+    EXPECT_EQ(titleBar->Button(B::tbHelp)->Left(), 420 - 96 - 14);
+    titleBar->Button(B::tbHelp)->Click();
+    EXPECT_EQ(helps, 1);
+
+    EXPECT_TRUE(actif->Checked());
+    EXPECT_EQ(actif->KnobPosition(), 40 - 20);
+    EXPECT_EQ(actif->KnobSpacing(), 9);
+    EXPECT_EQ(actif->BorderWidth(), 2);
+    EXPECT_EQ(actif->SwitchHeight(), 20) << "omitted: the style's value";
+    EXPECT_EQ(changes, 0) << "nothing reported while the file was read";
+    actif->HandleNeeded();
+    actif->SetChecked(false);
+    EXPECT_EQ(changes, 1);
 }
