@@ -48,7 +48,8 @@ TZELPopupTitleBar::TZELPopupTitleBar(rtl::TComponent *owner) : TCustomControl(ow
 
 TZELPopupTitleBar::~TZELPopupTitleBar()
 {
-    SetImages(nullptr);
+    if (fImages)
+        fImages->RemoveFreeNotification(this);
 }
 
 TCustomForm *TZELPopupTitleBar::OwnerForm() const { return dynamic_cast<TCustomForm *>(Owner()); }
