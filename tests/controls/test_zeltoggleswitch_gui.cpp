@@ -373,3 +373,34 @@ TEST_F(ToggleSwitchTest, AMonitorChangeScalesTheSwitchByTheLibrarysRatio)
     EXPECT_EQ(s->KnobPosition(), 24);
     EXPECT_EQ(s->Height(), 36);
 }
+
+TEST_F(ToggleSwitchTest, AFocusRectangleFramesTheCaptionOnlyWhenAskedForAndFocused)
+{
+    auto *s = Switch(10, 10, QStringLiteral("Actif"));
+    ShowForm();
+    s->SetFocus();
+    Pump();
+    ASSERT_TRUE(s->Focused());
+    // the dotted frame lies 2 pixels outside the caption's box, left of the text
+    const int frameX = 10 + 36 + 12 + 1 - 2;
+    auto framed = [&] {
+        const QImage shot = Shot();
+        int ink = 0;
+        for (int y = 10 + 2; y < 10 + 22; ++y)
+            ink += qGray(shot.pixel(frameX, y)) < 200;
+        return ink > 3;
+    };
+    struct Row {
+        bool showFocusRect, tabStop, focused, framed;
+    } rows[] = {{false, true, true, false}, {true, true, true, true}, {true, false, true, false}, {true, true, false, false}};
+    for (const Row &row : rows) {
+        s->SetShowFocusRect(row.showFocusRect);
+        s->SetTabStop(row.tabStop);
+        if (row.focused)
+            s->SetFocus();
+        else
+            form->DefocusControl(s, false);
+        Pump();
+        EXPECT_EQ(framed(), row.framed) << row.showFocusRect << row.tabStop << row.focused;
+    }
+}
