@@ -1,7 +1,9 @@
 #include "controls/Outils.h"
 
 #include "controls/Didar.ZELButton.h"
+#include "controls/Didar.ZELPopupTitleBar.h"
 #include "controls/Didar.ZELStyleManager.h"
+#include "controls/Didar.ZELToggleSwitch.h"
 #include "controls/PersoAppStyler.h"
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
@@ -908,5 +910,7 @@ void RegisterControlsClasses()
     RegisterVivuRivizoClasses();
     RegisterZELButtonClasses();
     RegisterStyleManagerClasses();
+    RegisterZELToggleSwitchClasses();
+    RegisterZELPopupTitleBarClasses();
     RegisterAppStylerClasses();
 }

@@ -613,8 +613,10 @@ void TQtWindow::SetTopLevelStyle(DWORD style, DWORD exStyle, IWindow *owner)
     // (WS_BORDER alone) is a line of its own non-client band.
     fFrameless = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
     Qt::WindowFlags flags = Qt::Window;
+    // A borderless form stays a window the window manager manages, so that it can move,
+    // maximise and minimise it; other popups (hints, drop-downs) stay out of its way.
     if (fFrameless)
-        flags = Qt::ToolTip | Qt::FramelessWindowHint;
+        flags = (fControl->IsForm() ? Qt::Window : Qt::ToolTip) | Qt::FramelessWindowHint;
     else if (exStyle & WS_EX_TOOLWINDOW)
         flags = Qt::Tool;
     if (exStyle & WS_EX_TOPMOST)

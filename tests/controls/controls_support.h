@@ -11,11 +11,19 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
+#include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
 namespace controlstest {
+
+// Lets posted messages and the events they cause run.
+inline void Pump()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
 
 // 0xAARRGGBB of an opaque TColor.
 inline QRgb Px(vcl::TColor c)
@@ -90,6 +98,15 @@ protected:
         vcl::TBitmap shot(form->ClientWidth(), form->ClientHeight());
         form->PaintTo(shot.DC(), 0, 0);
         return shot.Image().convertToFormat(QImage::Format_RGB32);
+    }
+    // The form's window, for real input.
+    QWindow *Window() { return vcl::FrameWidgetOf(form)->windowHandle(); }
+    // Shows the form where its bounds say and waits until it is on screen.
+    void ShowForm()
+    {
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+        Pump();
     }
     // The form and its controls as a 144-DPI monitor shows them.
     void ScaleTo144() { form->ChangeScale(144, 96, true); }

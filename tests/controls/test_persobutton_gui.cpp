@@ -16,12 +16,6 @@ using namespace controlstest;
 
 namespace {
 
-void Pump()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 class PersoButtonTest : public FormFixture {
 protected:
     void TearDown() override
@@ -32,11 +26,8 @@ protected:
     void ShowForm()
     {
         form->SetBounds(40, 40, 300, 200);
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
-        Pump();
+        FormFixture::ShowForm();
     }
-    QWindow *Window() { return FrameWidgetOf(form)->windowHandle(); }
     TPersoButton *Button(int left, int top, int width = 80, int height = 30, TWinControl *parent = nullptr)
     {
         auto *b = Place<TPersoButton>(left, top, width, height, parent);
