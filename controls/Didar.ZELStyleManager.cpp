@@ -1,7 +1,9 @@
 #include "controls/Didar.ZELStyleManager.h"
 
+#include "controls/Didar.ZELButton.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/IconFont.h"
 
 using namespace vcl;
 
@@ -332,4 +334,449 @@ void TZELDefaultButtonStyle::Assign(const rtl::TPersistent *source)
         if (fLooks[i] && s->fLooks[i])
             fLooks[i]->Assign(s->fLooks[i].get());
     Changed();
+}
+
+void TZELDefaultButtonStyle::AssignTo(rtl::TPersistent *dest) const
+{
+    auto *button = dynamic_cast<TZELButton *>(dest);
+    if (!button)
+        return;
+    TZELButtonAppearance &a = button->Appearance();
+    const TZELDefaultAppearanceStyle *s = GetAppearance(a.Look());
+    if (!s)
+        return;
+    // NotificationColor stays the button's
+    a.SetBorderColor(s->BorderColor());
+    a.SetBorderColorHot(s->BorderColorHot());
+    a.SetBorderColorDown(s->BorderColorDown());
+    a.SetBorderColorDisable(s->BorderColorDisable());
+    a.SetColor(s->Color());
+    a.SetColorHot(s->ColorHot());
+    a.SetColorDown(s->ColorDown());
+    a.SetColorDisable(s->ColorDisable());
+    a.SetCaptionColor(s->CaptionColor());
+    a.SetCaptionColorHot(s->CaptionColorHot());
+    a.SetCaptionColorDown(s->CaptionColorDown());
+    a.SetCaptionColorDisable(s->CaptionColorDisable());
+    a.SetPictureColor(s->PictureColor());
+    a.SetPictureColorHot(s->PictureColorHot());
+    a.SetPictureColorDown(s->PictureColorDown());
+    a.SetPictureColorDisable(s->PictureColorDisable());
+    a.SetPicturePosition(s->PicturePosition());
+    a.SetPictureMargin(s->PictureMargin());
+    a.SetPictureStretch(s->PictureStretch());
+    a.SetImageIndex(s->PictureIndex());
+    a.SetRoundRadius(s->RoundRadius());
+    a.SetBorderType(s->BorderType());
+    a.SetCaptionAlignment(s->CaptionAlignment());
+    a.SetCaptionMargin(s->CaptionMargin());
+    a.SetCaptionPictureMargin(s->CaptionPictureMargin());
+    a.SetCaptionUpperCase(s->CaptionUpperCase());
+    a.SetOpacity(s->Opacity());
+    a.SetTransparent(s->Transparent());
+}
+
+// --- control kinds and the styles' own writes into them
+
+namespace {
+
+struct TUnitState {
+    TUnitState()
+    {
+        kinds[skForm] = [](const TControl *c) { return dynamic_cast<const TCustomForm *>(c) != nullptr; };
+        kinds[skButton] = [](const TControl *c) { return dynamic_cast<const TZELButton *>(c) != nullptr; };
+        kinds[skCheckBox] = [](const TControl *c) { return dynamic_cast<const TCustomCheckBox *>(c) != nullptr; };
+    }
+    std::array<TZELKindTest, kStyledKindCount> kinds{};
+    int initCount = 0;
+    TZELStyleManager *current = nullptr;
+    TZELStyleManager *defaultManager = nullptr;
+    QList<TZELStyleManager *> managers;
+    QSet<TZELStyleForm *> forms;
+};
+
+TUnitState &State()
+{
+    static TUnitState state;
+    return state;
+}
+
+} // namespace
+
+TZELKindTest RegisterStyledKind(TZELStyledKind kind, TZELKindTest test)
+{
+    return std::exchange(State().kinds[kind], test);
+}
+
+bool IsStyledKindRegistered(TZELStyledKind kind) { return State().kinds[kind] != nullptr; }
+
+bool IsStyledKind(const TControl *control, TZELStyledKind kind)
+{
+    const TZELKindTest test = State().kinds[kind];
+    return control && test && test(control);
+}
+
+int StyledKindOf(const TControl *control)
+{
+    for (int kind = 0; kind < kStyledKindCount; ++kind)
+        if (IsStyledKind(control, TZELStyledKind(kind)))
+            return kind;
+    return -1;
+}
+
+void TZELDefaultEditStyle::AssignTo(rtl::TPersistent *dest) const
+{
+    TZELDefaultStyle3::AssignTo(dest);
+    auto *control = dynamic_cast<TControl *>(dest);
+    if (!IsStyledKind(control, skEdit) && !IsStyledKind(control, skComboBox))
+        return;
+    WritePublishedOrdinal(dest, u"BorderWidth", fBorderWidth);
+    WritePublishedOrdinal(dest, u"RoundCorners", int(fRoundCorners));
+    WritePublishedOrdinal(dest, u"RoundRadius", fRoundRadius);
+    WritePublishedOrdinal(dest, u"SymbolWidth", fSymbolWidth);
+    control->Font().Assign(CurrentStyleManager()->Font());
+}
+
+// --- manager
+
+template <class S> std::unique_ptr<S> TZELStyleManager::MakeStyle()
+{
+    auto style = std::make_unique<S>(this);
+    style->Change = [this](TZELDefaultStyle *) { Changed(); };
+    return style;
+}
+
+TZELStyleManager::TZELStyleManager(rtl::TComponent *owner)
+    : TComponent(owner), fFont(QStringLiteral("Segoe UI"), 9)
+{
+    fBaseDPI = Screen().PixelsPerInch();
+    fFont.SetColor(clWindowText);
+    // No Windows build to read here: the older icon font, which the layer draws too.
+    fIconFontName = QString::fromLatin1(kIconFontFamily);
+    fButton = MakeStyle<TZELDefaultButtonStyle>();
+    fCheckBox = MakeStyle<TZELDefaultCheckBoxStyle>();
+    fToggleSwitch = MakeStyle<TZELDefaultToggleSwitchStyle>();
+    fHotPoint = MakeStyle<TZELDefaultHotPointStyle>();
+    fEdit = MakeStyle<TZELDefaultEditStyle>();
+    fComboBox = MakeStyle<TZELDefaultComboStyle>();
+    fList = MakeStyle<TZELDefaultListStyle>();
+    fPanel = MakeStyle<TZELDefaultPanelStyle>();
+    fGrid = MakeStyle<TZELDefaultGridStyle>();
+    fForm = MakeStyle<TZELDefaultFormStyle>();
+    fPopupTitleBar = MakeStyle<TZELDefaultPopupTitleBarStyle>();
+    State().managers.append(this);
+    fDescription = QStringLiteral("Style %1").arg(State().managers.size());
+}
+
+TZELStyleManager::~TZELStyleManager()
+{
+    fPopupTitleBar.reset();
+    fForm.reset();
+    fPanel.reset();
+    fGrid.reset();
+    fList.reset();
+    fHotPoint.reset();
+    fComboBox.reset();
+    fEdit.reset();
+    fToggleSwitch.reset();
+    fCheckBox.reset();
+    fButton.reset();
+    TUnitState &state = State();
+    state.managers.removeOne(this);
+    if (state.defaultManager == this)
+        state.defaultManager = nullptr;
+    // Never leave the controls' constructors reading a manager that is gone.
+    if (state.current == this) {
+        state.current = state.defaultManager;
+        if (state.current)
+            state.current->SetActive(true);
+    }
+}
+
+void TZELStyleManager::SetActive(bool value)
+{
+    if (value == fActive)
+        return;
+    fActive = value;
+    Changed();
+    TUnitState &state = State();
+    if (value) {
+        state.current = this;
+        for (TZELStyleManager *other : state.managers)
+            if (other != this)
+                other->fActive = false;
+    } else {
+        state.current = state.defaultManager;
+        if (state.defaultManager)
+            state.defaultManager->SetActive(true);
+    }
+    if (state.current)
+        state.current->Changed();
+}
+
+void TZELStyleManager::SetFont(const TFont &font)
+{
+    fFont.Assign(font);
+    Changed();
+}
+
+bool TZELStyleManager::IsFontStored() const
+{
+    return !(fFont.Name() == QLatin1String("Segoe UI") && fFont.Size() == 9 && fFont.Style() == TFontStyles() &&
+             fFont.Color() == clWindowText && fFont.Quality() == fqDefault && fFont.Pitch() == fpDefault &&
+             fFont.Orientation() == 0);
+}
+
+void TZELStyleManager::SetImages(TSvgImageList *images)
+{
+    if (images == fImages)
+        return;
+    if (fImages)
+        fImages->RemoveFreeNotification(this);
+    fImages = images;
+    if (fImages)
+        fImages->FreeNotification(this);
+    Changed();
+}
+
+void TZELStyleManager::Notification(rtl::TComponent *component, rtl::TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == rtl::opRemove && component && component == fImages)
+        fImages = nullptr;
+}
+
+TZELDefaultStyle *TZELStyleManager::StyleOfKind(TZELStyledKind kind) const
+{
+    switch (kind) {
+    case skForm: return fForm.get();
+    case skButton: return fButton.get();
+    case skComboBox: return fComboBox.get();
+    case skEdit: return fEdit.get();
+    case skGrid: return fGrid.get();
+    case skTreeView: return fList.get();
+    case skPopupTitleBar: return fPopupTitleBar.get();
+    case skToggleSwitch: return fToggleSwitch.get();
+    case skCheckBox: return fCheckBox.get();
+    }
+    return nullptr;
+}
+
+void TZELStyleManager::ApplyTo(TWinControl *control)
+{
+    if (!control)
+        return;
+    for (int i = 0; i < control->ControlCount(); ++i)
+        if (TControl *child = control->Controls(i); child->IsWindowed())
+            ApplyTo(static_cast<TWinControl *>(child));
+    ApplyKind(control);
+}
+
+void TZELStyleManager::ApplyKind(TControl *control)
+{
+    const int kind = StyledKindOf(control);
+    if (kind >= 0)
+        StyleOfKind(TZELStyledKind(kind))->AssignTo(control);
+}
+
+// --- style form
+
+TZELStyleForm::TZELStyleForm(rtl::TComponent *owner) : TComponent(owner)
+{
+    // The owner's insertion notice reached only the base class: join the list here.
+    if (owner)
+        RegisterStyleForm(this);
+    fForm = dynamic_cast<TCustomForm *>(owner);
+    if (!fForm)
+        return;
+    for (int i = 0; i < fForm->ComponentCount(); ++i)
+        if (auto *other = dynamic_cast<TZELStyleForm *>(fForm->Components(i)); other && other != this) {
+            delete other;
+            break;
+        }
+    fOldWndProc = fForm->WindowProc;
+    fForm->WindowProc = [this](TMessage &m) {
+        // Taken first: the hook may free this component.
+        const TWndMethod old = fOldWndProc;
+        HookWndProc(m);
+        old(m);
+    };
+}
+
+TZELStyleForm::~TZELStyleForm()
+{
+    UnregisterStyleForm(this);
+    // A form being destroyed has already gone past its controls' part: leave it alone.
+    if (fForm && fOldWndProc && Owner() && !Owner()->HasState(rtl::csDestroying))
+        fForm->WindowProc = fOldWndProc;
+}
+
+void TZELStyleForm::SetActive(bool value)
+{
+    if (value == fActive)
+        return;
+    fActive = value;
+    if (value)
+        PostApply();
+}
+
+QString TZELStyleForm::Description() const
+{
+    TZELStyleManager *manager = CurrentStyleManager();
+    return manager ? manager->Description() : QString();
+}
+
+QString TZELStyleForm::FormName() const
+{
+    if (!fForm)
+        return QStringLiteral("(nil)");
+    return fForm->Name().isEmpty() ? fForm->Caption() : fForm->Name();
+}
+
+void TZELStyleForm::HookWndProc(TMessage &message)
+{
+    if (message.Msg == WM_ZEL_APPLYSTYLE)
+        ApplyStyle();
+}
+
+void TZELStyleForm::ApplyStyle()
+{
+    if (!fForm)
+        return;
+    bool cancel = false;
+    if (OnChange)
+        OnChange(this, cancel);
+    if (!cancel)
+        if (TZELStyleManager *manager = CurrentStyleManager())
+            manager->ApplyTo(fForm);
+}
+
+void TZELStyleForm::Loaded()
+{
+    TComponent::Loaded();
+    PostApply();
+}
+
+void TZELStyleForm::Notification(rtl::TComponent *component, rtl::TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (component != this)
+        return;
+    if (operation == rtl::opRemove) {
+        UnregisterStyleForm(this);
+    } else {
+        RegisterStyleForm(this);
+        PostApply();
+    }
+}
+
+void TZELStyleForm::PostApply()
+{
+    if (fForm)
+        rtl::PostMessage(fForm->Handle(), WM_ZEL_APPLYSTYLE, 0, 0);
+}
+
+// --- unit state
+
+void InitialiserStyleManager()
+{
+    TUnitState &state = State();
+    if (state.initCount++ > 0)
+        return;
+    auto *manager = new TZELStyleManager();
+    manager->SetName(QStringLiteral("ZELStyleManager0_default"));
+    state.defaultManager = manager;
+    manager->SetActive(true);
+    state.current = manager;
+}
+
+void FinaliserStyleManager()
+{
+    TUnitState &state = State();
+    if (state.initCount == 0 || --state.initCount > 0)
+        return;
+    TZELStyleManager *manager = std::exchange(state.defaultManager, nullptr);
+    state.current = nullptr;
+    delete manager;
+    state.current = nullptr;
+    state.forms.clear();
+}
+
+TZELStyleManager *CurrentStyleManager()
+{
+    if (State().initCount == 0)
+        InitialiserStyleManager();
+    return State().current;
+}
+
+TZELStyleManager *DefaultStyleManager()
+{
+    if (State().initCount == 0)
+        InitialiserStyleManager();
+    return State().defaultManager;
+}
+
+const QList<TZELStyleManager *> &StyleManagers() { return State().managers; }
+const QSet<TZELStyleForm *> &StyleForms() { return State().forms; }
+void RegisterStyleForm(TZELStyleForm *form) { State().forms.insert(form); }
+void UnregisterStyleForm(TZELStyleForm *form) { State().forms.remove(form); }
+
+// --- form files
+
+void RegisterStyleManagerClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // The looks, border types and picture positions are registered with the button.
+
+    RegisterPointerType<TZELDefaultStyle>();
+    RegisterPointerType<TZELDefaultAppearanceStyle>();
+    RegisterPointerType<TZELDefaultButtonStyle>();
+    RegisterPointerType<TZELDefaultCheckBoxStyle>();
+    RegisterPointerType<TZELDefaultToggleSwitchStyle>();
+    RegisterPointerType<TZELDefaultHotPointStyle>();
+    RegisterPointerType<TZELDefaultEditStyle>();
+    RegisterPointerType<TZELDefaultComboStyle>();
+    RegisterPointerType<TZELDefaultListStyle>();
+    RegisterPointerType<TZELDefaultPanelStyle>();
+    RegisterPointerType<TZELDefaultGridStyle>();
+    RegisterPointerType<TZELDefaultFormStyle>();
+    RegisterPointerType<TZELDefaultPopupTitleBarStyle>();
+    RegisterPointerType<TSvgImageList>();
+
+    using M = TZELStyleManager;
+    TPublish<M>("TZELStyleManager")
+        .Property("Active", &M::Active, &M::SetActive)
+        .Property<TZELDefaultButtonStyle *>("Button", [](M &m) { return m.Button(); }, nullptr)
+        .Property<TZELDefaultCheckBoxStyle *>("CheckBox", [](M &m) { return m.CheckBox(); }, nullptr)
+        .Property<TZELDefaultToggleSwitchStyle *>("ToggleSwitch", [](M &m) { return m.ToggleSwitch(); }, nullptr)
+        .Property<TZELDefaultHotPointStyle *>("HotPoint", [](M &m) { return m.HotPoint(); }, nullptr)
+        .Property<TZELDefaultEditStyle *>("Edit", [](M &m) { return m.Edit(); }, nullptr)
+        .Property<TZELDefaultComboStyle *>("ComboBox", [](M &m) { return m.ComboBox(); }, nullptr)
+        .Property<TZELDefaultListStyle *>("List", [](M &m) { return m.List(); }, nullptr)
+        .Property<TZELDefaultPanelStyle *>("Panel", [](M &m) { return m.Panel(); }, nullptr)
+        .Property<TZELDefaultGridStyle *>("Grid", [](M &m) { return m.Grid(); }, nullptr)
+        .Property<TZELDefaultFormStyle *>("Form", [](M &m) { return m.Form(); }, nullptr)
+        .Property<TZELDefaultPopupTitleBarStyle *>("PopupTitleBar", [](M &m) { return m.PopupTitleBar(); }, nullptr)
+        .Property<int>("BaseDPI", [](M &m) { return m.BaseDPI(); }, nullptr)
+        .Property("Description", &M::Description, &M::SetDescription)
+        .Property("Color", &M::Color, &M::SetColor)
+        .Object("Font", static_cast<TFont &(M::*)()>(&M::Font))
+        .Property<QString>("IconFontName", [](M &m) { return m.IconFontName(); }, nullptr)
+        .Property<TSvgImageList *>("Images", [](M &m) { return m.Images(); }, [](M &m, TSvgImageList *i) { m.SetImages(i); })
+        .Property("RoundCorners", &M::RoundCorners, &M::SetRoundCorners)
+        .Property("SelectionColor", &M::SelectionColor, &M::SetSelectionColor)
+        .Property("SelectionTextColor", &M::SelectionTextColor, &M::SetSelectionTextColor)
+        .Property("TextColor", &M::TextColor, &M::SetTextColor)
+        .Event("OnChange", &M::OnChange);
+    using F = TZELStyleForm;
+    TPublish<F>("TZELStyleForm")
+        .Property("Active", &F::Active, &F::SetActive)
+        .Property<QString>("Description", [](F &f) { return f.Description(); }, nullptr)
+        .Property<QString>("FormName", [](F &f) { return f.FormName(); }, nullptr)
+        .Event("OnChange", &F::OnChange);
+    RegisterClass<TZELStyleManager>(QStringLiteral("TZELStyleManager"));
+    RegisterClass<TZELStyleForm>(QStringLiteral("TZELStyleForm"));
 }

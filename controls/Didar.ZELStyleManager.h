@@ -11,8 +11,12 @@
 #include "platform/rtl/Component.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Font.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
@@ -182,6 +186,9 @@ public:
     // The base colours, then of an edit or combo style all but BorderHoverColor, Height
     // and SymbolWidth.
     void Assign(const rtl::TPersistent *source) override;
+    // The base part, then onto an edit (combo boxes included) its border width, corners,
+    // radius and symbol width, and the current manager's font.
+    void AssignTo(rtl::TPersistent *dest) const override;
 
 private:
     int BorderStyleValue() const { return fBorderStyle; }
@@ -478,9 +485,220 @@ public:
 
     // From another button style: the sixteen appearances one by one, then Changed.
     void Assign(const rtl::TPersistent *source) override;
+    // Onto a TZELButton whose look has an appearance here: every value of that look but
+    // NotificationColor, through the button appearance's setters; nothing for blCustom.
+    using TZELDefaultStyle::AssignTo;
+    void AssignTo(rtl::TPersistent *dest) const override;
 
 private:
     std::array<std::unique_ptr<TZELDefaultAppearanceStyle>, 17> fLooks; // blCustom's slot stays empty
 };
 
 Q_DECLARE_METATYPE(TZELDefaultAppearanceStyle *)
+
+namespace vcl {
+class TCustomForm;
+}
+
+// --- the kinds of control the manager restyles
+
+// In the order ApplyTo tests them: the first that matches wins, so the combo box comes
+// before the edit it derives from.
+enum TZELStyledKind : std::uint8_t {
+    skForm, skButton, skComboBox, skEdit, skGrid, skTreeView, skPopupTitleBar, skToggleSwitch, skCheckBox,
+};
+inline constexpr int kStyledKindCount = skCheckBox + 1;
+// Whether a control is of a kind (descendants included).
+using TZELKindTest = bool (*)(const vcl::TControl *control);
+
+// The kinds of later units register their class; forms, buttons and check boxes are
+// known from the start.
+// Returns the test registered before (null for none), so that a caller can put it back.
+TZELKindTest RegisterStyledKind(TZELStyledKind kind, TZELKindTest test);
+template <class T> TZELKindTest RegisterStyledKind(TZELStyledKind kind)
+{
+    return RegisterStyledKind(kind, [](const vcl::TControl *c) { return dynamic_cast<const T *>(c) != nullptr; });
+}
+bool IsStyledKindRegistered(TZELStyledKind kind);
+bool IsStyledKind(const vcl::TControl *control, TZELStyledKind kind);
+// The first kind that matches, or -1.
+int StyledKindOf(const vcl::TControl *control);
+
+// --- the style manager
+
+class TZELStyleManager;
+// Called with the sender; setting `cancel` stops what was about to happen.
+using TZELStyleChangeEvent = std::function<void(rtl::TComponent *sender, bool &cancel)>;
+
+// The default look of every kind of styled control. Exactly one manager is current; the
+// controls copy their start values from it when they are created, and ApplyTo writes the
+// current values into existing ones.
+class TZELStyleManager : public rtl::TComponent {
+public:
+    explicit TZELStyleManager(rtl::TComponent *owner = nullptr);
+    // A current manager that goes leaves the default one current.
+    ~TZELStyleManager() override;
+    QString ClassName() const override { return QStringLiteral("TZELStyleManager"); }
+
+    bool Active() const { return fActive; }
+    void SetActive(bool value);
+
+    TZELDefaultButtonStyle *Button() const { return fButton.get(); }
+    TZELDefaultCheckBoxStyle *CheckBox() const { return fCheckBox.get(); }
+    TZELDefaultToggleSwitchStyle *ToggleSwitch() const { return fToggleSwitch.get(); }
+    TZELDefaultHotPointStyle *HotPoint() const { return fHotPoint.get(); }
+    TZELDefaultEditStyle *Edit() const { return fEdit.get(); }
+    TZELDefaultComboStyle *ComboBox() const { return fComboBox.get(); }
+    TZELDefaultListStyle *List() const { return fList.get(); }
+    TZELDefaultPanelStyle *Panel() const { return fPanel.get(); }
+    TZELDefaultGridStyle *Grid() const { return fGrid.get(); }
+    TZELDefaultFormStyle *Form() const { return fForm.get(); }
+    TZELDefaultPopupTitleBarStyle *PopupTitleBar() const { return fPopupTitleBar.get(); }
+    // Each copies the given style into the manager's own (the caller keeps its object),
+    // then Changed.
+    void SetButton(const TZELDefaultButtonStyle *v) { AssignStyle(*fButton, v); }
+    void SetCheckBox(const TZELDefaultCheckBoxStyle *v) { AssignStyle(*fCheckBox, v); }
+    void SetToggleSwitch(const TZELDefaultToggleSwitchStyle *v) { AssignStyle(*fToggleSwitch, v); }
+    void SetHotPoint(const TZELDefaultHotPointStyle *v) { AssignStyle(*fHotPoint, v); }
+    void SetEdit(const TZELDefaultEditStyle *v) { AssignStyle(*fEdit, v); }
+    void SetComboBox(const TZELDefaultComboStyle *v) { AssignStyle(*fComboBox, v); }
+    void SetList(const TZELDefaultListStyle *v) { AssignStyle(*fList, v); }
+    void SetPanel(const TZELDefaultPanelStyle *v) { AssignStyle(*fPanel, v); }
+    void SetGrid(const TZELDefaultGridStyle *v) { AssignStyle(*fGrid, v); }
+    void SetForm(const TZELDefaultFormStyle *v) { AssignStyle(*fForm, v); }
+    void SetPopupTitleBar(const TZELDefaultPopupTitleBarStyle *v) { AssignStyle(*fPopupTitleBar, v); }
+
+    int BaseDPI() const { return fBaseDPI; }
+    QString Description() const { return fDescription; }
+    // No Changed.
+    void SetDescription(const QString &v) { fDescription = v; }
+    vcl::TColor Color() const { return fColor; }
+    void SetColor(vcl::TColor v) { SetValue(fColor, v); }
+    vcl::TFont &Font() { return fFont; }
+    const vcl::TFont &Font() const { return fFont; }
+    void SetFont(const vcl::TFont &font);
+    // Stored in form files only when it differs from Segoe UI, 9 points, plain, clWindowText.
+    bool IsFontStored() const;
+    QString IconFontName() const { return fIconFontName; }
+    vcl::TSvgImageList *Images() const { return fImages; }
+    void SetImages(vcl::TSvgImageList *images);
+    TGPRoundCorners RoundCorners() const { return fRoundCorners; }
+    void SetRoundCorners(TGPRoundCorners v) { SetValue(fRoundCorners, v); }
+    vcl::TColor SelectionColor() const { return fSelectionColor; }
+    void SetSelectionColor(vcl::TColor v) { SetValue(fSelectionColor, v); }
+    vcl::TColor SelectionTextColor() const { return fSelectionTextColor; }
+    void SetSelectionTextColor(vcl::TColor v) { SetValue(fSelectionTextColor, v); }
+    vcl::TColor TextColor() const { return fTextColor; }
+    void SetTextColor(vcl::TColor v) { SetValue(fTextColor, v); }
+    vcl::TColor BorderColor() const { return fBorderColor; }
+    int RoundRadius() const { return fRoundRadius; }
+    vcl::TBorderStyle BorderStyle() const { return fBorderStyle; }
+    // Stored with the manager; the manager itself never calls it.
+    TZELStyleChangeEvent OnChange;
+
+    // Depth first, children before the control: each windowed control gets the style of
+    // the first kind it belongs to. Panel and hot-point styles are never applied this way.
+    void ApplyTo(vcl::TWinControl *control);
+    // The style ApplyTo gives a kind.
+    TZELDefaultStyle *StyleOfKind(TZELStyledKind kind) const;
+
+    // Told of any change of the manager or of one of its styles; empty here.
+    virtual void Changed() {}
+    void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
+
+private:
+    friend void InitialiserStyleManager();
+    template <class S> void AssignStyle(S &own, const S *given)
+    {
+        if (given)
+            own.Assign(given);
+        Changed();
+    }
+    template <class V> void SetValue(V &field, V value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Changed();
+    }
+    template <class S> std::unique_ptr<S> MakeStyle();
+    void ApplyKind(vcl::TControl *control);
+
+    vcl::TColor fBorderColor = vcl::clSilver;
+    int fBaseDPI = 96;
+    TGPRoundCorners fRoundCorners = AllRoundCorners();
+    vcl::TColor fColor = vcl::clWindow;
+    int fRoundRadius = 4;
+    vcl::TFont fFont;
+    vcl::TSvgImageList *fImages = nullptr;
+    vcl::TBorderStyle fBorderStyle = vcl::bsSingleBorder;
+    bool fActive = false;
+    QString fIconFontName;
+    vcl::TColor fSelectionTextColor = vcl::clWhite;
+    vcl::TColor fSelectionColor = vcl::TColor(13606400);
+    vcl::TColor fTextColor = vcl::clWindowText;
+    std::unique_ptr<TZELDefaultButtonStyle> fButton;
+    std::unique_ptr<TZELDefaultCheckBoxStyle> fCheckBox;
+    std::unique_ptr<TZELDefaultToggleSwitchStyle> fToggleSwitch;
+    std::unique_ptr<TZELDefaultHotPointStyle> fHotPoint;
+    std::unique_ptr<TZELDefaultEditStyle> fEdit;
+    std::unique_ptr<TZELDefaultComboStyle> fComboBox;
+    std::unique_ptr<TZELDefaultListStyle> fList;
+    std::unique_ptr<TZELDefaultPanelStyle> fPanel;
+    std::unique_ptr<TZELDefaultGridStyle> fGrid;
+    std::unique_ptr<TZELDefaultFormStyle> fForm;
+    std::unique_ptr<TZELDefaultPopupTitleBarStyle> fPopupTitleBar;
+    QString fDescription;
+};
+
+// The message that makes a form holding a TZELStyleForm apply the current manager.
+inline constexpr vcl::UINT WM_ZEL_APPLYSTYLE = 3329;
+
+// Placed on a form, it stands in front of the form's window procedure and applies the
+// current manager to the whole form on message 3329, which it posts when it is loaded,
+// joins its form, or is switched on. A form keeps one: a second one frees the first.
+class TZELStyleForm : public rtl::TComponent {
+public:
+    explicit TZELStyleForm(rtl::TComponent *owner = nullptr);
+    // Gives the form back the window procedure it had.
+    ~TZELStyleForm() override;
+    QString ClassName() const override { return QStringLiteral("TZELStyleForm"); }
+
+    bool Active() const { return fActive; }
+    void SetActive(bool value);
+    // The current manager's description.
+    QString Description() const;
+    // "(nil)" when the owner is no form, else its name, or its caption for an unnamed one.
+    QString FormName() const;
+    vcl::TCustomForm *Form() const { return fForm; }
+    TZELStyleChangeEvent OnChange;
+
+    // Every message of the form passes here first.
+    virtual void HookWndProc(vcl::TMessage &message);
+    // OnChange may cancel; then the current manager restyles the form. Active is not read.
+    void ApplyStyle();
+
+    void Loaded() override;
+    void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
+
+private:
+    void PostApply();
+    bool fActive = true;
+    vcl::TWndMethod fOldWndProc;
+    vcl::TCustomForm *fForm = nullptr;
+};
+
+// The unit's state. The first initialisation creates the default manager
+// ("ZELStyleManager0_default", active and current); the matching last finalisation frees
+// it and leaves no manager current. CurrentStyleManager initialises on first use.
+void InitialiserStyleManager();
+void FinaliserStyleManager();
+TZELStyleManager *CurrentStyleManager();
+TZELStyleManager *DefaultStyleManager();
+const QList<TZELStyleManager *> &StyleManagers();
+const QSet<TZELStyleForm *> &StyleForms();
+void RegisterStyleForm(TZELStyleForm *form);
+void UnregisterStyleForm(TZELStyleForm *form);
+
+// The manager's and the styles' classes for form files; again adds nothing.
+void RegisterStyleManagerClasses();

@@ -1,5 +1,8 @@
 #include "controls/Outils.h"
 
+#include "controls/Didar.ZELButton.h"
+#include "controls/Didar.ZELStyleManager.h"
+#include "controls/PersoAppStyler.h"
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
 #include "foundation/GlobalTextes.h"
@@ -903,4 +906,7 @@ void RegisterControlsClasses()
     RegisterClass<TFondImage>(QStringLiteral("TFondImage"));
     RegisterClass<TFondStyler>(QStringLiteral("TFondStyler"));
     RegisterVivuRivizoClasses();
+    RegisterZELButtonClasses();
+    RegisterStyleManagerClasses();
+    RegisterAppStylerClasses();
 }

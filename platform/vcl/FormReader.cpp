@@ -664,6 +664,35 @@ bool FindPublishedProperty(rtl::TPersistent *object, QStringView name, TPublishe
     return false;
 }
 
+namespace {
+
+bool IsIntegral(const TPublishedProperty &p)
+{
+    qint64 min = 0, max = 0;
+    return p.Type == QMetaType::fromType<bool>() || IsIntegerType(p.Type, min, max) ||
+           p.Type.flags().testFlag(QMetaType::IsEnumeration) || IsEnumType(p);
+}
+
+} // namespace
+
+bool WritePublishedOrdinal(rtl::TPersistent *object, QStringView name, qint64 value)
+{
+    TPublishedProperty p;
+    if (!object || !FindPublishedProperty(object, name, p) || !p.Set || !IsIntegral(p))
+        return false;
+    const QVariant v = p.Type == QMetaType::fromType<bool>() ? QVariant(value != 0) : MakeIntegral(p.Type, value);
+    return v.isValid() && p.Set(object, v);
+}
+
+rtl::TPersistent *PublishedObject(rtl::TPersistent *object, QStringView name)
+{
+    TPublishedProperty p;
+    if (!object || !FindPublishedProperty(object, name, p) || !p.Get)
+        return nullptr;
+    const detail::TPointerOps *ops = PointerOps(p.Type);
+    return ops ? ops->ToPersistent(p.Get(object)) : nullptr;
+}
+
 void TFiler::DefineProperty(const QString &name, std::function<void(const TFormValue &)> reader)
 {
     fProperties.append({name, std::move(reader)});

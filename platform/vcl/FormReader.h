@@ -60,6 +60,13 @@ QList<TPublishedProperty> PublishedProperties(rtl::TPersistent *object);
 // One of them by name (any case), or false.
 bool FindPublishedProperty(rtl::TPersistent *object, QStringView name, TPublishedProperty &property);
 
+// Writes a published property of an integral kind (integers, Boolean, enumerations, sets,
+// TColor), for code that styles classes it does not know: false when the object has no
+// such property, it is read-only, or it is not integral.
+bool WritePublishedOrdinal(rtl::TPersistent *object, QStringView name, qint64 value);
+// The persistent sub-object a published pointer property holds ("Appearance"), or null.
+rtl::TPersistent *PublishedObject(rtl::TPersistent *object, QStringView name);
+
 namespace detail {
 void AddPublished(const char *className, bool (*is)(rtl::TPersistent *), TPublishedProperty property);
 // Events show in dumps as set or not.

@@ -101,16 +101,26 @@ TCustomForm::TCustomForm(rtl::TComponent *owner) : TWinControl(owner)
     SetClientSize(320, 240);
 }
 
+namespace {
+
+// Marks the component as going, then runs its OnDestroy; nothing escapes a destructor.
+template <class C> void DestroyingWithEvent(C *component)
+{
+    component->Destroying();
+    if (!component->OnDestroy)
+        return;
+    try {
+        component->OnDestroy(component);
+    } catch (...) {
+        rtl::HandleCurrentException();
+    }
+}
+
+} // namespace
+
 TCustomForm::~TCustomForm()
 {
-    Destroying();
-    if (OnDestroy) {
-        try {
-            OnDestroy(this);
-        } catch (...) {
-            rtl::HandleCurrentException();
-        }
-    }
+    DestroyingWithEvent(this);
     if (fActive)
         fActive = false;
     Screen().RemoveForm(this);
@@ -119,6 +129,8 @@ TCustomForm::~TCustomForm()
     if (GetCaptureControl() && ContainsControl(GetCaptureControl()))
         SetCaptureControl(nullptr);
 }
+
+TDataModule::~TDataModule() { DestroyingWithEvent(this); }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle style)
 {

@@ -150,6 +150,19 @@ public:
     using TCustomForm::TCustomForm;
 };
 
+// A form without a window: the non-visual components a program shares (stylers, image
+// lists), read from its own form file like a form.
+class TDataModule : public rtl::TComponent {
+public:
+    explicit TDataModule(rtl::TComponent *owner = nullptr) : TComponent(owner) {}
+    // Runs OnDestroy first.
+    ~TDataModule() override;
+    QString ClassName() const override { return QStringLiteral("TDataModule"); }
+    // Runs OnCreate; the module creators call it once the module is built.
+    void DoCreate() { if (OnCreate) OnCreate(this); }
+    std::function<void(TDataModule *sender)> OnCreate, OnDestroy;
+};
+
 // A monitor as the screen object lists it; rectangles in screen pixels.
 class TMonitor {
 public:

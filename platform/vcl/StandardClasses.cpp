@@ -355,6 +355,10 @@ void RegisterControlLayer()
     RegisterClass<TWinControl>(QStringLiteral("TWinControl"));
     RegisterClass<TCustomForm>(QStringLiteral("TCustomForm"));
     RegisterClass<TForm>(QStringLiteral("TForm"));
+    TPublish<TDataModule>("TDataModule")
+        .Event("OnCreate", &TDataModule::OnCreate)
+        .Event("OnDestroy", &TDataModule::OnDestroy);
+    RegisterClass<TDataModule>(QStringLiteral("TDataModule"));
     RegisterClass<TButton>(QStringLiteral("TButton"));
     TPublish<TButton>("TButton")
         .Property("Default", &TButton::Default, &TButton::SetDefault)

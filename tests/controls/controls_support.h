@@ -4,10 +4,14 @@
 #include "controls/Outils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Pictures.h"
+#include "platform/vcl/WidgetBackend.h"
 #include "tests/support/FixedDpi.h"
+#include "tests/support/window_system.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -37,6 +41,24 @@ inline QRect InkBox(const QImage &img, QRgb background, QRect area = {})
             if (!Near(img.pixel(x, y), background, 40))
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// Shows the form centred on the window system and gives what its window shows (saved as
+// a PNG too when ZEL_CONTROLS_SCREENSHOT names one); a null image when it never showed.
+inline QImage ShownImage(vcl::TForm *form)
+{
+    form->SetPosition(vcl::poScreenCenter);
+    form->Show();
+    QWidget *frame = vcl::FrameWidgetOf(form);
+    if (!QTest::qWaitForWindowExposed(frame->windowHandle())) {
+        ADD_FAILURE() << "the window was never exposed";
+        return {};
+    }
+    zeltest::Settle();
+    const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
+        EXPECT_TRUE(shown.save(QString::fromLocal8Bit(path)));
+    return shown;
 }
 
 class FormFixture : public ::testing::Test {

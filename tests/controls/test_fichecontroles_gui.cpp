@@ -124,14 +124,8 @@ TEST_F(FicheControlesTest, WindowShowsWhatThePanelsPaint)
 {
     ZEL_NEEDS_WINDOW_SYSTEM();
     Read(96);
-    form->SetPosition(poScreenCenter);
-    form->Show();
-    QWidget *frame = FrameWidgetOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->windowHandle()));
-    QCoreApplication::processEvents();
-    const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
-        ASSERT_TRUE(shown.save(QString::fromLocal8Bit(path)));
+    const QImage shown = ShownImage(form);
+    ASSERT_FALSE(shown.isNull());
     const QImage painted = Shot();
     ASSERT_EQ(shown.size(), painted.size());
     // the window's paint events and a paint into an image give the same pixels

@@ -573,3 +573,31 @@ TEST(CollectionTest, AssignCopiesItemByItem)
 }
 
 #include "test_formreader_gui.moc"
+
+TEST_F(FormReaderTest, OrdinalsAndSubObjectsByPropertyName)
+{
+    TProbe probe;
+    struct Row {
+        const char *name;
+        qint64 value;
+        bool written;
+    };
+    const Row rows[] = {
+        {"Count", 12, true},        {"Active", 1, true},          {"Kind", TProbe::pkThird, true},
+        {"Color", clRed, true},     {"Title", 3, false},          {"Ratio", 3, false},
+        {"Missing", 3, false},      {"Style", 3, false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(WritePublishedOrdinal(&probe, QString::fromLatin1(r.name), r.value), r.written) << r.name;
+    EXPECT_EQ(probe.fCount, 12);
+    EXPECT_TRUE(probe.fActive);
+    EXPECT_EQ(probe.fKind, TProbe::pkThird);
+    EXPECT_EQ(probe.fColor, clRed);
+    EXPECT_EQ(probe.fTitle, "défaut");
+    EXPECT_FALSE(WritePublishedOrdinal(nullptr, u"Count", 1));
+
+    EXPECT_EQ(PublishedObject(&probe, u"style"), probe.Style());
+    EXPECT_EQ(PublishedObject(&probe, u"Count"), nullptr);
+    EXPECT_EQ(PublishedObject(&probe, u"Missing"), nullptr);
+    EXPECT_EQ(PublishedObject(nullptr, u"Style"), nullptr);
+}
