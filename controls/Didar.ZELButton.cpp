@@ -26,15 +26,14 @@ void TZELButtonAppearance::Changed()
 
 void TZELButtonAppearance::SetOpacity(int v)
 {
-    Set(fOpacity, std::clamp(v, 0, 100));
+    if (StoreChanged(fOpacity, std::clamp(v, 0, 100)))
+        Changed();
 }
 
 void TZELButtonAppearance::SetPicture(const TPicture &picture)
 {
-    if (&picture == &fPicture)
-        return;
-    fPicture.Assign(picture);
-    Changed();
+    if (CopyPicture(fPicture, picture))
+        Changed();
 }
 
 void TZELButtonAppearance::SetLook(TZELButtonLook look)
@@ -59,15 +58,7 @@ struct LookColours {
 
 LookColours ColoursOf(TZELButtonLook look)
 {
-    constexpr TColor W = clWhite, N = clNone;
-    constexpr TColor P050 = ColorBrandPrimary050, P400 = ColorBrandPrimary400, P500 = ColorBrandPrimary500,
-                     P600 = ColorBrandPrimary600, P700 = ColorBrandPrimary700, P900 = ColorBrandPrimary900;
-    constexpr TColor S050 = ColorBrandSecondary050, S100 = ColorBrandSecondary100, S200 = ColorBrandSecondary200,
-                     S500 = ColorBrandSecondary500, S700 = ColorBrandSecondary700, S800 = ColorBrandSecondary800,
-                     S900 = ColorBrandSecondary900;
-    constexpr TColor G100 = ColorBrandGrey100, G600 = ColorBrandGrey600, G700 = ColorBrandGrey700,
-                     G900 = ColorBrandGrey900;
-    constexpr TColor Red = TColor(2437337), DarkRed = TColor(67401), Wine = TColor(923798), Pink = TColor(15263231);
+    using namespace BrandShades;
     switch (look) {
     case blPrimary: return {{W, W, W, N}, {P500, P700, P900, G100}, {W, W, W}, G600, G600};
     case blSecondary: return {{W, W, W, N}, {S500, S700, S900, G100}, {W, W, W}, G600, G600};
@@ -79,8 +70,8 @@ LookColours ColoursOf(TZELButtonLook look)
     case blGhostSecondary:
     case blContentSecondary: return {{N, N, N, N}, {N, S050, S200, N}, {S500, S800, S900}, G600, G600};
     case blUnderlined: return {{N, N, N, N}, {N, N, N, N}, {P500, P700, P900}, G600, G600};
-    case blAlert: return {{Red, Red, DarkRed, N}, {W, Pink, Pink, G100}, {Red, Red, Wine}, G600, G600};
-    case blGhostAlert: return {{N, N, N, N}, {N, Pink, Pink, G100}, {Red, Red, Wine}, G600, G600};
+    case blAlert: return {{Red, Red, Blood, N}, {W, Pink, Pink, G100}, {Red, Red, DarkRed}, G600, G600};
+    case blGhostAlert: return {{N, N, N, N}, {N, Pink, Pink, G100}, {Red, Red, DarkRed}, G600, G600};
     case blMinimalIcon: return {{N, N, N, N}, {N, P050, P050, N}, {G900, P500, P900}, G600, G600};
     case blNavigation: return {{N, N, N, N}, {P500, P700, P400, W}, {W, W, W}, W, W};
     case blStatusBar: return {{G900, G900, G900, G900}, {G900, G900, G900, G900}, {W, W, W}, W, W};
@@ -159,8 +150,7 @@ void TZELButtonAppearance::Assign(const rtl::TPersistent *source)
         fCaptionUpperCase = s->fCaptionUpperCase;
         fLook = s->fLook;
         fOpacity = s->fOpacity;
-        if (&s->fPicture != &fPicture)
-            fPicture.Assign(s->fPicture);
+        CopyPicture(fPicture, s->fPicture);
         fPicturePosition = s->fPicturePosition;
         fPictureMargin = s->fPictureMargin;
         fPictureStretch = s->fPictureStretch;
@@ -239,6 +229,8 @@ TZELButton::TZELButton(rtl::TComponent *owner)
     fAppearance->OnChange = [this](TZELButtonAppearance *) { AppearanceChanged(); };
     Font().SetHeight(-14);
     fGlyphLink.OnChange = [this] {
+        if (!fGlyphLink.Sender())
+            fGlyphs = nullptr; // the list is going
         if (fAutoSizeWidth)
             AdjustWidthSize();
         Invalidate();

@@ -30,43 +30,34 @@ public:
     // the platform's assignment error. One notification at the end.
     void Assign(const rtl::TPersistent *source) override;
 
-#define ZEL_APPEARANCE_SETTING(Type, Name, Initial)                                        \
-public:                                                                                    \
-    Type Name() const { return f##Name; }                                                  \
-    void Set##Name(Type v) { Set(f##Name, v); }                                            \
-                                                                                           \
-private:                                                                                   \
-    Type f##Name = Initial;
-
-    ZEL_APPEARANCE_SETTING(vcl::TColor, BorderColor, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, BorderColorHot, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, BorderColorDown, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, BorderColorDisable, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, Color, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, ColorHot, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, ColorDown, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, ColorDisable, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, CaptionColor, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, CaptionColorHot, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, CaptionColorDown, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, CaptionColorDisable, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, PictureColor, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, PictureColorHot, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, PictureColorDown, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, PictureColorDisable, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(int, RoundRadius, 0)
-    ZEL_APPEARANCE_SETTING(TZELButtonBorderType, BorderType, btNone)
-    ZEL_APPEARANCE_SETTING(vcl::TAlignment, CaptionAlignment, vcl::taLeftJustify)
-    ZEL_APPEARANCE_SETTING(int, CaptionMargin, 15)
-    ZEL_APPEARANCE_SETTING(int, CaptionPictureMargin, 15)
-    ZEL_APPEARANCE_SETTING(TZELPicturePosition, PicturePosition, ppLeft)
-    ZEL_APPEARANCE_SETTING(int, PictureMargin, 15)
-    ZEL_APPEARANCE_SETTING(bool, PictureStretch, false)
-    ZEL_APPEARANCE_SETTING(bool, Transparent, true)
-    ZEL_APPEARANCE_SETTING(int, ImageIndex, 0)
-    ZEL_APPEARANCE_SETTING(vcl::TColor, NotificationColor, vcl::clNone)
-    ZEL_APPEARANCE_SETTING(bool, HideCaption, false)
-#undef ZEL_APPEARANCE_SETTING
+    ZEL_NOTIFYING_VALUE(vcl::TColor, BorderColor, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, BorderColorHot, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, BorderColorDown, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, BorderColorDisable, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, Color, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, ColorHot, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, ColorDown, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, ColorDisable, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColor, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColorHot, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColorDown, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColorDisable, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureColor, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureColorHot, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureColorDown, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureColorDisable, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(int, RoundRadius, 0)
+    ZEL_NOTIFYING_VALUE(TZELButtonBorderType, BorderType, btNone)
+    ZEL_NOTIFYING_VALUE(vcl::TAlignment, CaptionAlignment, vcl::taLeftJustify)
+    ZEL_NOTIFYING_VALUE(int, CaptionMargin, 15)
+    ZEL_NOTIFYING_VALUE(int, CaptionPictureMargin, 15)
+    ZEL_NOTIFYING_VALUE(TZELPicturePosition, PicturePosition, ppLeft)
+    ZEL_NOTIFYING_VALUE(int, PictureMargin, 15)
+    ZEL_NOTIFYING_VALUE(bool, PictureStretch, false)
+    ZEL_NOTIFYING_VALUE(bool, Transparent, true)
+    ZEL_NOTIFYING_VALUE(int, ImageIndex, 0)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, NotificationColor, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(bool, HideCaption, false)
 
 public:
     bool CaptionUpperCase() const { return fCaptionUpperCase; }
@@ -86,13 +77,6 @@ public:
     void Changed();
 
 private:
-    template <class V> void Set(V &field, V v)
-    {
-        if (field == v)
-            return;
-        field = v;
-        Changed();
-    }
     void ApplyLook(TZELButtonLook look);
     rtl::TComponent *fOwner;
     bool fCaptionUpperCase = false;

@@ -175,15 +175,7 @@ void TZELDefaultPopupTitleBarStyle::Assign(const rtl::TPersistent *source)
 
 namespace {
 
-constexpr TColor W = clWhite, N = clNone;
-constexpr TColor P050 = ColorBrandPrimary050, P400 = ColorBrandPrimary400, P500 = ColorBrandPrimary500,
-                 P600 = ColorBrandPrimary600, P700 = ColorBrandPrimary700, P900 = ColorBrandPrimary900;
-constexpr TColor S050 = ColorBrandSecondary050, S100 = ColorBrandSecondary100, S200 = ColorBrandSecondary200,
-                 S500 = ColorBrandSecondary500, S700 = ColorBrandSecondary700, S800 = ColorBrandSecondary800,
-                 S900 = ColorBrandSecondary900;
-constexpr TColor G100 = ColorBrandGrey100, G600 = ColorBrandGrey600, G700 = ColorBrandGrey700,
-                 G900 = ColorBrandGrey900;
-constexpr TColor Pink = TColor(15263231), Red = TColor(2437337), DarkRed = TColor(923798), Blood = TColor(67401);
+using namespace BrandShades;
 
 struct LookColors {
     TColor Color, ColorHot, ColorDown, ColorDisable, Caption, CaptionHot, CaptionDown, CaptionDisable;

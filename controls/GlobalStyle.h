@@ -45,6 +45,22 @@ constexpr vcl::TColor ColorBrandGrey700 = vcl::TColor(7762026);
 constexpr vcl::TColor ColorBrandGrey800 = vcl::TColor(5656650);
 constexpr vcl::TColor ColorBrandGrey900 = vcl::TColor(3879724);
 
+// Short names of the shades, for the look tables of the buttons; the four last are the
+// alert looks' colours outside the brand's palette.
+namespace BrandShades {
+constexpr vcl::TColor W = vcl::clWhite, N = vcl::clNone;
+constexpr vcl::TColor P050 = ColorBrandPrimary050, P400 = ColorBrandPrimary400, P500 = ColorBrandPrimary500,
+                      P600 = ColorBrandPrimary600, P700 = ColorBrandPrimary700, P900 = ColorBrandPrimary900;
+constexpr vcl::TColor S050 = ColorBrandSecondary050, S100 = ColorBrandSecondary100,
+                      S200 = ColorBrandSecondary200, S500 = ColorBrandSecondary500,
+                      S700 = ColorBrandSecondary700, S800 = ColorBrandSecondary800,
+                      S900 = ColorBrandSecondary900;
+constexpr vcl::TColor G100 = ColorBrandGrey100, G600 = ColorBrandGrey600, G700 = ColorBrandGrey700,
+                      G900 = ColorBrandGrey900;
+constexpr vcl::TColor Pink = vcl::TColor(15263231), Red = vcl::TColor(2437337), DarkRed = vcl::TColor(923798),
+                      Blood = vcl::TColor(67401);
+} // namespace BrandShades
+
 // The brand names first (identifiers without regard to ASCII case), then the look-ups
 // that were registered for TColor before ours; false when no one knows the value.
 bool IdentToColorBrand(const QString &ident, int &value);

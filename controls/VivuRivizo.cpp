@@ -477,10 +477,6 @@ void TCustomPersoButton::Dispatch(TMessage &m)
         if (fDown)
             DblClick();
         return;
-    case WM_ERASEBKGND:
-        // the layer has already painted the parent's background under the button
-        m.Result = 1;
-        return;
     case CM_DIALOGKEY: {
         const bool enter = m.WParam == VK_RETURN && Enabled() && Visible() && (fDefault || Focused());
         const bool escape = m.WParam == VK_ESCAPE && fCancel &&
@@ -577,25 +573,30 @@ void TPersoButtonAppearance::Changed()
         OnChange(this);
 }
 
+bool CopyPicture(TPicture &into, const TPicture &from)
+{
+    if (&into == &from)
+        return false;
+    into.Assign(from);
+    return true;
+}
+
 void TPersoButtonAppearance::SetOpacity(int v)
 {
-    Set(fOpacity, std::clamp(v, 0, 100));
+    if (StoreChanged(fOpacity, std::clamp(v, 0, 100)))
+        Changed();
 }
 
 void TPersoButtonAppearance::SetPictureLeft(const TPicture &picture)
 {
-    if (&picture == &fPictureLeft)
-        return;
-    fPictureLeft.Assign(picture);
-    Changed();
+    if (CopyPicture(fPictureLeft, picture))
+        Changed();
 }
 
 void TPersoButtonAppearance::SetPictureRight(const TPicture &picture)
 {
-    if (&picture == &fPictureRight)
-        return;
-    fPictureRight.Assign(picture);
-    Changed();
+    if (CopyPicture(fPictureRight, picture))
+        Changed();
 }
 
 void TPersoButtonAppearance::SetImportantTool(bool v)
@@ -723,11 +724,9 @@ void TPersoButtonAppearance::Assign(const rtl::TPersistent *source)
     fLeftOverBandWidth = s->fLeftOverBandWidth;
     fLook = s->fLook;
     fOpacity = s->fOpacity;
-    if (&s->fPictureLeft != &fPictureLeft)
-        fPictureLeft.Assign(s->fPictureLeft);
+    CopyPicture(fPictureLeft, s->fPictureLeft);
     fPictureLeftPosition = s->fPictureLeftPosition;
-    if (&s->fPictureRight != &fPictureRight)
-        fPictureRight.Assign(s->fPictureRight);
+    CopyPicture(fPictureRight, s->fPictureRight);
     fPictureMargin = s->fPictureMargin;
     fPictureStretch = s->fPictureStretch;
     fRightSeparator = s->fRightSeparator;

@@ -142,7 +142,13 @@ protected:
     void UpdateEnabledState();
     // Down in a group.
     bool Pressed() const { return fState == vcl::bsDown || fState == vcl::bsExclusive; }
-    void ImagesChanged() { if (HandleAllocated()) Invalidate(); }
+    void ImagesChanged()
+    {
+        if (!fImageChangeLink.Sender())
+            fImages = nullptr; // the list is going
+        if (HandleAllocated())
+            Invalidate();
+    }
 
     int fGroupIndex = 0;
     bool fDown = false;
@@ -169,6 +175,32 @@ enum TPicturePosition : std::uint8_t { plpLeft, plpTop };
 class TPersoButtonAppearance;
 using TPersoAppearanceEvent = std::function<void(TPersoButtonAppearance *sender)>;
 
+// Stores a differing value; true when it changed.
+template <class V> bool StoreChanged(V &field, const V &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+// A setting with its getter and a setter that stores a differing value and then calls
+// the class's Changed; the field starts at `Initial`.
+#define ZEL_NOTIFYING_VALUE(Type, Name, Initial)                                           \
+public:                                                                                    \
+    Type Name() const { return f##Name; }                                                  \
+    void Set##Name(Type v)                                                                 \
+    {                                                                                      \
+        if (StoreChanged(f##Name, v))                                                      \
+            Changed();                                                                     \
+    }                                                                                      \
+                                                                                           \
+private:                                                                                   \
+    Type f##Name = Initial;
+
+// Copies `from` into `into` unless they are the same picture; true when it copied.
+bool CopyPicture(vcl::TPicture &into, const vcl::TPicture &from);
+
 // Every visual setting of a TPersoButton. A setter stores a differing value and raises
 // OnChange; Opacity is clamped to 0..100; LeftOverBandWidth raises nothing. Look applies
 // its palette only while the owner is designed (at run time the form file holds the
@@ -184,44 +216,35 @@ public:
     // then one change; other sources raise the platform's assignment error.
     void Assign(const rtl::TPersistent *source) override;
 
-#define ZEL_PERSO_VALUE(Type, Name, Initial)                                               \
-public:                                                                                    \
-    Type Name() const { return f##Name; }                                                  \
-    void Set##Name(Type v) { Set(f##Name, v); }                                            \
-                                                                                           \
-private:                                                                                   \
-    Type f##Name = Initial;
-
-    ZEL_PERSO_VALUE(vcl::TColor, BorderColor, vcl::TColor(15263976))
-    ZEL_PERSO_VALUE(vcl::TColor, BorderColorHot, vcl::clBlack)
-    ZEL_PERSO_VALUE(vcl::TColor, BorderColorDown, vcl::clBlack)
-    ZEL_PERSO_VALUE(vcl::TColor, BorderColorDisable, vcl::clBlack)
-    ZEL_PERSO_VALUE(int, BorderRoundOffset, 0)
-    ZEL_PERSO_VALUE(TBorderTypePersoButton, BorderType, TBorderTypePersoButton::btSimple)
-    ZEL_PERSO_VALUE(vcl::TAlignment, CaptionAlignment, vcl::taCenter)
-    ZEL_PERSO_VALUE(vcl::TColor, CaptionColor, vcl::TColor(8684415))
-    ZEL_PERSO_VALUE(vcl::TColor, CaptionColorHot, vcl::TColor(3351444))
-    ZEL_PERSO_VALUE(vcl::TColor, CaptionColorDown, vcl::TColor(5194467))
-    ZEL_PERSO_VALUE(vcl::TColor, CaptionColorDisable, vcl::clBlack)
-    ZEL_PERSO_VALUE(int, CaptionMargin, 4)
-    ZEL_PERSO_VALUE(bool, CaptionUpperCase, false)
-    ZEL_PERSO_VALUE(vcl::TColor, Color, vcl::TColor(16053490))
-    ZEL_PERSO_VALUE(vcl::TColor, ColorHot, vcl::clNone)
-    ZEL_PERSO_VALUE(vcl::TColor, ColorDown, vcl::TColor(16053490))
-    ZEL_PERSO_VALUE(TPicturePosition, PictureLeftPosition, plpLeft)
-    ZEL_PERSO_VALUE(int, PictureMargin, 4)
-    ZEL_PERSO_VALUE(bool, PictureStretch, false)
-    ZEL_PERSO_VALUE(bool, RightSeparator, false)
-    ZEL_PERSO_VALUE(vcl::TColor, PictureLeftColor, vcl::clNone)
-    ZEL_PERSO_VALUE(vcl::TColor, PictureColorHot, vcl::clNone)
-    ZEL_PERSO_VALUE(vcl::TColor, PictureColorDown, vcl::clNone)
-    ZEL_PERSO_VALUE(vcl::TColor, PictureRightColor, vcl::clNone)
-    ZEL_PERSO_VALUE(vcl::TColor, RightSeparatorColor, vcl::clBlack)
-    ZEL_PERSO_VALUE(vcl::TColor, RightSeparatorColor2, vcl::clBlack)
-    ZEL_PERSO_VALUE(bool, Transparent, true)
-    ZEL_PERSO_VALUE(int, ImageIndexLeft, -1)
-    ZEL_PERSO_VALUE(int, ImageIndexRight, -1)
-#undef ZEL_PERSO_VALUE
+    ZEL_NOTIFYING_VALUE(vcl::TColor, BorderColor, vcl::TColor(15263976))
+    ZEL_NOTIFYING_VALUE(vcl::TColor, BorderColorHot, vcl::clBlack)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, BorderColorDown, vcl::clBlack)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, BorderColorDisable, vcl::clBlack)
+    ZEL_NOTIFYING_VALUE(int, BorderRoundOffset, 0)
+    ZEL_NOTIFYING_VALUE(TBorderTypePersoButton, BorderType, TBorderTypePersoButton::btSimple)
+    ZEL_NOTIFYING_VALUE(vcl::TAlignment, CaptionAlignment, vcl::taCenter)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColor, vcl::TColor(8684415))
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColorHot, vcl::TColor(3351444))
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColorDown, vcl::TColor(5194467))
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColorDisable, vcl::clBlack)
+    ZEL_NOTIFYING_VALUE(int, CaptionMargin, 4)
+    ZEL_NOTIFYING_VALUE(bool, CaptionUpperCase, false)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, Color, vcl::TColor(16053490))
+    ZEL_NOTIFYING_VALUE(vcl::TColor, ColorHot, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, ColorDown, vcl::TColor(16053490))
+    ZEL_NOTIFYING_VALUE(TPicturePosition, PictureLeftPosition, plpLeft)
+    ZEL_NOTIFYING_VALUE(int, PictureMargin, 4)
+    ZEL_NOTIFYING_VALUE(bool, PictureStretch, false)
+    ZEL_NOTIFYING_VALUE(bool, RightSeparator, false)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureLeftColor, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureColorHot, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureColorDown, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureRightColor, vcl::clNone)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, RightSeparatorColor, vcl::clBlack)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, RightSeparatorColor2, vcl::clBlack)
+    ZEL_NOTIFYING_VALUE(bool, Transparent, true)
+    ZEL_NOTIFYING_VALUE(int, ImageIndexLeft, -1)
+    ZEL_NOTIFYING_VALUE(int, ImageIndexRight, -1)
 
 public:
     // Stored without a change: the next paint shows it.
@@ -245,13 +268,6 @@ public:
     void Changed();
 
 private:
-    template <class V> void Set(V &field, V v)
-    {
-        if (field == v)
-            return;
-        field = v;
-        Changed();
-    }
     rtl::TComponent *fParent;
     int fLeftOverBandWidth = 0;
     TLookPersoButton fLook = lpbNormal;

@@ -965,6 +965,21 @@ void TQtWindow::MouseEvent(QWidget *widget, QEvent *event)
             local = fClient->mapFrom(widget, local);
         }
     }
+    if (!GetCaptureControl() && !target->Enabled()) {
+        // a disabled child's mouse input goes to its parent, as the window system does;
+        // a disabled top-level window gets none
+        if (!client)
+            local = fClient->mapFrom(widget, local);
+        while (target && !target->Enabled()) {
+            TWinControl *parent = target->Parent();
+            if (!parent)
+                return;
+            const TPoint p = target->ClientToParent({local.x(), local.y()});
+            local = QPoint(p.X, p.Y);
+            target = parent;
+        }
+        client = true;
+    }
     if (msg >= WM_LBUTTONDOWN && (msg - WM_LBUTTONDOWN) % 3 == 2 && !(target->Params().ClassStyle & CS_DBLCLKS))
         msg -= 2; // without double clicks the window sees a second press
     const HWND h = target->HandleIfAllocated();
