@@ -1,6 +1,7 @@
 #include "controls/Didar.ZELStyleManager.h"
 
 #include "controls/Didar.ZELButton.h"
+#include "controls/Didar.ZELEdit.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/IconFont.h"
@@ -377,6 +378,7 @@ struct TUnitState {
     {
         kinds[skForm] = [](const TControl *c) { return dynamic_cast<const TCustomForm *>(c) != nullptr; };
         kinds[skButton] = [](const TControl *c) { return dynamic_cast<const TZELButton *>(c) != nullptr; };
+        kinds[skEdit] = [](const TControl *c) { return dynamic_cast<const TZELEdit *>(c) != nullptr; };
         kinds[skCheckBox] = [](const TControl *c) { return dynamic_cast<const TCustomCheckBox *>(c) != nullptr; };
     }
     std::array<TZELKindTest, kStyledKindCount> kinds{};
