@@ -176,8 +176,9 @@ void TZELEdit::SetPictureColorDisable(TColor v)
 
 void TZELEdit::SetRoundRadius(int v)
 {
+    // the side insets follow the radius
     if (Changes(fRoundRadius, v))
-        InvalidateFrame();
+        Regeometry();
 }
 
 void TZELEdit::SetRoundCorners(TGPRoundCorners v)
@@ -268,9 +269,8 @@ void TZELEdit::UpdateStateColors()
         Font().SetColor(StateTextColor());
 }
 
-void TZELEdit::ColorChanged()
+void TZELEdit::RememberColor()
 {
-    TCustomPersoEdit::ColorChanged();
     if (fInternalChange > 0)
         return;
     // a colour set from outside is what the enabled edit shows
@@ -569,12 +569,14 @@ void TZELEdit::PaintTextHint(TCanvas &c)
 {
     if (!Text().isEmpty() || TextHint().isEmpty())
         return;
+    // on the text's own line: the client area is one line high (measured before the
+    // canvas takes the hint's font)
+    const int y = PointOfPos(0).Y;
     c.Brush().SetStyle(bsClear);
     c.SetFont(Font());
     c.Font().SetStyle(TextHintStyle());
     c.Font().SetColor(clGray);
-    // on the text's own line: the client area is one line high
-    c.TextOut(3, PointOfPos(0).Y, TextHint());
+    c.TextOut(3, y, TextHint());
 }
 
 void TZELEdit::Paint()
@@ -725,6 +727,10 @@ void TZELEdit::Dispatch(TMessage &m)
         TCustomPersoEdit::Dispatch(m);
         UpdateStateColors();
         InvalidateFrame();
+        return;
+    case CM_COLORCHANGED:
+        TCustomPersoEdit::Dispatch(m);
+        RememberColor();
         return;
     case CM_TEXTCHANGED:
         TCustomPersoEdit::Dispatch(m);

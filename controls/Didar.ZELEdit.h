@@ -130,7 +130,6 @@ protected:
     void MouseMove(vcl::TShiftState shift, int x, int y) override;
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void MouseLeave() override;
-    void ColorChanged() override;
     void Paint() override;
     void InvalidateFrame();
     // Whether the button or the image reacts to the mouse.
@@ -141,6 +140,8 @@ private:
     void CalcFrame(vcl::NCCALCSIZE_PARAMS &params);
     void Regeometry();
     void UpdateStateColors();
+    // A colour set from outside is what the enabled edit shows.
+    void RememberColor();
     void PaintButtonZone(TGPBitmap &surface, vcl::TGPGraphics &graphics);
     void PaintSuffix(TGPBitmap &surface);
     void PaintCornerMark(vcl::TGPGraphics &graphics);

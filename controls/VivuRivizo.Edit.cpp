@@ -105,8 +105,12 @@ void TCustomPersoEdit::SetCharCase(TCharCase v)
 
 void TCustomPersoEdit::Rebuild()
 {
-    // style and formatting rectangle are made again; without a window only the rectangle
-    RecreateWnd();
+    // style, frame and formatting rectangle are made again; without a window the frame
+    // and the rectangle
+    if (HandleAllocated())
+        RecreateWnd();
+    else
+        UpdateFrame();
     SetEditRect();
     Invalidate();
 }
