@@ -3,6 +3,7 @@
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/GDIPUtils.Bitmap.h"
 #include "controls/GlobalStyle.h"
+#include "controls/VivuRivizo.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/FormReader.h"
@@ -17,13 +18,6 @@ using namespace vcl;
 
 namespace {
 
-template <class T> bool Changes(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 constexpr TColor kTextColor = TColor(3879724);
 
@@ -97,99 +91,99 @@ void TZELEdit::InvalidateFrame()
 
 void TZELEdit::SetAffichageSuffixe(TAffichageSuffixe v)
 {
-    if (Changes(fAffichageSuffixe, v))
+    if (StoreChanged(fAffichageSuffixe, v))
         Regeometry();
 }
 
 void TZELEdit::SetAlignmentV(TAlignmentV v)
 {
-    if (Changes(fAlignmentV, v))
+    if (StoreChanged(fAlignmentV, v))
         Regeometry();
 }
 
 void TZELEdit::SetBorderSpacing(int v)
 {
-    if (Changes(fBorderSpacing, std::max(-1, v)))
+    if (StoreChanged(fBorderSpacing, std::max(-1, v)))
         Regeometry();
 }
 
 void TZELEdit::SetBorderWidth(int v)
 {
     const int most = std::max(0, (std::min(Width(), Height()) - 1) / 2);
-    if (Changes(fBorderWidth, std::clamp(v, 0, most)))
+    if (StoreChanged(fBorderWidth, std::clamp(v, 0, most)))
         Regeometry();
 }
 
 void TZELEdit::SetSymbolWidth(int v)
 {
-    if (Changes(fSymbolWidth, v))
+    if (StoreChanged(fSymbolWidth, v))
         Regeometry();
 }
 
 void TZELEdit::SetBorderColor(TColor v)
 {
-    if (Changes(fBorderColor, v))
+    if (StoreChanged(fBorderColor, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetBorderStyle(TBorderStyle v)
 {
-    if (Changes(fBorderStyle, v))
+    if (StoreChanged(fBorderStyle, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetButtonDisabled(bool v)
 {
-    if (Changes(fButtonDisabled, v))
+    if (StoreChanged(fButtonDisabled, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetButtonTransparent(bool v)
 {
-    if (Changes(fButtonTransparent, v))
+    if (StoreChanged(fButtonTransparent, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetPictureColor(TColor v)
 {
-    if (Changes(fPictureColor, v))
+    if (StoreChanged(fPictureColor, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetPictureColorHot(TColor v)
 {
-    if (Changes(fPictureColorHot, v))
+    if (StoreChanged(fPictureColorHot, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetPictureColorDown(TColor v)
 {
-    if (Changes(fPictureColorDown, v))
+    if (StoreChanged(fPictureColorDown, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetPictureColorDisable(TColor v)
 {
-    if (Changes(fPictureColorDisable, v))
+    if (StoreChanged(fPictureColorDisable, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetRoundRadius(int v)
 {
     // the side insets follow the radius
-    if (Changes(fRoundRadius, v))
+    if (StoreChanged(fRoundRadius, v))
         Regeometry();
 }
 
 void TZELEdit::SetRoundCorners(TGPRoundCorners v)
 {
-    if (Changes(fRoundCorners, v))
+    if (StoreChanged(fRoundCorners, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetStyle(TZELEditStyle v)
 {
-    if (!Changes(fStyle, v))
+    if (!StoreChanged(fStyle, v))
         return;
     UpdateStateColors();
     InvalidateFrame();
@@ -197,13 +191,13 @@ void TZELEdit::SetStyle(TZELEditStyle v)
 
 void TZELEdit::SetSymboleSuffixe(QChar v)
 {
-    if (Changes(fSymboleSuffixe, v))
+    if (StoreChanged(fSymboleSuffixe, v))
         InvalidateFrame();
 }
 
 void TZELEdit::SetComboMode(bool v)
 {
-    if (Changes(fComboMode, v))
+    if (StoreChanged(fComboMode, v))
         Regeometry();
 }
 
@@ -220,7 +214,7 @@ void TZELEdit::SetImages(TCustomImageList *images)
 
 void TZELEdit::SetRessourceName(const QString &v)
 {
-    if (!Changes(fRessourceName, v))
+    if (!StoreChanged(fRessourceName, v))
         return;
     fResourceImage.reset();
     if (!v.isEmpty()) {

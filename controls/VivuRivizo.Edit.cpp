@@ -1,5 +1,6 @@
 #include "controls/VivuRivizo.Edit.h"
 
+#include "controls/VivuRivizo.h"
 #include "foundation/GlobalDialogues.h"
 #include "foundation/GlobalTextes.h"
 #include "platform/rtl/Application.h"
@@ -56,48 +57,38 @@ TCustomPersoEdit::~TCustomPersoEdit()
     if (GetCaptureControl() == this)
         ReleaseCapture();
     if (fButtonImageList)
-        fButtonImageList->UnRegisterChanges(&fButtonImageListChangeLink);
+        fButtonImageList->UnRegisterStoreChanged(&fButtonImageListChangeLink);
 }
 
 // --- properties
 
-namespace {
-template <class T> bool Changes(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-} // namespace
-
 void TCustomPersoEdit::SetAlignment(TAlignment v)
 {
-    if (Changes(fAlignment, v))
+    if (StoreChanged(fAlignment, v))
         Rebuild();
 }
 
 void TCustomPersoEdit::SetButtonLeft(bool v)
 {
-    if (Changes(fButtonLeft, v))
+    if (StoreChanged(fButtonLeft, v))
         Rebuild();
 }
 
 void TCustomPersoEdit::SetButtonWidth(int v)
 {
-    if (Changes(fButtonWidth, v))
+    if (StoreChanged(fButtonWidth, v))
         Rebuild();
 }
 
 void TCustomPersoEdit::SetShowButton(bool v)
 {
-    if (Changes(fShowButton, v))
+    if (StoreChanged(fShowButton, v))
         Rebuild();
 }
 
 void TCustomPersoEdit::SetCharCase(TCharCase v)
 {
-    if (!Changes(fCharCase, v))
+    if (!StoreChanged(fCharCase, v))
         return;
     ApplyWindowCase();
     Rebuild();
@@ -126,13 +117,13 @@ void TCustomPersoEdit::ApplyWindowCase()
 
 void TCustomPersoEdit::SetButtonMark(bool v)
 {
-    if (Changes(fButtonMark, v))
+    if (StoreChanged(fButtonMark, v))
         ButtonChanged();
 }
 
 void TCustomPersoEdit::SetButtonMarkColor(TColor v)
 {
-    if (Changes(fButtonMarkColor, v))
+    if (StoreChanged(fButtonMarkColor, v))
         ButtonChanged();
 }
 
@@ -141,12 +132,12 @@ void TCustomPersoEdit::SetButtonImageList(TPngImageList *list)
     if (list == fButtonImageList)
         return;
     if (fButtonImageList) {
-        fButtonImageList->UnRegisterChanges(&fButtonImageListChangeLink);
+        fButtonImageList->UnRegisterStoreChanged(&fButtonImageListChangeLink);
         fButtonImageList->RemoveFreeNotification(this);
     }
     fButtonImageList = list;
     if (list) {
-        list->RegisterChanges(&fButtonImageListChangeLink);
+        list->RegisterStoreChanged(&fButtonImageListChangeLink);
         list->FreeNotification(this);
     }
     Invalidate();
@@ -154,7 +145,7 @@ void TCustomPersoEdit::SetButtonImageList(TPngImageList *list)
 
 void TCustomPersoEdit::SetButtonImageIndex(int v)
 {
-    if (Changes(fButtonImageIndex, v))
+    if (StoreChanged(fButtonImageIndex, v))
         Invalidate();
 }
 
@@ -166,7 +157,7 @@ void TCustomPersoEdit::SetButtonPicture(const TPicture &picture)
 
 void TCustomPersoEdit::SetTextHintStyle(TFontStyles v)
 {
-    if (Changes(fTextHintStyle, v))
+    if (StoreChanged(fTextHintStyle, v))
         Invalidate();
 }
 
@@ -427,7 +418,7 @@ void TCustomPersoEdit::ValidateError()
 void TCustomPersoEdit::UpdateButtonPressed(int x, int y)
 {
     const TRect r = ButtonRect();
-    if (Changes(fPressed, r.Contains(TPoint{x, y})))
+    if (StoreChanged(fPressed, r.Contains(TPoint{x, y})))
         InvalidateRect(r);
 }
 

@@ -88,17 +88,7 @@ protected:
         e->Font().SetHeight(-12);
         return e;
     }
-    void Show()
-    {
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
-        if (zeltest::OnWindowSystem()) {
-            Window()->requestActivate();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return Screen().ActiveForm() == form; }, 5000));
-        }
-        zeltest::Settle();
-    }
+    void Show() { ShowActive(form); }
     void Focus(TWinControl *c)
     {
         c->SetFocus();
@@ -110,15 +100,7 @@ protected:
         QTest::keyClick(Window(), key, mods);
         zeltest::Settle();
     }
-    void Type(const QString &text)
-    {
-        for (QChar c : text) {
-            const auto key = Qt::Key(c == u' ' ? Qt::Key_Space : c.toUpper().unicode());
-            QTest::sendKeyEvent(QTest::Press, Window(), key, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, Window(), key, QString(c), Qt::NoModifier);
-        }
-        zeltest::Settle();
-    }
+    void Type(const QString &text) { zeltest::TypeText(Window(), text); }
     // Focuses the field, types, then tabs to the other field and lets posted messages run.
     void TypeAndLeave(TPersoEdit *field, const QString &text)
     {
@@ -614,6 +596,7 @@ TEST_F(PersoEditTest, TheButtonPaintsAtItsEndWithItsPicture)
     TPngImageList list;
     left->SetButtonImageList(&list);
     left->SetButtonImageIndex(0); // the list is empty: the picture shows
+    form->SetBorderStyle(bsNone); // painted client area only: no keys needed here
     Show();
     TBitmap shot(form->ClientWidth(), form->ClientHeight());
     form->PaintTo(shot.DC(), 0, 0);

@@ -49,17 +49,7 @@ protected:
         e->Font().SetHeight(-12);
         return e;
     }
-    void Show()
-    {
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
-        if (zeltest::OnWindowSystem()) {
-            Window()->requestActivate();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return Screen().ActiveForm() == form; }, 5000));
-        }
-        zeltest::Settle();
-    }
+    void Show() { ShowActive(form); }
     QWindow *Window() { return FrameWidgetOf(form)->windowHandle(); }
     // The edit's whole window as its frame paint gives it, over the form's background.
     QImage Frame(TZELEdit *e)

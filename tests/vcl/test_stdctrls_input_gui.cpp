@@ -92,15 +92,7 @@ protected:
         zeltest::Settle();
     }
     // Types text as key presses carrying their characters (accented ones included).
-    void Type(const QString &text)
-    {
-        for (QChar c : text) {
-            const auto key = Qt::Key(c == u' ' ? Qt::Key_Space : c.toUpper().unicode());
-            QTest::sendKeyEvent(QTest::Press, Window(), key, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, Window(), key, QString(c), Qt::NoModifier);
-        }
-        zeltest::Settle();
-    }
+    void Type(const QString &text) { zeltest::TypeText(Window(), text); }
     // The x of the boundary before character `index` of an edit's shown text (form coordinates).
     int XOf(TCustomEdit *edit, int index)
     {
