@@ -483,7 +483,7 @@ void TZELButton::PaintOn(TCanvas &canvas)
 
     const bool glyph = HasGlyph();
     const TSize g = GlyphSize();
-    TRect T(a.CaptionMargin(), 0, W - a.CaptionMargin(), H);
+    TRect T = Rect(a.CaptionMargin(), 0, W - a.CaptionMargin(), H);
     bool centre = true;
     if (glyph) {
         switch (a.PicturePosition()) {
@@ -516,7 +516,7 @@ void TZELButton::PaintOn(TCanvas &canvas)
             if (measured.Height() < T.Height())
                 measured.Offset(0, (T.Height() - measured.Height()) / 2);
             else
-                measured = TRect(std::max(measured.Left, T.Left), std::max(measured.Top, T.Top),
+                measured = Rect(std::max(measured.Left, T.Left), std::max(measured.Top, T.Top),
                                  std::min(measured.Right, T.Right), std::min(measured.Bottom, T.Bottom));
         }
         canvas.TextRect(measured, text, flags);
@@ -528,23 +528,23 @@ void TZELButton::PaintOn(TCanvas &canvas)
     TRect P;
     switch (a.PicturePosition()) {
     case ppTop:
-        P = TRect((W - g.cx) / 2, a.PictureMargin(), (W + g.cx) / 2, g.cy + a.PictureMargin());
+        P = Rect((W - g.cx) / 2, a.PictureMargin(), (W + g.cx) / 2, g.cy + a.PictureMargin());
         break;
     case ppLeft:
     case ppRight:
         if (text.isEmpty())
-            P = TRect((W - g.cx) / 2, (H - g.cy) / 2, (W + g.cx) / 2, (H + g.cy) / 2);
+            P = Rect((W - g.cx) / 2, (H - g.cy) / 2, (W + g.cx) / 2, (H + g.cy) / 2);
         else if (a.PicturePosition() == ppLeft)
-            P = TRect(a.PictureMargin(), (H - g.cy) / 2, a.PictureMargin() + g.cx, (H + g.cy) / 2);
+            P = Rect(a.PictureMargin(), (H - g.cy) / 2, a.PictureMargin() + g.cx, (H + g.cy) / 2);
         else
-            P = TRect(W - g.cx - a.PictureMargin(), (H - g.cy) / 2, W - a.PictureMargin(), (H + g.cy) / 2);
+            P = Rect(W - g.cx - a.PictureMargin(), (H - g.cy) / 2, W - a.PictureMargin(), (H + g.cy) / 2);
         break;
     }
     DessinerGlyphe(canvas, fGlyphs, CurrentImageIndex(), picture, P, disabled);
     if (!fActiverNotification || a.NotificationColor() == clNone)
         return;
     const int diameter = P.Width() / 2;
-    const TRect dot(P.Right - diameter, P.Top, P.Right, P.Top + diameter);
+    const TRect dot = Rect(P.Right - diameter, P.Top, P.Right, P.Top + diameter);
     if (EcranPeuDeCouleurs()) {
         canvas.Brush().SetStyle(bsSolid);
         canvas.Brush().SetColor(a.NotificationColor());

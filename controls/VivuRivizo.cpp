@@ -1023,7 +1023,7 @@ void TPersoButton::OpacityFill(TCanvas &canvas, const TRect &r, const TPersoButt
     TMemoryDC memory(&surface);
     {
         TCanvas offscreen(&memory);
-        FillZone(offscreen, TRect(0, 0, r.Width(), r.Height()), a.Color());
+        FillZone(offscreen, Rect(0, 0, r.Width(), r.Height()), a.Color());
     }
     BLENDFUNCTION blend;
     blend.SourceConstantAlpha = std::uint8_t(alpha);
@@ -1040,8 +1040,8 @@ void TPersoButton::PaintOn(TCanvas &canvas)
     const int W = Width(), H = Height();
     const int cm = a.CaptionMargin(), pm = a.PictureMargin();
     if (!a.Transparent())
-        FillZone(canvas, TRect(0, 0, W, H), a.Color());
-    const TRect R(0, 0, W, H);
+        FillZone(canvas, Rect(0, 0, W, H), a.Color());
+    const TRect R = Rect(0, 0, W, H);
     TRect M = R, Z = R;
     const bool zoneActive = a.RightSeparator() && fRightActionVisible;
     int s = 0;
@@ -1061,7 +1061,7 @@ void TPersoButton::PaintOn(TCanvas &canvas)
         const TColor fill = pressed ? a.ColorDown() : a.ColorHot();
         FillZone(canvas, onZone ? Z : M, fill);
         if (a.LeftOverBandWidth() > 0)
-            FillZone(canvas, TRect(M.Left, M.Top, M.Left + a.LeftOverBandWidth(), M.Bottom), a.ColorDown());
+            FillZone(canvas, Rect(M.Left, M.Top, M.Left + a.LeftOverBandWidth(), M.Bottom), a.ColorDown());
     }
     if (a.BorderType() == TBorderTypePersoButton::bt3D) {
         TRect edge = R;
@@ -1080,7 +1080,7 @@ void TPersoButton::PaintOn(TCanvas &canvas)
     else if (disabled)
         captionColor = a.CaptionColorDisable();
     canvas.Font().SetColor(captionColor);
-    TRect T(cm, 0, W - cm, H);
+    TRect T = Rect(cm, 0, W - cm, H);
     if (!left.Empty()) {
         if (a.PictureLeftPosition() == plpLeft)
             T.Left = pm + left.Width() + cm;
@@ -1125,14 +1125,14 @@ void TPersoButton::PaintOn(TCanvas &canvas)
         TRect P;
         if (a.PictureLeftPosition() == plpTop) {
             const int centre = !right.Empty() ? T.Right : W;
-            P = TRect((centre - pw) / 2, pm, (centre + pw) / 2, ph + pm);
+            P = Rect((centre - pw) / 2, pm, (centre + pw) / 2, ph + pm);
         } else if (!text.isEmpty()) {
-            P = TRect(pm, (H - ph) / 2, pm + pw, (H + ph) / 2);
+            P = Rect(pm, (H - ph) / 2, pm + pw, (H + ph) / 2);
         } else {
             int room = W;
             if (!right.Empty())
                 room = W - right.Width() - pm - (zoneActive ? pm : 0);
-            P = TRect((room - pw) / 2, (H - ph) / 2, (room - pw) / 2 + pw, (H + ph) / 2);
+            P = Rect((room - pw) / 2, (H - ph) / 2, (room - pw) / 2 + pw, (H + ph) / 2);
         }
         TColor color = a.PictureLeftColor();
         bool vivid = false;
@@ -1147,7 +1147,7 @@ void TPersoButton::PaintOn(TCanvas &canvas)
     }
     if (!right.Empty() && (!a.RightSeparator() || fRightActionVisible)) {
         const int pw = right.Width(), ph = right.Height();
-        const TRect P(W - pw - pm, (H - ph) / 2, W - pm, (H + ph) / 2);
+        const TRect P = Rect(W - pw - pm, (H - ph) / 2, W - pm, (H + ph) / 2);
         const bool mine = !a.RightSeparator() || fOverRightButton;
         TColor color = a.PictureRightColor();
         bool vivid = false;

@@ -329,6 +329,17 @@ void DrawGlyphRun(QPainter &p, const TFont &font, COLORREF color, int x, int bas
             indexes.append(glyphs[size_t(i)]);
             positions.append(QPointF(x + (i > 0 ? ends[size_t(i - 1)] : 0), baseline));
         }
+        // a glyph run has no decorations: underline and strike-out span the whole text,
+        // its blanks included, as GDI draws them
+        const QFont qfont = font.ToQFont();
+        if ((qfont.underline() || qfont.strikeOut()) && !ends.empty()) {
+            const QFontMetricsF fm(qfont);
+            const int thickness = std::max(1, int(std::lround(fm.lineWidth())));
+            if (qfont.underline())
+                p.fillRect(QRect(x, baseline + int(std::lround(fm.underlinePos())), ends.back(), thickness), Rgb(color));
+            if (qfont.strikeOut())
+                p.fillRect(QRect(x, baseline - int(std::lround(fm.strikeOutPos())), ends.back(), thickness), Rgb(color));
+        }
         if (indexes.isEmpty())
             return;
         QGlyphRun run;

@@ -411,7 +411,7 @@ TEST_F(ZELButtonTest, TheButtonStyleWritesItsLookIntoAButton)
     style.AssignTo(form); // another kind: nothing, no error
 }
 
-TEST_F(ZELButtonTest, HotContentLooksHaveABoldCaption)
+TEST_F(ZELButtonTest, HotCaptionsBoldOrUnderlinedByLook)
 {
     auto inkWidth = [&](TZELButtonLook look, bool hot) {
         auto *b = Button(0, 0, 200, 32);
@@ -429,4 +429,7 @@ TEST_F(ZELButtonTest, HotContentLooksHaveABoldCaption)
     const QRect plain = inkWidth(blContentPrimary, false);
     const QRect bold = inkWidth(blContentPrimary, true);
     EXPECT_GT(bold.width(), plain.width()) << "hot content looks are bold";
+    const QRect status = inkWidth(blStatusBar, false);
+    const QRect underlined = inkWidth(blStatusBar, true);
+    EXPECT_GT(underlined.bottom(), status.bottom()) << "a hot status-bar button underlines its caption";
 }

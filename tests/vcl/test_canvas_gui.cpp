@@ -207,3 +207,41 @@ TEST(Resources, FoundWithoutRegardToCaseAndMissingOnesRaise)
     TPicture pic;
     EXPECT_THROW(pic.LoadFromResourceName("Absente"), EResNotFound);
 }
+
+TEST(CanvasText, UnderlineAndStrikeOutSpanTheWholeText)
+{
+    auto draw = [](TFontStyles style) {
+        TBitmap bmp(80, 30);
+        TCanvas &c = bmp.Canvas();
+        c.Brush().SetColor(clWhite);
+        c.FillRect(Rect(0, 0, 80, 30));
+        c.Font().SetName(QStringLiteral("DejaVu Sans"));
+        c.Font().SetHeight(-16);
+        c.Font().SetColor(clBlack);
+        c.Font().SetStyle(style);
+        c.Brush().SetStyle(bsClear);
+        c.TextOut(4, 4, QStringLiteral("a   b"));
+        return bmp.Image().convertToFormat(QImage::Format_RGB32);
+    };
+    // dark pixels of one column between the two letters, where only a line can be
+    auto darkRows = [](const QImage &img, int x) {
+        QList<int> rows;
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 128)
+                rows << y;
+        return rows;
+    };
+    TBitmap probe(1, 1);
+    probe.Canvas().Font().SetName(QStringLiteral("DejaVu Sans"));
+    probe.Canvas().Font().SetHeight(-16);
+    const int gap = 4 + probe.Canvas().TextWidth(QStringLiteral("a ")) + 2;
+    const int ascent = 4 + probe.Canvas().TextHeight(QStringLiteral("a")) * 3 / 4;
+    EXPECT_TRUE(darkRows(draw({}), gap).isEmpty());
+    const QList<int> under = darkRows(draw(TFontStyles(fsUnderline)), gap);
+    ASSERT_FALSE(under.isEmpty()) << "the underline runs under the blanks";
+    EXPECT_GT(under.first(), ascent - 2) << "below the baseline";
+    const QList<int> strike = darkRows(draw(TFontStyles(fsStrikeOut)), gap);
+    ASSERT_FALSE(strike.isEmpty());
+    EXPECT_LT(strike.last(), under.first()) << "strike-out above the underline";
+    EXPECT_GT(strike.first(), 4) << "and below the top of the cell";
+}
