@@ -57,7 +57,7 @@ TCustomPersoEdit::~TCustomPersoEdit()
     if (GetCaptureControl() == this)
         ReleaseCapture();
     if (fButtonImageList)
-        fButtonImageList->UnRegisterStoreChanged(&fButtonImageListChangeLink);
+        fButtonImageList->UnRegisterChanges(&fButtonImageListChangeLink);
 }
 
 // --- properties
@@ -132,12 +132,12 @@ void TCustomPersoEdit::SetButtonImageList(TPngImageList *list)
     if (list == fButtonImageList)
         return;
     if (fButtonImageList) {
-        fButtonImageList->UnRegisterStoreChanged(&fButtonImageListChangeLink);
+        fButtonImageList->UnRegisterChanges(&fButtonImageListChangeLink);
         fButtonImageList->RemoveFreeNotification(this);
     }
     fButtonImageList = list;
     if (list) {
-        list->RegisterStoreChanged(&fButtonImageListChangeLink);
+        list->RegisterChanges(&fButtonImageListChangeLink);
         list->FreeNotification(this);
     }
     Invalidate();
