@@ -773,6 +773,8 @@ void RegisterZELEditClasses()
         .Property("ButtonDisabled", &E::ButtonDisabled, &E::SetButtonDisabled)
         .Property("ButtonTransparent", &E::ButtonTransparent, &E::SetButtonTransparent)
         .Property("ImageIndex", &E::ImageIndex, &E::SetImageIndex)
+        .Property<TCustomImageList *>("Images", [](E &e) { return e.Images(); },
+                                      [](E &e, TCustomImageList *images) { e.SetImages(images); })
         .Property("PictureColor", &E::PictureColor, &E::SetPictureColor)
         .Property("PictureColorHot", &E::PictureColorHot, &E::SetPictureColorHot)
         .Property("PictureColorDown", &E::PictureColorDown, &E::SetPictureColorDown)

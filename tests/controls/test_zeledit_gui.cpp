@@ -5,6 +5,7 @@
 #include "controls/Didar.ZELEdit.h"
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/GlobalStyle.h"
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Resources.h"
 #include "platform/vcl/WidgetBackend.h"
@@ -427,6 +428,49 @@ TEST_F(ZELEditTest, FormWithEveryLook)
     EXPECT_FALSE(InkBox(shown, Px(suffix->Color()),
                         QRect(origin + QPoint(suffix->Left() + s.Left, suffix->Top() + s.Top), QSize(s.Width(), s.Height())))
                      .isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZELEditTest, FormFilesSetTheFieldsAndKeepTheConstructorValuesOfOmittedOnes)
+{
+    const QString text = QStringLiteral(
+        "object Fiche: TForm\n"
+        "  object Port: TPersoEdit\n"
+        "    CharCase = ccNumeric\n"
+        "    ShowButton = True\n"
+        "    ButtonWidth = 30\n"
+        "    CheckInput = ciNone\n"
+        "    NoChar = '/'\n"
+        "    EditMask = '00/00'\n"
+        "  end\n"
+        "  object Chemin: TZELEdit\n"
+        "    AffichageSuffixe = asImage\n"
+        "    Style = esWarning\n"
+        "    BorderSpacing = -5\n"
+        "    RessourceName = 'carre'\n"
+        "  end\n"
+        "end\n");
+    auto *root = new TForm();
+    ReadFormText(root, text);
+    auto *port = dynamic_cast<TPersoEdit *>(root->FindComponent(QStringLiteral("Port")));
+    auto *chemin = dynamic_cast<TZELEdit *>(root->FindComponent(QStringLiteral("Chemin")));
+    ASSERT_TRUE(port && chemin);
+    EXPECT_EQ(port->CharCase(), ccNumeric);
+    EXPECT_TRUE(port->ShowButton());
+    EXPECT_EQ(port->ButtonWidth(), 30);
+    EXPECT_EQ(port->NoChar(), QStringLiteral("/"));
+    EXPECT_EQ(port->EditMask(), QStringLiteral("00/00")) << "kept as stored";
+    EXPECT_EQ(port->Height(), 21);
+    EXPECT_EQ(chemin->AffichageSuffixe(), asImage);
+    EXPECT_EQ(chemin->Style(), esWarning);
+    EXPECT_EQ(chemin->BorderSpacing(), -1);
+    EXPECT_TRUE(chemin->HasResourceImage());
+    EXPECT_TRUE(chemin->IgnoreFormatageValeurOnExit()) << "the constructor's value";
+    EXPECT_EQ(chemin->Height(), CurrentStyleManager()->Edit()->Height());
+    delete root;
 }
 
 } // namespace
