@@ -129,18 +129,8 @@ void TCustomPersoEdit::SetButtonMarkColor(TColor v)
 
 void TCustomPersoEdit::SetButtonImageList(TPngImageList *list)
 {
-    if (list == fButtonImageList)
-        return;
-    if (fButtonImageList) {
-        fButtonImageList->UnRegisterChanges(&fButtonImageListChangeLink);
-        fButtonImageList->RemoveFreeNotification(this);
-    }
-    fButtonImageList = list;
-    if (list) {
-        list->RegisterChanges(&fButtonImageListChangeLink);
-        list->FreeNotification(this);
-    }
-    Invalidate();
+    if (LinkImageList(this, fButtonImageList, list, fButtonImageListChangeLink))
+        Invalidate();
 }
 
 void TCustomPersoEdit::SetButtonImageIndex(int v)

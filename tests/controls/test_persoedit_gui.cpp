@@ -10,6 +10,7 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/controls/controls_support.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/memory_clipboard.h"
 #include "tests/support/window_system.h"
 
 #include <QTest>
@@ -22,14 +23,7 @@ using namespace controlstest;
 
 namespace {
 
-class MemoryClipboard : public IClipboardStore {
-public:
-    QString Text() const override { return text; }
-    void SetText(const QString &t) override { text = t; }
-    bool HasText() const override { return !text.isEmpty(); }
-    void Clear() override { text.clear(); }
-    QString text;
-};
+using zeltest::MemoryClipboard;
 
 // The recorded boxes, with the control that had the focus when each was shown.
 class BoxServices : public zeltest::RecordingUiServices {
