@@ -7,6 +7,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/OffsetArray.h"
+#include "platform/rtl/TypeInfo.h"
 
 #include <QString>
 #include <QUuid>
@@ -59,6 +60,13 @@ struct StructDescriptionPlug {
     QString NomDossierGED;
     QString Siret;
     friend bool operator==(const StructDescriptionPlug &, const StructDescriptionPlug &) = default;
+    ZEL_RECORD(StructDescriptionPlug, "GlobalLiaisonPlugs", ZEL_FIELD(CodeDossier), ZEL_FIELD(FormeJuridiqueComplet),
+               ZEL_FIELD(RaisonSociale), ZEL_FIELD(Activite), ZEL_FIELD(CodeNAF), ZEL_FIELD(FormeJuridique),
+               ZEL_FIELD(RegimeImposition), ZEL_FIELD(SecteurActivite), ZEL_FIELD(StatutDirigeant),
+               ZEL_FIELD(CiviliteResponsable), ZEL_FIELD(NomResponsable), ZEL_FIELD(PrenomResponsable),
+               ZEL_FIELD(FonctionResponsable), ZEL_FIELD(Adresse1), ZEL_FIELD(Adresse2), ZEL_FIELD(CodePostal),
+               ZEL_FIELD(Ville), ZEL_FIELD(Telephone), ZEL_FIELD(Portable), ZEL_FIELD(Telecopie), ZEL_FIELD(Email),
+               ZEL_FIELD(LiaisonCompta), ZEL_FIELD(NomDossierGED), ZEL_FIELD(Siret))
 };
 
 // One client in a pick list.

@@ -3,6 +3,7 @@
 #include "foundation/GlobalFenetres.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MainThread.h"
 #include "platform/rtl/UiServices.h"
 
 #include <QDir>
@@ -40,12 +41,23 @@ std::exception_ptr causeInterne(const std::exception &e)
 
 const QString kNomCatcher = QStringLiteral("PersoExceptionCatcher");
 
+// A worker (the connectors' splash worker) waits while the main thread shows the dialog.
+template <class F>
+auto surFilPrincipal(F &&dialogue)
+{
+    if (rtl::IsMainThread())
+        return dialogue();
+    decltype(dialogue()) resultat{};
+    rtl::RunOnMainThreadAndWait([&] { resultat = dialogue(); });
+    return resultat;
+}
+
 } // namespace
 
 int AfficherMessage(const QString &Texte, const QString &Titre, unsigned Options)
 {
     // Owner, disabled windows, top-most state and focus are the UI service's part.
-    return rtl::UiServices().MessageBox(Texte, Titre, Options);
+    return surFilPrincipal([&] { return rtl::UiServices().MessageBox(Texte, Titre, Options); });
 }
 
 void AfficherErreur(const QString &Texte) { AfficherMessage(Texte, titreApplication(), rtl::MB_ICONERROR | rtl::MB_OK); }
@@ -82,15 +94,17 @@ int PoserQuestion(const QString &Texte, bool ValiderAvant, bool AvecAnnuler)
 
 int PoserQuestionTitre(const QString &Titre, const QString &Texte, bool ValiderAvant, bool AvecAnnuler)
 {
-    if (ValiderAvant)
-        ValiderControleActif(true);
-    return AfficherMessage(Texte, Titre, rtl::MB_ICONQUESTION | (AvecAnnuler ? rtl::MB_YESNOCANCEL : rtl::MB_YESNO));
+    return surFilPrincipal([&] {
+        if (ValiderAvant)
+            ValiderControleActif(true);
+        return AfficherMessage(Texte, Titre, rtl::MB_ICONQUESTION | (AvecAnnuler ? rtl::MB_YESNOCANCEL : rtl::MB_YESNO));
+    });
 }
 
 bool ChoisirRepertoire(QString &Dossier, const QString &Titre)
 {
     QString choisi = Dossier;
-    if (!rtl::UiServices().PickFolder(choisi, Titre))
+    if (!surFilPrincipal([&] { return rtl::UiServices().PickFolder(choisi, Titre); }))
         return false;
     Dossier = choisi;
     return true;
@@ -106,7 +120,7 @@ bool ChoisirFichier(const QString &DossierInitial, QString &Fichier, const QStri
     demande.DefaultExt = ExtensionDefaut;
     demande.Filter = Filtre;
     QString choisi = Fichier;
-    if (!rtl::UiServices().PickOpenFile(demande, choisi))
+    if (!surFilPrincipal([&] { return rtl::UiServices().PickOpenFile(demande, choisi); }))
         return false;
     Fichier = choisi;
     return true;

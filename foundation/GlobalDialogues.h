@@ -2,7 +2,8 @@
 // Every message that the library shows goes through AfficherMessage, captioned with the
 // application's title, and through the process's UI services (silent in VERYSILENT,
 // scripted in tests). Also the folder and file pickers and the application-wide exception
-// handler. Main thread only.
+// handler. Called from a worker thread, a box or picker is shown by the main thread while
+// the worker waits for the answer.
 #include "platform/rtl/Component.h"
 
 #include <QString>

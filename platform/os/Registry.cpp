@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -344,6 +345,31 @@ QString childPath(const QString &parent, const QString &name)
 
 } // namespace
 
+namespace {
+
+std::mutex gClassesMutex;
+std::set<QString> gClassesKeys; // folded paths
+
+bool classesKeyExists(const QString &path)
+{
+    std::lock_guard lock(gClassesMutex);
+    return gClassesKeys.count(fold(path)) != 0;
+}
+
+} // namespace
+
+void RegisterClassesRootKey(const QString &path)
+{
+    std::lock_guard lock(gClassesMutex);
+    gClassesKeys.insert(fold(normalise(path)));
+}
+
+bool UnregisterClassesRootKey(const QString &path)
+{
+    std::lock_guard lock(gClassesMutex);
+    return gClassesKeys.erase(fold(normalise(path))) != 0;
+}
+
 QString HiveFile(HKEY root)
 {
     switch (root) {
@@ -378,8 +404,21 @@ QString TRegistry::resolve(const QString &key) const
 
 bool TRegistry::canWrite() const { return (fAccess & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0; }
 
+bool TRegistry::openClassesKey(const QString &key)
+{
+    const QString path = resolve(key);
+    if (!classesKeyExists(path))
+        return rtl::SetLastError(rtl::ERROR_FILE_NOT_FOUND), false;
+    fOpen = true;
+    fReadOnly = true;
+    fCurrentPath = path;
+    return true;
+}
+
 bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
+    if (fRootKey == HKEY_CLASSES_ROOT)
+        return openClassesKey(key);
     const QString file = HiveFile(fRootKey);
     if (file.isEmpty())
         return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
@@ -407,6 +446,8 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
 
 bool TRegistry::OpenKeyReadOnly(const QString &key)
 {
+    if (fRootKey == HKEY_CLASSES_ROOT)
+        return openClassesKey(key);
     const QString file = HiveFile(fRootKey);
     if (file.isEmpty())
         return false;
@@ -437,6 +478,8 @@ bool TRegistry::CreateKey(const QString &key)
 
 bool TRegistry::KeyExists(const QString &key)
 {
+    if (fRootKey == HKEY_CLASSES_ROOT)
+        return classesKeyExists(resolve(key));
     const QString file = HiveFile(fRootKey);
     if (file.isEmpty())
         return false;

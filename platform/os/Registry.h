@@ -43,6 +43,13 @@ public:
 // The file of a hive; empty for a root key that has none.
 QString HiveFile(HKEY root);
 
+// HKEY_CLASSES_ROOT is a read-only view holding the keys that the program's own layers
+// register for the process (the data-access providers): nothing of it is stored, and a
+// key opens there (read only, without values) while it stays registered.
+void RegisterClassesRootKey(const QString &path);
+// False when the key was not registered.
+bool UnregisterClassesRootKey(const QString &path);
+
 class TRegistry {
 public:
     explicit TRegistry(DWORD access = KEY_ALL_ACCESS);
@@ -98,6 +105,7 @@ protected:
 
 private:
     QString resolve(const QString &key) const;
+    bool openClassesKey(const QString &key);
     bool readValue(const QString &name, TRegDataType &type, QByteArray &data);
     void writeValue(const QString &name, TRegDataType type, const QByteArray &data);
     bool canWrite() const;

@@ -195,3 +195,28 @@ TEST_F(RegistryTest, ADamagedLineCostsOnlyThatLine)
     reg.WriteInteger("New", 1);  // a write keeps what could be read
     EXPECT_EQ(reg.ReadInteger("Good"), 42);
 }
+
+TEST_F(RegistryTest, ClassesRootShowsOnlyTheRegisteredKeysReadOnly)
+{
+    RegisterClassesRootKey(QStringLiteral("Vendor.Provider.1"));
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CLASSES_ROOT);
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\vendor.provider.1")));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Vendor.Provider.2")));
+    // Opening, even allowed to create, never adds a key there.
+    EXPECT_FALSE(reg.OpenKey(QStringLiteral("Vendor.Provider.2"), true));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Vendor.Provider.2")));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Vendor.Provider.1"), true));
+    EXPECT_THROW(reg.WriteString(QStringLiteral("x"), QStringLiteral("y")), ERegistryException);
+    reg.CloseKey();
+    EXPECT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("VENDOR.PROVIDER.1")));
+    EXPECT_TRUE(reg.GetValueNames().isEmpty());
+    reg.CloseKey();
+
+    EXPECT_TRUE(UnregisterClassesRootKey(QStringLiteral("Vendor.Provider.1")));
+    EXPECT_FALSE(UnregisterClassesRootKey(QStringLiteral("Vendor.Provider.1")));
+    EXPECT_FALSE(reg.OpenKeyReadOnly(QStringLiteral("Vendor.Provider.1")));
+    // Nothing of it reached the stored hives.
+    TRegistry user;
+    EXPECT_FALSE(user.KeyExists(QStringLiteral("\\Vendor.Provider.1")));
+}
