@@ -301,18 +301,7 @@ void TZELButton::SetActiverNotification(bool v)
 
 void TZELButton::SetImages(TCustomImageList *images)
 {
-    if (images == fGlyphs)
-        return;
-    if (fGlyphs) {
-        fGlyphs->UnRegisterChanges(&fGlyphLink);
-        fGlyphs->RemoveFreeNotification(this);
-    }
-    fGlyphs = images;
-    if (fGlyphs) {
-        fGlyphs->RegisterChanges(&fGlyphLink);
-        fGlyphs->FreeNotification(this);
-    }
-    if (HasState(rtl::csDestroying))
+    if (!LinkImageList(this, fGlyphs, images, fGlyphLink) || HasState(rtl::csDestroying))
         return;
     Invalidate();
     if (fAutoSizeWidth)

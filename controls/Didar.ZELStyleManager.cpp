@@ -1,6 +1,7 @@
 #include "controls/Didar.ZELStyleManager.h"
 
 #include "controls/Didar.ZELButton.h"
+#include "controls/Didar.ZELEdit.h"
 #include "controls/Didar.ZELPopupTitleBar.h"
 #include "controls/Didar.ZELToggleSwitch.h"
 #include "platform/vcl/FormReader.h"
@@ -379,6 +380,7 @@ struct TUnitState {
     {
         kinds[skForm] = [](const TControl *c) { return dynamic_cast<const TCustomForm *>(c) != nullptr; };
         kinds[skButton] = [](const TControl *c) { return dynamic_cast<const TZELButton *>(c) != nullptr; };
+        kinds[skEdit] = [](const TControl *c) { return dynamic_cast<const TZELEdit *>(c) != nullptr; };
         kinds[skPopupTitleBar] = [](const TControl *c) { return dynamic_cast<const TZELPopupTitleBar *>(c) != nullptr; };
         kinds[skToggleSwitch] = [](const TControl *c) { return dynamic_cast<const TZELToggleSwitch *>(c) != nullptr; };
         kinds[skCheckBox] = [](const TControl *c) { return dynamic_cast<const TCustomCheckBox *>(c) != nullptr; };

@@ -511,7 +511,7 @@ inline constexpr int kStyledKindCount = skCheckBox + 1;
 // Whether a control is of a kind (descendants included).
 using TZELKindTest = bool (*)(const vcl::TControl *control);
 
-// The kinds of later units register their class; forms, buttons, popup title bars,
+// The kinds of later units register their class; forms, buttons, edits, popup title bars,
 // toggle switches and check boxes are known from the start.
 // Returns the test registered before (null for none), so that a caller can put it back.
 TZELKindTest RegisterStyledKind(TZELStyledKind kind, TZELKindTest test);

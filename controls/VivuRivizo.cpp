@@ -284,18 +284,8 @@ void TCustomPersoButton::CreateParams(TCreateParams &params)
 
 void TCustomPersoButton::SetImages(TPngImageList *images)
 {
-    if (images == fImages)
-        return;
-    if (fImages) {
-        fImages->UnRegisterChanges(&fImageChangeLink);
-        fImages->RemoveFreeNotification(this);
-    }
-    fImages = images;
-    if (fImages) {
-        fImages->RegisterChanges(&fImageChangeLink);
-        fImages->FreeNotification(this);
-    }
-    Invalidate();
+    if (LinkImageList(this, fImages, images, fImageChangeLink))
+        Invalidate();
 }
 
 void TCustomPersoButton::Notification(rtl::TComponent *component, rtl::TOperation operation)

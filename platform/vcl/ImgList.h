@@ -117,6 +117,24 @@ private:
     TPngImage fPng;
 };
 
+// Points `field` at `list` for `owner`: the change link and the free notification leave
+// the former list and join the new one. False when `list` is already the one.
+template <class L> bool LinkImageList(rtl::TComponent *owner, L *&field, L *list, TChangeLink &link)
+{
+    if (list == field)
+        return false;
+    if (field) {
+        field->UnRegisterChanges(&link);
+        field->RemoveFreeNotification(owner);
+    }
+    field = list;
+    if (list) {
+        list->RegisterChanges(&link);
+        list->FreeNotification(owner);
+    }
+    return true;
+}
+
 class TPngImageList : public TCustomImageList {
     Q_GADGET
     Q_PROPERTY(vcl::TCollection *PngImages READ PngImages)

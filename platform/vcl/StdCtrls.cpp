@@ -714,7 +714,7 @@ void TCustomEdit::KeyDown(WORD &key, TShiftState shift)
         if (ctrl)
             CopyToClipboard();
         else if (extend)
-            PasteFromClipboard();
+            Perform(WM_PASTE);
         else
             return;
         break;
@@ -726,12 +726,17 @@ void TCustomEdit::KeyDown(WORD &key, TShiftState shift)
 void TCustomEdit::KeyPress(QChar &key)
 {
     TCustomControl::KeyPress(key);
+    EditChar(key);
+}
+
+void TCustomEdit::EditChar(QChar &key)
+{
     if (key.isNull())
         return;
     switch (key.unicode()) {
     case 1: SelectAll(); break;              // Ctrl+A
     case 3: CopyToClipboard(); break;        // Ctrl+C
-    case 22: PasteFromClipboard(); break;    // Ctrl+V
+    case 22: Perform(WM_PASTE); break;       // Ctrl+V
     case 24: CutToClipboard(); break;        // Ctrl+X
     case 26: Undo(); break;                  // Ctrl+Z
     case 8:
@@ -841,7 +846,7 @@ int TCustomEdit::PosAtPoint(TPoint p)
     const TTextLine line = lines.value(index);
     const QString shown = DisplayText().mid(line.start, line.length);
     Canvas().SetFont(Font());
-    const int origin = r.Left - (MultiLine() ? 0 : fScrollX);
+    const int origin = r.Left - (MultiLine() ? 0 : fScrollX - AlignShift(shown, r));
     int best = 0, bestDistance = std::abs(origin - p.X);
     for (int i = 1; i <= shown.size(); ++i) {
         const int d = std::abs(origin + Canvas().TextWidth(shown.left(i)) - p.X);
@@ -864,7 +869,19 @@ TPoint TCustomEdit::PointOfPos(int pos)
     const int x = Canvas().TextWidth(DisplayText().mid(line.start, std::clamp(pos - line.start, 0, line.length)));
     if (MultiLine())
         return {r.Left + x, r.Top + (index - fTopLine) * lh};
-    return {r.Left + x - fScrollX, r.Top + (r.Height() - lh) / 2};
+    return {r.Left + x - fScrollX + AlignShift(DisplayText(), r), r.Top + (r.Height() - lh) / 2};
+}
+
+int TCustomEdit::AlignShift(const QString &shown, const TRect &r)
+{
+    const TAlignment alignment = TextAlignment();
+    if (alignment == taLeftJustify)
+        return 0;
+    Canvas().SetFont(Font());
+    const int room = r.Width() - 1 - Canvas().TextWidth(shown);
+    if (room <= 0)
+        return 0;
+    return alignment == taRightJustify ? room : room / 2;
 }
 
 void TCustomEdit::ScrollCaret()
@@ -922,6 +939,8 @@ void TCustomEdit::PaintText(TCanvas &c)
     c.Brush().SetStyle(bsClear);
     const QString shown = DisplayText();
     if (shown.isEmpty() && !fTextHint.isEmpty() && !ShowsFocus()) {
+        if (!PaintsTextHint())
+            return;
         c.Font().SetColor(clGrayText);
         TRect hint = area;
         c.TextRect(hint, fTextHint, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

@@ -210,7 +210,15 @@ protected:
     virtual void Change();
     void Paint() override;
     void KeyDown(WORD &key, TShiftState shift) override;
+    // OnKeyPress, then EditChar.
     void KeyPress(QChar &key) override;
+    // What the field does with a typed character: the Ctrl codes, Backspace, or typing
+    // (Ctrl+V and Shift+Insert paste through WM_PASTE, so a descendant sees every paste).
+    void EditChar(QChar &key);
+    // Whether the base painting draws the text hint (a descendant may draw its own).
+    virtual bool PaintsTextHint() const { return true; }
+    // Where a single line sits in its formatting rectangle while it fits.
+    virtual TAlignment TextAlignment() const { return taLeftJustify; }
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -227,6 +235,8 @@ protected:
     int PosAtPoint(TPoint p);
     // The client point where the caret stands before `pos`.
     TPoint PointOfPos(int pos);
+    // How far a single line that fits moves right for TextAlignment.
+    int AlignShift(const QString &shown, const TRect &r);
     // Moves the caret; `extend` keeps the anchor (a selection grows), else both move.
     void MoveCaret(int pos, bool extend, bool scroll = true);
     // Scrolls so that the caret shows, then places the system caret.

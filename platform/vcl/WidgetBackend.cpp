@@ -994,6 +994,8 @@ void TQtWindow::MouseEvent(QWidget *widget, QEvent *event)
                 UpdateMouseControl(global);
             return;
         }
+        // a frame the window counts as client area (HTCLIENT) gets client coordinates
+        local = fClient->mapFrom(widget, local);
     }
     if (msg == WM_MOUSEMOVE) {
         TMessage cursor{WM_SETCURSOR, h, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), 0};

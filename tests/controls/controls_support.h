@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWindow>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -67,6 +68,21 @@ inline QImage ShownImage(vcl::TForm *form)
     if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
         EXPECT_TRUE(shown.save(QString::fromLocal8Bit(path)));
     return shown;
+}
+
+// Shows the form where it is and, on the X server, waits until it is the active one, so
+// that keys reach it.
+inline void ShowActive(vcl::TForm *form)
+{
+    form->Show();
+    QWindow *window = vcl::FrameWidgetOf(form)->windowHandle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    if (zeltest::OnWindowSystem()) {
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vcl::Screen().ActiveForm() == form; }, 5000));
+    }
+    zeltest::Settle();
 }
 
 class FormFixture : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace zeltest {
@@ -26,6 +27,18 @@ inline void Settle()
         QTest::qWait(50);
         QCoreApplication::processEvents();
     }
+}
+
+// Types text into `window` as key presses carrying their characters (accented ones
+// included), then lets the events run.
+inline void TypeText(QWindow *window, const QString &text)
+{
+    for (QChar c : text) {
+        const auto key = Qt::Key(c == u' ' ? Qt::Key_Space : c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, window, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, window, key, QString(c), Qt::NoModifier);
+    }
+    Settle();
 }
 
 // Real input through the X server (xdotool's commands and arguments).

@@ -10,6 +10,7 @@
 #include "platform/vcl/KeyboardBackend.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WidgetBackend.h"
+#include "tests/support/memory_clipboard.h"
 #include "tests/support/window_system.h"
 
 #include <QProcess>
@@ -22,15 +23,7 @@ using namespace vcl;
 
 namespace {
 
-// The text is kept here, so that tests neither read nor change the desktop's clipboard.
-class MemoryClipboard : public IClipboardStore {
-public:
-    QString Text() const override { return text; }
-    void SetText(const QString &t) override { text = t; }
-    bool HasText() const override { return !text.isEmpty(); }
-    void Clear() override { text.clear(); }
-    QString text;
-};
+using zeltest::MemoryClipboard;
 
 class StdInputTest : public ::testing::Test {
 protected:
@@ -92,15 +85,7 @@ protected:
         zeltest::Settle();
     }
     // Types text as key presses carrying their characters (accented ones included).
-    void Type(const QString &text)
-    {
-        for (QChar c : text) {
-            const auto key = Qt::Key(c == u' ' ? Qt::Key_Space : c.toUpper().unicode());
-            QTest::sendKeyEvent(QTest::Press, Window(), key, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, Window(), key, QString(c), Qt::NoModifier);
-        }
-        zeltest::Settle();
-    }
+    void Type(const QString &text) { zeltest::TypeText(Window(), text); }
     // The x of the boundary before character `index` of an edit's shown text (form coordinates).
     int XOf(TCustomEdit *edit, int index)
     {
