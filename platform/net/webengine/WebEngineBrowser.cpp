@@ -1,0 +1,486 @@
+#include "platform/net/webengine/WebEngineBrowser.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPainter>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
+#include <QWebEngineHttpRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+namespace net {
+
+namespace {
+
+const QString kLibrary = QStringLiteral("libQt6WebEngineCore.so.6");
+
+QString helperProcess()
+{
+    const QByteArray configured = qgetenv("QTWEBENGINE_PROCESS_PATH");
+    if (!configured.isEmpty())
+        return QString::fromLocal8Bit(configured);
+    return QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+}
+
+// Reports the fields of every posted form before it leaves, then lets it go once the
+// program has them: WebEngine never shows the body of a request a page makes. Runs in
+// the page's own world, before the page's scripts, since a form's submit() fires no event.
+QString formScript(const QString &marker)
+{
+    return QStringLiteral(R"JS((function () {
+  var marker = '%1';
+  var say = console.log.bind(console);
+  var nativeSubmit = HTMLFormElement.prototype.submit;
+  var held = null;
+  function plainPost(form, submitter) {
+    if (submitter && ['formaction', 'formmethod', 'formenctype', 'formtarget'].some(function (name) {
+          return submitter.hasAttribute(name); }))
+      return false;
+    var target = form.target || '_self';
+    return form.method === 'post' && form.enctype === 'application/x-www-form-urlencoded' && target === '_self';
+  }
+  function hold(form, submitter) {
+    var data = new FormData(form);
+    if (submitter && submitter.name)
+      data.append(submitter.name, submitter.value);
+    held = {form: form, submitter: submitter};
+    say(marker + JSON.stringify({action: form.action, body: new URLSearchParams(data).toString()}));
+  }
+  Object.defineProperty(window, marker, {value: function () {
+    var form = held;
+    held = null;
+    if (!form)
+      return;
+    if (form.submitter && form.submitter.name) {
+      var extra = document.createElement('input');
+      extra.type = 'hidden';
+      extra.name = form.submitter.name;
+      extra.value = form.submitter.value;
+      form.form.appendChild(extra);
+    }
+    nativeSubmit.call(form.form);
+  }});
+  HTMLFormElement.prototype.submit = function () {
+    if (!plainPost(this, null))
+      return nativeSubmit.call(this);
+    hold(this, null);
+  };
+  window.addEventListener('submit', function (event) {
+    var form = event.target;
+    if (event.defaultPrevented || !(form instanceof HTMLFormElement) || !plainPost(form, event.submitter))
+      return;
+    event.preventDefault();
+    hold(form, event.submitter);
+  });
+})();)JS")
+        .arg(marker);
+}
+
+bool sameResource(const QUrl &a, const QUrl &b)
+{
+    return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
+}
+
+// The large sector ring shown while a page loads.
+class ActivityRing : public QWidget {
+public:
+    explicit ActivityRing(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(64, 64);
+        fTimer.setInterval(80);
+        connect(&fTimer, &QTimer::timeout, this, [this] {
+            fStep = (fStep + 1) % kSectors;
+            update();
+        });
+    }
+    void setSpinning(bool on)
+    {
+        setVisible(on);
+        if (on) {
+            raise();
+            fTimer.start();
+        } else {
+            fTimer.stop();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(8, 8, -8, -8);
+        QPen pen(QColor(0, 120, 215));
+        pen.setWidthF(7);
+        pen.setCapStyle(Qt::FlatCap);
+        for (int i = 0; i < kSectors; ++i) {
+            QColor colour = pen.color();
+            colour.setAlphaF(0.15 + 0.85 * ((i + kSectors - fStep) % kSectors) / double(kSectors - 1));
+            pen.setColor(colour);
+            painter.setPen(pen);
+            // Qt counts angles anticlockwise in sixteenths of a degree; the ring turns clockwise.
+            painter.drawArc(ring, -i * 16 * 360 / kSectors, 16 * 360 / kSectors - 16 * 6);
+        }
+    }
+
+private:
+    static constexpr int kSectors = 12;
+    QTimer fTimer;
+    int fStep = 0;
+};
+
+class WebEngineBrowser;
+
+class Interceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit Interceptor(WebEngineBrowser &owner) : fOwner(owner) {}
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+
+private:
+    WebEngineBrowser &fOwner;
+};
+
+class Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile *profile, WebEngineBrowser &owner) : QWebEnginePage(profile), fOwner(owner) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override;
+
+private:
+    WebEngineBrowser &fOwner;
+};
+
+class WebEngineBrowser : public IEmbeddedBrowser {
+public:
+    explicit WebEngineBrowser(const QString &cacheFolder);
+    ~WebEngineBrowser() override;
+
+    void SetOnReady(TReady handler) override { fReady = std::move(handler); }
+    void SetOnBeforeRequest(TBeforeRequest handler) override { fBefore = std::move(handler); }
+    void SetOnNavigationComplete(TNavigationComplete handler) override { fComplete = std::move(handler); }
+    void Navigate(const QString &url) override { Navigate(url, QStringLiteral("GET"), {}, {}); }
+    void Navigate(const QString &url, const QString &method, const QByteArray &body, const QString &headers) override;
+    void ClearCacheAndCookies() override;
+    QString Version() const override { return QString::fromLatin1(qWebEngineChromiumVersion()); }
+    int RunModal(const QString &caption, int width, int height) override;
+    void Close(int result) override;
+
+    // From the interceptor: a main-frame request about to leave (redirects included).
+    void BeforeMainFrameRequest(QWebEngineUrlRequestInfo &info);
+    // From the page: a navigation the network never sees (schemes other than HTTP).
+    bool BeforeOtherNavigation(const QUrl &url);
+    bool FormReport(const QString &message);
+
+private:
+    void LoadFinished();
+    void PlaceOnReference();
+
+    QString fMarker;
+    QWebEngineProfile *fProfile = nullptr;
+    std::unique_ptr<Interceptor> fInterceptor;
+    Page *fPage = nullptr;
+    QDialog *fWindow = nullptr;
+    QWebEngineView *fView = nullptr;
+    ActivityRing *fRing = nullptr;
+    TReady fReady;
+    TBeforeRequest fBefore;
+    TNavigationComplete fComplete;
+    bool fStarted = false; // about:blank loaded, ready given
+    bool fClosed = false;
+    int fResult = BrowserResultCancel;
+    QUrl fOwnRequest;      // sent by Navigate, its hook already called
+    QUrl fPostedAction;    // the form post the script reported, and its fields
+    QByteArray fPostedBody;
+};
+
+void Interceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        fOwner.BeforeMainFrameRequest(info);
+}
+
+bool Page::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (isMainFrame && !fOwner.BeforeOtherNavigation(url))
+        return false;
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+void Page::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                    const QString &source)
+{
+    // Our reports carry the answer, tokens included: never logged.
+    if (!fOwner.FormReport(message))
+        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+}
+
+WebEngineBrowser::WebEngineBrowser(const QString &cacheFolder)
+{
+    QByteArray random(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(random.begin(), random.end());
+    fMarker = QStringLiteral("__zel_form_") + QString::fromLatin1(random.toHex());
+
+    // The profile keeps cookies and cached sign-in pages: the user's own.
+    const QString folder = QDir::cleanPath(cacheFolder);
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fProfile = new QWebEngineProfile(QStringLiteral("ZEL-") + QFileInfo(folder).fileName());
+    fProfile->setPersistentStoragePath(folder + QStringLiteral("/Profile"));
+    fProfile->setCachePath(folder + QStringLiteral("/Cache"));
+    fProfile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    fInterceptor = std::make_unique<Interceptor>(*this);
+    fProfile->setUrlRequestInterceptor(fInterceptor.get());
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("zel-form-post"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(formScript(fMarker));
+    fProfile->scripts()->insert(script);
+
+    fPage = new Page(fProfile, *this);
+    fPage->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    QObject::connect(fPage, &QWebEnginePage::certificateError, [](QWebEngineCertificateError error) {
+        error.rejectCertificate();
+    });
+
+    fWindow = new QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                       | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    auto *layout = new QVBoxLayout(fWindow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fView = new QWebEngineView(fWindow);
+    fView->setPage(fPage);
+    fView->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(fView);
+    fRing = new ActivityRing(fWindow);
+    fRing->hide();
+
+    QObject::connect(fPage, &QWebEnginePage::loadStarted, fWindow, [this] {
+        if (fStarted && !fClosed)
+            fRing->setSpinning(true);
+    });
+    QObject::connect(fPage, &QWebEnginePage::loadFinished, fWindow, [this](bool) { LoadFinished(); });
+}
+
+WebEngineBrowser::~WebEngineBrowser()
+{
+    fClosed = true;
+    fProfile->setUrlRequestInterceptor(nullptr);
+    // The view and then the page go before their profile.
+    delete fWindow;
+    delete fPage;
+    delete fProfile;
+}
+
+void WebEngineBrowser::Navigate(const QString &start, const QString &startMethod, const QByteArray &startBody,
+                                const QString &headerText)
+{
+    if (fClosed)
+        return;
+    QString url = start;
+    QString method = startMethod;
+    QByteArray body = startBody;
+    const QStringList headers = headerText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (fBefore)
+        fBefore(url, method, headers, body);
+    if (fClosed)
+        return;
+    // WebEngine sends GET and POST only.
+    QWebEngineHttpRequest request(QUrl(url), method.compare(u"POST", Qt::CaseInsensitive) == 0
+                                                 ? QWebEngineHttpRequest::Post
+                                                 : QWebEngineHttpRequest::Get);
+    if (request.method() == QWebEngineHttpRequest::Post)
+        request.setPostData(body);
+    for (const QString &line : headers) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0)
+            request.setHeader(line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toUtf8());
+    }
+    fOwnRequest = request.url();
+    fPage->load(request);
+}
+
+void WebEngineBrowser::BeforeMainFrameRequest(QWebEngineUrlRequestInfo &info)
+{
+    if (fClosed) {
+        info.block(true);
+        return;
+    }
+    const QUrl requested = info.requestUrl();
+    if (!fOwnRequest.isEmpty() && sameResource(requested, fOwnRequest)) {
+        fOwnRequest.clear();
+        return;
+    }
+    fOwnRequest.clear();
+    QString method = QString::fromLatin1(info.requestMethod());
+    QByteArray body;
+    QStringList headers;
+    if (method == u"POST" && !fPostedAction.isEmpty() && sameResource(requested, fPostedAction)) {
+        body = fPostedBody;
+        headers << QStringLiteral("Content-Type: application/x-www-form-urlencoded");
+    }
+    fPostedAction.clear();
+    fPostedBody.clear();
+    QString url = requested.toString(QUrl::FullyEncoded);
+    if (fBefore)
+        fBefore(url, method, headers, body);
+    // The network layer lets a hook change the address only; a new method or body would
+    // need a navigation of its own.
+    if (fClosed)
+        info.block(true);
+    else if (url != requested.toString(QUrl::FullyEncoded))
+        info.redirect(QUrl(url));
+}
+
+bool WebEngineBrowser::BeforeOtherNavigation(const QUrl &target)
+{
+    if (fClosed)
+        return false;
+    const QString scheme = target.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https" || target == QUrl(QStringLiteral("about:blank")))
+        return true;
+    QString url = target.toString(QUrl::FullyEncoded);
+    QString method = QStringLiteral("GET");
+    QByteArray body;
+    if (fBefore)
+        fBefore(url, method, {}, body);
+    if (fClosed)
+        return false;
+    if (url != target.toString(QUrl::FullyEncoded)) {
+        QTimer::singleShot(0, fWindow, [this, url] { Navigate(url); });
+        return false;
+    }
+    return true;
+}
+
+bool WebEngineBrowser::FormReport(const QString &message)
+{
+    if (!message.startsWith(fMarker))
+        return false;
+    const QJsonObject report = QJsonDocument::fromJson(message.mid(fMarker.size()).toUtf8()).object();
+    fPostedAction = QUrl(report.value(QStringLiteral("action")).toString());
+    fPostedBody = report.value(QStringLiteral("body")).toString().toUtf8();
+    if (!fClosed)
+        fPage->runJavaScript(QStringLiteral("window['%1']();").arg(fMarker), QWebEngineScript::MainWorld);
+    return true;
+}
+
+void WebEngineBrowser::LoadFinished()
+{
+    if (fClosed)
+        return;
+    fRing->setSpinning(false);
+    if (!fStarted) {
+        fStarted = true;
+        if (fReady)
+            fReady();
+        return;
+    }
+    if (fComplete)
+        fComplete(fPage->url().toString(QUrl::FullyEncoded));
+}
+
+void WebEngineBrowser::ClearCacheAndCookies()
+{
+    fProfile->clearHttpCache();
+    fProfile->cookieStore()->deleteAllCookies();
+    fProfile->clearAllVisitedLinks();
+}
+
+void WebEngineBrowser::PlaceOnReference()
+{
+    QWidget *reference = QApplication::activeWindow();
+    if (!reference || reference == fWindow)
+        return;
+    const QRect bounds = reference->geometry();
+    fWindow->move(bounds.left() + (bounds.width() - fWindow->width()) / 2,
+                  bounds.top() + (bounds.height() - fWindow->height()) / 2);
+}
+
+int WebEngineBrowser::RunModal(const QString &caption, int width, int height)
+{
+    if (fClosed)
+        return fResult;
+    fWindow->setWindowTitle(caption);
+    fWindow->resize(width, height);
+    PlaceOnReference();
+    fRing->move((width - fRing->width()) / 2, (height - fRing->height()) / 2);
+    fRing->setSpinning(true);
+    fStarted = false;
+    fPage->load(QUrl(QStringLiteral("about:blank")));
+    const QPointer<QDialog> window = fWindow;
+    window->exec();
+    fClosed = true;
+    return fResult;
+}
+
+void WebEngineBrowser::Close(int result)
+{
+    fResult = result;
+    fClosed = true;
+    fRing->setSpinning(false);
+    fPage->triggerAction(QWebEnginePage::Stop);
+    if (fWindow->isVisible())
+        fWindow->done(result);
+}
+
+} // namespace
+
+void PrepareWebEngine() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+QString WebEngineUnusableReason()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return QStringLiteral("Le navigateur intégré demande une application graphique.");
+    const QFileInfo helper(helperProcess());
+    if (!helper.isFile() || !helper.isExecutable())
+        return QStringLiteral("Le programme auxiliaire du navigateur intégré est introuvable : ") + helper.filePath();
+    return {};
+}
+
+TEmbeddedBrowserEngine WebEngineBrowserEngine()
+{
+    TEmbeddedBrowserEngine engine{kLibrary, QString::fromLatin1(qWebEngineChromiumVersion()), {}};
+    if (WebEngineUnusableReason().isEmpty())
+        engine.Create = [](const QString &cacheFolder) { return CreateWebEngineBrowser(cacheFolder); };
+    return engine;
+}
+
+bool UseWebEngineBrowser()
+{
+    TEmbeddedBrowserEngine engine = WebEngineBrowserEngine();
+    if (!engine.Create)
+        return false;
+    SetEmbeddedBrowserEngine(std::move(engine));
+    return true;
+}
+
+std::unique_ptr<IEmbeddedBrowser> CreateWebEngineBrowser(const QString &cacheFolder)
+{
+    return std::make_unique<WebEngineBrowser>(cacheFolder);
+}
+
+} // namespace net
