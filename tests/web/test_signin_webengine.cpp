@@ -2,6 +2,7 @@
 // HTTPS (trusted through the sandbox's NSS store).
 #include "platform/net/webengine/WebEngineBrowser.h"
 #include "platform/os/ProtectedData.h"
+#include "tests/support/qstring_printer.h"
 #include "tests/web/token_client_fixture.h"
 #include "web/GlobalWeb.OAuth.h"
 
@@ -145,6 +146,260 @@ TEST_F(WebEngineSignIn, EveryAnswerFormSignsInThroughTheWindow)
         }
     }
     EXPECT_EQ(fWebEngine.Folders.size(), std::size(rows));
+}
+
+TEST_F(WebEngineSignIn, ProviderFaultsAndTheUserClosingTheWindowGiveNothing)
+{
+    struct Row { Fault fault; QStringList boxes; } rows[] = {
+        {Fault::AccessDenied, {"L'erreur suivante a été renvoyée par le serveur d'authentification :\r\naccess_denied"}},
+        {Fault::WrongState, {"La réponse ne semble pas venir du même serveur."}},
+    };
+    fProvider.Mode = Answer::FormPost;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.fault));
+        fRecorder.Clear();
+        fProvider.Faults = row.fault;
+        fProvider.Server().ClearRequests();
+        const TWebReponseAuthent reply = fAuth.AfficherAuthentification();
+        EXPECT_EQ(Boxes(), row.boxes) << fSeen.join('\n');
+        EXPECT_FALSE(reply.AuthentificationReussie);
+        EXPECT_TRUE(reply.AccessToken.isEmpty());
+        EXPECT_EQ(fProvider.Server().RequestCount("/token"), 0u);
+    }
+
+    // A provider page that waits for the user, who closes the window.
+    fRecorder.Clear();
+    fProvider.Faults = Fault::None;
+    fProvider.Server().On("GET", "/authorize", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("<html><body>Identifiant :</body></html>", "text/html");
+    });
+    fAuth.OnBeforeNavigate = [](TWebAuthent &, QString &url, QString &, rtl::TStrings &, QByteArray &) {
+        if (url.contains("/authorize"))
+            QTimer::singleShot(0, [] {
+                if (QWidget *window = QApplication::activeModalWidget())
+                    window->close();
+            });
+    };
+    const TWebReponseAuthent reply = fAuth.AfficherAuthentification();
+    EXPECT_FALSE(reply.AuthentificationReussie);
+    EXPECT_TRUE(reply.ReponseComplete.isEmpty());
+    EXPECT_TRUE(Boxes().isEmpty());
+}
+
+class WebEngineTokenClient : public TokenClient {
+protected:
+    ScopedWebEngine fWebEngine;
+};
+
+TEST_F(WebEngineTokenClient, SignsInThroughTheWindowAndKeepsTheTokensProtected)
+{
+    TClientTest client;
+    ASSERT_TRUE(client.ConnectUser("https://api.faux.example/v1", true));
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+    ASSERT_TRUE(fProvider.Issued(client.AccessToken().toStdString()));
+    EXPECT_EQ(fProvider.LastChallengeMethod(), "S256");
+    ASSERT_EQ(fWebEngine.Folders.size(), 1);
+    for (const QString &name : {QStringLiteral("access_token"), QStringLiteral("refresh_token")}) {
+        const QByteArray bytes = QByteArray::fromBase64(Stored(name).toLatin1());
+        EXPECT_TRUE(os::IsProtectedData(bytes)) << name.toStdString();
+        EXPECT_FALSE(bytes.contains(client.AccessToken().toUtf8()));
+    }
+
+    // Read back by another client: no window, the user information accepts the token.
+    fProvider.Server().ClearRequests();
+    TClientTest other;
+    ASSERT_TRUE(other.ConnectUser("https://api.faux.example/v1", false));
+    EXPECT_EQ(other.AccessToken(), client.AccessToken());
+    EXPECT_EQ(other.RefreshToken(), client.RefreshToken());
+    EXPECT_EQ(fProvider.Server().RequestCount("/userinfo"), 1u);
+    EXPECT_EQ(fProvider.Server().RequestCount("/authorize"), 0u);
+    EXPECT_EQ(fWebEngine.Folders.size(), 1);
+}
+
+// The adapter on its own, against a page server of the test's making.
+class WebEngineAdapter : public ::testing::Test {
+protected:
+    struct Session {
+        QStringList Requests;  // what the before-request hook saw: "METHOD url body"
+        QStringList Completed;
+        int Result = -1;
+    };
+    // Runs one window on the folder: `start` once ready; `done` on each completed
+    // navigation, closing the window with Ok when it answers true.
+    Session Run(const QString &folder, const std::function<void(net::IEmbeddedBrowser &)> &start,
+                const std::function<bool(const QString &)> &done, bool clear = false,
+                const std::function<void(QString &)> &rewrite = {})
+    {
+        Session session;
+        const std::unique_ptr<net::IEmbeddedBrowser> browser = net::CreateEmbeddedBrowser(folder);
+        if (!browser) {
+            ADD_FAILURE() << "no browser";
+            return session;
+        }
+        if (clear)
+            browser->ClearCacheAndCookies();
+        net::IEmbeddedBrowser &b = *browser;
+        b.SetOnReady([&] { start(b); });
+        b.SetOnBeforeRequest([&](QString &url, QString &method, const QStringList &, QByteArray &body) {
+            session.Requests << method + u' ' + url + u' ' + QString::fromUtf8(body);
+            if (rewrite)
+                rewrite(url);
+        });
+        b.SetOnNavigationComplete([&](const QString &url) {
+            session.Completed << url;
+            if (done(url))
+                b.Close(net::BrowserResultOk);
+        });
+        session.Result = b.RunModal("Essai", 500, 400);
+        return session;
+    }
+    QString Folder(const QString &name) const { return zeltest::SandboxRoot() + "/tmp/" + name; }
+    static bool At(const QString &url, const char *path) { return QUrl(url).path() == QLatin1String(path); }
+
+    ScopedWebEngine fWebEngine;
+    zeltest::LoopbackServer fServer{zeltest::LoopbackServer::Mode::Https};
+};
+
+TEST_F(WebEngineAdapter, RedirectsPassTheHookWhichMayMoveThem)
+{
+    fServer.On("GET", "/start", [this](const httplib::Request &, httplib::Response &res) {
+        res.status = 302;
+        res.set_header("Location", fServer.Url("/from?x=1").toStdString());
+    });
+    for (const char *path : {"/from", "/to"})
+        fServer.On("GET", path, [](const httplib::Request &req, httplib::Response &res) {
+            res.set_content("<html><body>" + req.path + "</body></html>", "text/html");
+        });
+    const Session session = Run(
+        Folder("redirect"), [&](net::IEmbeddedBrowser &b) { b.Navigate(fServer.Url("/start")); },
+        [](const QString &url) { return At(url, "/to"); }, false,
+        [](QString &url) { url.replace("/from?", "/to?"); });
+    EXPECT_EQ(session.Result, net::BrowserResultOk);
+    EXPECT_EQ(session.Requests, (QStringList{"GET " + fServer.Url("/start") + " ", "GET " + fServer.Url("/from?x=1") + " "}));
+    EXPECT_EQ(session.Completed, QStringList{fServer.Url("/to?x=1")});
+    EXPECT_EQ(fServer.RequestCount("/from"), 0u);
+    EXPECT_EQ(fServer.RequestCount("/to"), 1u);
+}
+
+TEST_F(WebEngineAdapter, PostedFormsReachTheHookWithTheirFields)
+{
+    const auto page = [](const std::string &html) {
+        return [html](const httplib::Request &, httplib::Response &res) { res.set_content(html, "text/html; charset=utf-8"); };
+    };
+    fServer.On("GET", "/script", page(R"H(<html><body onload="document.forms[0].submit()"><form method="post" action="/land">
+        <input type="hidden" name="code" value="a+b&amp;c"/><input type="hidden" name="state" value="é s"/></form></body></html>)H"));
+    fServer.On("GET", "/button", page(R"H(<html><body onload="document.getElementById('go').click()"><form method="post" action="/land">
+        <input type="hidden" name="code" value="1"/><button id="go" name="choice" value="yes">OK</button></form></body></html>)H"));
+    fServer.On("GET", "/multipart", page(R"H(<html><body onload="document.forms[0].submit()"><form method="post" action="/land" enctype="multipart/form-data">
+        <input type="hidden" name="code" value="1"/></form></body></html>)H"));
+    fServer.On("POST", "/land", page("<html><body>merci</body></html>"));
+    struct Row { const char *start; const char *hookBody; const char *serverBody; } rows[] = {
+        {"/script", "code=a%2Bb%26c&state=%C3%A9+s", "code=a%2Bb%26c&state=%C3%A9+s"},
+        {"/button", "code=1&choice=yes", "code=1&choice=yes"},
+        // Not a plain form: it leaves as the page sends it, without its fields in the hook.
+        {"/multipart", "", "multipart/form-data; boundary="},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.start);
+        fServer.ClearRequests();
+        const Session session = Run(
+            Folder("forms"), [&](net::IEmbeddedBrowser &b) { b.Navigate(fServer.Url(row.start)); },
+            [](const QString &url) { return At(url, "/land"); });
+        EXPECT_EQ(session.Result, net::BrowserResultOk);
+        ASSERT_EQ(session.Requests.size(), 2) << session.Requests.join('\n').toStdString();
+        EXPECT_EQ(session.Requests[1], "POST " + fServer.Url("/land") + " " + row.hookBody);
+        ASSERT_EQ(fServer.RequestCount("/land"), 1u);
+        std::string sent;
+        for (const auto &request : fServer.Requests())
+            if (request.path == "/land")
+                sent = request.Header("Content-Type") + " " + request.body;
+        EXPECT_NE(sent.find(row.serverBody), std::string::npos) << sent;
+    }
+}
+
+TEST_F(WebEngineAdapter, CookiesStayUntilCleared)
+{
+    fServer.On("GET", "/set", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Set-Cookie", "session=s1; Max-Age=3600; Secure; Path=/");
+        res.set_content("<html>set</html>", "text/html");
+    });
+    fServer.On("GET", "/echo", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("<html>echo</html>", "text/html");
+    });
+    const QString folder = Folder("cookies");
+    auto visit = [&](const char *path, bool clear) {
+        fServer.ClearRequests();
+        Run(folder, [&](net::IEmbeddedBrowser &b) { b.Navigate(fServer.Url(path)); },
+            [](const QString &) { return true; }, clear);
+        return fServer.Requests().empty() ? std::string("<none>") : fServer.Requests().front().Header("Cookie");
+    };
+    visit("/set", false);
+    // Kept on disk for the next window on the same folder, until a window clears them.
+    EXPECT_EQ(visit("/echo", false), "session=s1");
+    EXPECT_EQ(visit("/echo", true), "");
+    EXPECT_EQ(visit("/echo", false), "");
+}
+
+TEST_F(WebEngineAdapter, CertificateErrorsAreRefused)
+{
+    zeltest::LoopbackServer rogue(zeltest::LoopbackServer::Mode::HttpsRogue);
+    rogue.On("GET", "/", [](const httplib::Request &, httplib::Response &res) { res.set_content("rogue", "text/html"); });
+    const Session session = Run(
+        Folder("rogue"), [&](net::IEmbeddedBrowser &b) { b.Navigate(rogue.Url("/")); },
+        [](const QString &) { return true; });
+    EXPECT_EQ(session.Result, net::BrowserResultOk);
+    EXPECT_EQ(session.Requests.size(), 1);
+    EXPECT_TRUE(rogue.Requests().empty());
+}
+
+TEST_F(WebEngineAdapter, VersionProfileFolderAndWindow)
+{
+    const net::TEmbeddedBrowserEngine engine = net::WebEngineBrowserEngine();
+    EXPECT_EQ(engine.Library, "libQt6WebEngineCore.so.6");
+    EXPECT_EQ(engine.Version, QString::fromLatin1(qWebEngineChromiumVersion()));
+    EXPECT_EQ(engine.Version.count('.'), 3);
+    EXPECT_TRUE(net::EmbeddedBrowserCompatible(engine.Version)) << engine.Version.toStdString();
+
+    fServer.On("GET", "/page", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Set-Cookie", "k=v; Max-Age=3600; Secure");
+        res.set_content("<html><body style=\"margin:0;background:#1e90ff\">page</body></html>", "text/html");
+    });
+    QString caption;
+    QSize size;
+    QImage shot;
+    const QString folder = Folder("profile");
+    const Session session = Run(
+        folder, [&](net::IEmbeddedBrowser &b) { b.Navigate(fServer.Url("/page")); },
+        [&](const QString &) {
+            QWidget *window = QApplication::activeModalWidget();
+            if (!window)
+                return true;
+            caption = window->windowTitle();
+            size = window->size();
+            // The page is painted a moment after its load completes.
+            QTimer::singleShot(300, window, [window, &shot] {
+                shot = window->grab().toImage();
+                if (!qEnvironmentVariableIsEmpty("ZEL_SCREENSHOT"))
+                    shot.save(qEnvironmentVariable("ZEL_SCREENSHOT"));
+                window->close();
+            });
+            return false;
+        });
+    EXPECT_EQ(session.Result, net::BrowserResultCancel);
+    EXPECT_EQ(caption, "Essai");
+    EXPECT_EQ(size, QSize(500, 400));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, shot.height() * 3 / 4)), QColor(0x1e, 0x90, 0xff));
+
+    // The profile lives in the folder, which only its owner can open.
+    const QFileInfo info(folder);
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+    int files = 0;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++files;
+    EXPECT_GT(files, 0);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "platform/net/webengine/WebEngineBrowser.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -94,6 +96,22 @@ QString formScript(const QString &marker)
         .arg(marker);
 }
 
+// One profile per folder for the life of the process: WebEngine 6.4 reads freed memory
+// when a disk profile is deleted soon after use, and two profiles must not share a folder.
+QWebEngineProfile *profileFor(const QString &folder)
+{
+    static QHash<QString, QWebEngineProfile *> profiles;
+    QWebEngineProfile *&profile = profiles[folder];
+    if (!profile) {
+        const QByteArray name = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        profile = new QWebEngineProfile(QStringLiteral("ZEL-") + QString::fromLatin1(name));
+        profile->setPersistentStoragePath(folder + QStringLiteral("/Profile"));
+        profile->setCachePath(folder + QStringLiteral("/Cache"));
+        profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    }
+    return profile;
+}
+
 bool sameResource(const QUrl &a, const QUrl &b)
 {
     return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
@@ -181,7 +199,12 @@ public:
     void SetOnBeforeRequest(TBeforeRequest handler) override { fBefore = std::move(handler); }
     void SetOnNavigationComplete(TNavigationComplete handler) override { fComplete = std::move(handler); }
     void Navigate(const QString &url) override { Navigate(url, QStringLiteral("GET"), {}, {}); }
-    void Navigate(const QString &url, const QString &method, const QByteArray &body, const QString &headers) override;
+    void Navigate(const QString &url, const QString &method, const QByteArray &body, const QString &headers) override
+    {
+        Navigate(url, method, body, headers, true);
+    }
+    void Navigate(const QString &url, const QString &method, const QByteArray &body, const QString &headers,
+                  bool hook);
     void ClearCacheAndCookies() override;
     QString Version() const override { return QString::fromLatin1(qWebEngineChromiumVersion()); }
     int RunModal(const QString &caption, int width, int height) override;
@@ -246,12 +269,8 @@ WebEngineBrowser::WebEngineBrowser(const QString &cacheFolder)
     const QString folder = QDir::cleanPath(cacheFolder);
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    fProfile = new QWebEngineProfile(QStringLiteral("ZEL-") + QFileInfo(folder).fileName());
-    fProfile->setPersistentStoragePath(folder + QStringLiteral("/Profile"));
-    fProfile->setCachePath(folder + QStringLiteral("/Cache"));
-    fProfile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    fProfile = profileFor(folder);
     fInterceptor = std::make_unique<Interceptor>(*this);
-    fProfile->setUrlRequestInterceptor(fInterceptor.get());
 
     QWebEngineScript script;
     script.setName(QStringLiteral("zel-form-post"));
@@ -259,9 +278,9 @@ WebEngineBrowser::WebEngineBrowser(const QString &cacheFolder)
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     script.setSourceCode(formScript(fMarker));
-    fProfile->scripts()->insert(script);
-
     fPage = new Page(fProfile, *this);
+    fPage->setUrlRequestInterceptor(fInterceptor.get());
+    fPage->scripts().insert(script);
     fPage->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     QObject::connect(fPage, &QWebEnginePage::certificateError, [](QWebEngineCertificateError error) {
         error.rejectCertificate();
@@ -288,15 +307,13 @@ WebEngineBrowser::WebEngineBrowser(const QString &cacheFolder)
 WebEngineBrowser::~WebEngineBrowser()
 {
     fClosed = true;
-    fProfile->setUrlRequestInterceptor(nullptr);
-    // The view and then the page go before their profile.
+    fPage->setUrlRequestInterceptor(nullptr);
     delete fWindow;
     delete fPage;
-    delete fProfile;
 }
 
 void WebEngineBrowser::Navigate(const QString &start, const QString &startMethod, const QByteArray &startBody,
-                                const QString &headerText)
+                                const QString &headerText, bool hook)
 {
     if (fClosed)
         return;
@@ -304,7 +321,7 @@ void WebEngineBrowser::Navigate(const QString &start, const QString &startMethod
     QString method = startMethod;
     QByteArray body = startBody;
     const QStringList headers = headerText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    if (fBefore)
+    if (hook && fBefore)
         fBefore(url, method, headers, body);
     if (fClosed)
         return;
@@ -345,14 +362,20 @@ void WebEngineBrowser::BeforeMainFrameRequest(QWebEngineUrlRequestInfo &info)
     fPostedAction.clear();
     fPostedBody.clear();
     QString url = requested.toString(QUrl::FullyEncoded);
+    const QByteArray sentBody = body;
     if (fBefore)
         fBefore(url, method, headers, body);
-    // The network layer lets a hook change the address only; a new method or body would
-    // need a navigation of its own.
-    if (fClosed)
+    if (fClosed) {
         info.block(true);
-    else if (url != requested.toString(QUrl::FullyEncoded))
-        info.redirect(QUrl(url));
+    } else if (url != requested.toString(QUrl::FullyEncoded) || method != QString::fromLatin1(info.requestMethod())
+               || body != sentBody) {
+        // A changed request leaves as a navigation of its own (WebEngine 6.4 drops an
+        // interceptor's redirect of a redirected request).
+        info.block(true);
+        QTimer::singleShot(0, fWindow, [this, url, method, body, headers] {
+            Navigate(url, method, body, headers.join(QStringLiteral("\r\n")), false);
+        });
+    }
 }
 
 bool WebEngineBrowser::BeforeOtherNavigation(const QUrl &target)
