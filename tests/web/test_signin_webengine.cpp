@@ -19,7 +19,6 @@
 namespace {
 
 using Answer = zeltest::FakeOAuthProvider::Answer;
-using Fault = zeltest::FakeOAuthProvider::Fault;
 
 // Makes the WebEngine window the sign-in's browser for the scope. A window still open
 // after a minute is closed and the test fails, instead of hanging the suite.
@@ -62,13 +61,7 @@ class WebEngineSignIn : public OAuthFixture {
 protected:
     void SetUp() override
     {
-        fAuth.OAuth2Option().ClientId = QString::fromStdString(fProvider.ClientId);
-        fAuth.OAuth2Option().ClientSecret = QString::fromStdString(fProvider.ClientSecret);
-        fAuth.OAuth2Option().Scopes = QStringList{"openid", "offline access"};
-        fAuth.RequeteAuthent().URL = fProvider.AuthorizeUrl();
-        fAuth.RequeteToken().URL = fProvider.TokenUrl();
-        fAuth.CallBackID = fProvider.CallbackUrl();
-        fAuth.NomRepertoireCache = QStringLiteral("OAuthWebEngine");
+        PrepareSignIn(fAuth, QStringLiteral("OAuthWebEngine"));
         fAuth.OnBeforeNavigate = [this](TWebAuthent &, QString &url, QString &method, rtl::TStrings &,
                                         QByteArray &body) { fSeen << method + u' ' + url + u' ' + QString::fromUtf8(body); };
     }
@@ -114,10 +107,9 @@ TEST_F(WebEngineSignIn, EveryAnswerFormSignsInThroughTheWindow)
         fProvider.Mode = row.answer;
 
         const TWebReponseAuthent reply = fAuth.AfficherAuthentification();
-        EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
-        ASSERT_TRUE(reply.AuthentificationReussie);
-        EXPECT_TRUE(fProvider.Issued(reply.AccessToken.toStdString())) << reply.AccessToken.toStdString();
-        EXPECT_EQ(reply.ExpiresIn, 3600);
+        ExpectSignedIn(reply);
+        if (!reply.AuthentificationReussie)
+            continue;
 
         // The authorization request left as asked, its method, body and headers included.
         std::vector<zeltest::RecordedRequest> authorize;
@@ -150,26 +142,11 @@ TEST_F(WebEngineSignIn, EveryAnswerFormSignsInThroughTheWindow)
 
 TEST_F(WebEngineSignIn, ProviderFaultsAndTheUserClosingTheWindowGiveNothing)
 {
-    struct Row { Fault fault; QStringList boxes; } rows[] = {
-        {Fault::AccessDenied, {"L'erreur suivante a été renvoyée par le serveur d'authentification :\r\naccess_denied"}},
-        {Fault::WrongState, {"La réponse ne semble pas venir du même serveur."}},
-    };
+    // The answers come posted, through the page's script.
     fProvider.Mode = Answer::FormPost;
-    for (const Row &row : rows) {
-        SCOPED_TRACE(int(row.fault));
-        fRecorder.Clear();
-        fProvider.Faults = row.fault;
-        fProvider.Server().ClearRequests();
-        const TWebReponseAuthent reply = fAuth.AfficherAuthentification();
-        EXPECT_EQ(Boxes(), row.boxes) << fSeen.join('\n');
-        EXPECT_FALSE(reply.AuthentificationReussie);
-        EXPECT_TRUE(reply.AccessToken.isEmpty());
-        EXPECT_EQ(fProvider.Server().RequestCount("/token"), 0u);
-    }
+    ExpectProviderFaultsRefused(fAuth);
 
     // A provider page that waits for the user, who closes the window.
-    fRecorder.Clear();
-    fProvider.Faults = Fault::None;
     fProvider.Server().On("GET", "/authorize", [](const httplib::Request &, httplib::Response &res) {
         res.set_content("<html><body>Identifiant :</body></html>", "text/html");
     });
