@@ -19,6 +19,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -42,9 +43,11 @@ QString helperProcess()
     return QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
 }
 
-// Reports the fields of every posted form before it leaves, then lets it go once the
-// program has them: WebEngine never shows the body of a request a page makes. Runs in
-// the page's own world, before the page's scripts, since a form's submit() fires no event.
+// Reports every form the page submits (method, and the fields of a plain posted form)
+// before it leaves, then lets it go once the program has the report: WebEngine never
+// shows a navigation's method or body. Runs in the page's own world, before the page's
+// scripts, since a form's submit() fires no event. A button with its own action, method,
+// encoding or target is left alone (submit() would forget them).
 QString formScript(const QString &marker)
 {
     return QStringLiteral(R"JS((function () {
@@ -52,19 +55,18 @@ QString formScript(const QString &marker)
   var say = console.log.bind(console);
   var nativeSubmit = HTMLFormElement.prototype.submit;
   var held = null;
-  function plainPost(form, submitter) {
-    if (submitter && ['formaction', 'formmethod', 'formenctype', 'formtarget'].some(function (name) {
-          return submitter.hasAttribute(name); }))
-      return false;
-    var target = form.target || '_self';
-    return form.method === 'post' && form.enctype === 'application/x-www-form-urlencoded' && target === '_self';
+  function ownTarget(submitter) {
+    return submitter && ['formaction', 'formmethod', 'formenctype', 'formtarget'].some(function (name) {
+      return submitter.hasAttribute(name); });
   }
   function hold(form, submitter) {
     var data = new FormData(form);
     if (submitter && submitter.name)
       data.append(submitter.name, submitter.value);
+    var plain = form.method === 'post' && form.enctype === 'application/x-www-form-urlencoded';
     held = {form: form, submitter: submitter};
-    say(marker + JSON.stringify({action: form.action, body: new URLSearchParams(data).toString()}));
+    say(marker + JSON.stringify({action: form.action, method: form.method.toUpperCase(),
+                                 body: plain ? new URLSearchParams(data).toString() : ''}));
   }
   Object.defineProperty(window, marker, {value: function () {
     var form = held;
@@ -80,14 +82,10 @@ QString formScript(const QString &marker)
     }
     nativeSubmit.call(form.form);
   }});
-  HTMLFormElement.prototype.submit = function () {
-    if (!plainPost(this, null))
-      return nativeSubmit.call(this);
-    hold(this, null);
-  };
+  HTMLFormElement.prototype.submit = function () { hold(this, null); };
   window.addEventListener('submit', function (event) {
     var form = event.target;
-    if (event.defaultPrevented || !(form instanceof HTMLFormElement) || !plainPost(form, event.submitter))
+    if (event.defaultPrevented || !(form instanceof HTMLFormElement) || ownTarget(event.submitter))
       return;
     event.preventDefault();
     hold(form, event.submitter);
@@ -107,7 +105,9 @@ QWebEngineProfile *profileFor(const QString &folder)
         profile = new QWebEngineProfile(QStringLiteral("ZEL-") + QString::fromLatin1(name));
         profile->setPersistentStoragePath(folder + QStringLiteral("/Profile"));
         profile->setCachePath(folder + QStringLiteral("/Cache"));
-        profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+        // No HTTP cache: sign-in pages are not kept, and clearing has nothing to wait for
+        // (WebEngine 6.4's clearing of a disk cache stalls the requests that follow it).
+        profile->setHttpCacheType(QWebEngineProfile::NoCache);
     }
     return profile;
 }
@@ -210,11 +210,11 @@ public:
     int RunModal(const QString &caption, int width, int height) override;
     void Close(int result) override;
 
-    // From the interceptor: a main-frame request about to leave (redirects included).
-    void BeforeMainFrameRequest(QWebEngineUrlRequestInfo &info);
-    // From the page: a navigation the network never sees (schemes other than HTTP).
-    bool BeforeOtherNavigation(const QUrl &url);
+    // From the page: a main-frame navigation about to start or to follow a redirect;
+    // false cancels it.
+    bool BeforeNavigation(const QUrl &url, QWebEnginePage::NavigationType type);
     bool FormReport(const QString &message);
+    bool Closed() const { return fClosed; }
 
 private:
     void LoadFinished();
@@ -234,19 +234,21 @@ private:
     bool fClosed = false;
     int fResult = BrowserResultCancel;
     QUrl fOwnRequest;      // sent by Navigate, its hook already called
-    QUrl fPostedAction;    // the form post the script reported, and its fields
-    QByteArray fPostedBody;
+    bool fFormReported = false; // the form the script reported, its method and fields
+    QString fFormMethod;
+    QByteArray fFormBody;
 };
 
 void Interceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
-        fOwner.BeforeMainFrameRequest(info);
+    // Nothing more leaves a closed window, whatever the page still asks for.
+    if (fOwner.Closed())
+        info.block(true);
 }
 
 bool Page::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (isMainFrame && !fOwner.BeforeOtherNavigation(url))
+    if (isMainFrame && !fOwner.BeforeNavigation(url, type))
         return false;
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
@@ -297,11 +299,27 @@ WebEngineBrowser::WebEngineBrowser(const QString &cacheFolder)
     fRing = new ActivityRing(fWindow);
     fRing->hide();
 
-    QObject::connect(fPage, &QWebEnginePage::loadStarted, fWindow, [this] {
-        if (fStarted && !fClosed)
-            fRing->setSpinning(true);
+    // A navigation we cancelled ends too, once the page already heads for the next one:
+    // only the others complete.
+    QObject::connect(fPage, &QWebEnginePage::loadingChanged, fWindow, [this](const QWebEngineLoadingInfo &info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            if (fStarted && !fClosed)
+                fRing->setSpinning(true);
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            // Cancelled here (net::ERR_ABORTED): it never reached anything.
+            if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain && info.errorCode() == -3)
+                break;
+            LoadFinished();
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            LoadFinished();
+            break;
+        }
     });
-    QObject::connect(fPage, &QWebEnginePage::loadFinished, fWindow, [this](bool) { LoadFinished(); });
 }
 
 WebEngineBrowser::~WebEngineBrowser()
@@ -340,63 +358,43 @@ void WebEngineBrowser::Navigate(const QString &start, const QString &startMethod
     fPage->load(request);
 }
 
-void WebEngineBrowser::BeforeMainFrameRequest(QWebEngineUrlRequestInfo &info)
+bool WebEngineBrowser::BeforeNavigation(const QUrl &target, QWebEnginePage::NavigationType type)
 {
-    if (fClosed) {
-        info.block(true);
-        return;
-    }
-    const QUrl requested = info.requestUrl();
-    if (!fOwnRequest.isEmpty() && sameResource(requested, fOwnRequest)) {
+    if (fClosed)
+        return false;
+    if (target == QUrl(QStringLiteral("about:blank")))
+        return true;
+    if (type != QWebEnginePage::NavigationTypeRedirect && !fOwnRequest.isEmpty() && sameResource(target, fOwnRequest)) {
         fOwnRequest.clear();
-        return;
+        return true;
     }
     fOwnRequest.clear();
-    QString method = QString::fromLatin1(info.requestMethod());
+    QString method = QStringLiteral("GET");
     QByteArray body;
     QStringList headers;
-    if (method == u"POST" && !fPostedAction.isEmpty() && sameResource(requested, fPostedAction)) {
-        body = fPostedBody;
-        headers << QStringLiteral("Content-Type: application/x-www-form-urlencoded");
+    if (type == QWebEnginePage::NavigationTypeFormSubmitted && fFormReported) {
+        method = fFormMethod;
+        body = fFormBody;
+        if (!body.isEmpty())
+            headers << QStringLiteral("Content-Type: application/x-www-form-urlencoded");
     }
-    fPostedAction.clear();
-    fPostedBody.clear();
-    QString url = requested.toString(QUrl::FullyEncoded);
+    fFormReported = false;
+    fFormBody.clear();
+    const QString original = target.toString(QUrl::FullyEncoded);
+    QString url = original;
+    const QString sentMethod = method;
     const QByteArray sentBody = body;
     if (fBefore)
         fBefore(url, method, headers, body);
-    if (fClosed) {
-        info.block(true);
-    } else if (url != requested.toString(QUrl::FullyEncoded) || method != QString::fromLatin1(info.requestMethod())
-               || body != sentBody) {
-        // A changed request leaves as a navigation of its own (WebEngine 6.4 drops an
-        // interceptor's redirect of a redirected request).
-        info.block(true);
-        QTimer::singleShot(0, fWindow, [this, url, method, body, headers] {
-            Navigate(url, method, body, headers.join(QStringLiteral("\r\n")), false);
-        });
-    }
-}
-
-bool WebEngineBrowser::BeforeOtherNavigation(const QUrl &target)
-{
     if (fClosed)
         return false;
-    const QString scheme = target.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https" || target == QUrl(QStringLiteral("about:blank")))
+    if (url == original && method == sentMethod && body == sentBody)
         return true;
-    QString url = target.toString(QUrl::FullyEncoded);
-    QString method = QStringLiteral("GET");
-    QByteArray body;
-    if (fBefore)
-        fBefore(url, method, {}, body);
-    if (fClosed)
-        return false;
-    if (url != target.toString(QUrl::FullyEncoded)) {
-        QTimer::singleShot(0, fWindow, [this, url] { Navigate(url); });
-        return false;
-    }
-    return true;
+    // A changed request leaves as a navigation of its own.
+    QTimer::singleShot(0, fWindow, [this, url, method, body, headers] {
+        Navigate(url, method, body, headers.join(QStringLiteral("\r\n")), false);
+    });
+    return false;
 }
 
 bool WebEngineBrowser::FormReport(const QString &message)
@@ -404,8 +402,9 @@ bool WebEngineBrowser::FormReport(const QString &message)
     if (!message.startsWith(fMarker))
         return false;
     const QJsonObject report = QJsonDocument::fromJson(message.mid(fMarker.size()).toUtf8()).object();
-    fPostedAction = QUrl(report.value(QStringLiteral("action")).toString());
-    fPostedBody = report.value(QStringLiteral("body")).toString().toUtf8();
+    fFormReported = true;
+    fFormMethod = report.value(QStringLiteral("method")).toString();
+    fFormBody = report.value(QStringLiteral("body")).toString().toUtf8();
     if (!fClosed)
         fPage->runJavaScript(QStringLiteral("window['%1']();").arg(fMarker), QWebEngineScript::MainWorld);
     return true;
@@ -418,8 +417,12 @@ void WebEngineBrowser::LoadFinished()
     fRing->setSpinning(false);
     if (!fStarted) {
         fStarted = true;
-        if (fReady)
-            fReady();
+        // Out of the engine's own load notification: a navigation started inside it may
+        // never leave.
+        QTimer::singleShot(0, fWindow, [this] {
+            if (fReady && !fClosed)
+                fReady();
+        });
         return;
     }
     if (fComplete)
@@ -428,7 +431,6 @@ void WebEngineBrowser::LoadFinished()
 
 void WebEngineBrowser::ClearCacheAndCookies()
 {
-    fProfile->clearHttpCache();
     fProfile->cookieStore()->deleteAllCookies();
     fProfile->clearAllVisitedLinks();
 }

@@ -3,10 +3,11 @@
 // (cache, cookies) lives in the sign-in's cache folder. Main thread only, and only in a
 // program with a QApplication.
 //
-// Every main-frame request, redirects included, goes through the before-request hook
-// (WebEngine shows neither the headers nor the body of requests the page makes, except
-// the fields of the forms it posts, which a script of ours reads before they leave).
-// Certificate errors are refused: the engine trusts what the system's NSS store trusts.
+// Every main-frame navigation, redirects included, goes through the before-request hook
+// before it leaves (WebEngine shows neither the headers nor the body of a navigation the
+// page makes; a script of ours reports the method and fields of the forms it submits). A
+// request the hook changes leaves as a navigation of its own. Certificate errors are
+// refused: the engine trusts what the system's NSS store trusts.
 #include "platform/net/EmbeddedBrowser.h"
 
 #include <QString>
