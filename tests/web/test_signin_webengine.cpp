@@ -317,6 +317,23 @@ TEST_F(WebEngineAdapter, CookiesStayUntilCleared)
     EXPECT_EQ(visit("/echo", false), "");
 }
 
+TEST_F(WebEngineAdapter, CachedPagesServeTheNextWindowsUntilCleared)
+{
+    fServer.On("GET", "/cached", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Cache-Control", "max-age=3600");
+        res.set_content("<html>cached</html>", "text/html");
+    });
+    const QString folder = Folder("cache");
+    auto visit = [&](bool clear) {
+        Run(folder, [&](net::IEmbeddedBrowser &b) { b.Navigate(fServer.Url("/cached")); },
+            [](const QString &url) { return At(url, "/cached"); }, clear);
+        return fServer.RequestCount("/cached");
+    };
+    struct Row { bool clear; size_t fetched; } rows[] = {{false, 1}, {false, 1}, {true, 2}, {false, 2}, {true, 3}};
+    for (const Row &row : rows)
+        EXPECT_EQ(visit(row.clear), row.fetched) << "cleared " << row.clear;
+}
+
 TEST_F(WebEngineAdapter, CertificateErrorsAreRefused)
 {
     zeltest::LoopbackServer rogue(zeltest::LoopbackServer::Mode::HttpsRogue);

@@ -94,6 +94,8 @@ QString formScript(const QString &marker)
         .arg(marker);
 }
 
+constexpr int kCacheBytes = 16 * 1024 * 1024;
+
 // One profile per folder for the life of the process: WebEngine 6.4 reads freed memory
 // when a disk profile is deleted soon after use, and two profiles must not share a folder.
 QWebEngineProfile *profileFor(const QString &folder)
@@ -105,9 +107,12 @@ QWebEngineProfile *profileFor(const QString &folder)
         profile = new QWebEngineProfile(QStringLiteral("ZEL-") + QString::fromLatin1(name));
         profile->setPersistentStoragePath(folder + QStringLiteral("/Profile"));
         profile->setCachePath(folder + QStringLiteral("/Cache"));
-        // No HTTP cache: sign-in pages are not kept, and clearing has nothing to wait for
-        // (WebEngine 6.4's clearing of a disk cache stalls the requests that follow it).
-        profile->setHttpCacheType(QWebEngineProfile::NoCache);
+        // The HTTP cache in memory: sign-in pages never reach the disk. Not NoCache: WebEngine
+        // 6.4 then clears the cache and renews the network context once the clearing ends, a
+        // moment later, cancelling the first navigation under way without a word to the page.
+        // Each of these renews the context at once, before any page uses it.
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setHttpCacheMaximumSize(kCacheBytes);
     }
     return profile;
 }
@@ -431,6 +436,10 @@ void WebEngineBrowser::LoadFinished()
 
 void WebEngineBrowser::ClearCacheAndCookies()
 {
+    // A new cache size renews the network context at once, and the memory cache with it;
+    // clearHttpCache would renew it only when its clearing ends, cancelling the navigation
+    // then under way. Called with no navigation under way: before the window runs, or after.
+    fProfile->setHttpCacheMaximumSize(fProfile->httpCacheMaximumSize() == kCacheBytes ? kCacheBytes + 1 : kCacheBytes);
     fProfile->cookieStore()->deleteAllCookies();
     fProfile->clearAllVisitedLinks();
 }
