@@ -272,7 +272,7 @@ WebEngineBrowser::WebEngineBrowser(const QString &cacheFolder)
     QRandomGenerator::system()->generate(random.begin(), random.end());
     fMarker = QStringLiteral("__zel_form_") + QString::fromLatin1(random.toHex());
 
-    // The profile keeps cookies and cached sign-in pages: the user's own.
+    // The profile holds the user's cookies: the folder is the user's alone.
     const QString folder = QDir::cleanPath(cacheFolder);
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -439,7 +439,8 @@ void WebEngineBrowser::ClearCacheAndCookies()
     // A new cache size renews the network context at once, and the memory cache with it;
     // clearHttpCache would renew it only when its clearing ends, cancelling the navigation
     // then under way. Called with no navigation under way: before the window runs, or after.
-    fProfile->setHttpCacheMaximumSize(fProfile->httpCacheMaximumSize() == kCacheBytes ? kCacheBytes + 1 : kCacheBytes);
+    const int size = fProfile->httpCacheMaximumSize();
+    fProfile->setHttpCacheMaximumSize(size == kCacheBytes ? kCacheBytes + 1 : kCacheBytes);
     fProfile->cookieStore()->deleteAllCookies();
     fProfile->clearAllVisitedLinks();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The sign-in browser over Qt WebEngine: a modal window holding a web view whose profile
-// (cookies; its HTTP cache stays in memory) lives in the sign-in's cache folder. Main thread only, and only in a
-// program with a QApplication.
+// (cookies; its HTTP cache stays in memory) lives in the sign-in's cache folder. Main
+// thread only, and only in a program with a QApplication.
 //
 // Every main-frame navigation, redirects included, goes through the before-request hook
 // before it leaves (WebEngine shows neither the headers nor the body of a navigation the
