@@ -61,13 +61,7 @@ class OAuthFlow : public OAuthFixture {
 protected:
     void SetUp() override
     {
-        fAuth.OAuth2Option().ClientId = QString::fromStdString(fProvider.ClientId);
-        fAuth.OAuth2Option().ClientSecret = QString::fromStdString(fProvider.ClientSecret);
-        fAuth.OAuth2Option().Scopes = QStringList{"openid", "offline access"};
-        fAuth.RequeteAuthent().URL = fProvider.AuthorizeUrl();
-        fAuth.RequeteToken().URL = fProvider.TokenUrl();
-        fAuth.CallBackID = fProvider.CallbackUrl();
-        fAuth.NomRepertoireCache = QStringLiteral("OAuthTest");
+        PrepareSignIn(fAuth, QStringLiteral("OAuthTest"));
     }
     TWebAuthent fAuth;
 };
@@ -149,10 +143,7 @@ TEST_F(OAuthFlow, EveryGrantAndAnswerFormSignsIn)
         fAuth.RequeteToken().SendUrlParamsIn = row.tokenIn;
         fProvider.Mode = row.answer;
         const TWebReponseAuthent reply = fAuth.AfficherAuthentification();
-        EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
-        EXPECT_TRUE(reply.AuthentificationReussie);
-        EXPECT_TRUE(fProvider.Issued(reply.AccessToken.toStdString())) << reply.AccessToken.toStdString();
-        EXPECT_EQ(reply.ExpiresIn, 3600);
+        ExpectSignedIn(reply);
         EXPECT_EQ(fProvider.LastChallengeMethod(), row.challengeMethod);
         if (row.type == T::CodeWithPKCE && row.pkce == TWebModePKCE::pkceBasic)
             EXPECT_EQ(QString::fromStdString(fProvider.LastChallenge()), fAuth.CodeVerifier());
@@ -167,32 +158,7 @@ TEST_F(OAuthFlow, EveryGrantAndAnswerFormSignsIn)
     EXPECT_TRUE(fEngine.Log().CacheFolder.endsWith("/OAuthTest"));
 }
 
-TEST_F(OAuthFlow, ProviderFaultsShowTheirBoxAndGiveAnEmptyResult)
-{
-    struct Row { Fault fault; QStringList boxes; } rows[] = {
-        {Fault::AccessDenied, {"L'erreur suivante a été renvoyée par le serveur d'authentification :\r\naccess_denied"}},
-        {Fault::WrongState, {"La réponse ne semble pas venir du même serveur."}},
-        {Fault::TokenStatus400, {"Erreur renvoyée par le serveur : Bad Request", "Le token renvoyé par le serveur est vide."}},
-        {Fault::TokenStatus500,
-         {"Erreur renvoyée par le serveur : Internal Server Error", "Le token renvoyé par le serveur est vide."}},
-        {Fault::TokenNotJson, {"La réponse reçue ne vient pas du serveur.", "Le token renvoyé par le serveur est vide."}},
-        // "code=" is not read out of "error_code=": nothing is exchanged.
-        {Fault::ErrorCodeOnly, {"Le token renvoyé par le serveur est vide."}},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(int(row.fault));
-        fRecorder.Clear();
-        fProvider.Faults = row.fault;
-        fProvider.Server().ClearRequests();
-        const TWebReponseAuthent reply = fAuth.AfficherAuthentification();
-        EXPECT_EQ(Boxes(), row.boxes);
-        EXPECT_FALSE(reply.AuthentificationReussie);
-        EXPECT_TRUE(reply.AccessToken.isEmpty());
-        EXPECT_TRUE(reply.ReponseComplete.isEmpty());
-        if (row.fault == Fault::ErrorCodeOnly || row.fault == Fault::WrongState || row.fault == Fault::AccessDenied)
-            EXPECT_EQ(fProvider.Server().RequestCount("/token"), 0u);
-    }
-}
+TEST_F(OAuthFlow, ProviderFaultsShowTheirBoxAndGiveAnEmptyResult) { ExpectProviderFaultsRefused(fAuth); }
 
 TEST_F(OAuthFlow, MissingSettingsAreReportedInTheResult)
 {
