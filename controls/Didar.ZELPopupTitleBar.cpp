@@ -277,7 +277,7 @@ TRect TZELPopupTitleBar::CaptionRect() const
             right = fButtons[which]->Left() - 2;
             break;
         }
-    return TRect(16, 4, right, Height() - 4);
+    return TRect{16, 4, right, Height() - 4};
 }
 
 void TZELPopupTitleBar::Paint()
@@ -290,7 +290,7 @@ void TZELPopupTitleBar::PaintOn(TCanvas &canvas)
     const int w = Width(), h = Height();
     canvas.Brush().SetStyle(bsSolid);
     canvas.Brush().SetColor(Color());
-    canvas.FillRect(TRect(0, 0, w, h));
+    canvas.FillRect(TRect{0, 0, w, h});
     TCustomForm *form = OwnerForm();
     if (form && fShowCaption) {
         canvas.SetFont(Font());

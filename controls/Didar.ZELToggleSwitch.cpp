@@ -268,8 +268,8 @@ void TZELToggleSwitch::Paint()
 void TZELToggleSwitch::Layout()
 {
     const int top = (Height() - fSwitchHeight) / 2;
-    fTrack = TRect(0, top, fSwitchWidth - 1, fSwitchHeight - 1);
-    fSensitiveRect = TRect(0, top, fSwitchWidth, top + fSwitchHeight);
+    fTrack = TRect{0, top, fSwitchWidth - 1, fSwitchHeight - 1};
+    fSensitiveRect = TRect{0, top, fSwitchWidth, top + fSwitchHeight};
     fCaptionBox = TRect();
     if (Caption().isEmpty())
         return;
@@ -278,7 +278,7 @@ void TZELToggleSwitch::Layout()
     const TSize text = c.TextExtent(Caption());
     const int x = fSwitchWidth + fSpacing + 1;
     const int y = (Height() - text.cy) / 2;
-    fCaptionBox = TRect(x, y, x + text.cx, y + text.cy);
+    fCaptionBox = TRect{x, y, x + text.cx, y + text.cy};
     fSensitiveRect.Right += fSpacing + text.cx + 1;
 }
 
