@@ -134,13 +134,15 @@ TEST(Dpi, AFormTheWindowSystemMovesToThe144Screen_ReceivesWM_DPICHANGED)
     ASSERT_NE(window, nullptr);
 
     window->setPosition(2000, 100); // the user dragged it there
-    QTRY_COMPARE(form->dpiChanges, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->dpiChanges >= 1; }, 5000)) << "no WM_DPICHANGED";
+    EXPECT_EQ(form->dpiChanges, 1);
     EXPECT_EQ(form->PixelsPerInch(), 144);
     EXPECT_EQ(form->ClientWidth(), 450);
     EXPECT_EQ(form->ClientOrigin().X, FrameWidgetOf(form)->geometry().x());
 
     window->setPosition(200, 100);
-    QTRY_COMPARE(form->dpiChanges, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->dpiChanges >= 2; }, 5000)) << "no WM_DPICHANGED";
+    EXPECT_EQ(form->dpiChanges, 2);
     EXPECT_EQ(form->PixelsPerInch(), 96);
     EXPECT_EQ(form->ClientWidth(), 300);
     ResetForms();

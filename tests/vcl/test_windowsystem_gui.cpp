@@ -131,7 +131,9 @@ TEST_F(WindowSystemTest, MousePositionsComeFromTheWidgetThatGotTheEvent)
         QWindow *w = WindowOf(form);
         if (!c.moveTo.isNull()) {
             w->setPosition(c.moveTo);
-            QTRY_COMPARE(FrameWidgetOf(form)->geometry().topLeft(), c.moveTo);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return FrameWidgetOf(form)->geometry().topLeft() == c.moveTo; }, 5000))
+                << c.name << ": frame at " << FrameWidgetOf(form)->geometry().x() << ","
+                << FrameWidgetOf(form)->geometry().y();
             Settle();
         }
         probe->log.clear();
@@ -152,8 +154,10 @@ TEST_F(WindowSystemTest, MovesAndResizesByTheWindowSystemReachTheModelAndItsOwnA
     QWindow *w = WindowOf(form);
 
     w->resize(500, 350);
-    QTRY_COMPARE(form->ClientWidth(), 500);
-    QTRY_COMPARE(form->ClientHeight(), 350);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ClientWidth() == 500 && form->ClientHeight() == 350; }, 5000))
+        << "client " << form->ClientWidth() << "x" << form->ClientHeight();
+    EXPECT_EQ(form->ClientWidth(), 500);
+    EXPECT_EQ(form->ClientHeight(), 350);
     EXPECT_EQ(form->Width(), 500 + frameW);
     EXPECT_EQ(form->Height(), 350 + frameH);
     EXPECT_TRUE(form->log.contains("poschanged"));
@@ -162,7 +166,8 @@ TEST_F(WindowSystemTest, MovesAndResizesByTheWindowSystemReachTheModelAndItsOwnA
     EXPECT_EQ(OkDistances(), distances); // realigned: the anchored button stays inside
 
     w->setPosition(300, 240);
-    QTRY_COMPARE(form->ClientOrigin(), (TPoint{300, 240}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ClientOrigin() == TPoint{300, 240}; }, 5000))
+        << "client origin " << form->ClientOrigin().X << "," << form->ClientOrigin().Y;
     EXPECT_TRUE(form->log.contains("move"));
 
     // The program's own changes go out once and do not come back.
@@ -185,20 +190,34 @@ TEST_F(WindowSystemTest, SystemCommandsMinimiseMaximiseAndRestoreThroughTheWindo
     const auto distances = OkDistances();
 
     form->Perform(WM_SYSCOMMAND, SC_MAXIMIZE);
-    QTRY_COMPARE(form->WindowState(), wsMaximized);
-    QTRY_VERIFY(form->ClientWidth() > 400);
-    QTRY_COMPARE(form->ClientWidth(), FrameWidgetOf(form)->width());
-    QTRY_COMPARE(form->ClientHeight(), FrameWidgetOf(form)->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowState() == wsMaximized; }, 5000))
+        << "state " << int(form->WindowState());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ClientWidth() > 400; }, 5000)) << form->ClientWidth();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return form->ClientWidth() == FrameWidgetOf(form)->width()
+                && form->ClientHeight() == FrameWidgetOf(form)->height();
+        },
+        5000))
+        << "client " << form->ClientWidth() << "x" << form->ClientHeight() << ", frame "
+        << FrameWidgetOf(form)->width() << "x" << FrameWidgetOf(form)->height();
+    EXPECT_EQ(form->ClientWidth(), FrameWidgetOf(form)->width());
+    EXPECT_EQ(form->ClientHeight(), FrameWidgetOf(form)->height());
     EXPECT_TRUE(form->log.contains("size2")) << form->log.join(' ');
     EXPECT_EQ(OkDistances(), distances);
 
     form->Perform(WM_SYSCOMMAND, SC_RESTORE);
-    QTRY_COMPARE(form->WindowState(), wsNormal);
-    QTRY_COMPARE(form->ClientWidth(), normal.Width() - (form->Width() - form->ClientWidth()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowState() == wsNormal; }, 5000))
+        << "state " << int(form->WindowState());
+    const auto restoredWidth = [&] { return normal.Width() - (form->Width() - form->ClientWidth()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ClientWidth() == restoredWidth(); }, 5000))
+        << "client width " << form->ClientWidth() << ", expected " << restoredWidth();
+    EXPECT_EQ(form->ClientWidth(), restoredWidth());
     EXPECT_EQ(OkDistances(), distances);
 
     form->Perform(WM_SYSCOMMAND, SC_MINIMIZE);
-    QTRY_COMPARE(form->WindowState(), wsMinimized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->WindowState() == wsMinimized; }, 5000))
+        << "state " << int(form->WindowState());
     EXPECT_TRUE(form->log.contains("size1")) << form->log.join(' ');
     EXPECT_TRUE(form->Visible());
 }
@@ -217,13 +236,15 @@ TEST_F(WindowSystemTest, DraggingTheBackgroundMovesTheFormThroughTheWindowSystem
     const TPoint origin = form->ClientOrigin();
     ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(start.X), QString::number(start.Y)}));
     ASSERT_TRUE(XDo({"mousedown", "1"}));
-    QTRY_VERIFY(pressed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }, 5000)) << "the form got no mouse-down";
     Settle();
     ASSERT_TRUE(XDo({"mousemove", QString::number(start.X + 30), QString::number(start.Y + 20)}));
     ASSERT_TRUE(XDo({"mousemove", QString::number(start.X + 60), QString::number(start.Y + 40)}));
     Settle();
     ASSERT_TRUE(XDo({"mouseup", "1"}));
-    QTRY_COMPARE(form->ClientOrigin(), (TPoint{origin.X + 60, origin.Y + 40}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ClientOrigin() == TPoint{origin.X + 60, origin.Y + 40}; }, 5000))
+        << "client origin " << form->ClientOrigin().X << "," << form->ClientOrigin().Y << ", expected "
+        << origin.X + 60 << "," << origin.Y + 40;
     EXPECT_EQ(FrameWidgetOf(form)->geometry().topLeft(), (QPoint(origin.X + 60, origin.Y + 40)));
 }
 
@@ -484,7 +505,9 @@ TEST_F(WindowSystemTest, ClickThroughWindowsLetTheClickReachTheWindowBelow)
         EXPECT_EQ(bool(FrameWidgetOf(popup.get())->windowFlags() & Qt::WindowTransparentForInput), c.formDowns == 1);
         Settle();
         ASSERT_TRUE(XDo({"mousemove", "--sync", QString::number(at.X + shift++), QString::number(at.Y), "click", "1"}));
-        QTRY_COMPARE(popup->downs + formDowns, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->downs + formDowns >= 1; }, 5000))
+            << "downs: popup " << popup->downs << ", form " << formDowns;
+        EXPECT_EQ(popup->downs + formDowns, 1);
         EXPECT_EQ(popup->downs, c.popupDowns);
         EXPECT_EQ(formDowns, c.formDowns);
         popup->Hide();
