@@ -78,19 +78,19 @@ TContentVertAlign VertAlignOf(QStringView text)
     return Is(text, u"bottom") ? vaBottom : vaTop;
 }
 
-// A glyph specification: glyph[:colour][(,|;)back[:colour]], read until a part does not fit.
-struct TGlyphSpec {
+// A glyph description: glyph[:colour][(,|;)back[:colour]], read until a part does not fit.
+struct TGlyphDescription {
     QChar glyph, back;
     vcl::TColor color = vcl::clDefault, backColor = vcl::clDefault;
     int parts = 0; // 1 glyph, 2 + colour, 3 + back, 4 + back colour
 };
 
-TGlyphSpec ReadGlyphSpec(const QString &spec)
+TGlyphDescription ReadGlyphDescription(const QString &text)
 {
-    TGlyphSpec g;
+    TGlyphDescription g;
     TTextScanner sc;
     sc.Init();
-    sc.SetText(spec);
+    sc.SetText(text);
     // A part that is not there (the text ended) does not read as the number 0.
     const auto read = [&] { return sc.SkipBlanks() ? sc.ReadValue() : int(TTextScanner::tkEnd); };
     const auto readColour = [&](vcl::TColor &colour) {
@@ -135,7 +135,7 @@ void ApplyGlyph(TAtomGlyphItem &atom, const TValue &v)
         atom.SetGlyph(QChar(char16_t(v.number)));
         return;
     }
-    const TGlyphSpec g = ReadGlyphSpec(v.text);
+    const TGlyphDescription g = ReadGlyphDescription(v.text);
     if (g.parts >= 1)
         atom.SetGlyph(g.glyph);
     if (g.parts >= 2)
@@ -429,7 +429,7 @@ private:
                     glyph.SetSrc(QChar(char16_t(v.number)));
                     break;
                 }
-                const TGlyphSpec g = ReadGlyphSpec(v.text);
+                const TGlyphDescription g = ReadGlyphDescription(v.text);
                 if (g.parts >= 1)
                     glyph.SetSrc(g.glyph);
                 if (g.parts >= 2)
@@ -588,13 +588,13 @@ TRichContent &TRichContent::Html(const QString &fmt, const QStringList &args)
     qsizetype next = 0;
     for (qsizetype i = 0; i < fmt.size(); ++i) {
         const QChar c = fmt[i];
-        const char16_t spec = i + 1 < fmt.size() ? fmt[i + 1].unicode() : 0;
-        if (c != u'%' || (spec != u's' && spec != u'd' && spec != u'%')) {
+        const char16_t conversion = i + 1 < fmt.size() ? fmt[i + 1].unicode() : 0;
+        if (c != u'%' || (conversion != u's' && conversion != u'd' && conversion != u'%')) {
             markup += c;
             continue;
         }
         ++i;
-        if (spec == u'%')
+        if (conversion == u'%')
             markup += u'%';
         else if (next < args.size())
             markup += HtmlEscape(args[next++]);

@@ -1,5 +1,5 @@
 #pragma once
-// TTextScanner: the small scanner the markup reader and the glyph specifications of atoms
+// TTextScanner: the small scanner the markup reader and the glyph descriptions of atoms
 // are built on. It works in place on a text that the caller owns and keeps alive for the
 // scan. Positions are indices into that text (Start 0, Stop one past the last character)
 // and every look at a character checks them, so no read goes past either end.
