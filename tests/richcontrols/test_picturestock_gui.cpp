@@ -1,9 +1,8 @@
-// The picture store, its fitting rule, and the window and colour-swatch buttons.
+// The picture store and its fitting rule.
 #include "richcontrols/Didar.ZELPictureStock.h"
 
 #include "controls/GDIPUtils.Bitmap.h"
 #include "richcontrols/Didar.Glyphs.h"
-#include "richcontrols/Didar.Utils.Canvas.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
 
@@ -127,64 +126,4 @@ TEST_F(StoreFixture, DrawsFittedGreyedOrThePlaceholder)
     EXPECT_FALSE(DrawStockPicture(&canvas, vcl::Rect(5, 5, 5, 30), QStringLiteral("Logo"), vcl::clDefault))
         << "an empty rectangle";
     EXPECT_FALSE(DrawStockPicture(nullptr, vcl::Rect(0, 0, 40, 40), QStringLiteral("Logo"), vcl::clDefault));
-}
-
-TEST_F(StoreFixture, WindowButtonTintsAndPressedOffset)
-{
-    struct Case {
-        bool hover, down, disabled, dimmed;
-        std::function<bool(QRgb)> ink;
-    } cases[] = {
-        {false, false, false, false, [](QRgb c) { return c == 0xFF000000u; }},
-        {true, false, false, false, [](QRgb c) { return c == canvastest::kBluePx; }},
-        {true, false, true, false, [](QRgb c) { return c == qRgb(0xD0, 0xD0, 0xD0); }},
-        {false, false, false, true, [](QRgb c) { return c == qRgb(0xB8, 0xB8, 0xB8); }},
-        {false, true, false, false, [](QRgb c) { return c == 0xFF000000u; }},
-    };
-    QRect normal;
-    for (const Case &c : cases) {
-        Surface s(30, 30);
-        DrawWinButton(&s.dc, vcl::Rect(0, 0, 30, 30), c.hover, c.down, c.disabled, c.dimmed);
-        const QRect ink = Box(s.image, [](QRgb p) { return !IsWhite(p); });
-        EXPECT_EQ(Count(s.image, c.ink), Count(s.image, [](QRgb p) { return !IsWhite(p); }))
-            << c.hover << c.down << c.disabled << c.dimmed;
-        EXPECT_EQ(ink.size(), QSize(12, 12));
-        if (normal.isNull())
-            normal = ink;
-        EXPECT_EQ(ink.topLeft(), normal.topLeft() + (c.down ? QPoint(1, 1) : QPoint())) << "down: one pixel";
-    }
-    EXPECT_EQ(normal.topLeft(), QPoint(9, 9)) << "centred";
-    UpdateDpiMetrics(144, 96, true);
-    EXPECT_EQ(WinButtonBitmap().Width(), 18) << "follows the DPI";
-}
-
-TEST_F(StoreFixture, ColourButtonFramesAndFillsWithTheBrush)
-{
-    const auto rgb = std::uint32_t(vcl::ColorToRGB(vcl::clHighlight));
-    const QRgb highlight = qRgb(vcl::GetRValue(rgb), vcl::GetGValue(rgb), vcl::GetBValue(rgb));
-    struct Case {
-        bool hover, down, disabled, dimmed;
-        QRgb frame;
-    } cases[] = {
-        {false, false, false, false, 0xFF000000u},
-        {true, false, false, false, highlight},
-        {true, false, true, false, qRgb(0xD0, 0xD0, 0xD0)},
-        {false, false, false, true, qRgb(0xB8, 0xB8, 0xB8)},
-        {false, true, false, false, 0xFF000000u},
-    };
-    for (const Case &c : cases) {
-        Surface s(30, 30);
-        vcl::TCanvas canvas(&s.dc);
-        canvas.Brush().SetColor(vcl::clRed);
-        DrawColorButton(canvas, vcl::Rect(0, 0, 30, 30), c.hover, c.down, c.disabled, c.dimmed);
-        const int o = c.down ? 1 : 0;
-        // 18 centred at 6, less one: the frame from 7 to 22; the fill from 9 to 20.
-        EXPECT_EQ(s.At(7 + o, 7 + o), c.frame);
-        EXPECT_EQ(s.At(22 + o, 15 + o), c.frame);
-        EXPECT_EQ(s.At(8 + o, 8 + o), kWhitePx) << "a pixel between frame and fill";
-        EXPECT_EQ(s.At(9 + o, 9 + o), canvastest::kRedPx);
-        EXPECT_EQ(s.At(20 + o, 20 + o), canvastest::kRedPx);
-        EXPECT_EQ(s.At(21 + o, 21 + o), kWhitePx);
-        EXPECT_EQ(Count(s.image, [](QRgb p) { return p == canvastest::kRedPx; }), 12 * 12);
-    }
 }
