@@ -6,6 +6,7 @@
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -126,4 +127,65 @@ TEST_F(StoreFixture, DrawsFittedGreyedOrThePlaceholder)
     EXPECT_FALSE(DrawStockPicture(&canvas, vcl::Rect(5, 5, 5, 30), QStringLiteral("Logo"), vcl::clDefault))
         << "an empty rectangle";
     EXPECT_FALSE(DrawStockPicture(nullptr, vcl::Rect(0, 0, 40, 40), QStringLiteral("Logo"), vcl::clDefault));
+}
+
+TEST_F(StoreFixture, TheInterpolationSettingChoosesTheFilter)
+{
+    EXPECT_EQ(StockPictureInterpolation(), icIMModeHighQualityCubic);
+    QImage halves(2, 1, QImage::Format_ARGB32);
+    halves.setPixel(0, 0, qRgb(255, 0, 0));
+    halves.setPixel(1, 0, qRgb(0, 0, 255));
+    TZELPictureLoader loader;
+    loader.OnLoad = [&](QImage &pic, const QString &) { pic = halves; };
+    const auto blended = [](QRgb p) { return p != canvastest::kRedPx && p != canvastest::kBluePx; };
+    struct Case {
+        TImageCollectionInterpolationMode mode;
+        bool smooth;
+    } cases[] = {{icIMModeHighQualityCubic, true}, {icIMFant, true}, {icIMLinear, true}, {icIMCubic, true},
+                 {icIMModeNearestNeighbor, false}};
+    for (const Case &c : cases) {
+        SetStockPictureInterpolation(c.mode);
+        Surface s(40, 20);
+        vcl::TCanvas canvas(&s.dc);
+        ASSERT_TRUE(DrawStockPicture(&canvas, vcl::Rect(0, 0, 40, 20), QStringLiteral("Moitiés"), vcl::clDefault));
+        EXPECT_EQ(s.At(0, 10), canvastest::kRedPx) << int(c.mode);
+        EXPECT_EQ(s.At(39, 10), canvastest::kBluePx) << int(c.mode);
+        EXPECT_EQ(Count(s.image, blended) > 0, c.smooth) << int(c.mode) << ": blended pixels between the halves";
+    }
+}
+
+TEST_F(StoreFixture, LoadersReadEveryFormatOfThePlatformPictures)
+{
+    QImage picture(6, 4, QImage::Format_ARGB32);
+    picture.fill(qRgb(200, 30, 30));
+    const auto written = [&](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return bytes;
+    };
+    // Qt reads GIF but does not write it: a 1 x 1 red GIF by hand.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
+                         "\x00\x02\x02\x44\x01\x00;",
+                         35);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {{"png", written("PNG"), {6, 4}},  {"jpeg", written("JPEG"), {6, 4}}, {"bmp", written("BMP"), {6, 4}},
+                 {"tiff", written("TIFF"), {6, 4}}, {"ico", written("ICO"), {6, 4}},   {"gif", gif, {1, 1}}};
+    TZELPictureLoader loader;
+    loader.OnLoad = [&](QImage &pic, const QString &name) {
+        for (const Case &c : cases)
+            if (name == QLatin1String(c.name))
+                pic.loadFromData(c.bytes);
+    };
+    for (const Case &c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name << ": no writer for it";
+        const TZELPicture *p = GetStockPicture(QString::fromLatin1(c.name));
+        ASSERT_NE(p, nullptr) << c.name << ": no reader for it";
+        EXPECT_EQ(QSize(p->Width(), p->Height()), c.size) << c.name;
+        EXPECT_TRUE(Reddish(p->Image().pixel(0, 0))) << c.name;
+    }
 }
