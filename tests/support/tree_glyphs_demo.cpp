@@ -7,14 +7,10 @@
 #include "richcontrols/Didar.Glyphs.h"
 #include "richcontrols/Didar.Utils.h"
 #include "richcontrols/Didar.ZELControls.Glyphs.h"
+#include "tests/support/demo_screenshot.h"
 #include "tests/support/sandbox.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QScreen>
-#include <QWidget>
-
-#include <cstdio>
 
 using namespace vcl;
 
@@ -88,18 +84,7 @@ int main(int argc, char **argv)
     host->SetParent(form);
     form->Show();
     host->Invalidate();
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 500)
-        QApplication::processEvents();
-    QWidget *window = QApplication::topLevelWidgets().value(0);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            window = w;
-    const QPoint at = window->mapToGlobal(QPoint(0, 0));
-    const QImage shot = window->screen()->grabWindow(0, at.x(), at.y(), kWidth, kHeight).toImage();
-    const bool saved = shot.save(out);
-    std::printf("tree_glyphs_demo: %s %s\n", saved ? "saved" : "could not save", qPrintable(out));
+    const bool saved = zeltest::SaveShownWindow("tree_glyphs_demo", out, kWidth, kHeight);
     delete form;
     FreeTreeGlyphBitmaps();
     FinaliserGDIPBitmap();
