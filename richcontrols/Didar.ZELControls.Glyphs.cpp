@@ -71,7 +71,8 @@ void TreeGlyphBitmaps()
 {
     GlyphSet &set = TheSet();
     for (auto &bitmap : set.bitmaps)
-        bitmap = std::make_unique<TGPBitmap>();
+        if (!bitmap)
+            bitmap = std::make_unique<TGPBitmap>();
     for (int i = 0; i < kTreeGlyphCount; ++i) {
         const auto glyph = TTreeGlyph(i);
         RenderSvgResource(*set.bitmaps[i], TreeGlyphResourceName(glyph), SideOf(glyph));
@@ -85,10 +86,9 @@ void TreeGlyphBitmaps()
 TGPBitmap &TreeGlyphBitmap(TTreeGlyph glyph)
 {
     GlyphSet &set = TheSet();
-    if (set.dpi != CurrentDpi()) {
-        FreeTreeGlyphBitmaps();
+    // Rendered again in place: a painter holding a glyph across a DPI change keeps a live one.
+    if (set.dpi != CurrentDpi())
         TreeGlyphBitmaps();
-    }
     return *set.bitmaps[glyph >= 0 && glyph < kTreeGlyphCount ? glyph : tgOpenWindow];
 }
 

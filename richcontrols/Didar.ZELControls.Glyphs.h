@@ -30,8 +30,9 @@ enum TTreeGlyph {
 // The resource that glyph is drawn from ("TreeNodeExpand" ...).
 QString TreeGlyphResourceName(TTreeGlyph glyph);
 
-// Builds the nine bitmaps at the sizes the metrics give now. A tree rescaled for a new
-// resolution frees and builds them again after the metrics moved.
+// Builds the nine bitmaps at the sizes the metrics give now (made when missing, else
+// rendered again in place). A tree rescaled for a new resolution frees and builds them
+// again after the metrics moved.
 void TreeGlyphBitmaps();
 void FreeTreeGlyphBitmaps();
 // One glyph of the set. The set is built on first use, and again when the library's DPI

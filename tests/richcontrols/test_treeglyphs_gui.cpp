@@ -186,8 +186,11 @@ TEST_F(DpiFixture, AChangedResolutionRendersTheSetAgainOnce)
     EXPECT_EQ(TreeGlyphBitmap(tgTreeNodeCheckBox).Width(), 20);
     EXPECT_EQ(TreeGlyphBitmap(tgTreeNodeRadioOn).Width(), 20);
     EXPECT_EQ(TreeGlyphBuildCount(), builds + 1) << "built once, on first use";
+    TGPBitmap &held = TreeGlyphBitmap(tgTreeNodeCheckBox);
     UpdateDpiMetrics(144, 96, true);
     EXPECT_EQ(TreeGlyphBitmap(tgTreeNodeCheckBox).Width(), 30);
+    EXPECT_EQ(&TreeGlyphBitmap(tgTreeNodeCheckBox), &held) << "rendered again in place";
+    EXPECT_EQ(held.Width(), 30);
     EXPECT_EQ(TreeGlyphBitmap(tgTreeNodeExpand).Width(), 18);
     EXPECT_EQ(TreeGlyphBitmap(tgZELCollapse).Width(), 20) << "the scaled 18 plus two";
     EXPECT_EQ(TreeGlyphBuildCount(), builds + 2);
