@@ -37,8 +37,8 @@ void LibererModule(TDataModuleConnexionPlug *&Module)
     delete instance;
 }
 
-// The Sage Coala and Cegid Quadratus settings: through ParamsPlugActif, which must be set.
-const StructParamsPlug *Parametres() { return ParamsPlugActif; }
+// A field of the settings in use; empty without a record.
+QString ChampActif(QString StructParamsPlug::*Champ) { return ParamsPlugActif ? ParamsPlugActif->*Champ : QString(); }
 
 const TDescriptionConnecteur DescriptionFulll = {
     "{CAB7E0C5-E7CF-4637-B5D3-738C4C2263CC}", "/support/solutions/articles/101000362316",
@@ -291,14 +291,13 @@ TConnecteurSageCoala::TConnecteurSageCoala() : TConnecteurDossiersLogiciel(Descr
 
 bool TConnecteurSageCoala::EstConfigure() const
 {
-    const StructParamsPlug *p = Parametres();
-    return p && !p->CoalaEmplacementExecutable.isEmpty() && QFileInfo(p->CoalaEmplacementExecutable).isFile();
+    const QString executable = ChampActif(&StructParamsPlug::CoalaEmplacementExecutable);
+    return !executable.isEmpty() && QFileInfo(executable).isFile();
 }
 
 QString TConnecteurSageCoala::GetListeDossiersExclus() const
 {
-    const StructParamsPlug *p = Parametres();
-    return p ? p->CoalaListeDossiersExclus : QString();
+    return ChampActif(&StructParamsPlug::CoalaListeDossiersExclus);
 }
 
 TConnecteurACDComptaExpert::TConnecteurACDComptaExpert() : TConnecteurDecrit(DescriptionACDComptaExpert) {}
@@ -309,14 +308,14 @@ TConnecteurCegidPGIExpert::TConnecteurCegidPGIExpert() : TConnecteurDecrit(Descr
 
 bool TConnecteurCegidPGIExpert::EstConfigure() const
 {
-    const StructParamsPlug *p = Parametres();
-    return p && !p->CegidPGIServeur.isEmpty() && !p->CegidPGILogin.isEmpty() && !p->CegidPGIMotDePasse.isEmpty();
+    return !ChampActif(&StructParamsPlug::CegidPGIServeur).isEmpty() &&
+           !ChampActif(&StructParamsPlug::CegidPGILogin).isEmpty() &&
+           !ChampActif(&StructParamsPlug::CegidPGIMotDePasse).isEmpty();
 }
 
 QString TConnecteurCegidPGIExpert::GetListeDossiersExclus() const
 {
-    const StructParamsPlug *p = Parametres();
-    return p ? p->CegidPGIListeDossiersExclus : QString();
+    return ChampActif(&StructParamsPlug::CegidPGIListeDossiersExclus);
 }
 
 TConnecteurCegidOnDemand::TConnecteurCegidOnDemand() : TConnecteurDecrit(DescriptionCegidOnDemand) {}
@@ -328,14 +327,13 @@ TConnecteurCegidQuadratus::TConnecteurCegidQuadratus()
 
 bool TConnecteurCegidQuadratus::EstConfigure() const
 {
-    const StructParamsPlug *p = Parametres();
-    return p && !p->CegidQuadratusRepertoireCPTA.isEmpty() && QFileInfo(p->CegidQuadratusRepertoireCPTA).isDir();
+    const QString cpta = ChampActif(&StructParamsPlug::CegidQuadratusRepertoireCPTA);
+    return !cpta.isEmpty() && QFileInfo(cpta).isDir();
 }
 
 QString TConnecteurCegidQuadratus::GetListeDossiersExclus() const
 {
-    const StructParamsPlug *p = Parametres();
-    return p ? p->CegidQuadratusListeDossiersExclus : QString();
+    return ChampActif(&StructParamsPlug::CegidQuadratusListeDossiersExclus);
 }
 
 bool TConnecteurCegidQuadratus::Configurer()
