@@ -197,7 +197,8 @@ TEST_F(Catalogue, EachDescriptorFromItsSlotAndItsOwnTexts)
         SCOPED_TRACE(r.libelle);
         const auto c = CreerConnecteur(r.guid);
         ASSERT_TRUE(c);
-        EXPECT_TRUE(typeid(*c) == r.classe) << typeid(*c).name();
+        const TConnecteur &objet = *c;
+        EXPECT_TRUE(typeid(objet) == r.classe) << typeid(objet).name();
         EXPECT_EQ(c->Guid(), r.guid);
         EXPECT_EQ(c->Libelle(), QString::fromUtf8(r.libelle));
         EXPECT_EQ(c->IndiceTri(), r.guid == Pennylane ? r.tri - ListeConnecteurs.Count() : r.tri);
