@@ -396,7 +396,8 @@ void TListeConnecteurs::ChargerDepuisParamsPlug()
     }
     Trier();
 
-    if (!ConnecteurDansFichierParams() && ParamsPlug.PlugActif != -1) {
+    // Without a client file there is nothing to carry over, nor a file to write.
+    if (!ParamsPlug.NomDossiersZEL.isEmpty() && !ConnecteurDansFichierParams() && ParamsPlug.PlugActif != -1) {
         // An older parameter file knew one active connector and no section per connector.
         if (const Element connecteur = GetConnecteurDossier(GuidDepuisIndicePlug(ParamsPlug.PlugActif))) {
             EcrireLog(QStringLiteral("TListeConnecteurs.ChargerDepuisParamsPlug - reprise du connecteur actif ") +

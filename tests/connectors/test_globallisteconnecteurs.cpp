@@ -560,6 +560,13 @@ TEST_F(Catalogue, TheSingleActiveConnectorOfAnOlderFileGetsItsSection)
         EXPECT_TRUE(ListeConnecteurs.GetConnecteurDossier(*r.active)->Actif());
         EXPECT_EQ(ListeConnecteurs[0]->Guid(), *r.active);
     }
+
+    // No client file open: nothing to carry over, and no file without a name to write.
+    ParamsPlug.NomDossiersZEL.clear();
+    ParamsPlug.PlugActif = 5;
+    EXPECT_NO_THROW(ListeConnecteurs.ChargerDepuisParamsPlug());
+    EXPECT_EQ(ListeConnecteurs.Count(), 10);
+    EXPECT_FALSE(ListeConnecteurs.GetConnecteurDossier(Fulll)->Actif());
 }
 
 // ====================================================================== exclusion editors
