@@ -180,7 +180,12 @@ bool TEaseState::EaseStep(int &value)
         Fraction = float(double(d) * double(EasePower(t, Kind)));
         v = EndValue - RoundEven(Fraction);
     }
-    // Single precision can overshoot by a unit near the ends of the integer range.
+    // Single precision misses by a few units once the distance passes 2^24: the run still
+    // begins and ends exactly where it was asked to, and never leaves the range between.
+    if (i == 0)
+        v = StartValue;
+    else if (i == n)
+        v = EndValue;
     value = int(std::clamp<std::int64_t>(v, std::min(StartValue, EndValue), std::max(StartValue, EndValue)));
     ++StepIndex;
     return true;
