@@ -1,5 +1,6 @@
 #include "richcontrols/Didar.Classes.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/RegularExpressions.h"
@@ -469,8 +470,17 @@ rtl::Currency ParseCurrencyText(const QString &text)
 
 QString FormatDateBlank(rtl::TDateTime date, const QString &format)
 {
-    QString text = rtl::FormatDateTime(format, date);
-    if (date < 1) {
+    // A value no calendar holds (a NaN, past the year 9999) shows as no date rather than
+    // raising in the middle of a paint.
+    bool isDate = true;
+    QString text;
+    try {
+        text = rtl::FormatDateTime(format, date);
+    } catch (const rtl::EInvalidOp &) {
+        text = rtl::FormatDateTime(format, 0);
+        isDate = false;
+    }
+    if (!isDate || date < 1) {
         const QChar sep = rtl::FormatSettings().DateSeparator;
         for (QChar &c : text)
             if (c != sep)

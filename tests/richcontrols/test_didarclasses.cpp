@@ -560,6 +560,9 @@ TEST(DateText, AnEmptyDateShowsAsItsMask)
         {45292, "dd/mm/yyyy", "01/01/2024"},
         {1, "d/m/yyyy", "31/12/1899"},
         {0, "dd-mm", "     "}, // no date separator to keep
+        {3e6, "dd/mm/yyyy", "  /  /    "}, // past the year 9999: no date, no exception
+        {-1e9, "dd/mm/yyyy", "  /  /    "},
+        {kNaN, "dd/mm/yyyy", "  /  /    "},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatDateBlank(c.date, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected)) << c.date << " " << c.format;
