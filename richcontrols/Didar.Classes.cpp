@@ -5,6 +5,7 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/RegularExpressions.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/vcl/FormReader.h"
 
 #include <QLocale>
 #include <charconv>
@@ -610,4 +611,27 @@ int FirstDayOfWeek(TXStartOfWeek start)
     }
     // Qt counts Monday 1 ... Sunday 7; ours is Sunday 1 ... Saturday 7.
     return int(QLocale().firstDayOfWeek()) % 7 + 1;
+}
+
+void RegisterDidarClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static constexpr vcl::TIdentMapEntry kDataTypes[] = {
+        {dtText, "dtText"},       {dtHtml, "dtHtml"},       {dtPassword, "dtPassword"}, {dtUrl, "dtUrl"},
+        {dtImage, "dtImage"},     {dtPicture, "dtPicture"}, {dtInteger, "dtInteger"},   {dtColor, "dtColor"},
+        {dtGlyph, "dtGlyph"},     {dtProgressBar, "dtProgressBar"}, {dtFloat, "dtFloat"}, {dtCurrency, "dtCurrency"},
+        {dtDate, "dtDate"},       {dtRate, "dtRate"},       {dtBool, "dtBool"},         {dtRowNumber, "dtRowNumber"},
+    };
+    static_assert(std::size(kDataTypes) == AtomDataTypeCount);
+    vcl::RegisterEnumIdents<TAtomDataType>(kDataTypes);
+    vcl::RegisterClass<TDropDownList>(QStringLiteral("TDropDownList"));
+    using L = TDropDownList;
+    vcl::TPublish<L>("TDropDownList")
+        .Property("DataType", &L::DataType, &L::SetDataType)
+        .Property("DropDownWidth", &L::DropDownWidth, &L::SetDropDownWidth)
+        .Property("NullText", &L::NullText, &L::SetNullText)
+        .Property<rtl::TStrings *>("Items", [](L &l) { return &l.Items(); }, nullptr);
 }

@@ -367,6 +367,10 @@ bool ContainsMarkup(const QString &text);
 // tests may set).
 int FirstDayOfWeek(TXStartOfWeek start);
 
+// Makes the value list readable from form files (DataType, DropDownWidth, Items, NullText)
+// and the data types' identifiers known. Idempotent.
+void RegisterDidarClasses();
+
 // The process-wide list of colour names («255=clRed», data type dtColor), built on first
 // use from the platform's colour table, in its order.
 TDropDownList &ColorDropDownList();

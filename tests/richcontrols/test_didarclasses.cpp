@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/vcl/FormReader.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -649,4 +650,32 @@ TEST(FirstDay, OfTheWeekFromTheChoiceOrTheLocale)
         EXPECT_EQ(FirstDayOfWeek(sowMonday), 2) << "a choice does not ask the locale";
     }
     QLocale::setDefault(former);
+}
+
+TEST(DropDownList, ReadFromAFormFile)
+{
+    RegisterDidarClasses();
+    TDropDownList list;
+    vcl::ReadFormText(&list, QStringLiteral("object Jours: TDropDownList\n"
+                                            "  DataType = dtColor\n"
+                                            "  DropDownWidth = 120\n"
+                                            "  NullText = 'Aucun'\n"
+                                            "  Items.Strings = (\n"
+                                            "    '255=clRed'\n"
+                                            "    'nu')\n"
+                                            "end\n"));
+    EXPECT_EQ(list.Name(), QStringLiteral("Jours"));
+    EXPECT_EQ(list.DataType(), dtColor);
+    EXPECT_EQ(list.DropDownWidth(), 120);
+    EXPECT_EQ(list.NullText(), QStringLiteral("Aucun"));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetIdent(0), 255);
+    EXPECT_EQ(list.getDesc(1), QStringLiteral("nu"));
+
+    TDropDownList defaults;
+    vcl::ReadFormText(&defaults, QStringLiteral("object L: TDropDownList\nend\n"));
+    EXPECT_EQ(defaults.DataType(), dtInteger) << "omitted properties keep their initial values";
+    EXPECT_EQ(defaults.DropDownWidth(), -1);
+    EXPECT_EQ(defaults.NullText(), QStringLiteral(".../..."));
+    EXPECT_EQ(defaults.Count(), 0);
 }
