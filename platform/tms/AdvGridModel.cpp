@@ -746,7 +746,9 @@ bool TGridModel::MergeCells(int col, int row, int spanX, int spanY)
 {
     if (!ValidCell(col, row) || spanX < 1 || spanY < 1 || spanX > ColCount() - col || spanY > RowCount() - row)
         return false;
-    SplitCells(col, row);
+    // a merge based on this very cell is replaced; any other overlap is refused
+    if (const Merge *own = MergeAt(col, row); own && own->col == col && own->row == row)
+        SplitCells(col, row);
     for (const Merge &m : fMerges)
         if (m.col < col + spanX && m.col + m.spanX > col && m.row < row + spanY && m.row + m.spanY > row)
             return false;
