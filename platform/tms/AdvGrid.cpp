@@ -684,7 +684,7 @@ void TAdvStringGrid::GetCellColor(int col, int row, TGridDrawState state, TBrush
     const TCellProperties props = CellProperties(col, row);
     const TGridColumnItem &column = Column(col);
     if (state.testFlag(gdFixed)) {
-        brush.SetColor(fAppearance.FixedColor);
+        brush.SetColor(row == FooterRow() ? FloatingFooter().Color : fAppearance.FixedColor);
         font.Assign(fAppearance.FixedFont);
     } else {
         font.Assign(column.UseFont ? column.Font : Font());
