@@ -302,9 +302,11 @@ void TListInfoBulleCellule::ToutMasquer()
         ChangerVisibilite(item.fInfoBulle, false);
 }
 
-void TListInfoBulleCellule::Remove(TInfoBulle *bulle)
+void TListInfoBulleCellule::Remove(const rtl::TComponent *bulle)
 {
-    fItems.removeIf([bulle](const TInfoBulleCellule &item) { return item.fInfoBulle == bulle; });
+    fItems.removeIf([bulle](const TInfoBulleCellule &item) {
+        return static_cast<const rtl::TComponent *>(item.fInfoBulle) == bulle;
+    });
 }
 
 // --- the entry grid
@@ -362,9 +364,9 @@ void TTableauSaisie::SetShowEmptyCornerFixedCells(bool v)
 void TTableauSaisie::Notification(rtl::TComponent *component, rtl::TOperation operation)
 {
     TAdvColumnGrid::Notification(component, operation);
+    // the bubble's own part is already gone: compared as a component
     if (operation == rtl::opRemove && FListInfoBulleCellule)
-        if (auto *bulle = dynamic_cast<TInfoBulle *>(component))
-            FListInfoBulleCellule->Remove(bulle);
+        FListInfoBulleCellule->Remove(component);
 }
 
 bool TTableauSaisie::Question(const QString &texte) const

@@ -95,7 +95,7 @@ public:
     TInfoBulleCellule *GetInfoBulleCelluleByColRow(int ACol, int ARow);
     void ToutMasquer();
     // A bubble that goes is forgotten.
-    void Remove(TInfoBulle *bulle);
+    void Remove(const rtl::TComponent *bulle);
 
 private:
     QList<TInfoBulleCellule> fItems;
