@@ -633,7 +633,7 @@ TEST_F(TableauSaisieTest, FormWithCategoriesChecksBadgesAndFooter)
         return;
     }
     form->SetBounds(40, 40, 600, 330);
-    grid->SetBounds(0, 0, 590, 320);
+    grid->SetBounds(0, 0, form->ClientWidth(), form->ClientHeight());
     const QImage shown = ShownImage(form);
     ASSERT_FALSE(shown.isNull());
 }
