@@ -428,46 +428,58 @@ void TTableauSaisie::DoAfficherLigneCategorieParDefaut(int ARow)
         OnAfficherLigneCategeorieParDefaut(this, ARow);
 }
 
-bool TTableauSaisie::AjouterLigne(int ACol, bool AffMsg, int NbLigne)
+bool TTableauSaisie::InsererLignes(int ACol, bool AffMsg, const QString &question, int NbLigne,
+                                   const std::function<int()> &position, const std::function<void(int)> &remplir)
 {
-    if (NbLigne <= 0 || (AffMsg && !Question(QStringLiteral("Voulez-vous ajouter une nouvelle ligne ?"))))
+    if (NbLigne <= 0 || (AffMsg && !Question(question)))
         return false;
     return OperationLignes(ACol, [&] {
-        const int first = LastDataRow() + 1;
+        const int first = position();
         InsertRows(first, NbLigne);
-        for (int row = first; row < first + NbLigne; ++row)
-            DoAfficherLigneParDefaut(row);
+        remplir(first);
         return first;
     });
+}
+
+int TTableauSaisie::PositionInsertion(bool ApresLigne) const
+{
+    return std::clamp(Row() + (ApresLigne ? 1 : 0), FirstDataRow(), LastDataRow() + 1);
+}
+
+bool TTableauSaisie::AjouterLigne(int ACol, bool AffMsg, int NbLigne)
+{
+    return InsererLignes(
+        ACol, AffMsg, QStringLiteral("Voulez-vous ajouter une nouvelle ligne ?"), NbLigne,
+        [this] { return LastDataRow() + 1; },
+        [&](int first) {
+            for (int row = first; row < first + NbLigne; ++row)
+                DoAfficherLigneParDefaut(row);
+        });
 }
 
 bool TTableauSaisie::InsererLigne(int ACol, bool AffMsg, int NbLigne, bool ApresLigne)
 {
-    if (NbLigne <= 0 || (AffMsg && !Question(QStringLiteral("Voulez-vous insérer une nouvelle ligne ?"))))
-        return false;
-    return OperationLignes(ACol, [&] {
-        const int first = std::clamp(Row() + (ApresLigne ? 1 : 0), FirstDataRow(), LastDataRow() + 1);
-        InsertRows(first, NbLigne);
-        for (int row = first; row < first + NbLigne; ++row)
-            if (OnInsererLigne)
-                OnInsererLigne(this, row);
-        for (int row = first; row < first + NbLigne; ++row)
-            DoAfficherLigneParDefaut(row);
-        return first;
-    });
+    return InsererLignes(
+        ACol, AffMsg, QStringLiteral("Voulez-vous insérer une nouvelle ligne ?"), NbLigne,
+        [&] { return PositionInsertion(ApresLigne); },
+        [&](int first) {
+            for (int row = first; row < first + NbLigne; ++row)
+                if (OnInsererLigne)
+                    OnInsererLigne(this, row);
+            for (int row = first; row < first + NbLigne; ++row)
+                DoAfficherLigneParDefaut(row);
+        });
 }
 
 bool TTableauSaisie::InsererCategorie(int ACol, bool AffMsg, int NbLigne, bool ApresLigne)
 {
-    if (NbLigne <= 0 || (AffMsg && !Question(QStringLiteral("Voulez-vous insérer une nouvelle catégorie ?"))))
-        return false;
-    return OperationLignes(ACol, [&] {
-        const int first = std::clamp(Row() + (ApresLigne ? 1 : 0), FirstDataRow(), LastDataRow() + 1);
-        InsertRows(first, NbLigne);
-        for (int row = first; row < first + NbLigne; ++row)
-            DoAfficherLigneCategorieParDefaut(row);
-        return first;
-    });
+    return InsererLignes(
+        ACol, AffMsg, QStringLiteral("Voulez-vous insérer une nouvelle catégorie ?"), NbLigne,
+        [&] { return PositionInsertion(ApresLigne); },
+        [&](int first) {
+            for (int row = first; row < first + NbLigne; ++row)
+                DoAfficherLigneCategorieParDefaut(row);
+        });
 }
 
 bool TTableauSaisie::DupliquerLigne(int ACol, bool AffMsg)

@@ -247,6 +247,10 @@ private:
     // becomes current.
     bool OperationLignes(int ACol, const std::function<int()> &body);
     bool Question(const QString &texte) const;
+    // NbLigne rows inserted at `position` (read inside the update), then `remplir` with the first.
+    bool InsererLignes(int ACol, bool AffMsg, const QString &question, int NbLigne,
+                       const std::function<int()> &position, const std::function<void(int)> &remplir);
+    int PositionInsertion(bool ApresLigne) const;
     void CollerVerifie(vcl::WORD &key);
     void Calculatrice();
     void SignalerDefilement();

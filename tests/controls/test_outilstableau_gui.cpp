@@ -7,6 +7,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Resources.h"
 #include "tests/controls/controls_support.h"
+#include "tests/controls/grid_support.h"
 #include "tests/support/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,7 @@ namespace {
 
 const QChar kNbsp(0x00A0);
 
-struct Tracked {
-    explicit Tracked(int &deaths) : deaths(&deaths) {}
-    ~Tracked() { ++*deaths; }
-    int *deaths;
-};
+using gridtest::Tracked;
 
 class OutilsTableauTest : public ::testing::Test {
 protected:
@@ -41,20 +38,11 @@ protected:
         vcl::ResetForms();
         Pump();
     }
-    // One fixed row, `n` data rows whose column 1 reads "r1", "r2" ...
     void Rows(int n)
     {
-        grid->SetRowCount(n + 1);
-        for (int r = 1; r <= n; ++r)
-            grid->SetCells(1, r, QStringLiteral("r%1").arg(r));
+        gridtest::Rows(*grid, n);
     }
-    QStringList Column1() const
-    {
-        QStringList out;
-        for (int r = grid->FirstDataRow(); r <= grid->LastDataRow(); ++r)
-            out << grid->Cells(1, r);
-        return out;
-    }
+    QStringList Column1() const { return gridtest::Column1(*grid); }
     rtl::ScopedFormatSettings french{rtl::TFormatSettings::French()};
     zeltest::RecordingUiServices ui;
     rtl::ScopedUiServices scopedUi{ui};

@@ -16,6 +16,7 @@
 #include "platform/vcl/Resources.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/controls/controls_support.h"
+#include "tests/controls/grid_support.h"
 #include "tests/support/FixedDpi.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/window_system.h"
@@ -33,11 +34,7 @@ namespace {
 
 const QChar kNbsp(0x00A0);
 
-struct Tracked {
-    explicit Tracked(int &deaths) : deaths(&deaths) {}
-    ~Tracked() { ++*deaths; }
-    int *deaths;
-};
+using gridtest::Tracked;
 
 class TableauSaisieTest : public ::testing::Test {
 protected:
@@ -71,21 +68,12 @@ protected:
         vcl::ResetForms();
         zeltest::Settle();
     }
-    // One fixed row, `n` data rows whose column 1 reads "r1", "r2" ...
     void Rows(int n)
     {
-        grid->SetRowCount(n + 1);
-        for (int r = 1; r <= n; ++r)
-            grid->SetCells(1, r, QStringLiteral("r%1").arg(r));
+        gridtest::Rows(*grid, n);
         grid->FocusCell(1, 1);
     }
-    QStringList Column1() const
-    {
-        QStringList out;
-        for (int r = grid->FirstDataRow(); r <= grid->LastDataRow(); ++r)
-            out << grid->Cells(1, r);
-        return out;
-    }
+    QStringList Column1() const { return gridtest::Column1(*grid); }
     void Log(const char *what, int row) { events << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(row); }
     QStringList BoxTexts() const
     {
