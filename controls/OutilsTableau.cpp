@@ -832,6 +832,8 @@ TTableauSaisie *TTableauSaisie::DupliquerTableauSaisie(vcl::TWinControl *AParent
     auto *copie = new TTableauSaisie(&rtl::Application());
     copie->SetParent(AParent);
     copie->SetVisible(true);
+    // the footer row is one of the rows counted
+    copie->SetFloatingFooterVisible(FloatingFooter().Visible);
     copie->SetColCount(ColCount());
     copie->SetRowCount(RowCount());
     copie->SetFixedCols(FixedCols());
@@ -849,7 +851,6 @@ TTableauSaisie *TTableauSaisie::DupliquerTableauSaisie(vcl::TWinControl *AParent
             copie->HideColumn(col);
         copie->SetColWidths(col, ColWidths(col));
     }
-    copie->SetFloatingFooterVisible(FloatingFooter().Visible);
     copie->OnFloatFooterCalc = OnFloatFooterCalc;
     for (int row = 0; row < RowCount(); ++row)
         for (int col = 0; col < ColCount(); ++col) {
@@ -1321,5 +1322,35 @@ void RegisterTableauSaisieClasses()
     if (done)
         return;
     done = true;
+    static constexpr vcl::TIdentMapEntry kLooks[] = {
+        {glStandard, "glStandard"}, {glSoft, "glSoft"},     {glClassic, "glClassic"}, {glTMS, "glTMS"},
+        {glXP, "glXP"},             {glListView, "glListView"}, {glVista, "glVista"}, {glWin7, "glWin7"},
+        {glOffice2007, "glOffice2007"}, {glCustom, "glCustom"}, {glPerso, "glPerso"}};
+    static constexpr vcl::TIdentMapEntry kButtons[] = {
+        {lbBleu, "lbBleu"}, {lbClassic, "lbClassic"}, {lbTransparent, "lbTransparent"}, {lbGhostPrimary, "lbGhostPrimary"}};
+    vcl::RegisterEnumIdents<TPersoGridLook>(kLooks);
+    vcl::RegisterEnumIdents<TLookBitButtonTableauSaisie>(kButtons);
+    using T = TTableauSaisie;
+    vcl::TPublish<T>("TTableauSaisie")
+        .Property("IndexAutoNumberCol", &T::IndexAutoNumberCol, &T::SetIndexAutoNumberCol)
+        .Property<TPersoGridLook>("Look", [](T &g) { return g.Look(); }, [](T &g, TPersoGridLook v) { g.SetLook(v); })
+        .Property("LookBitButton", &T::LookBitButton, &T::SetLookBitButton)
+        .Property("SelectionRectangleColor", &T::SelectionRectangleColor, &T::SetSelectionRectangleColor)
+        .Property("FloatingFooterFontColor", &T::FloatingFooterFontColor, &T::SetFloatingFooterFontColor)
+        .Property("HotKeyAddRow", &T::HotKeyAddRow, &T::SetHotKeyAddRow)
+        .Property("HotKeyDeleteRow", &T::HotKeyDeleteRow, &T::SetHotKeyDeleteRow)
+        .Property("ShowEmptyCornerFixedCells", &T::ShowEmptyCornerFixedCells, &T::SetShowEmptyCornerFixedCells)
+        .Event("OnAfficherLigneParDefaut", &T::OnAfficherLigneParDefaut)
+        .Event("OnAfficherLigneCategeorieParDefaut", &T::OnAfficherLigneCategeorieParDefaut)
+        .Event("OnDupliquerLigne", &T::OnDupliquerLigne)
+        .Event("OnSupprimerLigne", &T::OnSupprimerLigne)
+        .Event("OnInsererLigne", &T::OnInsererLigne)
+        .Event("OnModifierLigne", &T::OnModifierLigne)
+        .Event("OnGetRowType", &T::OnGetRowType)
+        .Event("OnChangeRowType", &T::OnChangeRowType)
+        .Event("OnDrawButton", &T::OnDrawButton)
+        .Event("OnScrollEvent", &T::OnScrollEvent)
+        .Event("OnLeftButtonDown", &T::OnLeftButtonDown)
+        .Event("OnIsPastille", &T::OnIsPastille);
     vcl::RegisterClass<TTableauSaisie>(QStringLiteral("TTableauSaisie"));
 }

@@ -12,6 +12,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Resources.h"
 #include "platform/vcl/WidgetBackend.h"
@@ -624,4 +625,97 @@ TEST_F(TableauSaisieTest, FormWithCategoriesChecksBadgesAndFooter)
     grid->SetBounds(0, 0, form->ClientWidth(), form->ClientHeight());
     const QImage shown = ShownImage(form);
     ASSERT_FALSE(shown.isNull());
+}
+
+TEST_F(TableauSaisieTest, ReadFromAFormFileWithTheHouseLook)
+{
+    RegisterTableauSaisieClasses();
+    auto *placed = new vcl::TForm();
+    int defaults = 0;
+    vcl::TMethodTable methods;
+    methods.Add<TOnAfficherLigneParDefaut>(QStringLiteral("GrilleDefaut"),
+                                           [&](TTableauSaisie *, int) { ++defaults; });
+    vcl::ReadFormText(placed, QStringLiteral(R"(object F: TForm
+  object Grille: TTableauSaisie
+    Left = 0
+    Top = 0
+    Width = 300
+    Height = 200
+    IndexAutoNumberCol = 0
+    Look = glPerso
+    LookBitButton = lbGhostPrimary
+    HotKeyAddRow = True
+    OnAfficherLigneParDefaut = GrilleDefaut
+  end
+end
+)"),
+                      methods);
+    auto *g = vcl::FormComponent<TTableauSaisie>(placed, QStringLiteral("Grille"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Look(), glPerso);
+    EXPECT_EQ(g->LookBitButton(), lbGhostPrimary);
+    EXPECT_TRUE(g->HotKeyAddRow());
+    EXPECT_FALSE(g->HotKeyDeleteRow()) << "omitted: the constructor's value";
+    EXPECT_TRUE(g->ShowEmptyCornerFixedCells());
+    EXPECT_EQ(g->DefaultRowHeight(), 24);
+    EXPECT_FALSE(g->Appearance().ControlLook.CheckedGlyph.Empty()) << "the look applied again once loaded";
+    g->SetColCount(3);
+    g->SetRowCount(2);
+    EXPECT_TRUE(g->AjouterLigne(-1, false));
+    EXPECT_EQ(defaults, 1);
+    EXPECT_EQ(g->Cells(0, 2), QStringLiteral("2")) << "renumbered";
+    delete placed;
+}
+
+TEST_F(TableauSaisieTest, CopyOfTheGrid)
+{
+    grid->SetLook(glPerso);
+    grid->HideColumn(3);
+    grid->SetColWidths(2, 140);
+    grid->SetComment(2, 2, tms::TCellComment{QStringLiteral("à vérifier"), vcl::clYellow, vcl::clBlack});
+    grid->SetFontColors(1, 3, vcl::clRed);
+    grid->SetFloatingFooterVisible(true);
+    TTableauSaisie *copie = grid->DupliquerTableauSaisie(form, true);
+    ASSERT_NE(copie, nullptr);
+    EXPECT_EQ(copie->Owner(), &rtl::Application());
+    EXPECT_EQ(copie->Parent(), form);
+    EXPECT_EQ(copie->ColCount(), grid->ColCount());
+    EXPECT_EQ(copie->RowCount(), grid->RowCount());
+    EXPECT_EQ(gridtest::Column1(*copie), Column1());
+    EXPECT_TRUE(copie->IsHiddenColumn(3));
+    EXPECT_EQ(copie->ColWidths(2), 140);
+    EXPECT_EQ(copie->Comment(2, 2), grid->Comment(2, 2));
+    EXPECT_FALSE(copie->HasComment(1, 1));
+    EXPECT_EQ(copie->FontColors(1, 3), vcl::clRed);
+    EXPECT_TRUE(copie->FloatingFooter().Visible);
+    EXPECT_EQ(copie->Look(), glPerso);
+    EXPECT_FALSE(copie->HasState(rtl::csDesigning)) << "design mode left";
+    EXPECT_EQ(copie->Appearance().Bands.PrimaryColor, TColor(16053490)) << "the design-time look was applied";
+    delete copie;
+}
+
+TEST_F(TableauSaisieTest, ScrollPositionsAndLeftButtonAreReported)
+{
+    std::vector<std::pair<TScrollBarKind, vcl::WPARAM>> scrolls;
+    int presses = 0;
+    grid->OnScrollEvent = [&](TTableauSaisie *, TScrollBarKind kind, const vcl::TMessage &m) {
+        scrolls.emplace_back(kind, m.WParam);
+    };
+    grid->OnLeftButtonDown = [&](TTableauSaisie *, const vcl::TMessage &) { ++presses; };
+    grid->SetScrollBars(tms::ssVertical);
+    Rows(30);
+    ShowForm();
+    scrolls.clear();
+    grid->GotoCell(1, 20);
+    grid->FocusCell(2, 20);
+    ASSERT_FALSE(scrolls.empty());
+    for (const auto &[kind, wparam] : scrolls) {
+        EXPECT_EQ(kind, sbVertical) << "only the bar the grid shows";
+        EXPECT_EQ(wparam & 0xFFFF, vcl::WPARAM(vcl::SB_THUMBTRACK));
+    }
+    EXPECT_EQ(scrolls.back().second >> 16, vcl::WPARAM(grid->TopRow()));
+    const vcl::TRect cell = grid->CellRect(2, grid->TopRow());
+    QTest::mouseClick(Window(), Qt::LeftButton, {}, QPoint(cell.Left + 3, cell.Top + 3));
+    Pump();
+    EXPECT_EQ(presses, 1);
 }
