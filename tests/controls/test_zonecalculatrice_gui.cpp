@@ -9,11 +9,13 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetBackend.h"
 #include "tests/controls/controls_support.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/window_system.h"
 
 #include <QMetaObject>
+#include <QWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
@@ -207,4 +209,24 @@ TEST_F(CalculatriceTest, F7OnAnAmountFieldOpensIt)
     EXPECT_TRUE(rounded) << "the edit asks for rounding";
     EXPECT_EQ(edit->AsCurrency(), Amount(10));
     delete form;
+}
+
+TEST_F(CalculatriceTest, ShownOnTheWindowSystem)
+{
+    if (!zeltest::OnWindowSystem())
+        GTEST_SKIP() << "what the window shows needs the window system";
+    script = [](TFicheZoneCalculatrice &f) {
+        Formula(f, "1234,5*2");
+        f.CalculerResultat();
+        QWidget *frame = FrameWidgetOf(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->windowHandle()));
+        zeltest::Settle();
+        const QImage shown = frame->grab().toImage();
+        EXPECT_EQ(shown.width(), f.ClientWidth());
+        if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
+            EXPECT_TRUE(shown.save(QString::fromLocal8Bit(path)));
+        f.Annuler->Click();
+    };
+    rtl::Currency m = Amount(3);
+    EXPECT_FALSE(AfficherCalculatrice(m, true, 0));
 }
