@@ -207,8 +207,9 @@ void BM_QStandardItemModel_Search(benchmark::State &state)
 #define REPEATED(bm) BENCHMARK(bm)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)
 REPEATED(BM_AdvGrid_Fill)->Iterations(1);
 REPEATED(BM_QStandardItemModel_Fill)->Iterations(1);
-REPEATED(BM_AdvGrid_Paging)->Iterations(1);
-REPEATED(BM_QTableView_Paging)->Iterations(1);
+// a whole paging takes seconds: three medians are enough
+BENCHMARK(BM_AdvGrid_Paging)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QTableView_Paging)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
 REPEATED(BM_AdvGrid_Search);
 REPEATED(BM_QStandardItemModel_Search);
 
