@@ -26,12 +26,6 @@ void Line(TCanvas &c, int x1, int y1, int x2, int y2)
     c.LineTo(x2, y2);
 }
 
-bool IsNumericEditor(TEditorType t)
-{
-    return t == edNumeric || t == edPositiveNumeric || t == edFloat || t == edPositiveFloat ||
-           t == edNumericEditBtn || t == edFloatEditBtn;
-}
-
 bool IsComboEditor(TEditorType t)
 {
     return t == edComboEdit || t == edComboList;
@@ -1484,7 +1478,7 @@ void TAdvStringGrid::Dispatch(TMessage &message)
 {
     switch (message.Msg) {
     case WM_GETDLGCODE:
-        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (fOptions.testFlag(goTabs) ? DLGC_WANTTAB : 0);
+        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (fOptions.testFlag(goTabs) ? LRESULT(DLGC_WANTTAB) : 0);
         return;
     case WM_VSCROLL:
     case WM_HSCROLL: {

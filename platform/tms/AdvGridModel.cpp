@@ -251,6 +251,9 @@ void TGridModel::SetColWidths(int col, int width)
 
 void TGridModel::ClampCurrent()
 {
+    // an empty grid keeps the cursor where it will be once it has cells
+    if (RowCount() == 0 || ColCount() == 0)
+        return;
     const int lastRow = std::max(0, RowCount() - 1);
     const int lastCol = std::max(0, ColCount() - 1);
     fRow = std::clamp(fRow, std::min(fFixedRows, lastRow), lastRow);
@@ -282,13 +285,22 @@ bool TGridModel::InsertRows(int row, int count)
         else if (m.row + m.spanY > row)
             m.spanY += count;
     }
-    if (fRow >= row && fRow < RowCount() - count && row <= LastDataRow() - count + 1 && fRow >= fFixedRows)
-        fRow += count;
-    if (fSelection.Top >= row) {
-        fSelection.Top += count;
-        fSelection.Bottom += count;
+    const int before = RowCount() - count;
+    if (before > fSelection.Top) {
+        // the current cell keeps its row
+        if (fRow >= row)
+            fRow += count;
+        if (fSelection.Top >= row) {
+            fSelection.Top += count;
+            fSelection.Bottom += count;
+        }
     }
     ClampCurrent();
+    if (before <= fSelection.Top) {
+        // the selection's rows exist now: the cursor's row shows selected, as in a new grid
+        for (int r = fSelection.Top; r <= fSelection.Bottom && r < RowCount(); ++r)
+            fRows[size_t(r)].selected = true;
+    }
     Notify({row, -1, true});
     return true;
 }
@@ -327,6 +339,11 @@ bool TGridModel::RemoveRows(int row, int count)
     if (fRow >= end)
         fRow -= count;
     ClampCurrent();
+    if (SelectedRowCount() == 0 && ValidCell(fCol, fRow)) {
+        // the selected rows went: the cursor's row is the selection, as it always is
+        fRows[size_t(fRow)].selected = true;
+        fSelection = {fCol, fRow, fCol, fRow};
+    }
     Notify({row, -1, true});
     return true;
 }

@@ -311,6 +311,10 @@ TEST(AdvGridModel, CheckBoxesAndCellTypes)
 TEST(AdvGridModel, MultiRowSelection)
 {
     TGridModel g;
+    // a new grid's cursor is on the first data cell, and its row is the selection
+    EXPECT_EQ((TPoint{g.Col(), g.Row()}), (TPoint{1, 1}));
+    EXPECT_EQ(g.SelectedRowCount(), 1);
+    EXPECT_TRUE(g.RowSelect(1));
     Fill(g, 3, 8);
     ASSERT_TRUE(g.SelectRows(2, 3));
     EXPECT_EQ(g.SelectedRowCount(), 3);
@@ -331,6 +335,15 @@ TEST(AdvGridModel, MultiRowSelection)
     EXPECT_EQ(g.SelectedRowCount(), 1);
     EXPECT_EQ(g.SelectedRow(0), 5);
     EXPECT_FALSE(g.SelectRows(8, 5)); // beyond the last row
+    // removing the selected rows leaves the cursor's row selected
+    g.SelectRows(4, 3);
+    g.FocusCell(1, 9);
+    g.SelectRows(4, 3);
+    g.RemoveRows(4, 3);
+    EXPECT_EQ(g.Row(), 6);
+    EXPECT_EQ(g.SelectedRowCount(), 1);
+    EXPECT_TRUE(g.RowSelect(6));
+    EXPECT_EQ(g.Cells(1, 6), "1,8");
 }
 
 TEST(AdvGridModel, UpdatesAreReportedOnceAtTheEnd)
