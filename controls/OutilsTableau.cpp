@@ -1109,10 +1109,12 @@ void TTableauSaisie::DrawCellButton(vcl::TCanvas &canvas, int col, int row, TRec
         TAdvColumnGrid::DrawCellButton(canvas, col, row, rect, caption, state);
         return;
     }
+    // Where the table gives no brush, the cell's own stays.
     vcl::TBrush &brush = canvas.Brush();
     vcl::TPen &pen = canvas.Pen();
     brush.SetStyle(vcl::bsSolid);
     pen.SetStyle(vcl::psSolid);
+    pen.SetWidth(1);
     const bool hot = state == tms::cbsHot || state == tms::cbsDown;
     const TColor gris = TColor(11316396);
     switch (fLookBitButton) {
@@ -1122,20 +1124,21 @@ void TTableauSaisie::DrawCellButton(vcl::TCanvas &canvas, int col, int row, TRec
         break;
     case lbClassic:
         if (state == tms::cbsNormal) {
-            brush.SetColor(vcl::clBtnFace);
             pen.SetColor(TColor(13027014));
         } else {
             brush.SetColor(state == tms::cbsDisabled ? gris : TColor(15003644));
             pen.SetColor(state == tms::cbsDisabled ? gris : TColor(2252017));
         }
         break;
-    case lbTransparent:
-        pen.SetStyle(vcl::psClear);
-        brush.SetStyle(vcl::bsClear);
-        break;
+    case lbTransparent: pen.SetStyle(vcl::psClear); break;
     case lbGhostPrimary:
         pen.SetStyle(vcl::psClear);
-        brush.SetColor(state == tms::cbsDisabled ? gris : state == tms::cbsHot ? TColor(16444645) : vcl::clWhite);
+        if (state == tms::cbsNormal)
+            brush.SetColor(vcl::clWhite);
+        else if (state == tms::cbsHot)
+            brush.SetColor(TColor(16444645));
+        else if (state == tms::cbsDisabled)
+            brush.SetColor(gris);
         break;
     }
     canvas.Rectangle(rect);

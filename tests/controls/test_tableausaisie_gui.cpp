@@ -719,3 +719,65 @@ TEST_F(TableauSaisieTest, ScrollPositionsAndLeftButtonAreReported)
     Pump();
     EXPECT_EQ(presses, 1);
 }
+
+TEST_F(TableauSaisieTest, HouseLookPaintsButtonsAndFixedCells)
+{
+    grid->SetLook(glPerso);
+    grid->SetColor(vcl::clWhite);
+    grid->SetDefaultColWidth(90);
+    grid->Appearance().FixedColor = TColor(13290441);
+    grid->Appearance().Bands.Active = false;
+    grid->Appearance().Bands.PrimaryColor = TColor(16053490);
+    tms::TCellButton button;
+    button.Width = 40;
+    button.Height = 18;
+    button.HAlign = tms::TButtonHAlign::Center;
+    grid->AddButton(2, 2, button);
+    button.Enabled = false;
+    grid->AddButton(3, 2, button);
+    struct Case {
+        TLookBitButtonTableauSaisie look;
+        TColor normal, disabled;
+    };
+    const Case cases[] = {
+        {lbBleu, TColor(13606400), TColor(11316396)},
+        {lbClassic, vcl::clWhite, TColor(11316396)},
+        {lbGhostPrimary, vcl::clWhite, TColor(11316396)},
+        {lbTransparent, vcl::clWhite, vcl::clWhite},
+    };
+    const auto centre = [&](const QImage &img, int col) {
+        const vcl::TRect r = grid->CellRect(col, 2);
+        return img.pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.look));
+        grid->SetLookBitButton(c.look);
+        vcl::TBitmap shot(grid->ClientWidth(), grid->ClientHeight());
+        grid->PaintTo(shot.DC(), 0, 0);
+        const QImage img = shot.Image();
+        EXPECT_TRUE(Near(centre(img, 2), Px(c.normal), 2)) << std::hex << centre(img, 2);
+        EXPECT_TRUE(Near(centre(img, 3), Px(c.disabled), 2)) << std::hex << centre(img, 3);
+        if (c.look == lbClassic) {
+            const vcl::TRect r = grid->CellRect(2, 2);
+            bool pen = false;
+            for (int x = r.Left; x < r.Right && !pen; ++x)
+                pen = Near(img.pixel(x, (r.Top + r.Bottom) / 2), Px(TColor(13027014)), 2);
+            EXPECT_TRUE(pen) << "its pen";
+        }
+    }
+
+    // the empty corner cell: the grid's background unless told to show it
+    const auto corner = [&] {
+        vcl::TBitmap shot(grid->ClientWidth(), grid->ClientHeight());
+        grid->PaintTo(shot.DC(), 0, 0);
+        return shot.Image().pixel(3, 3);
+    };
+    EXPECT_TRUE(Near(corner(), Px(vcl::clWhite), 2));
+    grid->SetShowEmptyCornerFixedCells(false);
+    EXPECT_TRUE(Near(corner(), Px(TColor(13290441)), 2));
+    // a fixed cell of a data row without bands: the bands' primary colour
+    vcl::TBitmap shot(grid->ClientWidth(), grid->ClientHeight());
+    grid->PaintTo(shot.DC(), 0, 0);
+    const vcl::TRect fixed = grid->CellRect(0, 3);
+    EXPECT_TRUE(Near(shot.Image().pixel(fixed.Left + 3, fixed.Top + 3), Px(TColor(16053490)), 2));
+}
