@@ -9,6 +9,7 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
+#include "tests/support/window_system.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -506,4 +507,35 @@ TEST_F(ZELDragTest, TheThresholdFollowsTheLibrarysDpi)
     Move({77, 70});
     EXPECT_EQ(drag->State(), ddsDragging);
     Release({77, 70});
+}
+
+TEST_F(ZELDragTest, OnTheScreenTheImageComposesOverWhatLiesBelow)
+{
+    ZEL_NEEDS_WINDOW_SYSTEM();
+    drag->SetRounded(true);
+    drag->OnGetDragData = [] {
+        TDragDropData d;
+        d.Bitmap = Picture(80, 60);
+        d.Origin = {30, 40};
+        return d;
+    };
+    StartDrag();
+    Move({270, 90}); // the image half over the blue target
+    clock.Advance(15 * 26); // grown, at alpha 0.6, still
+    zeltest::Settle();
+    QTest::qWait(200);
+    const TPoint at = drag->ImagePos();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    richtest::SaveForViewing(screen.copy(form->Left() - 10, form->Top() - 10, form->Width() + 20, form->Height() + 20)
+                                 .scaled(form->Width() / 3 + 7, form->Height() / 3 + 7),
+                             QStringLiteral("zeldrag-screen"));
+    // Red at 0.6 over the blue target (form x 290): 0.6 red, 0.4 blue.
+    const QRgb seen = screen.pixel(form->ClientToScreen({290, 0}).X, at.Y + 15);
+    EXPECT_NEAR(qRed(seen), 153, 12) << std::hex << seen;
+    EXPECT_LT(qGreen(seen), 20) << std::hex << seen;
+    EXPECT_NEAR(qBlue(seen), 102, 12) << std::hex << seen;
+    // The soft edge: the outer column shows what lies below.
+    const QRgb edge = screen.pixel(at.X, at.Y + 30);
+    EXPECT_GT(qGreen(edge), 200) << std::hex << edge << " (the form's grey)";
+    Release({270, 90});
 }

@@ -8,8 +8,11 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
+#include "tests/support/window_system.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -223,4 +226,25 @@ TEST_F(ZELHintTest, EachHintResetsTheRecord)
     TRichContent &second = data.Reset(nullptr);
     EXPECT_EQ(second.AtomCount(), 0) << "a new, empty content";
     EXPECT_EQ(data.Images, nullptr);
+}
+
+TEST_F(ZELHintTest, OnTheScreenTheHintShowsAboveItsFormWithoutTakingTheActivation)
+{
+    ZEL_NEEDS_WINDOW_SYSTEM();
+    form->SetColor(clBtnFace);
+    host->data.Reset(nullptr).Glyph(QChar(0xE73D)).Bold().Text(QStringLiteral(" Écriture validée")).Font().BR().Text(
+        QStringLiteral("Journal VE, pièce 1024"));
+    HintManager().ActivateHint(Inside());
+    TZELHintWindow *w = Shown();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(w)->windowHandle()));
+    zeltest::Settle();
+    QTest::qWait(200);
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const TRect r = w->BoundsRect();
+    richtest::SaveForViewing(screen.copy(form->Left(), form->Top(), r.Right - form->Left() + 10, r.Bottom - form->Top() + 10),
+                             QStringLiteral("zelhint-screen"));
+    EXPECT_EQ(screen.pixel(r.Right - 2, r.Bottom - 2), ToQColor(clInfoBk).rgb());
+    EXPECT_GT(richtest::Count(screen, richtest::Dark, QRect(r.Left, r.Top, r.Width(), r.Height())), 40);
+    EXPECT_EQ(Screen().ActiveForm(), form);
 }
