@@ -75,6 +75,16 @@ TFabriqueModulePlug DefinirFabriqueModulePlug(TModulePlug Module, TFabriqueModul
     return Fabrique;
 }
 
+TDataModuleConnexionPlug *FabriquerModulePlug(TModulePlug Module)
+{
+    TFabriqueModulePlug fabrique;
+    {
+        std::lock_guard verrou(gVerrouFabriques);
+        fabrique = gFabriques[std::size_t(Module)];
+    }
+    return fabrique ? fabrique() : nullptr;
+}
+
 TVerificationVersionACD DefinirVerificationVersionDllACD(TVerificationVersionACD Verification)
 {
     std::lock_guard verrou(gVerrouFabriques);
@@ -104,13 +114,7 @@ void CreerModulesPlug()
     TModulePlug module;
     if (!PremierModePlug(module) || ModulePlug(module))
         return;
-    TFabriqueModulePlug fabrique;
-    {
-        std::lock_guard verrou(gVerrouFabriques);
-        fabrique = gFabriques[std::size_t(module)];
-    }
-    if (fabrique)
-        ModulePlug(module) = fabrique();
+    ModulePlug(module) = FabriquerModulePlug(module);
 }
 
 void DestroyModulesPlug()

@@ -20,6 +20,8 @@
 // gets no module.
 using TFabriqueModulePlug = std::function<TDataModuleConnexionPlug *()>;
 TFabriqueModulePlug DefinirFabriqueModulePlug(TModulePlug Module, TFabriqueModulePlug Fabrique);
+// A new module of that connector from its factory, owned by the caller; null without one.
+TDataModuleConnexionPlug *FabriquerModulePlug(TModulePlug Module);
 // The version check of the ACD link library, registered by that connector's unit.
 using TVerificationVersionACD = std::function<void()>;
 TVerificationVersionACD DefinirVerificationVersionDllACD(TVerificationVersionACD Verification);

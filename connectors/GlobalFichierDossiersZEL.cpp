@@ -117,12 +117,12 @@ void TFichierInfosDossiersZEL::EcrireFichierComplet(const StructParamsPlug &P)
     f.DeleteKey(Param, QStringLiteral("TypeImportDonnees"));
 
     for (const QUuid &guid : GuidsSectionsConnecteurs) {
-        const auto descripteur = RechercherConnecteur(guid);
+        const auto descripteur = ListeConnecteurs.GetConnecteurDossier(guid);
         if (!descripteur)
             continue;
         const QString section = guid.toString(QUuid::WithBraces).toUpper();
-        f.EcrireChaineSection(section, QStringLiteral("#NomDuConnecteur"), descripteur->Libelle, QString());
-        f.EcrireCoche(section, QStringLiteral("Actif"), descripteur->Actif, false);
+        f.EcrireChaineSection(section, QStringLiteral("#NomDuConnecteur"), descripteur->Libelle(), QString());
+        f.EcrireCoche(section, QStringLiteral("Actif"), descripteur->Actif(), false);
     }
     f.SetForcerEcritureValeur(forcer);
 }

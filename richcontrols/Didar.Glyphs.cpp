@@ -1,11 +1,15 @@
 #include "richcontrols/Didar.Glyphs.h"
 
 #include "platform/vcl/Geometry.h"
+#include "platform/vcl/GraphicsErrors.h"
 #include "platform/vcl/IconFont.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Resources.h"
 #include "richcontrols/Didar.Glyphs_p.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSvgRenderer>
 #include <map>
 #include <optional>
 
@@ -271,3 +275,35 @@ void TGlyph::Draw(vcl::HDC dc, const vcl::TRect &rc, QChar ch, vcl::TColor color
 void SelectGlyphStyle(int styleBits) { TGlyph::SetStyle(vcl::TFontStyles::fromInt(styleBits & 15)); }
 
 void SelectGlyphSet(TGlyphSet set) { TGlyph::SetGlyphSet(set); }
+
+TSvgDocument::TSvgDocument(QString source) : fSource(std::move(source))
+{
+    fValid = QSvgRenderer(fSource.toUtf8()).isValid();
+}
+
+QImage TSvgDocument::Render(QSize size, bool keepAspect) const
+{
+    if (!fValid)
+        return {};
+    return vcl::RenderSvg(fSource, size, keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+}
+
+void TSvgDocument::PaintTo(vcl::HDC dc, const vcl::TRect &rect, bool keepAspect) const
+{
+    if (!dc || rect.IsEmpty())
+        return;
+    const QImage image = Render(QSize(rect.Width(), rect.Height()), keepAspect);
+    if (!image.isNull())
+        vcl::DrawImage(dc, rect, image, image.rect());
+}
+
+ISVG LoadSvgFromResource(const QString &resName)
+{
+    if (resName.isEmpty())
+        return nullptr;
+    try {
+        return std::make_shared<const TSvgDocument>(QString::fromUtf8(vcl::LoadResource(resName)));
+    } catch (const vcl::EResNotFound &) {
+        return nullptr;
+    }
+}

@@ -14,8 +14,11 @@
 #include "richcontrols/Didar.Classes.h"
 
 #include <QChar>
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 // The library's current screen DPI, 96 at start; glyph point sizes convert to pixels with
 // it. Only UpdateDpiMetrics (Didar.Utils) changes it.
@@ -75,3 +78,26 @@ public:
 // italic 2, underline 4, strike-out 8.
 void SelectGlyphStyle(int styleBits);
 void SelectGlyphSet(TGlyphSet set);
+
+// An SVG document of the program's resources, drawn through the layer's SVG renderer
+// (the one the SVG image lists use).
+class TSvgDocument {
+public:
+    explicit TSvgDocument(QString source);
+    // False for a document the renderer does not read: it then draws nothing.
+    bool IsValid() const { return fValid; }
+    const QString &Source() const { return fSource; }
+    // The document over `size` on transparent black, premultiplied; centred at its own
+    // proportions, or stretched. Null for an invalid document or an empty size.
+    QImage Render(QSize size, bool keepAspect = true) const;
+    // Blended onto the DC over rect.
+    void PaintTo(vcl::HDC dc, const vcl::TRect &rect, bool keepAspect = true) const;
+
+private:
+    QString fSource;
+    bool fValid = false;
+};
+using ISVG = std::shared_ptr<const TSvgDocument>;
+
+// The SVG document of the named resource (Resources.h), or null when there is none.
+ISVG LoadSvgFromResource(const QString &resName);

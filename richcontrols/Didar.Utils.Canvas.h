@@ -56,15 +56,3 @@ struct TCanvasHelper {
     // The text centred in rect (halves truncated) and clipped to it.
     static void TextCentered(vcl::TCanvas &canvas, const vcl::TRect &rect, const QString &text);
 };
-
-// The shared open-window picture centred in rect: tinted $D0D0D0 when disabled, $B8B8B8
-// when dimmed, blue ($FF0000) on hover, in its own black otherwise; one metric pixel
-// right and down while pressed.
-void DrawWinButton(vcl::HDC dc, const vcl::TRect &rect, bool hover, bool down, bool disabled, bool dimmed);
-// The colour-swatch button: a square of 18 metric pixels centred in rect and shrunk by 1
-// (one metric pixel right and down while pressed), framed with one pixel in clHighlight on
-// hover, $D0D0D0 when disabled, $B8B8B8 when dimmed, black otherwise, and filled, 2 more
-// pixels inside, with the canvas's brush colour.
-void DrawColorButton(vcl::TCanvas &canvas, const vcl::TRect &rect, bool hover, bool down, bool disabled, bool dimmed);
-// The open-window picture at the current DPI (a window frame with its title band).
-TGPBitmap &WinButtonBitmap();

@@ -7,6 +7,7 @@
 #include "richcontrols/Didar.Glyphs.h"
 #include "richcontrols/Didar.Utils.Canvas.h"
 #include "richcontrols/Didar.Utils.h"
+#include "richcontrols/Didar.ZELControls.Glyphs.h"
 #include "richcontrols/Didar.ZELPictureStock.h"
 #include "platform/vcl/TextMetrics.h"
 
@@ -787,7 +788,7 @@ void TAtomEdit::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates p
             const vcl::TBrushStyle style = canvas.Brush().Style();
             canvas.Brush().SetStyle(vcl::bsSolid);
             canvas.Brush().SetColor(AsColor());
-            DrawColorButton(canvas, wb, hover, down, disabled, dimmed);
+            DrawColorSwatch(canvas, wb, hover, down, disabled, dimmed);
             canvas.Brush().SetColor(brush);
             canvas.Brush().SetStyle(style);
         } else if (!WinBtnGlyph.isNull()) {
@@ -803,7 +804,7 @@ void TAtomEdit::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates p
             TGlyph::SetGlyphSet(gsDefault);
             TGlyph::Draw(canvas.Handle(), wb, WinBtnGlyph, c, canvas.Font().Size(), vcl::clNone);
         } else {
-            DrawWinButton(canvas.Handle(), wb, hover, down, disabled, dimmed);
+            DrawOpenWindowGlyph(canvas.Handle(), wb, hover, down, disabled, dimmed);
         }
     }
     // 7. the editor's rectangle follows the box

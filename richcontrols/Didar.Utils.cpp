@@ -24,13 +24,14 @@ enum MetricIndex {
     kHeaderCellInset, kFocusInset, kEditPaddingX, kEditPaddingY, kEditRadius, kButtonPadding, kButtonRadius,
     kGlyphSpacing, kGlyphSize, kCheckSize, kTreeFolderWidth, kTreeCheckWidth, kGridHeaderHeight, kGridRowHeight,
     kContentMarginX, kContentMarginY, kGlyphPadding, kWinBtnWidth, kDropBtnWidth, kEditGlyphWidth, kComboArrowSize,
-    kMetricCount
+    kExpanderGlyphSize, kCheckGlyphBox, kMetricCount
 };
 
 std::array<Metric, kMetricCount> gMetrics = {{
     {2, 2, true},   {3, 3, false},  {2, 2, true},   {2, 2, true},   {4, 4, true},   {6, 6, true},  {8, 8, true},
     {4, 4, true},   {20, 20, true}, {20, 20, true}, {24, 24, true}, {20, 20, true}, {28, 28, false}, {28, 28, false},
     {2, 2, true},   {0, 0, true},   {1, 1, true},   {18, 18, true}, {22, 22, true}, {18, 18, true}, {13, 13, true},
+    {12, 12, true}, {18, 18, true},
 }};
 
 std::array<int, 8> gPx = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -82,6 +83,8 @@ const int &WinBtnWidth = gMetrics[kWinBtnWidth].value;
 const int &DropBtnWidth = gMetrics[kDropBtnWidth].value;
 const int &EditGlyphWidth = gMetrics[kEditGlyphWidth].value;
 const int &ComboArrowSize = gMetrics[kComboArrowSize].value;
+const int &ExpanderGlyphSize = gMetrics[kExpanderGlyphSize].value;
+const int &CheckGlyphBox = gMetrics[kCheckGlyphBox].value;
 
 float DpiFactor() { return gDpiFactor; }
 float DpiRatio() { return gDpiRatio; }

@@ -55,6 +55,8 @@ extern const int &WinBtnWidth;     // rescaled: window button of an edit atom
 extern const int &DropBtnWidth;    // rescaled: drop-down button of an edit atom
 extern const int &EditGlyphWidth;  // rescaled: room left of an edit atom's text for its glyph
 extern const int &ComboArrowSize;  // rescaled: combo-box arrow picture
+extern const int &ExpanderGlyphSize; // rescaled: tree folder sign (chevron)
+extern const int &CheckGlyphBox;   // rescaled: colour swatch of an edit atom
 
 // A 96-DPI length at the current DPI: single-precision product, nearest integer, ties to
 // even. UnscaleFromDpi divides instead.

@@ -14,6 +14,7 @@ constexpr char16_t kPlaceholderGlyph = 0xEB9F;
 struct Store {
     QHash<QString, std::shared_ptr<TZELPicture>> pictures; // keys in lower case
     QList<TZELPictureLoader *> loaders;
+    TImageCollectionInterpolationMode interpolation = icIMModeHighQualityCubic;
 };
 
 Store &TheStore()
@@ -22,7 +23,20 @@ Store &TheStore()
     return store;
 }
 
+// The picture resampled to the target's size with the store's filter.
+QImage Resampled(const QImage &picture, const vcl::TRect &target)
+{
+    const Qt::TransformationMode mode = TheStore().interpolation == icIMModeNearestNeighbor ? Qt::FastTransformation
+                                                                                          : Qt::SmoothTransformation;
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(target.Width(), target.Height(), Qt::IgnoreAspectRatio, mode);
+}
+
 } // namespace
+
+TImageCollectionInterpolationMode StockPictureInterpolation() { return TheStore().interpolation; }
+
+void SetStockPictureInterpolation(TImageCollectionInterpolationMode mode) { TheStore().interpolation = mode; }
 
 TZELPictureLoader::TZELPictureLoader(rtl::TComponent *owner) : rtl::TComponent(owner) { TheStore().loaders.append(this); }
 
@@ -90,7 +104,7 @@ bool DrawStockPicture(vcl::TCanvas *canvas, const vcl::TRect &rect, const QStrin
     const vcl::TRect target = FitRectKeepAspect(rect, picture->Width(), picture->Height(), true);
     if (target.IsEmpty())
         return true;
-    const QImage image = picture->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = Resampled(picture->Image(), target);
     if (color == vcl::clDefault) {
         vcl::DrawImage(canvas->Handle(), target, image, image.rect());
         return true;
@@ -102,4 +116,8 @@ bool DrawStockPicture(vcl::TCanvas *canvas, const vcl::TRect &rect, const QStrin
     return true;
 }
 
-void ClearStockPictures() { TheStore().pictures.clear(); }
+void ClearStockPictures()
+{
+    TheStore().pictures.clear();
+    TheStore().interpolation = icIMModeHighQualityCubic;
+}

@@ -10,7 +10,21 @@
 
 #include <QImage>
 #include <QString>
+#include <cstdint>
 #include <functional>
+
+// How a stock picture is resampled to its rectangle. Qt offers two filters: nearest
+// neighbour, and a smooth one that stands for the four others.
+enum TImageCollectionInterpolationMode : std::uint8_t {
+    icIMModeHighQualityCubic,
+    icIMFant,
+    icIMLinear,
+    icIMCubic,
+    icIMModeNearestNeighbor,
+};
+// The store's setting, icIMModeHighQualityCubic at start.
+TImageCollectionInterpolationMode StockPictureInterpolation();
+void SetStockPictureInterpolation(TImageCollectionInterpolationMode mode);
 
 class TZELPicture {
 public:
@@ -43,5 +57,5 @@ vcl::TRect FitRectKeepAspect(const vcl::TRect &rect, int w, int h, bool stretch)
 // channel scaled by 176/255). Without the picture, or for an empty rect, the placeholder
 // glyph is drawn in the colour (clDefault: the canvas font's) and the answer is false.
 bool DrawStockPicture(vcl::TCanvas *canvas, const vcl::TRect &rect, const QString &name, vcl::TColor color);
-// Forgets every cached picture (tests).
+// Forgets every cached picture, and sets the interpolation back (tests).
 void ClearStockPictures();

@@ -348,14 +348,14 @@ TEST_F(GeneralPlugs, ConnectorSwitchesFromTheParameterFile)
     EXPECT_FALSE(ConnecteurDansFichierParams());
 
     // A file written with Pennylane and Fulll switched on.
-    const TRechercheConnecteur ancienne =
-        DefinirRechercheConnecteur([](const QUuid &guid) -> std::optional<TDescripteurConnecteurFichier> {
-            const int slot = IndicePlugDepuisGuid(guid);
-            return TDescripteurConnecteurFichier{TabPlugsDefaut[slot].ConnecteurLibelle, slot == 10 || slot == 5};
-        });
+    for (const QUuid &guid : GuidsSectionsConnecteurs) {
+        const auto connecteur = CreerConnecteur(guid);
+        connecteur->SetActif(IndicePlugDepuisGuid(guid) == 10 || IndicePlugDepuisGuid(guid) == 5);
+        ListeConnecteurs.Add(connecteur);
+    }
     ParamsPlug.CheminFichiersParametrage = fDossier + "/Parametrage";
     EcrireFichierParamsPlug(ParamsPlug);
-    DefinirRechercheConnecteur(ancienne);
+    ListeConnecteurs.Vider();
     LireEtatsConnecteurs();
     for (const QUuid &guid : GuidsSectionsConnecteurs) {
         const int slot = IndicePlugDepuisGuid(guid);

@@ -23,22 +23,23 @@ const QString Param = QStringLiteral("Param");
 QUuid G(const char *text) { return QUuid::fromString(QLatin1String(text)); }
 const QUuid Fulll = G("{CAB7E0C5-E7CF-4637-B5D3-738C4C2263CC}");
 
-// The catalogue as it will fill the look-up: every connector but Fulll, Pennylane active.
+// The catalogue: every connector but Fulll, Pennylane active.
 class CatalogueFactice {
 public:
     CatalogueFactice()
-        : fAncienne(DefinirRechercheConnecteur([](const QUuid &guid) -> std::optional<TDescripteurConnecteurFichier> {
-              const int slot = IndicePlugDepuisGuid(guid);
-              if (slot < 0 || guid == Fulll)
-                  return std::nullopt;
-              return TDescripteurConnecteurFichier{TabPlugsDefaut[slot].ConnecteurLibelle, slot == 10};
-          }))
     {
+        const ArrayPlug sauve = ParamsPlug.TabPlugs;
+        ParamsPlug.TabPlugs = TabPlugsDefaut;
+        for (const QUuid &guid : GuidsSectionsConnecteurs) {
+            if (guid == Fulll)
+                continue;
+            const auto connecteur = CreerConnecteur(guid);
+            connecteur->SetActif(IndicePlugDepuisGuid(guid) == 10);
+            ListeConnecteurs.Add(connecteur);
+        }
+        ParamsPlug.TabPlugs = sauve;
     }
-    ~CatalogueFactice() { DefinirRechercheConnecteur(fAncienne); }
-
-private:
-    TRechercheConnecteur fAncienne;
+    ~CatalogueFactice() { ListeConnecteurs.Vider(); }
 };
 
 class FichierParams : public ::testing::Test {
@@ -185,14 +186,13 @@ TEST_F(FichierParams, AnExistingFileKeepsWhatTheWriteLeavesAlone)
     EXPECT_EQ(Valeur("{CAB7E0C5-E7CF-4637-B5D3-738C4C2263CC}", "Actif"), "1");
     EXPECT_EQ(Valeur("{CAB7E0C5-E7CF-4637-B5D3-738C4C2263CC}", "#NomDuConnecteur"), "<absente>");
 
-    // Without any catalogue no section is written.
-    const TRechercheConnecteur catalogue = DefinirRechercheConnecteur({});
+    // With an empty catalogue no section is written.
+    ListeConnecteurs.Vider();
     QFile::remove(fParams.NomDossiersZEL);
     EcrireFichierParamsPlug(fParams);
     rtl::TStringList sections;
     Relire(fParams.NomDossiersZEL)->Fic().ReadSections(sections);
     EXPECT_EQ(sections.Count(), 1);
-    DefinirRechercheConnecteur(catalogue);
 }
 
 TEST_F(FichierParams, PasswordsWrittenInTheClearByOlderVersionsStillRead)

@@ -1,12 +1,12 @@
-// The picture store, its fitting rule, and the window and colour-swatch buttons.
+// The picture store and its fitting rule.
 #include "richcontrols/Didar.ZELPictureStock.h"
 
 #include "controls/GDIPUtils.Bitmap.h"
 #include "richcontrols/Didar.Glyphs.h"
-#include "richcontrols/Didar.Utils.Canvas.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -129,62 +129,63 @@ TEST_F(StoreFixture, DrawsFittedGreyedOrThePlaceholder)
     EXPECT_FALSE(DrawStockPicture(nullptr, vcl::Rect(0, 0, 40, 40), QStringLiteral("Logo"), vcl::clDefault));
 }
 
-TEST_F(StoreFixture, WindowButtonTintsAndPressedOffset)
+TEST_F(StoreFixture, TheInterpolationSettingChoosesTheFilter)
 {
+    EXPECT_EQ(StockPictureInterpolation(), icIMModeHighQualityCubic);
+    QImage halves(2, 1, QImage::Format_ARGB32);
+    halves.setPixel(0, 0, qRgb(255, 0, 0));
+    halves.setPixel(1, 0, qRgb(0, 0, 255));
+    TZELPictureLoader loader;
+    loader.OnLoad = [&](QImage &pic, const QString &) { pic = halves; };
+    const auto blended = [](QRgb p) { return p != canvastest::kRedPx && p != canvastest::kBluePx; };
     struct Case {
-        bool hover, down, disabled, dimmed;
-        std::function<bool(QRgb)> ink;
-    } cases[] = {
-        {false, false, false, false, [](QRgb c) { return c == 0xFF000000u; }},
-        {true, false, false, false, [](QRgb c) { return c == canvastest::kBluePx; }},
-        {true, false, true, false, [](QRgb c) { return c == qRgb(0xD0, 0xD0, 0xD0); }},
-        {false, false, false, true, [](QRgb c) { return c == qRgb(0xB8, 0xB8, 0xB8); }},
-        {false, true, false, false, [](QRgb c) { return c == 0xFF000000u; }},
-    };
-    QRect normal;
+        TImageCollectionInterpolationMode mode;
+        bool smooth;
+    } cases[] = {{icIMModeHighQualityCubic, true}, {icIMFant, true}, {icIMLinear, true}, {icIMCubic, true},
+                 {icIMModeNearestNeighbor, false}};
     for (const Case &c : cases) {
-        Surface s(30, 30);
-        DrawWinButton(&s.dc, vcl::Rect(0, 0, 30, 30), c.hover, c.down, c.disabled, c.dimmed);
-        const QRect ink = Box(s.image, [](QRgb p) { return !IsWhite(p); });
-        EXPECT_EQ(Count(s.image, c.ink), Count(s.image, [](QRgb p) { return !IsWhite(p); }))
-            << c.hover << c.down << c.disabled << c.dimmed;
-        EXPECT_EQ(ink.size(), QSize(12, 12));
-        if (normal.isNull())
-            normal = ink;
-        EXPECT_EQ(ink.topLeft(), normal.topLeft() + (c.down ? QPoint(1, 1) : QPoint())) << "down: one pixel";
+        SetStockPictureInterpolation(c.mode);
+        Surface s(40, 20);
+        vcl::TCanvas canvas(&s.dc);
+        ASSERT_TRUE(DrawStockPicture(&canvas, vcl::Rect(0, 0, 40, 20), QStringLiteral("Moitiés"), vcl::clDefault));
+        EXPECT_EQ(s.At(0, 10), canvastest::kRedPx) << int(c.mode);
+        EXPECT_EQ(s.At(39, 10), canvastest::kBluePx) << int(c.mode);
+        EXPECT_EQ(Count(s.image, blended) > 0, c.smooth) << int(c.mode) << ": blended pixels between the halves";
     }
-    EXPECT_EQ(normal.topLeft(), QPoint(9, 9)) << "centred";
-    UpdateDpiMetrics(144, 96, true);
-    EXPECT_EQ(WinButtonBitmap().Width(), 18) << "follows the DPI";
 }
 
-TEST_F(StoreFixture, ColourButtonFramesAndFillsWithTheBrush)
+TEST_F(StoreFixture, LoadersReadEveryFormatOfThePlatformPictures)
 {
-    const auto rgb = std::uint32_t(vcl::ColorToRGB(vcl::clHighlight));
-    const QRgb highlight = qRgb(vcl::GetRValue(rgb), vcl::GetGValue(rgb), vcl::GetBValue(rgb));
+    QImage picture(6, 4, QImage::Format_ARGB32);
+    picture.fill(qRgb(200, 30, 30));
+    const auto written = [&](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return bytes;
+    };
+    // Qt reads GIF but does not write it: a 1 x 1 red GIF by hand.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
+                         "\x00\x02\x02\x44\x01\x00;",
+                         35);
     struct Case {
-        bool hover, down, disabled, dimmed;
-        QRgb frame;
-    } cases[] = {
-        {false, false, false, false, 0xFF000000u},
-        {true, false, false, false, highlight},
-        {true, false, true, false, qRgb(0xD0, 0xD0, 0xD0)},
-        {false, false, false, true, qRgb(0xB8, 0xB8, 0xB8)},
-        {false, true, false, false, 0xFF000000u},
+        const char *name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {{"png", written("PNG"), {6, 4}},  {"jpeg", written("JPEG"), {6, 4}}, {"bmp", written("BMP"), {6, 4}},
+                 {"tiff", written("TIFF"), {6, 4}}, {"ico", written("ICO"), {6, 4}},   {"gif", gif, {1, 1}}};
+    TZELPictureLoader loader;
+    loader.OnLoad = [&](QImage &pic, const QString &name) {
+        for (const Case &c : cases)
+            if (name == QLatin1String(c.name))
+                pic.loadFromData(c.bytes);
     };
     for (const Case &c : cases) {
-        Surface s(30, 30);
-        vcl::TCanvas canvas(&s.dc);
-        canvas.Brush().SetColor(vcl::clRed);
-        DrawColorButton(canvas, vcl::Rect(0, 0, 30, 30), c.hover, c.down, c.disabled, c.dimmed);
-        const int o = c.down ? 1 : 0;
-        // 18 centred at 6, less one: the frame from 7 to 22; the fill from 9 to 20.
-        EXPECT_EQ(s.At(7 + o, 7 + o), c.frame);
-        EXPECT_EQ(s.At(22 + o, 15 + o), c.frame);
-        EXPECT_EQ(s.At(8 + o, 8 + o), kWhitePx) << "a pixel between frame and fill";
-        EXPECT_EQ(s.At(9 + o, 9 + o), canvastest::kRedPx);
-        EXPECT_EQ(s.At(20 + o, 20 + o), canvastest::kRedPx);
-        EXPECT_EQ(s.At(21 + o, 21 + o), kWhitePx);
-        EXPECT_EQ(Count(s.image, [](QRgb p) { return p == canvastest::kRedPx; }), 12 * 12);
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name << ": no writer for it";
+        const TZELPicture *p = GetStockPicture(QString::fromLatin1(c.name));
+        ASSERT_NE(p, nullptr) << c.name << ": no reader for it";
+        EXPECT_EQ(QSize(p->Width(), p->Height()), c.size) << c.name;
+        EXPECT_TRUE(Reddish(p->Image().pixel(0, 0))) << c.name;
     }
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The demo programs' last step: lets the window paint, then saves what the screen shows
+// of the visible top-level window (its top-left w x h) to `out`.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScreen>
+#include <QString>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace zeltest {
+
+inline bool SaveShownWindow(const char *demo, const QString &out, int w, int h)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 500)
+        QApplication::processEvents();
+    QWidget *window = QApplication::topLevelWidgets().value(0);
+    for (QWidget *candidate : QApplication::topLevelWidgets())
+        if (candidate->isVisible())
+            window = candidate;
+    const QPoint at = window->mapToGlobal(QPoint(0, 0));
+    const QImage shot = window->screen()->grabWindow(0, at.x(), at.y(), w, h).toImage();
+    const bool saved = shot.save(out);
+    std::printf("%s: %s %s\n", demo, saved ? "saved" : "could not save", qPrintable(out));
+    return saved;
+}
+
+} // namespace zeltest
