@@ -9,10 +9,9 @@
 #include "richcontrols/Didar.Utils.RichContent.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/screenshot.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
@@ -107,17 +106,7 @@ int main(int argc, char **argv)
     TAtomEditor::Select(2, 3);
     TAtomEditor::ShowCursor();
     host->Invalidate();
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 500)
-        QApplication::processEvents();
-    QWidget *window = QApplication::topLevelWidgets().value(0);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            window = w;
-    const QPoint at = window->mapToGlobal(QPoint(0, 0));
-    const QImage shot = window->screen()->grabWindow(0, at.x(), at.y(), 640, 360).toImage();
-    const bool saved = shot.save(out);
+    const bool saved = zeltest::SaveScreenOfWindow(out, 640, 360);
     std::printf("rich_content_demo: %s %s\n", saved ? "saved" : "could not save", qPrintable(out));
     TAtomEditor::HideCursor();
     TAtomEditor::Done(false, false);
