@@ -6,6 +6,7 @@
 #include "platform/vcl/Geometry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tms {
 
@@ -154,7 +155,12 @@ TAdvStringGrid::TAdvStringGrid(rtl::TComponent *owner) : TCustomControl(owner)
     SetLook(glClassic);
 }
 
-TAdvStringGrid::~TAdvStringGrid() = default;
+TAdvStringGrid::~TAdvStringGrid()
+{
+    // the editor goes while the grid is whole: its exit handler reaches back into it
+    fEditorVisible = false;
+    delete std::exchange(fEditor, nullptr);
+}
 
 TAdvColumnGrid::TAdvColumnGrid(rtl::TComponent *owner) : TAdvStringGrid(owner) {}
 
