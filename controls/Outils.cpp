@@ -5,6 +5,8 @@
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/Didar.ZELToggleSwitch.h"
 #include "controls/PersoAppStyler.h"
+#include "controls/VivuRivizo.CheckBox.h"
+#include "controls/VivuRivizo.GroupBox.h"
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
 #include "foundation/GlobalTextes.h"
@@ -908,6 +910,8 @@ void RegisterControlsClasses()
     RegisterClass<TFondImage>(QStringLiteral("TFondImage"));
     RegisterClass<TFondStyler>(QStringLiteral("TFondStyler"));
     RegisterVivuRivizoClasses();
+    RegisterPersoGroupBoxClasses();
+    RegisterPersoCheckBoxClasses();
     RegisterZELButtonClasses();
     RegisterStyleManagerClasses();
     RegisterZELToggleSwitchClasses();
