@@ -129,24 +129,33 @@ TUrlOpener SetUrlOpener(TUrlOpener opener)
     return former;
 }
 
-bool IsOpenableUrl(const QString &url)
+namespace {
+
+// The address as the opener gets it (fully encoded: no spaces or quotes reach xdg-open's
+// own script), or empty when it is no web or mail address.
+QString OpenableForm(const QString &url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     if (!parsed.isValid())
-        return false;
+        return {};
     const QString scheme = parsed.scheme().toLower();
-    if (scheme == QLatin1String("mailto"))
-        return !parsed.path().isEmpty();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
+    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
+    const bool mail = scheme == QLatin1String("mailto") && !parsed.path().isEmpty();
+    return web || mail ? parsed.toString(QUrl::FullyEncoded) : QString();
 }
+
+} // namespace
+
+bool IsOpenableUrl(const QString &url) { return !OpenableForm(url).isEmpty(); }
 
 bool OpenUrlInBrowser(const QString &url)
 {
     // a form's address may still name a program or a local file: only web and mail
     // addresses go to the opener
-    if (!IsOpenableUrl(url))
+    const QString openable = OpenableForm(url);
+    if (openable.isEmpty())
         return false;
-    return Opener()(url);
+    return Opener()(openable);
 }
 
 // --- TPersoUrlLabel

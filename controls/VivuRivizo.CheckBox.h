@@ -48,7 +48,7 @@ using TUrlOpener = std::function<bool(const QString &url)>;
 TUrlOpener SetUrlOpener(TUrlOpener opener);
 // http, https and mailto addresses only: anything else could name a file to run.
 bool IsOpenableUrl(const QString &url);
-// Refuses what IsOpenableUrl refuses, then runs the opener.
+// Refuses what IsOpenableUrl refuses, then runs the opener with the address fully encoded.
 bool OpenUrlInBrowser(const QString &url);
 
 class TPersoUrlLabel : public vcl::TLabel {
