@@ -438,36 +438,31 @@ void TCustomPersoGroupBox::SetHeaderHeight(int v)
         Realign();
 }
 
-void TCustomPersoGroupBox::SetCaptionBold(bool v)
+void TCustomPersoGroupBox::SetCaptionStyle(TFontStyle style, bool on)
 {
-    fCaptionBold = v;
     if (fToggleSwitch) {
-        SetStyleFlag(fToggleSwitch->Font(), fsBold, v);
+        SetStyleFlag(fToggleSwitch->Font(), style, on);
         fToggleSwitch->Perform(CM_FONTCHANGED);
     }
     if (fControlCheckBox) {
-        SetStyleFlag(fControlCheckBox->StateUnChecked().Font(), fsBold, v);
-        SetStyleFlag(fControlCheckBox->StateChecked().Font(), fsBold, v);
+        SetStyleFlag(fControlCheckBox->StateUnChecked().Font(), style, on);
+        SetStyleFlag(fControlCheckBox->StateChecked().Font(), style, on);
         fControlCheckBox->Perform(CM_FONTCHANGED);
     }
     LayoutCaptionControl();
     Invalidate();
 }
 
+void TCustomPersoGroupBox::SetCaptionBold(bool v)
+{
+    fCaptionBold = v;
+    SetCaptionStyle(fsBold, v);
+}
+
 void TCustomPersoGroupBox::SetCaptionItalic(bool v)
 {
     fCaptionItalic = v;
-    if (fToggleSwitch) {
-        SetStyleFlag(fToggleSwitch->Font(), fsItalic, v);
-        fToggleSwitch->Perform(CM_FONTCHANGED);
-    }
-    if (fControlCheckBox) {
-        SetStyleFlag(fControlCheckBox->StateUnChecked().Font(), fsItalic, v);
-        SetStyleFlag(fControlCheckBox->StateChecked().Font(), fsItalic, v);
-        fControlCheckBox->Perform(CM_FONTCHANGED);
-    }
-    LayoutCaptionControl();
-    Invalidate();
+    SetCaptionStyle(fsItalic, v);
 }
 
 void TCustomPersoGroupBox::SetCaptionColor(TColor v)

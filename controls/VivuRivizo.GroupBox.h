@@ -157,6 +157,8 @@ private:
     void ApplyToggleSwitchLook();
     void ApplyCheckLabelLook();
     void ApplyCaptionFont(vcl::TFont &font) const;
+    // Adds or removes a style on the caption control's fonts and tells it.
+    void SetCaptionStyle(vcl::TFontStyle style, bool on);
     void SetHeaderHover(bool v);
     void FreeCaptionControl();
     // The box's font with the caption's bold and italic, for measuring and painting.
