@@ -4,6 +4,7 @@
 #include "controls/GlobalStyle.h"
 #include "controls/VivuRivizo.h"
 #include "platform/rtl/Application.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/PackControls.h"
 #include "richcontrols/Didar.ZELRadioCheckLabel.h"
@@ -118,6 +119,8 @@ TCustomPersoGroupBox::TCustomPersoGroupBox(rtl::TComponent *owner)
     : TCustomGroupBox(owner), fVirtualGrid(std::make_unique<TZELVirtualGrid>(this))
 {
     SetControlStyle(ControlStyle() & ~TControlStyle(csOpaque));
+    // the parent shows outside rounded frames and borders
+    SetParentBackground(true);
     SetParentColor(true);
     fCaptionColor = Font().Color();
     fVirtualGrid->SetRowWhole(false);
@@ -945,11 +948,26 @@ void TCustomPersoGroupBox::PaintFrame(TCanvas &c, const TRect &frame, int l)
     }
 }
 
+bool TCustomPersoGroupBox::InScrollingBackground() const
+{
+    // the scrolling background paints no background behind its children
+    return dynamic_cast<const TScrollBox *>(Parent()) != nullptr;
+}
+
+void TCustomPersoGroupBox::FillWithParentColor(TCanvas &c)
+{
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(Parent()->Color());
+    c.FillRect(ClientRect());
+}
+
 void TCustomPersoGroupBox::PaintOn(TCanvas &c)
 {
     TGPPanelPainter painter;
     const bool outer = fBorderStyle == bsSingleBorder && fBorderColor != clNone;
     if (outer) {
+        if (InScrollingBackground() && fRoundCorners.toInt() != 0)
+            FillWithParentColor(c);
         painter.Init();
         painter.Radius = float(fRoundRadius);
         painter.Corners = fRoundCorners;
@@ -965,11 +983,8 @@ void TCustomPersoGroupBox::PaintOn(TCanvas &c)
         c.Brush().SetColor(Color());
         c.FillRect(Rect(0, 0, Width(), Height()));
     } else {
-        if (Parent()) {
-            c.Brush().SetStyle(bsSolid);
-            c.Brush().SetColor(Parent()->Color());
-            c.FillRect(ClientRect());
-        }
+        if (InScrollingBackground())
+            FillWithParentColor(c);
         DessinerFondControle(*this, TGPRectF{0, 0, float(Width() - 1), float(Height() - 1)}, Color(), clNone, clNone,
                              clNone, clNone, 0, rtBoth, fFrameRadius / 2, SmoothingModeAntiAlias);
     }

@@ -169,6 +169,9 @@ private:
     // The caption background of a header style for the current state.
     vcl::TColor HeaderBandColor() const;
     template <class V> void StoreAndInvalidate(V &field, V v);
+    // Parented by a scrolling background, which shows nothing behind rounded corners.
+    bool InScrollingBackground() const;
+    void FillWithParentColor(vcl::TCanvas &canvas);
 
     TPersoCheckLabel *fControlCheckBox = nullptr;
     TZELToggleSwitch *fToggleSwitch = nullptr;

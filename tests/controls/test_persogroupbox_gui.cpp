@@ -324,3 +324,27 @@ TEST_F(GroupBoxTest, FormFileKeepsTheConstructorValues)
     EXPECT_TRUE(box->CheckLabel()->UpperCase());
     EXPECT_FALSE(FormComponent<TEdit>(form, QStringLiteral("Code"))->Enabled()) << "unchecked after loading";
 }
+
+TEST_F(GroupBoxTest, RoundedCornersShowWhatIsBehind)
+{
+    // a panel's own painting shows through; a scroll box, which paints nothing behind its
+    // children, lends its colour
+    auto *panel = Place<TPanel>(0, 0, 150, 100);
+    panel->SetColor(clRed);
+    panel->SetBevelOuter(bvNone);
+    auto *scroll = Place<TScrollBox>(150, 0, 150, 100);
+    scroll->SetColor(clBlue);
+    for (TWinControl *parent : {static_cast<TWinControl *>(panel), static_cast<TWinControl *>(scroll)}) {
+        auto *box = new TPersoGroupBox(form);
+        box->SetParent(parent);
+        box->SetBounds(10, 10, 120, 70);
+        box->SetStyleFrame(sgRoundFlat);
+        box->SetParentColor(false);
+        box->SetColor(clWhite);
+    }
+    const QImage shot = Shot();
+    EXPECT_EQ(shot.pixel(10, 10), Px(clRed));
+    EXPECT_EQ(shot.pixel(70, 45), Px(clWhite));
+    EXPECT_EQ(shot.pixel(160, 10), Px(clBlue));
+    EXPECT_EQ(shot.pixel(220, 45), Px(clWhite));
+}
