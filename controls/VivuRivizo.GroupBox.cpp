@@ -769,7 +769,10 @@ void TCustomPersoGroupBox::Dispatch(TMessage &m)
 {
     switch (m.Msg) {
     case WM_ERASEBKGND:
-        // Paint fills the whole box
+        // the parent's painting goes under a parent-background box; otherwise Paint fills
+        // the whole box
+        if (ParentBackground() && Parent())
+            TCustomGroupBox::Dispatch(m);
         m.Result = 1;
         return;
     case CM_ENABLEDCHANGED:
