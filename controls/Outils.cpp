@@ -415,21 +415,12 @@ void TFond::AdjustClientRect(TRect &rect)
 
 void TFond::AlignControls(TControl *control, TRect &rect)
 {
-    const bool grid = fVirtualGrid && fVirtualGrid->Active();
-    if (grid && control) {
-        if (control->Align() != alNone)
-            control->SetAlign(alNone);
-        if (auto *edit = dynamic_cast<TCustomEdit *>(control))
-            edit->SetAutoSize(false);
-    }
+    // the grid goes first when the control is destroyed
+    if (fVirtualGrid)
+        fVirtualGrid->BeforeOwnerAlign(control);
     TCustomControl::AlignControls(control, rect);
-    if (grid && Designing(this)) {
-        fVirtualGrid->UpdateCellPositions();
-        if (control)
-            fVirtualGrid->AlignControls(control, rect);
-        else
-            fVirtualGrid->ArrangeControls();
-    }
+    if (fVirtualGrid)
+        fVirtualGrid->AfterOwnerAlign(control, rect);
     if (AutoSize() || fAutoSizeWidth || fAutoSizeHeight)
         AdjustSize();
     if (fAlignCenter)
