@@ -1,0 +1,120 @@
+#pragma once
+// The library's small icon button: a picture, or a short text drawn large, on a disc or a
+// hexagon shown while the button is hot or pressed, with a one-line caption beside it; its
+// look comes from its own appearance or from a styler shared by many buttons.
+#include "controls/VivuRivizo.h"
+
+enum TAppearanceShape : std::uint8_t { asNone, asCircle, asHexagon };
+
+class TPersoToolButtonAppearance;
+using TPersoToolAppearanceEvent = std::function<void(TPersoToolButtonAppearance *sender)>;
+
+// Every setter stores a differing value and raises OnChange.
+class TPersoToolButtonAppearance : public rtl::TPersistent {
+public:
+    explicit TPersoToolButtonAppearance(rtl::TComponent *owner) : fParent(owner) {}
+    rtl::TComponent *Owner() const { return fParent; }
+
+    // From another tool-button appearance: the shape and its colours, the hot and down
+    // caption colours, the picture and its margin, stretch and index; then one change.
+    // The caption's alignment, colour and margin and the three picture colours stay.
+    void Assign(const rtl::TPersistent *source) override;
+
+    ZEL_NOTIFYING_VALUE(TAppearanceShape, Shape, asHexagon)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, ShapeColorHot, vcl::TColor(5194467))
+    ZEL_NOTIFYING_VALUE(vcl::TColor, ShapeColorDown, vcl::TColor(3351444))
+    ZEL_NOTIFYING_VALUE(vcl::TAlignment, CaptionAlignment, vcl::taCenter)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColor, vcl::TColor(10789024))
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColorHot, vcl::clWhite)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, CaptionColorDown, vcl::clWhite)
+    ZEL_NOTIFYING_VALUE(int, CaptionMargin, 4)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureColor, vcl::clBlack)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureColorHot, vcl::clBlack)
+    ZEL_NOTIFYING_VALUE(vcl::TColor, PictureColorDown, vcl::clBlack)
+    ZEL_NOTIFYING_VALUE(int, PictureMargin, 1)
+    ZEL_NOTIFYING_VALUE(bool, PictureStretch, false)
+    ZEL_NOTIFYING_VALUE(int, ImageIndex, -1)
+
+public:
+    vcl::TPicture &Picture() { return fPicture; }
+    const vcl::TPicture &Picture() const { return fPicture; }
+    void SetPicture(const vcl::TPicture &picture);
+
+    TPersoToolAppearanceEvent OnChange;
+    void Changed();
+
+private:
+    rtl::TComponent *fParent;
+    vcl::TPicture fPicture;
+};
+
+class TPersoToolButton;
+
+// One appearance shared by the buttons that name it; a styler that goes first makes them
+// forget it.
+class TPersoToolButtonStyler : public rtl::TComponent {
+public:
+    explicit TPersoToolButtonStyler(rtl::TComponent *owner = nullptr);
+    ~TPersoToolButtonStyler() override;
+
+    TPersoToolButtonAppearance &Appearance() { return *fAppearance; }
+    void SetAppearance(const TPersoToolButtonAppearance &appearance);
+    void RegisterButton(TPersoToolButton *button) { fToolButtonList.append(button); }
+    void UnregisterButton(TPersoToolButton *button) { fToolButtonList.removeOne(button); }
+    const QList<TPersoToolButton *> &Buttons() const { return fToolButtonList; }
+    // Each button re-fits its width when auto-sized, then repaints.
+    void NotifyButtons();
+    // Published, never raised.
+    std::function<void(TPersoToolButtonStyler *sender)> OnChange;
+
+private:
+    void AppearanceChanged();
+    QList<TPersoToolButton *> fToolButtonList;
+    std::unique_ptr<TPersoToolButtonAppearance> fAppearance;
+};
+
+class TPersoToolButton : public TCustomPersoButton {
+public:
+    explicit TPersoToolButton(rtl::TComponent *owner = nullptr);
+    ~TPersoToolButton() override;
+
+    TPersoToolButtonAppearance &Appearance() { return *fAppearance; }
+    void SetAppearance(const TPersoToolButtonAppearance &appearance);
+    TPersoToolButtonAppearance &EffectiveAppearance() { return fStyler ? fStyler->Appearance() : *fAppearance; }
+    TPersoToolButtonStyler *Styler() const { return fStyler; }
+    void SetStyler(TPersoToolButtonStyler *styler);
+    // Drawn in place of a picture when not empty.
+    QString TexteIcone() const { return fTexteIcone; }
+    void SetTexteIcone(const QString &v);
+    bool AutoSizeWidth() const { return fAutoSizeWidth; }
+    void SetAutoSizeWidth(bool v);
+
+    // Width from the shape or picture, the margins and the caption; the icon text does not
+    // count.
+    void AdjustWidthSize();
+    // The picture this paint shows: own picture, own index, styler's picture, styler's index.
+    void ResolvePicture(vcl::TPicture &picture);
+
+    void ChangeScale(int m, int d, bool isDpiChange) override;
+    void Dispatch(vcl::TMessage &message) override;
+    vcl::TPicture *ActionPicture() override { return &fAppearance->Picture(); }
+    // The painting of Paint, on any canvas.
+    void PaintOn(vcl::TCanvas &canvas);
+
+protected:
+    void Paint() override;
+
+private:
+    friend class TPersoToolButtonStyler;
+    void AppearanceChanged();
+
+    std::unique_ptr<TPersoToolButtonAppearance> fAppearance;
+    TPersoToolButtonStyler *fStyler = nullptr;
+    QString fTexteIcone;
+    bool fAutoSizeWidth = false;
+};
+
+// The six corners of the hexagon drawn in (x, y, w, h), divisions truncated.
+std::array<vcl::TPoint, 6> HexagonPoints(int x, int y, int w, int h);
+
+void RegisterToolButtonClasses();
