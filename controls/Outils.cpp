@@ -4,6 +4,7 @@
 #include "controls/VivuRivizo.ComboBox.h"
 #include "controls/Didar.ZELDirectoryEdit.h"
 #include "controls/Didar.ZELFileNameEdit.h"
+#include "controls/SplashSynchro.h"
 
 #include "controls/Didar.ZELButton.h"
 #include "controls/Didar.ZELPopupTitleBar.h"
@@ -923,4 +924,5 @@ void RegisterControlsClasses()
     RegisterPersoComboBoxClasses();
     RegisterZELFileNameEditClasses();
     RegisterZELDirectoryEditClasses();
+    RegisterSplashSynchroClasses();
 }
