@@ -1,4 +1,5 @@
 #include "controls/Outils.FondScroll.h"
+#include "controls/Outils.h"
 
 #include "foundation/GlobalFenetres.h"
 #include "foundation/GlobalProcessus.h"
@@ -8,7 +9,7 @@
 
 using namespace vcl;
 
-TFondScroll::TFondScroll(rtl::TComponent *owner) : TScrollBox(owner)
+TFondScroll::TFondScroll(rtl::TComponent *owner) : TScrollBox(owner), fColorDirection(fdLeftToRight)
 {
     SetParentBackground(false);
     HorzScrollBar().SetTracking(true);

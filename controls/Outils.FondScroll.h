@@ -2,10 +2,13 @@
 // The library's scroll box for long forms: bars that track the thumb while the content
 // waits for its release, an optional centred single child, end-of-scroll events in both
 // directions, and a wheel that leaves lists and open drop-downs alone.
-#include "controls/Outils.h"
 #include "platform/vcl/ExtCtrls.h"
 
 #include <functional>
+
+// Declared whole in Outils.h, which this header leaves out: the rich content's headers
+// name the same alignment enumerators as the layout grid that Outils.h brings.
+enum TFillDirection : std::uint8_t;
 
 // Posted to the scroll box after a vertical scroll: its visible children repaint at once.
 constexpr vcl::UINT WM_FONDSCROLL_RAFRAICHIR = 1296;
@@ -67,7 +70,7 @@ private:
     vcl::TBitmap fBackBitmap;
     bool fColorCenter = false;
     int fColorStep = 32;
-    TFillDirection fColorDirection = fdLeftToRight;
+    TFillDirection fColorDirection;
     vcl::TColor fColorTo = vcl::clNone;
     bool fDegrade = true;
     bool fEnableMouseWheel = false;
@@ -78,8 +81,7 @@ private:
 // grid combo, a calendar view, a smooth list box) rather than to the scroll box around it.
 bool MouseWheelForFocusedControl(const vcl::TWinControl *focused);
 
-// Closes the rich-content atom editor's drop-down when one is shown (apart, as the atom
-// editor's header and Outils.h name the same alignment enumerators).
+// Closes the rich-content atom editor's drop-down when one is shown.
 void FermerListeAtomeOuverte();
 
 void RegisterFondScrollClasses();

@@ -73,11 +73,12 @@ public:
     void Dispatch(vcl::TMessage &message) override;
     // The painting of Paint, on any canvas.
     void PaintOn(vcl::TCanvas &canvas);
+    // The drop-down button: Button().Width wide at the right end.
+    vcl::TRect ButtonRect() const override;
 
 protected:
     void KeyPress(QChar &key) override;
     void Paint() override;
-    vcl::TRect ButtonRect() const override;
     void MouseEnter() override;
     void MouseLeave() override;
 

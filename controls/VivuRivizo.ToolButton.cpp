@@ -294,10 +294,11 @@ void TPersoToolButton::PaintOn(TCanvas &canvas)
         TRect r = T;
         canvas.TextRect(r, Caption(), DT_SINGLELINE | DT_VCENTER | align);
     }
-    if (!hasIcon)
+    const bool iconText = !fTexteIcone.isEmpty();
+    // an icon text without room (no shape, no picture) shows nothing
+    if (!hasIcon || (iconText && picture.Empty() && c <= 2))
         return;
 
-    const bool iconText = !fTexteIcone.isEmpty();
     TRect I = iconText ? Rect(0, 0, c - 2, c - 2) : Rect(0, 0, picture.Width(), picture.Height());
     TRect S;
     if (a.Shape() != asNone) {
