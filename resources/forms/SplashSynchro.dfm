@@ -93,7 +93,7 @@ object FicheSplashSynchro: TFicheSplashSynchro
     Visible = False
     OnClick = BtnAnnulationProcessClick
   end
-  object SvgImageDest: TSvgImageList
+  object SvgImageDest: TSVGIconImageList
     SVGIconItems = <
       item
         IconName = 'data-storage-network'
