@@ -10,24 +10,7 @@
 
 using namespace vcl;
 
-TZELDirectoryEdit::TZELDirectoryEdit(rtl::TComponent *owner) : TZELEdit(owner)
-{
-    OnButtonClick = [this](TControl *) { ClickButton(); };
-    OnImageClick = [this](TControl *) { ClickButton(); };
-    ChargerRessourcePicture();
-}
-
-void TZELDirectoryEdit::CreateWnd()
-{
-    TZELEdit::CreateWnd();
-    SetAffichageSuffixe(asImage);
-}
-
-void TZELDirectoryEdit::ChargerRessourcePicture()
-{
-    SetAffichageSuffixe(asImage);
-    SetRessourceName(QStringLiteral("dossier"));
-}
+TZELDirectoryEdit::TZELDirectoryEdit(rtl::TComponent *owner) : TZELPathEdit(owner, QStringLiteral("dossier")) {}
 
 TPoint PlacerNavigateurDossier(const TRect &edit, TSize dialog, const TRect &workArea)
 {
@@ -88,7 +71,7 @@ void TZELDirectoryEdit::ValidateValue(const QString &value, bool &isValid)
 
 void TZELDirectoryEdit::KeyDown(WORD &key, TShiftState shift)
 {
-    TZELEdit::KeyDown(key, shift);
+    TZELPathEdit::KeyDown(key, shift);
     if (key == VK_F4) {
         fOpenedOnKeyDown = true;
         ClickButton();
@@ -97,7 +80,7 @@ void TZELDirectoryEdit::KeyDown(WORD &key, TShiftState shift)
 
 void TZELDirectoryEdit::KeyUp(WORD &key, TShiftState shift)
 {
-    TZELEdit::KeyUp(key, shift);
+    TZELPathEdit::KeyUp(key, shift);
     // one press opens the browser once, whether its key-down reached the edit or not
     if (key == VK_F4 && !std::exchange(fOpenedOnKeyDown, false))
         ClickButton();

@@ -1,13 +1,12 @@
 #pragma once
 // A styled edit that picks a folder with the folder browser, opened under the edit from
 // its button, its folder picture or F4.
-#include "controls/Didar.ZELEdit.h"
 #include "controls/Didar.ZELFileNameEdit.h"
 
 using TDirectoryShowEvent = std::function<void(vcl::TControl *sender, QString &InitialPath)>;
 using TDialogCloseEvent = std::function<void(vcl::TControl *sender, QString &NewDirectory, bool OK)>;
 
-class TZELDirectoryEdit : public TZELEdit {
+class TZELDirectoryEdit : public TZELPathEdit {
 public:
     explicit TZELDirectoryEdit(rtl::TComponent *owner = nullptr);
 
@@ -26,15 +25,12 @@ public:
 
     // Opens the browser on the text (the current folder when empty); a chosen folder that
     // differs becomes the text.
-    void ClickButton();
+    void ClickButton() override;
     bool IsValidDirectory() const;
     // An existing folder or nothing.
     virtual void ValidateValue(const QString &value, bool &isValid);
 
 protected:
-    void CreateWnd() override;
-    void ChargerRessourcePicture() override;
-    void ButtonClick() override { ClickButton(); }
     void KeyDown(vcl::WORD &key, vcl::TShiftState shift) override;
     void KeyUp(vcl::WORD &key, vcl::TShiftState shift) override;
 

@@ -7,24 +7,27 @@
 
 using namespace vcl;
 
-TZELFileNameEdit::TZELFileNameEdit(rtl::TComponent *owner) : TZELEdit(owner)
+TZELPathEdit::TZELPathEdit(rtl::TComponent *owner, const QString &pictureResource)
+    : TZELEdit(owner), fPictureResource(pictureResource)
 {
     OnButtonClick = [this](TControl *) { ClickButton(); };
     OnImageClick = [this](TControl *) { ClickButton(); };
     ChargerRessourcePicture();
 }
 
-void TZELFileNameEdit::CreateWnd()
+void TZELPathEdit::CreateWnd()
 {
     TZELEdit::CreateWnd();
     SetAffichageSuffixe(asImage);
 }
 
-void TZELFileNameEdit::ChargerRessourcePicture()
+void TZELPathEdit::ChargerRessourcePicture()
 {
     SetAffichageSuffixe(asImage);
-    SetRessourceName(QStringLiteral("fichier"));
+    SetRessourceName(fPictureResource);
 }
+
+TZELFileNameEdit::TZELFileNameEdit(rtl::TComponent *owner) : TZELPathEdit(owner, QStringLiteral("fichier")) {}
 
 void TZELFileNameEdit::ClickButton()
 {
@@ -61,7 +64,7 @@ void TZELFileNameEdit::ValidateValue(const QString &value, bool &isValid)
 
 void TZELFileNameEdit::KeyUp(WORD &key, TShiftState shift)
 {
-    TZELEdit::KeyUp(key, shift);
+    TZELPathEdit::KeyUp(key, shift);
     if (key == VK_F4)
         ClickButton();
     if (CanFocus())

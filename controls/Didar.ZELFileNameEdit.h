@@ -8,7 +8,24 @@ enum TFileDialogKind : std::uint8_t { fdOpen, fdSave, fdOpenPicture, fdSavePictu
 using TDialogExitEvent = std::function<void(vcl::TControl *sender, bool ExitOK)>;
 using TValueValidateEvent = std::function<void(vcl::TControl *sender, const QString &Value, bool &IsValid)>;
 
-class TZELFileNameEdit : public TZELEdit {
+// What the file-name and folder edits share: their picture (an SVG resource) as suffix
+// image, and their dialog opened from the button (mouse or F3) and from the picture.
+class TZELPathEdit : public TZELEdit {
+public:
+    TZELPathEdit(rtl::TComponent *owner, const QString &pictureResource);
+    // Opens the edit's dialog.
+    virtual void ClickButton() = 0;
+
+protected:
+    void CreateWnd() override;
+    void ChargerRessourcePicture() override;
+    void ButtonClick() override { ClickButton(); }
+
+private:
+    QString fPictureResource;
+};
+
+class TZELFileNameEdit : public TZELPathEdit {
 public:
     explicit TZELFileNameEdit(rtl::TComponent *owner = nullptr);
 
@@ -33,14 +50,11 @@ public:
     TDialogExitEvent OnDialogExit;
 
     // Opens the dialog of DialogKind on the text; a confirmed name becomes the text.
-    void ClickButton();
+    void ClickButton() override;
     // An existing file or nothing.
     virtual void ValidateValue(const QString &value, bool &isValid);
 
 protected:
-    void CreateWnd() override;
-    void ChargerRessourcePicture() override;
-    void ButtonClick() override { ClickButton(); }
     void KeyUp(vcl::WORD &key, vcl::TShiftState shift) override;
 
 private:

@@ -55,6 +55,8 @@ TSplashThread::TSplashThread(TProc proc) : TThread(true), FProc(std::move(proc))
 TSplashThread::~TSplashThread()
 {
     TerminateAndWait();
+    // what the procedure captured goes before the count says it has ended
+    FProc = nullptr;
     --gTaches;
     rtl::WakeWaiters();
 }

@@ -52,13 +52,7 @@ TPersoToolButtonStyler::TPersoToolButtonStyler(rtl::TComponent *owner)
     fAppearance->OnChange = [this](TPersoToolButtonAppearance *) { AppearanceChanged(); };
 }
 
-TPersoToolButtonStyler::~TPersoToolButtonStyler()
-{
-    for (TPersoToolButton *button : std::exchange(fToolButtonList, {})) {
-        button->fStyler = nullptr;
-        button->Invalidate();
-    }
-}
+TPersoToolButtonStyler::~TPersoToolButtonStyler() { ReleaseButtons(); }
 
 void TPersoToolButtonStyler::SetAppearance(const TPersoToolButtonAppearance &appearance)
 {
@@ -70,15 +64,6 @@ void TPersoToolButtonStyler::AppearanceChanged()
 {
     if (!HasState(rtl::csDestroying))
         NotifyButtons();
-}
-
-void TPersoToolButtonStyler::NotifyButtons()
-{
-    for (TPersoToolButton *button : QList<TPersoToolButton *>(fToolButtonList)) {
-        if (button->AutoSizeWidth())
-            button->AdjustWidthSize();
-        button->Invalidate();
-    }
 }
 
 // --- TPersoToolButton
@@ -113,14 +98,7 @@ void TPersoToolButton::SetAppearance(const TPersoToolButtonAppearance &appearanc
 
 void TPersoToolButton::SetStyler(TPersoToolButtonStyler *styler)
 {
-    if (styler == fStyler)
-        return;
-    if (fStyler)
-        fStyler->UnregisterButton(this);
-    fStyler = styler;
-    if (fStyler)
-        fStyler->RegisterButton(this);
-    if (HasState(rtl::csDestroying))
+    if (!RelinkStyler(fStyler, styler, this) || HasState(rtl::csDestroying))
         return;
     if (fAutoSizeWidth)
         AdjustWidthSize();

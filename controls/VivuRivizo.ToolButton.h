@@ -50,26 +50,19 @@ private:
 
 class TPersoToolButton;
 
-// One appearance shared by the buttons that name it; a styler that goes first makes them
-// forget it.
-class TPersoToolButtonStyler : public rtl::TComponent {
+// One appearance shared by the buttons that name it.
+class TPersoToolButtonStyler : public rtl::TComponent, public TStyledButtons<TPersoToolButton> {
 public:
     explicit TPersoToolButtonStyler(rtl::TComponent *owner = nullptr);
     ~TPersoToolButtonStyler() override;
 
     TPersoToolButtonAppearance &Appearance() { return *fAppearance; }
     void SetAppearance(const TPersoToolButtonAppearance &appearance);
-    void RegisterButton(TPersoToolButton *button) { fToolButtonList.append(button); }
-    void UnregisterButton(TPersoToolButton *button) { fToolButtonList.removeOne(button); }
-    const QList<TPersoToolButton *> &Buttons() const { return fToolButtonList; }
-    // Each button re-fits its width when auto-sized, then repaints.
-    void NotifyButtons();
     // Published, never raised.
     std::function<void(TPersoToolButtonStyler *sender)> OnChange;
 
 private:
     void AppearanceChanged();
-    QList<TPersoToolButton *> fToolButtonList;
     std::unique_ptr<TPersoToolButtonAppearance> fAppearance;
 };
 
@@ -100,12 +93,17 @@ public:
     vcl::TPicture *ActionPicture() override { return &fAppearance->Picture(); }
     // The painting of Paint, on any canvas.
     void PaintOn(vcl::TCanvas &canvas);
+    // Its styler went first: the own appearance paints again.
+    void StylerDestroyed()
+    {
+        fStyler = nullptr;
+        Invalidate();
+    }
 
 protected:
     void Paint() override;
 
 private:
-    friend class TPersoToolButtonStyler;
     void AppearanceChanged();
 
     std::unique_ptr<TPersoToolButtonAppearance> fAppearance;

@@ -740,14 +740,7 @@ TPersoButtonStyler::TPersoButtonStyler(rtl::TComponent *owner)
     fAppearance->OnChange = [this](TPersoButtonAppearance *) { AppearanceChanged(); };
 }
 
-TPersoButtonStyler::~TPersoButtonStyler()
-{
-    // buttons that outlive their styler keep painting with their own appearance
-    for (TPersoButton *button : std::exchange(fToolButtonList, {})) {
-        button->fStyler = nullptr;
-        button->Invalidate();
-    }
-}
+TPersoButtonStyler::~TPersoButtonStyler() { ReleaseButtons(); }
 
 void TPersoButtonStyler::SetAppearance(const TPersoButtonAppearance &appearance)
 {
@@ -759,15 +752,6 @@ void TPersoButtonStyler::AppearanceChanged()
 {
     if (!HasState(rtl::csDestroying))
         NotifyButtons();
-}
-
-void TPersoButtonStyler::NotifyButtons()
-{
-    for (TPersoButton *button : QList<TPersoButton *>(fToolButtonList)) {
-        if (button->AutoSizeWidth())
-            button->AdjustWidthSize();
-        button->Invalidate();
-    }
 }
 
 // --- TPersoButton
@@ -827,14 +811,7 @@ void TPersoButton::SetExternalActivation(bool v)
 
 void TPersoButton::SetStyler(TPersoButtonStyler *styler)
 {
-    if (styler == fStyler)
-        return;
-    if (fStyler)
-        fStyler->UnregisterButton(this);
-    fStyler = styler;
-    if (fStyler)
-        fStyler->RegisterButton(this);
-    if (HasState(rtl::csDestroying))
+    if (!RelinkStyler(fStyler, styler, this) || HasState(rtl::csDestroying))
         return;
     if (fAutoSizeWidth)
         AdjustWidthSize();

@@ -12,6 +12,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <QList>
+#include <utility>
 
 // The whole picture stretched to `rect`, every pixel in `color` with its own alpha. An
 // empty picture draws nothing.
@@ -277,11 +278,53 @@ private:
     vcl::TPicture fPictureRight;
 };
 
+// The buttons that name a styler (not owned): told of its changes, and made to forget it
+// when it goes first.
+template <class Button> class TStyledButtons {
+public:
+    void RegisterButton(Button *button) { fToolButtonList.append(button); }
+    void UnregisterButton(Button *button) { fToolButtonList.removeOne(button); }
+    const QList<Button *> &Buttons() const { return fToolButtonList; }
+    // Each button in list order re-fits its width when auto-sized, then repaints.
+    void NotifyButtons()
+    {
+        for (Button *button : QList<Button *>(fToolButtonList)) {
+            if (button->AutoSizeWidth())
+                button->AdjustWidthSize();
+            button->Invalidate();
+        }
+    }
+
+protected:
+    ~TStyledButtons() = default;
+    // Buttons that outlive their styler keep painting with their own appearance.
+    void ReleaseButtons()
+    {
+        for (Button *button : std::exchange(fToolButtonList, {}))
+            button->StylerDestroyed();
+    }
+
+private:
+    QList<Button *> fToolButtonList;
+};
+
+// Moves `button` from the styler in `field` to `styler`; false when it was there already.
+template <class Styler, class Button> bool RelinkStyler(Styler *&field, Styler *styler, Button *button)
+{
+    if (styler == field)
+        return false;
+    if (field)
+        field->UnregisterButton(button);
+    field = styler;
+    if (field)
+        field->RegisterButton(button);
+    return true;
+}
+
 class TPersoButton;
 
-// One appearance shared by every button that names it; the buttons are not owned, and a
-// styler that goes first makes them forget it.
-class TPersoButtonStyler : public rtl::TComponent {
+// One appearance shared by every button that names it.
+class TPersoButtonStyler : public rtl::TComponent, public TStyledButtons<TPersoButton> {
 public:
     explicit TPersoButtonStyler(rtl::TComponent *owner = nullptr);
     ~TPersoButtonStyler() override;
@@ -289,17 +332,11 @@ public:
     TPersoButtonAppearance &Appearance() { return *fAppearance; }
     // Copies it, then tells the buttons.
     void SetAppearance(const TPersoButtonAppearance &appearance);
-    void RegisterButton(TPersoButton *button) { fToolButtonList.append(button); }
-    void UnregisterButton(TPersoButton *button) { fToolButtonList.removeOne(button); }
-    const QList<TPersoButton *> &Buttons() const { return fToolButtonList; }
-    // Each button in list order re-fits its width when auto-sized, then repaints.
-    void NotifyButtons();
     // Published, never raised.
     std::function<void(TPersoButtonStyler *sender)> OnChange;
 
 private:
     void AppearanceChanged();
-    QList<TPersoButton *> fToolButtonList;
     std::unique_ptr<TPersoButtonAppearance> fAppearance;
 };
 
@@ -348,13 +385,18 @@ public:
     vcl::TPicture *ActionPicture() override { return &fAppearance->PictureLeft(); }
     // The painting of Paint, on any canvas.
     void PaintOn(vcl::TCanvas &canvas);
+    // Its styler went first: the own appearance paints again.
+    void StylerDestroyed()
+    {
+        fStyler = nullptr;
+        Invalidate();
+    }
 
 protected:
     void Paint() override;
     void MouseMove(vcl::TShiftState shift, int x, int y) override;
 
 private:
-    friend class TPersoButtonStyler;
     void AppearanceChanged();
     void OpacityFill(vcl::TCanvas &canvas, const vcl::TRect &r, const TPersoButtonAppearance &a);
     void FillZone(vcl::TCanvas &canvas, const vcl::TRect &r, vcl::TColor color);

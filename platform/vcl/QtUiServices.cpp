@@ -100,40 +100,26 @@ int TQtUiServices::MessageBox(const QString &text, const QString &caption, unsig
 
 bool TQtUiServices::PickOpenFile(const rtl::TOpenFileRequest &request, QString &fileName)
 {
-    QFileDialog dialog(ownerWindow(), request.Title, request.InitialDir);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    if (!request.DefaultExt.isEmpty())
-        dialog.setDefaultSuffix(request.DefaultExt);
-    QStringList filters;
-    for (const auto &[caption, patterns] : rtl::ParseFileFilter(request.Filter))
-        filters << filterText(caption, patterns);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        const int index = request.FilterIndex >= 1 && request.FilterIndex <= filters.size() ? request.FilterIndex : 1;
-        dialog.selectNameFilter(filters.at(index - 1));
-    }
-    if (!request.FileName.isEmpty())
-        dialog.selectFile(request.FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    TFileDialogRequest dialog;
+    dialog.Title = request.Title;
+    dialog.InitialDir = request.InitialDir;
+    dialog.FileName = request.FileName;
+    dialog.DefaultExt = request.DefaultExt;
+    dialog.Filter = request.Filter;
+    dialog.FilterIndex = request.FilterIndex;
+    if (!QtDialogProvider().ExecuteFileDialog(dialog))
         return false;
-    fileName = dialog.selectedFiles().first();
+    fileName = dialog.FileName;
     return true;
 }
 
 bool TQtUiServices::PickFolder(QString &folder, const QString &title)
 {
-    QFileDialog dialog(ownerWindow(), title, folder);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Sélectionner"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    folder = dialog.selectedFiles().first();
-    return true;
+    TFolderBrowseRequest request;
+    request.Title = title;
+    request.StartPath = folder;
+    request.AllowNewFolder = true;
+    return QtDialogProvider().BrowseForFolder(request, folder);
 }
 
 void TQtUiServices::Beep(unsigned) { QApplication::beep(); }

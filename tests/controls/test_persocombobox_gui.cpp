@@ -133,6 +133,29 @@ TEST_F(PersoComboTest, SelectItemClearsOnEmptyTextAndLeavesAReadOnlyBoxAlone)
     EXPECT_TRUE(c->Text().isEmpty());
 }
 
+TEST_F(PersoComboTest, TheListDropsDownAndTheKeysChooseInIt)
+{
+    auto *c = Combo(csDropDownList, {"Bordeaux", "Lyon", "Paris"});
+    ShowForm();
+    c->SetFocus();
+    Pump();
+    c->Perform(WM_KEYDOWN, VK_F4);
+    ASSERT_TRUE(c->DroppedDown());
+    EXPECT_EQ(c->ListWindow()->Items()->Count(), 3);
+    c->Perform(WM_KEYDOWN, VK_DOWN);
+    c->Perform(WM_KEYDOWN, VK_DOWN);
+    c->Perform(WM_KEYDOWN, VK_RETURN);
+    EXPECT_FALSE(c->DroppedDown());
+    EXPECT_EQ(c->ItemIndex(), 1);
+    EXPECT_EQ(c->Text(), QStringLiteral("Lyon"));
+    // a letter while closed goes to completion; Tab closes an open list
+    Type(c, u'P');
+    EXPECT_EQ(c->Text(), QStringLiteral("Paris"));
+    c->SetDroppedDown(true);
+    Type(c, QChar(9));
+    EXPECT_FALSE(c->DroppedDown());
+}
+
 TEST_F(PersoComboTest, GlyphFollowsTheMonitorsResolution)
 {
     struct Row {

@@ -41,13 +41,13 @@ TFicheSplashSynchro *ShownSplash()
     return nullptr;
 }
 
-// Runs `step` on the splash once it shows (from the modal loop).
+// Runs `step` on the splash once it shows and has started its worker (from the modal loop).
 void WhenShown(std::function<void(TFicheSplashSynchro *)> step)
 {
     auto *poll = new QTimer;
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, step] {
-        if (TFicheSplashSynchro *f = ShownSplash()) {
+        if (TFicheSplashSynchro *f = ShownSplash(); f && f->ThreadLance()) {
             poll->stop();
             poll->deleteLater();
             step(f);
@@ -232,6 +232,33 @@ TEST_F(SplashTest, LancerCanShowTheWindowAloneAndArreterTakesItAway)
     f->Arreter();
     EXPECT_FALSE(f->Visible());
     QTRY_COMPARE_WITH_TIMEOUT(ShownSplash(), static_cast<TFicheSplashSynchro *>(nullptr), 2000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SplashTest, TheSplashAsTheWindowShowsIt)
+{
+    auto *f = new TFicheSplashSynchro(&rtl::Application());
+    f->BtnAnnulationProcess->SetVisible(true);
+    f->Lancer(SplashRecuperation, PDF, true);
+    const QImage shown = ShownImage(f);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.width(), 410);
+    EXPECT_EQ(shown.height(), f->ClientHeight());
+    // white under the pictures, the logo at the left, the red PDF picture at the right
+    EXPECT_TRUE(Near(shown.pixel(5, 100), qRgb(255, 255, 255), 2));
+    const TPoint logo = f->ImageSplash1->ClientToParent({12, 25}, f);
+    EXPECT_FALSE(Near(shown.pixel(logo.X, logo.Y), qRgb(255, 255, 255), 40));
+    int red = 0;
+    const TPoint dest = f->ImageSplash2->ClientToParent({0, 0}, f);
+    for (int y = dest.Y; y < dest.Y + f->ImageSplash2->Height(); ++y)
+        for (int x = dest.X; x < dest.X + f->ImageSplash2->Width(); ++x)
+            if (qRed(shown.pixel(x, y)) > 180 && qGreen(shown.pixel(x, y)) < 90)
+                ++red;
+    EXPECT_GT(red, 200);
+    delete f;
 }
 
 } // namespace

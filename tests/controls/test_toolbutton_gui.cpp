@@ -10,14 +10,7 @@ using namespace controlstest;
 
 namespace {
 
-TPicture Solid(int w, int h, QRgb color)
-{
-    TBitmap bitmap(w, h);
-    bitmap.MutableImage().fill(color);
-    TPicture p;
-    p.SetGraphic(&bitmap);
-    return p;
-}
+TPicture Solid(int w, int h, QRgb color) { return SolidPicture(w, h, color); }
 
 class ToolButtonTest : public FormFixture {
 protected:
