@@ -128,6 +128,7 @@ TEST_F(SplashTest, CancelReturnsAtOnceWhileTheProcedureGoesOnWithWhatItOwns)
 {
     struct State {
         Gate gate;
+        std::atomic<bool> started{false};
         std::atomic<bool> finished{false};
         std::vector<int> written;
     };
@@ -139,10 +140,13 @@ TEST_F(SplashTest, CancelReturnsAtOnceWhileTheProcedureGoesOnWithWhatItOwns)
         bottom = f->BtnAnnulationProcess->Top() + f->BtnAnnulationProcess->Height();
         left = f->BtnAnnulationProcess->Left();
         EXPECT_TRUE(f->BtnAnnulationProcess->Visible());
+        // a cancel before the worker began would leave nothing running to wait for
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state->started.load(); }, 5000));
         f->BtnAnnulationProcess->Click();
     });
     ExecuterAvecSplash(
         [state] {
+            state->started = true;
             state->gate.Wait();
             for (int i = 0; i < 1000; ++i)
                 state->written.push_back(i);
