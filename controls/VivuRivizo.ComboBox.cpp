@@ -71,6 +71,8 @@ void TPersoComboBox::ChargerGlyph()
     picture.LoadFromResourceName(QStringLiteral("Combo") + suffixe + QStringLiteral("_BMP"));
     TBitmap glyph;
     glyph.Assign(*picture.Graphic());
+    // 32-bit glyphs: drawn through their alpha
+    glyph.SetAlphaFormat(afDefined);
     fButton.Glyph.Assign(glyph);
     fButton.GlyphHot.Assign(glyph);
     fButton.GlyphDown.Assign(glyph);
@@ -247,7 +249,7 @@ void TPersoComboBox::PaintOn(TCanvas &c)
         c.TextRect(text, Text(), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     const bool down = DroppedDown();
-    const bool hot = fHot || Focused();
+    const bool hot = fHot;
     if (down)
         FillGradient(c, button, fButton.ColorDown, fButton.ColorDownTo);
     else if (hot)
@@ -266,7 +268,7 @@ void TPersoComboBox::PaintOn(TCanvas &c)
         const TPoint arrow[] = {{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
         c.Polygon(arrow);
     }
-    const TColor border = hot || down ? fBorderHotColor : fBorderColor;
+    const TColor border = hot || down || Focused() ? fBorderHotColor : fBorderColor;
     if (border != clNone) {
         c.Brush().SetStyle(bsSolid);
         c.Brush().SetColor(border);

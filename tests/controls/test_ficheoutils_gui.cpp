@@ -4,6 +4,7 @@
 // shows is also saved as a PNG when ZEL_CONTROLS_SCREENSHOT names one.
 #include "controls/Didar.ZELDirectoryEdit.h"
 #include "controls/Didar.ZELFileNameEdit.h"
+#include "controls/DMParametrageInterfaceZEL.h"
 #include "controls/GlobalBarreProfil.h"
 #include "controls/Outils.FondScroll.h"
 #include "controls/VivuRivizo.ComboBox.h"
@@ -34,6 +35,7 @@ protected:
 
 TEST_F(FicheOutilsTest, ReadsPlacesAndShowsEveryControl)
 {
+    TDataModuleParametrageInterfaceZEL module; // the banner's information picture
     Read();
     auto *aide = Get<TPersoToolButton>("OutilAide");
     EXPECT_EQ(aide->Appearance().Shape(), asHexagon);

@@ -199,8 +199,12 @@ TEST_F(PersoComboTest, RescaleRaisesTheHeightToTheFontAndPaintsTheButtonInHouseC
     EXPECT_TRUE(Near(img.pixel(0, 10), Px(TColor(14277081))));
     const TRect b = c->ButtonRect();
     EXPECT_TRUE(Near(img.pixel(b.Left + 1, b.Top), qRgb(255, 255, 255), 3));
-    // the chevron's ink in the middle of the button
-    EXPECT_FALSE(InkBox(img, img.pixel(b.Left + 1, b.Top + 2), QRect(b.Left + 3, 6, b.Width() - 6, 11)).isEmpty());
+    // the chevron's ink in the middle of the button, its clear corners showing the button
+    const QRgb face = img.pixel(b.Left + 1, b.Top + 2);
+    EXPECT_FALSE(InkBox(img, face, QRect(b.Left + 3, 6, b.Width() - 6, 11)).isEmpty());
+    const TBitmap &glyph = c->Button().Glyph;
+    const int gx = b.Left + (b.Width() - glyph.Width()) / 2, gy = b.Top + (b.Height() - glyph.Height()) / 2;
+    EXPECT_TRUE(Near(img.pixel(gx, gy), img.pixel(gx - 1, gy), 6)) << std::hex << img.pixel(gx, gy);
 }
 
 } // namespace
