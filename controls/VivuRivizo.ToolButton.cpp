@@ -46,25 +46,7 @@ void TPersoToolButtonAppearance::Assign(const rtl::TPersistent *source)
 
 // --- TPersoToolButtonStyler
 
-TPersoToolButtonStyler::TPersoToolButtonStyler(rtl::TComponent *owner)
-    : TComponent(owner), fAppearance(std::make_unique<TPersoToolButtonAppearance>(this))
-{
-    fAppearance->OnChange = [this](TPersoToolButtonAppearance *) { AppearanceChanged(); };
-}
-
-TPersoToolButtonStyler::~TPersoToolButtonStyler() { ReleaseButtons(); }
-
-void TPersoToolButtonStyler::SetAppearance(const TPersoToolButtonAppearance &appearance)
-{
-    fAppearance->Assign(&appearance);
-    NotifyButtons();
-}
-
-void TPersoToolButtonStyler::AppearanceChanged()
-{
-    if (!HasState(rtl::csDestroying))
-        NotifyButtons();
-}
+TPersoToolButtonStyler::TPersoToolButtonStyler(rtl::TComponent *owner) : TButtonStylerOf(owner) {}
 
 // --- TPersoToolButton
 

@@ -50,20 +50,11 @@ private:
 
 class TPersoToolButton;
 
-// One appearance shared by the buttons that name it.
-class TPersoToolButtonStyler : public rtl::TComponent, public TStyledButtons<TPersoToolButton> {
+class TPersoToolButtonStyler : public TButtonStylerOf<TPersoToolButtonAppearance, TPersoToolButton> {
 public:
     explicit TPersoToolButtonStyler(rtl::TComponent *owner = nullptr);
-    ~TPersoToolButtonStyler() override;
-
-    TPersoToolButtonAppearance &Appearance() { return *fAppearance; }
-    void SetAppearance(const TPersoToolButtonAppearance &appearance);
     // Published, never raised.
     std::function<void(TPersoToolButtonStyler *sender)> OnChange;
-
-private:
-    void AppearanceChanged();
-    std::unique_ptr<TPersoToolButtonAppearance> fAppearance;
 };
 
 class TPersoToolButton : public TCustomPersoButton {

@@ -734,25 +734,7 @@ void TPersoButtonAppearance::Assign(const rtl::TPersistent *source)
 
 // --- TPersoButtonStyler
 
-TPersoButtonStyler::TPersoButtonStyler(rtl::TComponent *owner)
-    : TComponent(owner), fAppearance(std::make_unique<TPersoButtonAppearance>(this))
-{
-    fAppearance->OnChange = [this](TPersoButtonAppearance *) { AppearanceChanged(); };
-}
-
-TPersoButtonStyler::~TPersoButtonStyler() { ReleaseButtons(); }
-
-void TPersoButtonStyler::SetAppearance(const TPersoButtonAppearance &appearance)
-{
-    fAppearance->Assign(&appearance);
-    NotifyButtons();
-}
-
-void TPersoButtonStyler::AppearanceChanged()
-{
-    if (!HasState(rtl::csDestroying))
-        NotifyButtons();
-}
+TPersoButtonStyler::TPersoButtonStyler(rtl::TComponent *owner) : TButtonStylerOf(owner) {}
 
 // --- TPersoButton
 

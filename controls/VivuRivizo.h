@@ -321,23 +321,38 @@ template <class Styler, class Button> bool RelinkStyler(Styler *&field, Styler *
     return true;
 }
 
-class TPersoButton;
-
-// One appearance shared by every button that names it.
-class TPersoButtonStyler : public rtl::TComponent, public TStyledButtons<TPersoButton> {
+// One appearance (of class A, made with the styler as owner) shared by every button that
+// names the styler; each change of it reaches the buttons.
+template <class A, class Button> class TButtonStylerOf : public rtl::TComponent, public TStyledButtons<Button> {
 public:
-    explicit TPersoButtonStyler(rtl::TComponent *owner = nullptr);
-    ~TPersoButtonStyler() override;
+    explicit TButtonStylerOf(rtl::TComponent *owner) : TComponent(owner), fAppearance(std::make_unique<A>(this))
+    {
+        fAppearance->OnChange = [this](A *) {
+            if (!HasState(rtl::csDestroying))
+                this->NotifyButtons();
+        };
+    }
+    ~TButtonStylerOf() override { this->ReleaseButtons(); }
 
-    TPersoButtonAppearance &Appearance() { return *fAppearance; }
+    A &Appearance() { return *fAppearance; }
     // Copies it, then tells the buttons.
-    void SetAppearance(const TPersoButtonAppearance &appearance);
-    // Published, never raised.
-    std::function<void(TPersoButtonStyler *sender)> OnChange;
+    void SetAppearance(const A &appearance)
+    {
+        fAppearance->Assign(&appearance);
+        this->NotifyButtons();
+    }
 
 private:
-    void AppearanceChanged();
-    std::unique_ptr<TPersoButtonAppearance> fAppearance;
+    std::unique_ptr<A> fAppearance;
+};
+
+class TPersoButton;
+
+class TPersoButtonStyler : public TButtonStylerOf<TPersoButtonAppearance, TPersoButton> {
+public:
+    explicit TPersoButtonStyler(rtl::TComponent *owner = nullptr);
+    // Published, never raised.
+    std::function<void(TPersoButtonStyler *sender)> OnChange;
 };
 
 // The owner-drawn push button of the forms: a caption and up to two pictures in per-state
