@@ -50,42 +50,9 @@ TPersoToolButtonStyler::TPersoToolButtonStyler(rtl::TComponent *owner) : TButton
 
 // --- TPersoToolButton
 
-TPersoToolButton::TPersoToolButton(rtl::TComponent *owner)
-    : TCustomPersoButton(owner), fAppearance(std::make_unique<TPersoToolButtonAppearance>(this))
-{
-    SetWidth(5 * Height());
-    fAppearance->OnChange = [this](TPersoToolButtonAppearance *) { AppearanceChanged(); };
-}
+TPersoToolButton::TPersoToolButton(rtl::TComponent *owner) : TStyledPersoButton(owner) {}
 
-TPersoToolButton::~TPersoToolButton()
-{
-    SetStyler(nullptr);
-    fAppearance->OnChange = nullptr;
-}
-
-void TPersoToolButton::AppearanceChanged()
-{
-    if (HasState(rtl::csDestroying))
-        return;
-    if (fAutoSizeWidth)
-        AdjustWidthSize();
-    Invalidate();
-}
-
-void TPersoToolButton::SetAppearance(const TPersoToolButtonAppearance &appearance)
-{
-    fAppearance->Assign(&appearance);
-    Invalidate();
-}
-
-void TPersoToolButton::SetStyler(TPersoToolButtonStyler *styler)
-{
-    if (!RelinkStyler(fStyler, styler, this) || HasState(rtl::csDestroying))
-        return;
-    if (fAutoSizeWidth)
-        AdjustWidthSize();
-    Invalidate();
-}
+TPersoToolButton::~TPersoToolButton() { SetStyler(nullptr); }
 
 void TPersoToolButton::SetTexteIcone(const QString &v)
 {
@@ -93,15 +60,6 @@ void TPersoToolButton::SetTexteIcone(const QString &v)
         return;
     fTexteIcone = v;
     Invalidate();
-}
-
-void TPersoToolButton::SetAutoSizeWidth(bool v)
-{
-    if (v == fAutoSizeWidth)
-        return;
-    fAutoSizeWidth = v;
-    if (v)
-        AdjustWidthSize();
 }
 
 namespace {

@@ -57,21 +57,15 @@ public:
     std::function<void(TPersoToolButtonStyler *sender)> OnChange;
 };
 
-class TPersoToolButton : public TCustomPersoButton {
+class TPersoToolButton
+    : public TStyledPersoButton<TPersoToolButton, TPersoToolButtonAppearance, TPersoToolButtonStyler> {
 public:
     explicit TPersoToolButton(rtl::TComponent *owner = nullptr);
     ~TPersoToolButton() override;
 
-    TPersoToolButtonAppearance &Appearance() { return *fAppearance; }
-    void SetAppearance(const TPersoToolButtonAppearance &appearance);
-    TPersoToolButtonAppearance &EffectiveAppearance() { return fStyler ? fStyler->Appearance() : *fAppearance; }
-    TPersoToolButtonStyler *Styler() const { return fStyler; }
-    void SetStyler(TPersoToolButtonStyler *styler);
     // Drawn in place of a picture when not empty.
     QString TexteIcone() const { return fTexteIcone; }
     void SetTexteIcone(const QString &v);
-    bool AutoSizeWidth() const { return fAutoSizeWidth; }
-    void SetAutoSizeWidth(bool v);
 
     // Width from the shape or picture, the margins and the caption; the icon text does not
     // count.
@@ -84,23 +78,12 @@ public:
     vcl::TPicture *ActionPicture() override { return &fAppearance->Picture(); }
     // The painting of Paint, on any canvas.
     void PaintOn(vcl::TCanvas &canvas);
-    // Its styler went first: the own appearance paints again.
-    void StylerDestroyed()
-    {
-        fStyler = nullptr;
-        Invalidate();
-    }
 
 protected:
     void Paint() override;
 
 private:
-    void AppearanceChanged();
-
-    std::unique_ptr<TPersoToolButtonAppearance> fAppearance;
-    TPersoToolButtonStyler *fStyler = nullptr;
     QString fTexteIcone;
-    bool fAutoSizeWidth = false;
 };
 
 // The six corners of the hexagon drawn in (x, y, w, h), divisions truncated.

@@ -738,42 +738,9 @@ TPersoButtonStyler::TPersoButtonStyler(rtl::TComponent *owner) : TButtonStylerOf
 
 // --- TPersoButton
 
-TPersoButton::TPersoButton(rtl::TComponent *owner)
-    : TCustomPersoButton(owner), fAppearance(std::make_unique<TPersoButtonAppearance>(this))
-{
-    SetWidth(5 * Height());
-    fAppearance->OnChange = [this](TPersoButtonAppearance *) { AppearanceChanged(); };
-}
+TPersoButton::TPersoButton(rtl::TComponent *owner) : TStyledPersoButton(owner) {}
 
-TPersoButton::~TPersoButton()
-{
-    SetStyler(nullptr);
-    fAppearance->OnChange = nullptr;
-}
-
-void TPersoButton::AppearanceChanged()
-{
-    if (HasState(rtl::csDestroying))
-        return;
-    if (fAutoSizeWidth)
-        AdjustWidthSize();
-    Invalidate();
-}
-
-void TPersoButton::SetAppearance(const TPersoButtonAppearance &appearance)
-{
-    fAppearance->Assign(&appearance);
-    Invalidate();
-}
-
-void TPersoButton::SetAutoSizeWidth(bool v)
-{
-    if (v == fAutoSizeWidth)
-        return;
-    fAutoSizeWidth = v;
-    if (v)
-        AdjustWidthSize();
-}
+TPersoButton::~TPersoButton() { SetStyler(nullptr); }
 
 void TPersoButton::SetRightActionVisible(bool v)
 {
@@ -788,15 +755,6 @@ void TPersoButton::SetExternalActivation(bool v)
     if (v == fExternalActivation)
         return;
     fExternalActivation = v;
-    Invalidate();
-}
-
-void TPersoButton::SetStyler(TPersoButtonStyler *styler)
-{
-    if (!RelinkStyler(fStyler, styler, this) || HasState(rtl::csDestroying))
-        return;
-    if (fAutoSizeWidth)
-        AdjustWidthSize();
     Invalidate();
 }
 

@@ -355,28 +355,80 @@ public:
     std::function<void(TPersoButtonStyler *sender)> OnChange;
 };
 
+// What the library's styled buttons share: an own appearance of class A (made with the
+// button as owner), an optional styler S whose appearance takes its place, and a width that
+// can follow the content (Self::AdjustWidthSize).
+template <class Self, class A, class S> class TStyledPersoButton : public TCustomPersoButton {
+public:
+    explicit TStyledPersoButton(rtl::TComponent *owner) : TCustomPersoButton(owner), fAppearance(std::make_unique<A>(this))
+    {
+        SetWidth(5 * Height());
+        fAppearance->OnChange = [this](A *) { AppearanceChanged(); };
+    }
+    ~TStyledPersoButton() override { fAppearance->OnChange = nullptr; }
+
+    A &Appearance() { return *fAppearance; }
+    // Copies it into the own appearance.
+    void SetAppearance(const A &appearance)
+    {
+        fAppearance->Assign(&appearance);
+        Invalidate();
+    }
+    // The styler's appearance when there is a styler, else the own one.
+    A &EffectiveAppearance() { return fStyler ? fStyler->Appearance() : *fAppearance; }
+    S *Styler() const { return fStyler; }
+    void SetStyler(S *styler)
+    {
+        if (!RelinkStyler(fStyler, styler, static_cast<Self *>(this)) || HasState(rtl::csDestroying))
+            return;
+        if (fAutoSizeWidth)
+            static_cast<Self *>(this)->AdjustWidthSize();
+        Invalidate();
+    }
+    bool AutoSizeWidth() const { return fAutoSizeWidth; }
+    void SetAutoSizeWidth(bool v)
+    {
+        if (v == fAutoSizeWidth)
+            return;
+        fAutoSizeWidth = v;
+        if (v)
+            static_cast<Self *>(this)->AdjustWidthSize();
+    }
+    // Its styler went first: the own appearance paints again.
+    void StylerDestroyed()
+    {
+        fStyler = nullptr;
+        Invalidate();
+    }
+
+protected:
+    void AppearanceChanged()
+    {
+        if (HasState(rtl::csDestroying))
+            return;
+        if (fAutoSizeWidth)
+            static_cast<Self *>(this)->AdjustWidthSize();
+        Invalidate();
+    }
+
+    std::unique_ptr<A> fAppearance;
+    S *fStyler = nullptr;
+    bool fAutoSizeWidth = false;
+};
+
 // The owner-drawn push button of the forms: a caption and up to two pictures in per-state
 // colours from its own appearance or its styler's, an optional right action zone with
 // its own click and hint, a background blended over the parent's at an opacity, and a
 // width that can follow its content.
-class TPersoButton : public TCustomPersoButton {
+class TPersoButton : public TStyledPersoButton<TPersoButton, TPersoButtonAppearance, TPersoButtonStyler> {
 public:
     explicit TPersoButton(rtl::TComponent *owner = nullptr);
     ~TPersoButton() override;
 
-    TPersoButtonAppearance &Appearance() { return *fAppearance; }
-    // Copies it into the own appearance.
-    void SetAppearance(const TPersoButtonAppearance &appearance);
-    // The styler's appearance when there is a styler, else the own one.
-    TPersoButtonAppearance &EffectiveAppearance() { return fStyler ? fStyler->Appearance() : *fAppearance; }
-    bool AutoSizeWidth() const { return fAutoSizeWidth; }
-    void SetAutoSizeWidth(bool v);
     bool RightActionVisible() const { return fRightActionVisible; }
     void SetRightActionVisible(bool v);
     QString RightHint() const { return fRightHint; }
     void SetRightHint(const QString &v) { fRightHint = v; }
-    TPersoButtonStyler *Styler() const { return fStyler; }
-    void SetStyler(TPersoButtonStyler *styler);
     // Shows the hot look whatever the mouse does.
     bool ExternalActivation() const { return fExternalActivation; }
     void SetExternalActivation(bool v);
@@ -400,30 +452,20 @@ public:
     vcl::TPicture *ActionPicture() override { return &fAppearance->PictureLeft(); }
     // The painting of Paint, on any canvas.
     void PaintOn(vcl::TCanvas &canvas);
-    // Its styler went first: the own appearance paints again.
-    void StylerDestroyed()
-    {
-        fStyler = nullptr;
-        Invalidate();
-    }
 
 protected:
     void Paint() override;
     void MouseMove(vcl::TShiftState shift, int x, int y) override;
 
 private:
-    void AppearanceChanged();
     void OpacityFill(vcl::TCanvas &canvas, const vcl::TRect &r, const TPersoButtonAppearance &a);
     void FillZone(vcl::TCanvas &canvas, const vcl::TRect &r, vcl::TColor color);
     // Width of the left (right) picture for the width formula; 0 without one.
     int PictureWidthFor(bool left);
     QString PaintedCaption();
 
-    std::unique_ptr<TPersoButtonAppearance> fAppearance;
-    bool fAutoSizeWidth = false;
     bool fRightActionVisible = true;
     QString fRightHint;
-    TPersoButtonStyler *fStyler = nullptr;
     bool fExternalActivation = false;
     bool fOverRightButton = false;
 };
