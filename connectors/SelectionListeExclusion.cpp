@@ -143,6 +143,8 @@ void TFicheSelectionListeExclusion::PreparerTableau()
     t->BeginUpdate();
     t->SetColCount(4);
     t->SetFixedCols(0);
+    // The view starts at the first column now that none is fixed.
+    t->SetLeftCol(0);
     t->SetRowCount(1);
     t->SetFixedRows(1);
     t->SetDefaultRowHeight(24);

@@ -214,6 +214,7 @@ TEST_F(SelectionTest, TicksSurviveSearchesOverThousandsOfFolders)
         EXPECT_EQ(f.Tableau->DataRowCount(), 3000);
         EXPECT_EQ(f.Caption(), QStringLiteral("Sélection des dossiers à exclure"));
         EXPECT_TRUE(f.Tableau->IsHiddenColumn(ColVille)) << "Sage Coala shows no town here";
+        EXPECT_EQ(f.Tableau->CellRect(ColSelection, 1).Left, 0) << "the tick column is in view";
         bool etat = false;
         cocheeAuDepart = f.Tableau->GetCheckBoxState(ColSelection, Ligne(f, "D2999"), etat) && etat;
         Cocher(f, "D0042", true);
