@@ -5,6 +5,8 @@
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/Didar.ZELToggleSwitch.h"
 #include "controls/PersoAppStyler.h"
+#include "controls/VivuRivizo.CheckBox.h"
+#include "controls/VivuRivizo.GroupBox.h"
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
 #include "foundation/GlobalTextes.h"
@@ -13,6 +15,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/DrawText.h"
 #include "platform/vcl/StandardClasses.h"
+#include "richcontrols/Didar.Classes.h"
 
 #include <cmath>
 
@@ -413,21 +416,12 @@ void TFond::AdjustClientRect(TRect &rect)
 
 void TFond::AlignControls(TControl *control, TRect &rect)
 {
-    const bool grid = fVirtualGrid && fVirtualGrid->Active();
-    if (grid && control) {
-        if (control->Align() != alNone)
-            control->SetAlign(alNone);
-        if (auto *edit = dynamic_cast<TCustomEdit *>(control))
-            edit->SetAutoSize(false);
-    }
+    // the grid goes first when the control is destroyed
+    if (fVirtualGrid)
+        fVirtualGrid->BeforeOwnerAlign(control);
     TCustomControl::AlignControls(control, rect);
-    if (grid && Designing(this)) {
-        fVirtualGrid->UpdateCellPositions();
-        if (control)
-            fVirtualGrid->AlignControls(control, rect);
-        else
-            fVirtualGrid->ArrangeControls();
-    }
+    if (fVirtualGrid)
+        fVirtualGrid->AfterOwnerAlign(control, rect);
     if (AutoSize() || fAutoSizeWidth || fAutoSizeHeight)
         AdjustSize();
     if (fAlignCenter)
@@ -795,6 +789,7 @@ void RegisterControlsClasses()
     done = true;
     RegisterStandardClasses();
     RegisterVirtualGridClasses();
+    RegisterDidarClasses();
 
     static constexpr TIdentMapEntry kBevelKinds[] = {{bkNone, "bkNone"}, {bkTile, "bkTile"}, {bkSoft, "bkSoft"},
                                                      {bkFlat, "bkFlat"}};
@@ -908,6 +903,8 @@ void RegisterControlsClasses()
     RegisterClass<TFondImage>(QStringLiteral("TFondImage"));
     RegisterClass<TFondStyler>(QStringLiteral("TFondStyler"));
     RegisterVivuRivizoClasses();
+    RegisterPersoGroupBoxClasses();
+    RegisterPersoCheckBoxClasses();
     RegisterZELButtonClasses();
     RegisterStyleManagerClasses();
     RegisterZELToggleSwitchClasses();
