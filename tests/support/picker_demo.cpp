@@ -7,8 +7,6 @@
 #include "controls/ValeursControles.h"
 #include "controls/VivuRivizo.Edit.h"
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/WidgetBackend.h"
-#include <QWidget>
 #include "tests/support/demo_screenshot.h"
 #include "tests/support/sandbox.h"
 
@@ -52,8 +50,6 @@ int main(int argc, char **argv)
         else if (job == QLatin1String("saisie"))
             EcrireValeurControle(f.CritereRecherche, QStringLiteral("CL0099"));
         saved = zeltest::SaveShownWindow("picker_demo", out, f.Width(), f.Height());
-        if (qEnvironmentVariableIsSet("PICKER_GRAB"))
-            vcl::FrameWidgetOf(&f)->grab().save(out + QStringLiteral(".grab.png"));
         return mrCancel;
     });
     rtl::TStringList liste;
