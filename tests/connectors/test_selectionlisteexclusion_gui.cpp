@@ -233,6 +233,19 @@ TEST_F(SelectionTest, TicksSurviveSearchesOverThousandsOfFolders)
     EXPECT_EQ(lignesFiltrees, 111); // 12, 120-129, 1200-1299
     EXPECT_EQ(Liste(liste), (QStringList{"D0007", "d2999", "AUTRE", "D0042", "D1200", "D0008"}));
 
+    // With an online connector active, the ticks survive a search all the same.
+    Activer("MyUnisoft");
+    rtl::TStringList enLigne;
+    script = [&](TFicheSelectionListeExclusion &f) {
+        Cocher(f, "D0005", true);
+        Chercher(f, QStringLiteral("Société 7"));
+        Chercher(f, QString());
+        Cliquer(f.BoutonValider);
+    };
+    ASSERT_TRUE(AfficherSelectionDossiersAExclure(1002, Milliers(20), enLigne));
+    EXPECT_EQ(Liste(enLigne), QStringList{"D0005"});
+    Activer("COALA");
+
     // Cancelled: the caller's list stays as it was.
     script = [&](TFicheSelectionListeExclusion &f) {
         Cocher(f, "D0001", true);
