@@ -3,7 +3,9 @@
 #include "controls/Didar.ZELEdit.h"
 #include "controls/Didar.ZELToggleSwitch.h"
 #include "controls/Outils.h"
+#include "controls/VivuRivizo.ComboBox.h"
 #include "controls/VivuRivizo.Edit.h"
+#include "controls/VivuRivizo.GroupBox.h"
 #include "foundation/GlobalFenetres.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/PackControls.h"
@@ -65,6 +67,15 @@ struct TRegistry {
         kinds[vkCustomListBox] = ListKind<TCustomListBox>();
         kinds[vkCustomMaskEdit] = PlainTextKind<TCustomMaskEdit>();
         kinds[vkCustomMemo] = PlainTextKind<TCustomMemo>();
+
+        kinds[vkPersoComboBox] = ComboKind<TPersoComboBox>();
+        kinds[vkPersoRadioGroup] = ListKind<TPersoRadioGroup>();
+
+        TValueKindAccess group = ValueKindTests<TPersoGroupBox>();
+        group.Checked = [](const TControl *c) { return As<TPersoGroupBox>(c)->CaptionChecked(); };
+        group.SetChecked = [](TControl *c, bool v) { As<TPersoGroupBox>(c)->SetCaptionChecked(v); };
+        group.CheckEvent = [](TControl *c) { return &As<TPersoGroupBox>(c)->OnCheckClick; };
+        kinds[vkPersoGroupBox] = group;
 
         TValueKindAccess zone = ValueKindTests<TZoneTexte>();
         zone.Amount = [](const TControl *c) { return As<TZoneTexte>(c)->AsCurrency(); };

@@ -6,9 +6,9 @@
 // tests; the order is the contract (a combo box derives from an edit, a file-name edit from
 // the styled edit). Classes are told apart through a registry of kinds: the controls of
 // this library and of the layer are registered by this unit, the kinds that other units
-// bring (the office combo, group box, radio group, the styled combo and text zone, the
-// pack's check box, the platform's radio group and toggle switch) register their access
-// when they exist. An unregistered kind matches nothing.
+// bring (the styled combo and text zone, the pack's check box, the platform's radio group
+// and toggle switch) register their access when they exist. An unregistered kind matches
+// nothing.
 #include "platform/rtl/Currency.h"
 #include "platform/vcl/Controls.h"
 

@@ -7,7 +7,9 @@
 #include "controls/Didar.ZELToggleSwitch.h"
 #include "controls/Outils.h"
 #include "controls/ValeursControles.h"
+#include "controls/VivuRivizo.ComboBox.h"
 #include "controls/VivuRivizo.Edit.h"
+#include "controls/VivuRivizo.GroupBox.h"
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
 #include "platform/rtl/FormatSettings.h"
@@ -29,7 +31,7 @@ public:
     using TZELEdit::TZELEdit;
 };
 
-// A radio group of a later unit: items and an index, no text of its own.
+// A stand-in of the platform radio group, which the layer lacks: items and an index, no text.
 class TRadioGroupTest : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
@@ -107,6 +109,15 @@ TEST_F(ValeursControlesTest, TextsOfEveryKind)
         {"combo empty", WithItems<TComboBox>(), QString(), QString(), QString(), QString()},
         {"list item", WithItems<TListBox>(), QStringLiteral("  Sud  "), QString(), QStringLiteral("Sud"), QString()},
         {"list absent", WithItems<TListBox>(), QStringLiteral("Ouest"), QString(), QString(), QString()},
+        {"office combo item", WithItems<TPersoComboBox>(), QStringLiteral("Est"), QStringLiteral("Est"),
+         QStringLiteral("Est"), QStringLiteral("Est")},
+        {"office combo free text", WithItems<TPersoComboBox>(), QStringLiteral("Ouest"), QStringLiteral("Ouest"),
+         QStringLiteral("Ouest"), QStringLiteral("Ouest")},
+        // a radio group selects the item; its own text is its caption, never the value
+        {"radio group item", WithItems<TPersoRadioGroup>(), QStringLiteral("Est"), QString(), QStringLiteral("Est"),
+         QString()},
+        {"radio group absent", WithItems<TPersoRadioGroup>(), QStringLiteral("Ouest"), QString(), QString(),
+         QString()},
     };
     for (const TextCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +198,7 @@ TEST_F(ValeursControlesTest, CheckStatesWithAndWithoutTheirEvent)
         const char *name;
         std::function<TControl *(ValeursControlesTest &)> make;
         std::function<TNotifyEvent &(TControl *)> event;
+        int firedBySetter = 1; // the switch's and the header check's setters run no click
     };
     const auto onClick = [](TControl *c) -> TNotifyEvent & { return c->OnClick; };
     const Case cases[] = {
@@ -194,7 +206,14 @@ TEST_F(ValeursControlesTest, CheckStatesWithAndWithoutTheirEvent)
         {"radio button", Plain<TRadioButton>(), onClick},
         {"check label", Plain<TPersoCheckLabel>(),
          [](TControl *c) -> TNotifyEvent & { return static_cast<TAdvGraphicCheckLabel *>(c)->OnCheckClick; }},
-        {"toggle switch", Plain<TZELToggleSwitch>(), onClick},
+        {"toggle switch", Plain<TZELToggleSwitch>(), onClick, 0},
+        {"group box header",
+         [](ValeursControlesTest &t) -> TControl * {
+             auto *group = t.Make<TPersoGroupBox>();
+             group->SetCaptionCheckBox(true);
+             return group;
+         },
+         [](TControl *c) -> TNotifyEvent & { return static_cast<TPersoGroupBox *>(c)->OnCheckClick; }, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +229,7 @@ TEST_F(ValeursControlesTest, CheckStatesWithAndWithoutTheirEvent)
         EXPECT_EQ(fired, 0);
         EcrireCocheControle(control, true, true);
         EXPECT_TRUE(LireCocheControle(control));
-        // the switch's setter runs no click at all
-        EXPECT_EQ(fired, dynamic_cast<TZELToggleSwitch *>(control) ? 0 : 1);
+        EXPECT_EQ(fired, c.firedBySetter);
     }
     EXPECT_FALSE(LireCocheControle(nullptr));
     EcrireCocheControle(nullptr, true, true);
@@ -265,7 +283,8 @@ TEST_F(ValeursControlesTest, ALaterKindTakesItsPlaceInTheRuleOrder)
     auto *group = Make<TRadioGroupTest>();
     group->items.Add(QStringLiteral("Oui"));
     group->items.Add(QStringLiteral("Non"));
-    ASSERT_FALSE(IsValueKindRegistered(vkPersoRadioGroup));
+    // the platform's radio group: a kind the layer does not have
+    ASSERT_FALSE(IsValueKindRegistered(vkRadioGroup));
     EcrireValeurControle(group, QStringLiteral("Non"));
     EXPECT_EQ(group->Text(), QStringLiteral("Non")) << "unregistered: the plain text rule";
     EXPECT_EQ(group->index, -1);
@@ -274,7 +293,7 @@ TEST_F(ValeursControlesTest, ALaterKindTakesItsPlaceInTheRuleOrder)
     access.Items = [](TControl *c) -> rtl::TStrings * { return static_cast<TRadioGroupTest *>(c)->Items(); };
     access.ItemIndex = [](const TControl *c) { return static_cast<const TRadioGroupTest *>(c)->ItemIndex(); };
     access.SetItemIndex = [](TControl *c, int i) { static_cast<TRadioGroupTest *>(c)->SetItemIndex(i); };
-    const TValueKindAccess former = RegisterValueKind(vkPersoRadioGroup, access);
+    const TValueKindAccess former = RegisterValueKind(vkRadioGroup, access);
     group->SetText(QString());
     EcrireValeurControle(group, QStringLiteral("Non"));
     EXPECT_EQ(group->index, 1);
@@ -283,5 +302,5 @@ TEST_F(ValeursControlesTest, ALaterKindTakesItsPlaceInTheRuleOrder)
     EXPECT_EQ(group->index, -1);
     EXPECT_EQ(group->Text(), QString()) << "a radio group shows no free text";
     EXPECT_EQ(LireTexteControle(group), QString());
-    RegisterValueKind(vkPersoRadioGroup, former);
+    RegisterValueKind(vkRadioGroup, former);
 }
