@@ -176,8 +176,11 @@ void TZELZoneTexte::Paint()
     Font().SetColor(fCustomCouleurTexte);
     const int border = fBorderStyle == bsSingleBorder ? TZoneTexte::BorderWidth() : 0;
     const int radius = fRounding == -1 ? (Height() - TZoneTexte::BorderWidth()) / 2 : fRounding;
+    // A plain fill: the mirror colours would be the fill's own, and the pack's stand-in
+    // fills a mirrored lower half with corners of its own, which a pill's radius (half
+    // the height) flattens. Without them the fill keeps the border's outline.
     DessinerFondControle(*this, MakeRect(0.0f, 0.0f, float(Width() - 1), float(Height() - 1)), Color(), Color(),
-                         Color(), Color(), fCustomCouleurBordure, border, rtBoth, radius, SmoothingModeAntiAlias);
+                         clNone, clNone, fCustomCouleurBordure, border, rtBoth, radius, SmoothingModeAntiAlias);
 
     TRect r = ClientRect();
     const int marginBorder = AdapterResolution(fImageMarginBorder);

@@ -182,7 +182,8 @@ TEST_F(ZELZoneTexteTest, AnErrorTagIsAWhitePillWithARedBorderAndLightDropsTheBor
     EXPECT_TRUE(Near(At(z, 1, mid), Px(TColor(15263231)), 6)) << "the pale red fill up to the edge "
                                                                << std::hex << At(z, 1, mid);
     EXPECT_TRUE(Near(At(z, mid, 3), Px(TColor(15263231)), 2));
-    EXPECT_TRUE(Near(At(z, 0, 0), Px(kFormColour), 2)) << "still a pill";
+    EXPECT_TRUE(Near(At(z, 3, 3), Px(kFormColour), 4)) << "still a pill, the fill as round as the border "
+                                                      << std::hex << At(z, 3, 3);
 
     // a fixed rounding leaves the corner pixel inside the shape
     z->SetStyle(sztCustom);
