@@ -2,6 +2,7 @@
 
 #include "controls/GlobalStyle.h"
 #include "foundation/GlobalFenetres.h"
+#include "platform/rtl/ComponentReference.h"
 #include "platform/vcl/FormReader.h"
 
 #include <algorithm>
@@ -48,12 +49,6 @@ TZELZoneTexte::TZELZoneTexte(rtl::TComponent *owner) : TZoneTexte(owner)
     }
     TZoneTexte::SetBorderStyle(bsNoBorder);
     TZoneTexte::SetBorderWidth(1);
-}
-
-TZELZoneTexte::~TZELZoneTexte()
-{
-    if (fImages)
-        fImages->RemoveFreeNotification(this);
 }
 
 template <class T> void TZELZoneTexte::StoreAndRepaint(T &field, T value)
@@ -115,16 +110,7 @@ void TZELZoneTexte::SetImageMarginBorder(int v) { StoreAndRepaint(fImageMarginBo
 
 void TZELZoneTexte::SetImageMarginText(int v) { StoreAndRepaint(fImageMarginText, v); }
 
-void TZELZoneTexte::SetImages(TCustomImageList *images)
-{
-    if (images == fImages)
-        return;
-    if (fImages)
-        fImages->RemoveFreeNotification(this);
-    fImages = images;
-    if (images)
-        images->FreeNotification(this);
-}
+void TZELZoneTexte::SetImages(TCustomImageList *images) { rtl::ReplaceReference(this, fImages, images); }
 
 void TZELZoneTexte::SetImageLeftIndex(int v)
 {

@@ -27,7 +27,6 @@ enum TStyleTypeZoneTexte : std::uint8_t { stztOutlined, stztLight, stztFilled };
 class TZELZoneTexte : public TZoneTexte {
 public:
     explicit TZELZoneTexte(rtl::TComponent *owner = nullptr);
-    ~TZELZoneTexte() override;
 
     // The corner radius; -1 is half the height.
     int Rounding() const { return fRounding; }
