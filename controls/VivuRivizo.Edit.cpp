@@ -1,5 +1,7 @@
 #include "controls/VivuRivizo.Edit.h"
 
+#include "controls/ZoneCalculatrice.h"
+
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalDialogues.h"
 #include "foundation/GlobalTextes.h"
@@ -21,7 +23,7 @@ namespace {
 
 TCalculatorRunner &Calculator()
 {
-    static TCalculatorRunner runner;
+    static TCalculatorRunner runner = &AfficherCalculatrice;
     return runner;
 }
 

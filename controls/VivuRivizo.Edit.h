@@ -20,7 +20,8 @@ enum TCharCase : std::uint8_t { ccNormal, ccUpper, ccLower, ccMixed, ccNumeric, 
 enum TCheckInput : std::uint8_t { ciNone, ciEmail, ciURL };
 
 // The calculator popup: opened on `value`; true with the result in `value` when the
-// user validated it. Until a calculator is installed, F7 opens nothing and changes nothing.
+// user validated it. The library's calculator (AfficherCalculatrice) unless another is
+// installed; with an empty runner F7 opens nothing and changes nothing.
 using TCalculatorRunner = std::function<bool(rtl::Currency &value, bool arrondi, int helpContext)>;
 // Installs the runner (empty: none) and returns the former one.
 TCalculatorRunner SetCalculatorRunner(TCalculatorRunner runner);

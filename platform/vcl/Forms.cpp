@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace vcl {
@@ -796,6 +797,15 @@ IDpiProvider *TScreen::SetDpiProvider(IDpiProvider *provider)
     return former;
 }
 
+TFont &TScreen::HintFont() const
+{
+    if (!fHintFont) {
+        fHintFont = std::make_unique<TFont>();
+        fHintFont->SetColor(clInfoText);
+    }
+    return *fHintFont;
+}
+
 IDpiProvider &TScreen::DpiProvider() const
 {
     return fProvider ? *fProvider : static_cast<IDpiProvider &>(gQtDpi);
@@ -812,7 +822,7 @@ THintWindow::THintWindow(rtl::TComponent *owner) : TCustomControl(owner)
 {
     SetColor(clInfoBk);
     SetVisible(false);
-    Font().SetColor(clInfoText);
+    Font().Assign(Screen().HintFont());
 }
 
 void THintWindow::CreateParams(TCreateParams &params)
@@ -838,7 +848,15 @@ TRect THintWindow::CalcHintRect(int maxWidth, const QString &hint, void *)
 void THintWindow::ActivateHint(const TRect &rect, const QString &hint)
 {
     SetCaption(hint);
-    SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
+    const int w = rect.Width(), h = rect.Height();
+    int x = rect.Left, y = rect.Top;
+    if (const TMonitor *m = Screen().MonitorFromPoint(rect.TopLeft())) {
+        // Right and bottom first, so that a hint larger than the area keeps its top-left.
+        const TRect area = m->WorkareaRect();
+        x = std::max(std::min(x, area.Right - w), area.Left);
+        y = std::max(std::min(y, area.Bottom - h), area.Top);
+    }
+    SetBounds(x, y, w, h);
     SetVisible(true);
     Invalidate();
 }

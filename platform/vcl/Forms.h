@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <functional>
+#include <memory>
 
 namespace vcl {
 
@@ -222,6 +223,9 @@ public:
     IDpiProvider *SetDpiProvider(IDpiProvider *provider);
     IDpiProvider &DpiProvider() const;
 
+    // The font of hint windows (the system's status font: the default face, clInfoText).
+    TFont &HintFont() const;
+
     // The control under a screen point, graphic ones included.
     TControl *ControlAtPos(TPoint p, bool allowDisabled = false) const { return FindDragTarget(p, allowDisabled); }
 
@@ -240,6 +244,7 @@ private:
     TCursor fCursor = crDefault;
     IDpiProvider *fProvider = nullptr;
     mutable QList<TMonitor> fMonitors;
+    mutable std::unique_ptr<TFont> fHintFont;
 };
 
 TScreen &Screen();
@@ -254,7 +259,8 @@ TCustomForm *GetParentForm(const TControl *control);
 class THintWindow : public TCustomControl {
 public:
     explicit THintWindow(rtl::TComponent *owner = nullptr);
-    // Shows the window at `rect` (screen) with `hint`.
+    // Shows the window at `rect` (screen) with `hint`, moved inside the work area of the
+    // monitor that holds its top-left corner.
     virtual void ActivateHint(const TRect &rect, const QString &hint);
     virtual void ActivateHintData(const TRect &rect, const QString &hint, void *data) { ActivateHint(rect, hint); }
     // The rectangle (origin 0, 0) that the text asks for, at most `maxWidth` wide.

@@ -309,7 +309,9 @@ public:
         for (auto it = gTopLevels.rbegin(); it != gTopLevels.rend(); ++it) {
             TQtWindow *h = *it;
             QWidget *w = h->FrameWidget();
-            if (h->Control()->HandleAllocated() && w && w->isVisible() && w->geometry().contains(p.toQPoint()))
+            // A click-through window is not where the mouse is, as the window system sees it.
+            if (h->Control()->HandleAllocated() && w && w->isVisible() && !(w->windowFlags() & Qt::WindowTransparentForInput)
+                && w->geometry().contains(p.toQPoint()))
                 return h->Control();
         }
         return nullptr;

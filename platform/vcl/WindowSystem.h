@@ -69,7 +69,8 @@ class IWindowSystem {
 public:
     virtual ~IWindowSystem() = default;
     virtual std::unique_ptr<IWindow> CreateWindow(TWinControl *control) = 0;
-    // The visible top-level window at a screen point, topmost first.
+    // The visible top-level window at a screen point, topmost first; click-through windows
+    // (layered and transparent) are passed over.
     virtual TWinControl *TopLevelAt(TPoint screenPos) const = 0;
     // The application-wide cursor (crDefault removes it).
     virtual void SetOverrideCursor(TCursor cursor) = 0;
