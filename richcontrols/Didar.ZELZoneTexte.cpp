@@ -1,6 +1,7 @@
 #include "richcontrols/Didar.ZELZoneTexte.h"
 
 #include "controls/GlobalStyle.h"
+#include "controls/ValeursControles.h"
 #include "foundation/GlobalFenetres.h"
 #include "platform/rtl/ComponentReference.h"
 #include "platform/vcl/FormReader.h"
@@ -37,10 +38,25 @@ constexpr int kAutoSizeExtraWidth = 7;
 
 bool IsTag(TStyleZoneTexte style) { return style >= sztTagDefault && style <= sztTagAI; }
 
+// The forms' value routines read and write its amount like a text zone's; known once
+// the first zone exists, or the classes are registered.
+void RegisterValueKindOnce()
+{
+    static const bool done = [] {
+        TValueKindAccess zone = ValueKindTests<TZELZoneTexte>();
+        zone.Amount = [](const TControl *c) { return static_cast<const TZELZoneTexte *>(c)->AsCurrency(); };
+        zone.SetAmount = [](TControl *c, rtl::Currency v) { static_cast<TZELZoneTexte *>(c)->SetAsCurrency(v); };
+        RegisterValueKind(vkZELZoneTexte, zone);
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 TZELZoneTexte::TZELZoneTexte(rtl::TComponent *owner) : TZoneTexte(owner)
 {
+    RegisterValueKindOnce();
     if (HasState(rtl::csDesigning)) {
         Font().SetName(QStringLiteral("Segoe UI"));
         Font().SetHeight(-14);
@@ -277,6 +293,7 @@ void RegisterZELZoneTexteClasses()
     if (done)
         return;
     done = true;
+    RegisterValueKindOnce();
     static constexpr TIdentMapEntry kStyles[] = {
         {sztCustom, "sztCustom"},
         {sztNotificationInfo, "sztNotificationInfo"},

@@ -1,6 +1,8 @@
 // The styled text zone: its preset looks and the style lock, its painting (pill, border,
 // text margins, image zones) by sampled pixels at 96 and 144 DPI, the image-zone clicks
 // through the real mouse, its auto size and its form file.
+#include "controls/ValeursControles.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/WindowSystem.h"
@@ -432,4 +434,18 @@ TEST_F(ZELZoneTexteTest, AFormFileSetsTheLookAndTheRoundedBorder)
     plain->SetAutoSize(true);
     EXPECT_EQ(z->Width(), plain->Width() + 7) << "sized once after loading, not once per property";
     delete root;
+}
+
+TEST_F(ZELZoneTexteTest, TheFormsValueRoutinesReadAndWriteItsAmount)
+{
+    const rtl::ScopedFormatSettings french(rtl::TFormatSettings::French());
+    auto *z = Zone(0, 0, 120, 30, QStringLiteral("7"));
+    ASSERT_TRUE(IsValueKindRegistered(vkZELZoneTexte));
+    z->SetFormatValue(QStringLiteral(",0.00"));
+    z->SetSign(true);
+    EcrireMontantControle(z, rtl::Currency::FromRaw(12345600)); // 1234,56
+    EXPECT_EQ(z->Caption(), QStringLiteral("+1") + rtl::FormatSettings().ThousandSeparator + QStringLiteral("234,56"));
+    EXPECT_EQ(LireMontantControle(z), rtl::Currency::FromRaw(12345600));
+    z->SetCaption(QStringLiteral("pas un montant"));
+    EXPECT_EQ(LireMontantControle(z), rtl::Currency());
 }
