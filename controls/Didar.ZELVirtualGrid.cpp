@@ -1,6 +1,7 @@
 #include "controls/Didar.ZELVirtualGrid.h"
 
 #include "platform/vcl/FormReader.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -586,6 +587,27 @@ void TZELVirtualGrid::ArrangeControls()
         }
         y += h;
     }
+}
+
+void TZELVirtualGrid::BeforeOwnerAlign(TControl *control)
+{
+    if (!fActive || !control)
+        return;
+    if (control->Align() != alNone)
+        control->SetAlign(alNone);
+    if (auto *edit = dynamic_cast<TCustomEdit *>(control))
+        edit->SetAutoSize(false);
+}
+
+void TZELVirtualGrid::AfterOwnerAlign(TControl *control, TRect &rect)
+{
+    if (!fActive || !fOwner->HasState(rtl::csDesigning))
+        return;
+    UpdateCellPositions();
+    if (control)
+        AlignControls(control, rect);
+    else
+        ArrangeControls();
 }
 
 void TZELVirtualGrid::AlignControls(TControl *control, TRect &)

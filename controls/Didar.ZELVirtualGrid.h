@@ -270,6 +270,11 @@ public:
     void ArrangeControls();
     // The designer's snapping of one child (null: checks every child the monitor knows).
     void AlignControls(vcl::TControl *control, vcl::TRect &rect);
+    // The owner's AlignControls around its inherited alignment, while the grid is active:
+    // before, the child being aligned gives up Align (and an edit its AutoSize); after, in
+    // the designer, the cells follow and the child (every child, for null) is snapped.
+    void BeforeOwnerAlign(vcl::TControl *control);
+    void AfterOwnerAlign(vcl::TControl *control, vcl::TRect &rect);
     // The owner heard CM_CONTROLLISTCHANGING (inserting: WParam's child is coming).
     void ControlListChanging(vcl::TControl *child, bool inserting);
 

@@ -5,6 +5,8 @@
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/Didar.ZELToggleSwitch.h"
 #include "controls/PersoAppStyler.h"
+#include "controls/VivuRivizo.CheckBox.h"
+#include "controls/VivuRivizo.GroupBox.h"
 #include "controls/VivuRivizo.h"
 #include "foundation/GlobalFenetres.h"
 #include "foundation/GlobalTextes.h"
@@ -421,21 +423,12 @@ void TFond::AdjustClientRect(TRect &rect)
 
 void TFond::AlignControls(TControl *control, TRect &rect)
 {
-    const bool grid = fVirtualGrid && fVirtualGrid->Active();
-    if (grid && control) {
-        if (control->Align() != alNone)
-            control->SetAlign(alNone);
-        if (auto *edit = dynamic_cast<TCustomEdit *>(control))
-            edit->SetAutoSize(false);
-    }
+    // the grid goes first when the control is destroyed
+    if (fVirtualGrid)
+        fVirtualGrid->BeforeOwnerAlign(control);
     TCustomControl::AlignControls(control, rect);
-    if (grid && Designing(this)) {
-        fVirtualGrid->UpdateCellPositions();
-        if (control)
-            fVirtualGrid->AlignControls(control, rect);
-        else
-            fVirtualGrid->ArrangeControls();
-    }
+    if (fVirtualGrid)
+        fVirtualGrid->AfterOwnerAlign(control, rect);
     if (AutoSize() || fAutoSizeWidth || fAutoSizeHeight)
         AdjustSize();
     if (fAlignCenter)
@@ -917,6 +910,8 @@ void RegisterControlsClasses()
     RegisterClass<TFondImage>(QStringLiteral("TFondImage"));
     RegisterClass<TFondStyler>(QStringLiteral("TFondStyler"));
     RegisterVivuRivizoClasses();
+    RegisterPersoGroupBoxClasses();
+    RegisterPersoCheckBoxClasses();
     RegisterZELButtonClasses();
     RegisterStyleManagerClasses();
     RegisterZELToggleSwitchClasses();

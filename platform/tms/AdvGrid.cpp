@@ -6,6 +6,7 @@
 #include "platform/vcl/Geometry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tms {
 
@@ -154,7 +155,12 @@ TAdvStringGrid::TAdvStringGrid(rtl::TComponent *owner) : TCustomControl(owner)
     SetLook(glClassic);
 }
 
-TAdvStringGrid::~TAdvStringGrid() = default;
+TAdvStringGrid::~TAdvStringGrid()
+{
+    // the editor goes while the grid is whole: its exit handler reaches back into it
+    fEditorVisible = false;
+    delete std::exchange(fEditor, nullptr);
+}
 
 TAdvColumnGrid::TAdvColumnGrid(rtl::TComponent *owner) : TAdvStringGrid(owner) {}
 
@@ -213,31 +219,36 @@ void TAdvStringGrid::SetLook(TGridLook look)
 
 // --- geometry
 
+namespace {
+
+// The extent of the shown lines (rows or columns) first..last.
+template <class Hidden, class Size> int ShownExtent(int first, int last, Hidden hidden, Size size)
+{
+    int total = 0;
+    for (int i = first; i <= last; ++i)
+        if (!hidden(i))
+            total += size(i);
+    return total;
+}
+
+} // namespace
+
 int TAdvStringGrid::FixedHeight() const
 {
-    int h = 0;
-    for (int r = 0; r < FixedRows(); ++r)
-        if (!IsHiddenRow(r))
-            h += RowHeights(r);
-    return h;
+    return ShownExtent(0, FixedRows() - 1, [this](int r) { return IsHiddenRow(r); },
+                       [this](int r) { return RowHeights(r); });
 }
 
 int TAdvStringGrid::FixedWidth() const
 {
-    int w = 0;
-    for (int c = 0; c < FixedCols(); ++c)
-        if (!IsHiddenColumn(c))
-            w += ColWidths(c);
-    return w;
+    return ShownExtent(0, FixedCols() - 1, [this](int c) { return IsHiddenColumn(c); },
+                       [this](int c) { return ColWidths(c); });
 }
 
 int TAdvStringGrid::FooterHeight() const
 {
-    int h = 0;
-    for (int r = LastDataRow() + 1; r < RowCount(); ++r)
-        if (r >= FixedRows() && !IsHiddenRow(r))
-            h += RowHeights(r);
-    return h;
+    return ShownExtent(std::max(LastDataRow() + 1, FixedRows()), RowCount() - 1,
+                       [this](int r) { return IsHiddenRow(r); }, [this](int r) { return RowHeights(r); });
 }
 
 int TAdvStringGrid::RowTop(int row) const

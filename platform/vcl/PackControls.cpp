@@ -127,6 +127,34 @@ void TAdvGraphicCheckLabel::SetAlignment(TAlignment v)
     Invalidate();
 }
 
+void TAdvGraphicCheckLabel::SetMultiLine(bool v)
+{
+    if (v == fMultiLine)
+        return;
+    fMultiLine = v;
+    SettingsChanged();
+}
+
+void TAdvGraphicCheckLabel::SetUpperCase(bool v)
+{
+    if (v == fUpperCase)
+        return;
+    fUpperCase = v;
+    SettingsChanged();
+}
+
+QString TAdvGraphicCheckLabel::ShownText()
+{
+    const QString text = CurrentState().Text();
+    return fUpperCase ? text.toUpper() : text;
+}
+
+unsigned TAdvGraphicCheckLabel::TextFlags() const
+{
+    unsigned flags = AlignmentFlags(fAlignment, tlCenter, fMultiLine, false);
+    return fMultiLine ? flags & ~unsigned(DT_SINGLELINE) : flags;
+}
+
 void TAdvGraphicCheckLabel::SetShowFocus(bool v)
 {
     if (v == fShowFocus)
@@ -201,9 +229,20 @@ bool TAdvGraphicCheckLabel::CanAutoSize(int &newWidth, int &newHeight)
 {
     TLabelSettings &s = CurrentState();
     Canvas().SetFont(s.Font());
-    const TSize text = Canvas().TextExtent(s.Text());
+    const QString shown = ShownText();
     const TRect box = BoxRect();
-    newWidth = box.Width() + (s.Text().isEmpty() ? 0 : MulDiv(4, CurrentPPI(), 96) + text.cx);
+    const int gap = MulDiv(4, CurrentPPI(), 96);
+    if (fMultiLine) {
+        // the width is the caller's: the wrapped text decides the height
+        TRect r = Rect(0, 0, std::max(1, Width() - box.Width() - gap), 0);
+        if (!shown.isEmpty())
+            Canvas().TextRect(r, shown, (TextFlags() & ~unsigned(DT_VCENTER)) | DT_CALCRECT);
+        newWidth = Width();
+        newHeight = std::max(box.Height(), r.Height());
+        return true;
+    }
+    const TSize text = Canvas().TextExtent(shown);
+    newWidth = box.Width() + (shown.isEmpty() ? 0 : gap + text.cx);
     newHeight = std::max(box.Height(), text.cy);
     return true;
 }
@@ -267,7 +306,13 @@ void TAdvGraphicCheckLabel::Paint()
     if (!IsEnabledChain())
         c.Font().SetColor(clGrayText);
     TRect text = Rect(box.Right + MulDiv(4, CurrentPPI(), 96), all.Top, all.Right, all.Bottom);
-    c.TextRect(text, s.Text(), AlignmentFlags(fAlignment, tlCenter, false, false));
+    if (fMultiLine) {
+        // a wrapped block is centred as a whole: DT_VCENTER only places single lines
+        TRect block = Rect(0, 0, text.Width(), 0);
+        c.TextRect(block, ShownText(), TextFlags() | DT_CALCRECT);
+        text.Top += std::max(0, (text.Height() - block.Height()) / 2);
+    }
+    c.TextRect(text, ShownText(), TextFlags());
 }
 
 // --- GDI+ fill

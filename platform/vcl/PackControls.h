@@ -76,6 +76,13 @@ public:
     bool ShowFocus() const { return fShowFocus; }
     void SetShowFocus(bool v);
     bool Hovered() const { return fHovered; }
+    // The text wraps at the control's width; an auto-sized label then keeps its width and
+    // fits its height.
+    bool MultiLine() const { return fMultiLine; }
+    void SetMultiLine(bool v);
+    // The text is shown (and measured) in upper case; the states keep their own texts.
+    bool UpperCase() const { return fUpperCase; }
+    void SetUpperCase(bool v);
     // The picture's place: at the left, vertically centred (13 pixels at 96 DPI when the
     // state has no picture).
     TRect BoxRect();
@@ -105,6 +112,8 @@ protected:
 private:
     void SettingsChanged();
     TPicture &ShownPicture();
+    QString ShownText();
+    unsigned TextFlags() const;
     bool fChecked = false;
     TCheckKind fKind = ckCheck;
     TLabelSettings fStateChecked;
@@ -114,6 +123,8 @@ private:
     bool fReturnIsTab = false;
     bool fShowFocus = true;
     bool fHovered = false;
+    bool fMultiLine = false;
+    bool fUpperCase = false;
 };
 
 enum TGDIPGradient : std::uint8_t { gtSolid, gtVertical, gtHorizontal, gtForwardDiagonal, gtBackwardDiagonal };

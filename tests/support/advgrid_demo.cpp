@@ -5,10 +5,9 @@
 #include "platform/tms/AdvGrid.h"
 #include "platform/vcl/Forms.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/demo_screenshot.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QScreen>
 #include <QWidget>
 #include <cstdio>
 
@@ -80,18 +79,7 @@ int main(int argc, char **argv)
     if (TEdit *edit = grid->InplaceEditor())
         edit->SetSelStart(int(edit->Text().size()));
 
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 500)
-        QApplication::processEvents();
-    QWidget *window = QApplication::topLevelWidgets().value(0);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            window = w;
-    const QPoint at = window->mapToGlobal(QPoint(0, 0));
-    const QImage shot = window->screen()->grabWindow(0, at.x(), at.y(), 640, 320).toImage();
-    const bool saved = shot.save(out);
-    std::printf("advgrid_demo: %s %s\n", saved ? "saved" : "could not save", qPrintable(out));
+    const bool saved = zeltest::SaveShownWindow("advgrid_demo", out, 640, 320);
     grid->CancelInplaceEdit();
     ResetForms();
     return saved ? 0 : 1;

@@ -22,6 +22,10 @@ inline bool SaveShownWindow(const char *demo, const QString &out, int w, int h)
     for (QWidget *candidate : QApplication::topLevelWidgets())
         if (candidate->isVisible())
             window = candidate;
+    if (!window) {
+        std::printf("%s: no window to save\n", demo);
+        return false;
+    }
     const QPoint at = window->mapToGlobal(QPoint(0, 0));
     const QImage shot = window->screen()->grabWindow(0, at.x(), at.y(), w, h).toImage();
     const bool saved = shot.save(out);

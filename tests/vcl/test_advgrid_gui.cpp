@@ -247,6 +247,16 @@ TEST_F(AdvGridTest, InplaceEditorCommitsCancelsAndFiltersKeys)
     Type(QStringLiteral("q"));
     EXPECT_FALSE(grid->EditMode());
     EXPECT_EQ(grid->Cells(1, 3), QString());
+
+    // a grid destroyed with its editor open and focused
+    grid->GotoCell(1, 2);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditMode());
+    ASSERT_TRUE(grid->InplaceEditor()->Focused());
+    delete grid;
+    grid = nullptr;
+    Pump();
+    EXPECT_EQ(form->ControlCount(), 0);
 }
 
 TEST_F(AdvGridTest, CheckCellsToggleByMouseAndSpace)
