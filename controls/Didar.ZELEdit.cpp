@@ -4,6 +4,7 @@
 #include "controls/GDIPUtils.Bitmap.h"
 #include "controls/GlobalStyle.h"
 #include "controls/VivuRivizo.h"
+#include "platform/rtl/ComponentReference.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/FormReader.h"
@@ -201,16 +202,7 @@ void TZELEdit::SetComboMode(bool v)
         Regeometry();
 }
 
-void TZELEdit::SetImages(TCustomImageList *images)
-{
-    if (images == fImages)
-        return;
-    if (fImages)
-        fImages->RemoveFreeNotification(this);
-    fImages = images;
-    if (images)
-        images->FreeNotification(this);
-}
+void TZELEdit::SetImages(TCustomImageList *images) { rtl::ReplaceReference(this, fImages, images); }
 
 void TZELEdit::SetRessourceName(const QString &v)
 {

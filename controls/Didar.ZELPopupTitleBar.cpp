@@ -1,6 +1,7 @@
 #include "controls/Didar.ZELPopupTitleBar.h"
 
 #include "controls/Didar.Utils.h"
+#include "platform/rtl/ComponentReference.h"
 #include "platform/vcl/DrawText.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/IconFont.h"
@@ -92,14 +93,7 @@ void TZELPopupTitleBar::SetIconFontSize(int v)
 
 void TZELPopupTitleBar::SetImages(TCustomImageList *v)
 {
-    if (v == fImages)
-        return;
-    if (fImages)
-        fImages->RemoveFreeNotification(this);
-    fImages = v;
-    if (fImages)
-        fImages->FreeNotification(this);
-    if (!HasState(rtl::csDestroying))
+    if (rtl::ReplaceReference(this, fImages, v) && !HasState(rtl::csDestroying))
         SetupTitleBar();
 }
 

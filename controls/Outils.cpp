@@ -173,10 +173,10 @@ void TZoneTexte::PaintOn(TCanvas &canvas)
 
 void TZoneTexte::AdjustSize() { AdjustBounds(); }
 
-void TZoneTexte::AdjustBounds()
+bool TZoneTexte::AutoSizeBounds(TRect &bounds)
 {
     if (HasState(rtl::csReading) || HasState(rtl::csLoading) || !AutoSize())
-        return;
+        return false;
     // measured on an information context: no window is needed to know the text's size
     TInfoDC dc;
     TFont font;
@@ -194,7 +194,14 @@ void TZoneTexte::AdjustBounds()
     int left = Left();
     if (fAlignment == taRightJustify)
         left += Width() - width;
-    SetBounds(left, Top(), width, height);
+    bounds = Bounds(left, Top(), width, height);
+    return true;
+}
+
+void TZoneTexte::AdjustBounds()
+{
+    if (TRect bounds; AutoSizeBounds(bounds))
+        SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
 }
 
 void TZoneTexte::Resize()

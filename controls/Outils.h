@@ -87,6 +87,8 @@ protected:
     void Resize() override;
     // Sizes the control to its caption, keeping the right edge when right-aligned.
     void AdjustBounds();
+    // The bounds AdjustBounds sets; false when it sets none (reading, or no auto size).
+    bool AutoSizeBounds(vcl::TRect &bounds);
 
 private:
     QString Signed(const QString &text, bool positive) const;

@@ -2,36 +2,31 @@
 
 #include "foundation/GlobalFenetres.h"
 #include "platform/vcl/FormReader.h"
-#include "platform/vcl/Resources.h"
+#include "platform/vcl/GraphicsErrors.h"
+#include "richcontrols/Didar.Glyphs.h"
 
-#include <QBuffer>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <array>
 
 using namespace vcl;
 
 namespace {
 
-void RenderInto(TPicture &picture, const QString &name, int side)
-{
-    QSvgRenderer renderer(LoadResource(name));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    if (renderer.isValid()) {
-        QPainter painter(&image);
-        renderer.render(&painter, QRectF(0, 0, side, side));
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    picture.LoadFromData(png);
-}
-
 constexpr TZELStatePictureNames kCheckPictures{"Coche_vide_SVG", "Coche_vide_DIS_SVG", "Coche_vide_HOV_SVG",
                                                "Coche_plein_SVG", "Coche_plein_DIS_SVG"};
 constexpr TZELStatePictureNames kRadioPictures{"Radio_off_SVG", "radio_off_DIS_SVG", "radio_off_HOV_SVG",
                                                "Radio_on_SVG", "radio_on_DIS_SVG"};
+
+TSvgGraphic SvgPicture(const char *name, int side)
+{
+    const QString resource = QString::fromLatin1(name);
+    const ISVG document = LoadSvgFromResource(resource);
+    if (!document)
+        throw EResNotFound(texts::ResNotFound.arg(resource));
+    TSvgGraphic graphic;
+    graphic.LoadFromData(document->Source().toUtf8());
+    graphic.SetSize(side, side);
+    return graphic;
+}
 
 void ApplyTexts(TAdvGraphicCheckLabel &label, const QString *uncheckedText, const QString *checkedText)
 {
@@ -41,17 +36,31 @@ void ApplyTexts(TAdvGraphicCheckLabel &label, const QString *uncheckedText, cons
         label.StateChecked().SetText(*checkedText);
 }
 
+// The disabled and hover pictures belong to the vector "CHECK" set: another kind's
+// pictures come from the base loader alone, and a heart must not turn into a box when
+// it is disabled or hovered.
+void ForgetVectorExtras(TAdvGraphicCheckLabel &label)
+{
+    for (TLabelSettings *s : {&label.StateUnChecked(), &label.StateChecked()}) {
+        s->DisabledPicture().SetGraphic(nullptr);
+        s->HoverPicture().SetGraphic(nullptr);
+    }
+}
+
 } // namespace
 
 void LoadSvgStatePictures(TAdvGraphicCheckLabel &label, const TZELStatePictureNames &names, int pixelsPerInch)
 {
     const int side = MulDiv(20, pixelsPerInch, 96);
-    RenderInto(label.StateUnChecked().Picture(), QString::fromLatin1(names.Unchecked), side);
-    RenderInto(label.StateUnChecked().DisabledPicture(), QString::fromLatin1(names.UncheckedDisabled), side);
-    RenderInto(label.StateUnChecked().HoverPicture(), QString::fromLatin1(names.UncheckedHover), side);
-    RenderInto(label.StateChecked().Picture(), QString::fromLatin1(names.Checked), side);
-    RenderInto(label.StateChecked().DisabledPicture(), QString::fromLatin1(names.CheckedDisabled), side);
-    // the checked state shows no hover picture
+    // every document read before any is set: a missing one changes nothing
+    const std::array pictures{SvgPicture(names.Unchecked, side), SvgPicture(names.UncheckedDisabled, side),
+                              SvgPicture(names.UncheckedHover, side), SvgPicture(names.Checked, side),
+                              SvgPicture(names.CheckedDisabled, side)};
+    label.StateUnChecked().Picture().SetGraphic(&pictures[0]);
+    label.StateUnChecked().DisabledPicture().SetGraphic(&pictures[1]);
+    label.StateUnChecked().HoverPicture().SetGraphic(&pictures[2]);
+    label.StateChecked().Picture().SetGraphic(&pictures[3]);
+    label.StateChecked().DisabledPicture().SetGraphic(&pictures[4]);
     label.StateChecked().HoverPicture().SetGraphic(nullptr);
 }
 
@@ -63,8 +72,10 @@ TZELCheckLabel::TZELCheckLabel(rtl::TComponent *owner) : TPersoCheckLabel(owner)
 
 void TZELCheckLabel::LoadStatePictures(const QString &name, const QString *uncheckedText, const QString *checkedText)
 {
-    if (name != QLatin1String("CHECK"))
+    if (name != QLatin1String("CHECK")) {
+        ForgetVectorExtras(*this);
         return TPersoCheckLabel::LoadStatePictures(name, uncheckedText, checkedText);
+    }
     LoadSvgStatePictures(*this, kCheckPictures, RecupererResolution());
     ApplyTexts(*this, uncheckedText, checkedText);
 }
@@ -76,8 +87,10 @@ TZELRadioLabel::TZELRadioLabel(rtl::TComponent *owner) : TPersoRadioLabel(owner)
 
 void TZELRadioLabel::LoadStatePictures(const QString &name, const QString *uncheckedText, const QString *checkedText)
 {
-    if (name != QLatin1String("CHECK"))
+    if (name != QLatin1String("CHECK")) {
+        ForgetVectorExtras(*this);
         return TPersoRadioLabel::LoadStatePictures(name, uncheckedText, checkedText);
+    }
     LoadSvgStatePictures(*this, kRadioPictures, RecupererResolution());
     ApplyTexts(*this, uncheckedText, checkedText);
 }

@@ -20,13 +20,14 @@ public:
                            const QString *checkedText = nullptr) override;
 };
 
-// Five resource names: unchecked, unchecked disabled, unchecked hover, checked, checked
-// disabled.
+// The five pictures of the "CHECK" kind, by resource name.
 struct TZELStatePictureNames {
     const char *Unchecked, *UncheckedDisabled, *UncheckedHover, *Checked, *CheckedDisabled;
 };
-// Renders each named SVG resource square at 20 pixels scaled to `pixelsPerInch` into the
-// label's state settings; a missing resource raises the resource error.
+// Each SVG resource, read through the library's SVG documents, as a vector picture of
+// 20 pixels square at 96 DPI scaled to `pixelsPerInch`, into the label's state settings;
+// the checked state has no hover picture. A missing resource raises the resource error
+// and leaves the pictures as they were.
 void LoadSvgStatePictures(vcl::TAdvGraphicCheckLabel &label, const TZELStatePictureNames &names, int pixelsPerInch);
 
 void RegisterZELRadioCheckLabelClasses();

@@ -1,11 +1,13 @@
 #include "platform/vcl/Pictures.h"
 
 #include "platform/vcl/GraphicsErrors.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Resources.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSvgRenderer>
 
 namespace vcl {
 
@@ -37,7 +39,19 @@ std::unique_ptr<TGraphic> GraphicForExtension(const QString &fileName)
         return std::make_unique<TPngImage>();
     if (ext == u"ico")
         return std::make_unique<TIcon>();
+    if (ext == u"svg")
+        return std::make_unique<TSvgGraphic>();
     throw EInvalidGraphic(texts::UnknownExtension.arg(QFileInfo(fileName).suffix()));
+}
+
+// An XML text whose first element is (or soon after its prologue becomes) an svg one.
+bool LooksLikeSvg(const QByteArray &data)
+{
+    QByteArray head = data.left(4096);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    return head.startsWith('<') && head.contains("<svg");
 }
 
 std::unique_ptr<TGraphic> GraphicForData(const QByteArray &data)
@@ -48,6 +62,8 @@ std::unique_ptr<TGraphic> GraphicForData(const QByteArray &data)
         return std::make_unique<TBitmap>();
     if (data.startsWith(QByteArray("\0\0\1\0", 4)))
         return std::make_unique<TIcon>();
+    if (LooksLikeSvg(data))
+        return std::make_unique<TSvgGraphic>();
     throw EInvalidGraphic(texts::InvalidImage);
 }
 
@@ -209,6 +225,55 @@ void TBitmap::Assign(const TGraphic &source)
         fPixelFormat = pf32bit;
         fAlphaFormat = afPremultiplied;
     }
+    TGraphic::Assign(source);
+}
+
+// --- TSvgGraphic ------------------------------------------------------------------------
+
+void TSvgGraphic::LoadFromData(const QByteArray &data)
+{
+    QSvgRenderer renderer(data);
+    const QSize size = renderer.defaultSize();
+    if (!renderer.isValid() || size.isEmpty())
+        throw EInvalidGraphic(texts::InvalidImage);
+    fSource = data;
+    SetImage(RenderSvg(QString::fromUtf8(fSource), size, Qt::IgnoreAspectRatio));
+}
+
+void TSvgGraphic::SetSize(int width, int height)
+{
+    if (width == Width() && height == Height())
+        return;
+    if (fSource.isEmpty()) {
+        SetImage(fImage.isNull() || width < 1 || height < 1
+                     ? QImage()
+                     : fImage.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        return;
+    }
+    SetImage(RenderSvg(QString::fromUtf8(fSource), QSize(width, height), Qt::IgnoreAspectRatio));
+}
+
+void TSvgGraphic::Draw(TCanvas &canvas, const TRect &r, int opacity) const
+{
+    if (fImage.isNull() || r.IsEmpty())
+        return;
+    const QSize size(r.Width(), r.Height());
+    if (size == fImage.size() || fSource.isEmpty()) {
+        TGraphic::Draw(canvas, r, opacity);
+        return;
+    }
+    const QImage image = RenderSvg(QString::fromUtf8(fSource), size, Qt::IgnoreAspectRatio);
+    DrawImage(canvas.Handle(), r, image, image.rect(), opacity);
+}
+
+void TSvgGraphic::Assign(const TGraphic &source)
+{
+    if (&source == this)
+        return;
+    if (const auto *svg = dynamic_cast<const TSvgGraphic *>(&source))
+        fSource = svg->fSource;
+    else
+        fSource.clear(); // pixels alone: drawn stretched like any picture
     TGraphic::Assign(source);
 }
 

@@ -28,11 +28,11 @@ public:
     virtual void Draw(TCanvas &canvas, const TRect &r, int opacity) const;
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
     // Raises EInvalidGraphic when the bytes are no image of this kind.
-    void LoadFromData(const QByteArray &data);
+    virtual void LoadFromData(const QByteArray &data);
     void LoadFromFile(const QString &fileName);
     void LoadFromResourceName(const QString &name);
     // Encoded in the graphic's own format.
-    QByteArray SaveToData() const;
+    virtual QByteArray SaveToData() const;
     void SaveToFile(const QString &fileName) const;
     virtual void Assign(const TGraphic &source);
 
@@ -110,6 +110,30 @@ protected:
     const char *Format() const override { return "ICO"; }
 };
 
+// A vector picture: an SVG document with a size in pixels (the document's own until one
+// is set). Image() holds it rendered at that size; Draw renders the document again at
+// the destination's size, so that a stretched picture stays sharp.
+class TSvgGraphic : public TGraphic {
+public:
+    TSvgGraphic() { fTransparent = true; }
+    TSvgGraphic(const TSvgGraphic &other) = default;
+    // Raises EInvalidGraphic when the bytes are no SVG document the renderer reads.
+    void LoadFromData(const QByteArray &data) override;
+    QByteArray SaveToData() const override { return fSource; }
+    const QByteArray &Source() const { return fSource; }
+    // Renders the document again at that size (an empty size gives an empty picture).
+    void SetSize(int width, int height);
+    void Draw(TCanvas &canvas, const TRect &r, int opacity) const override;
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TSvgGraphic>(*this); }
+    void Assign(const TGraphic &source) override;
+
+protected:
+    const char *Format() const override { return "SVG"; }
+
+private:
+    QByteArray fSource;
+};
+
 class TPicture {
 public:
     TPicture() = default;
@@ -125,9 +149,9 @@ public:
     int Width() const { return fGraphic ? fGraphic->Width() : 0; }
     int Height() const { return fGraphic ? fGraphic->Height() : 0; }
     bool Empty() const { return !fGraphic || fGraphic->Empty(); }
-    // By extension: .bmp, .png, .ico; EInvalidGraphic for any other.
+    // By extension: .bmp, .png, .ico, .svg; EInvalidGraphic for any other.
     void LoadFromFile(const QString &fileName);
-    // The kind is read from the bytes (PNG, BMP, ICO signatures).
+    // The kind is read from the bytes (PNG, BMP, ICO signatures; an SVG document).
     void LoadFromData(const QByteArray &data);
     void LoadFromResourceName(const QString &name);
     void Assign(const TPicture &source);

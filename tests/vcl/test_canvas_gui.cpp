@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -180,6 +181,56 @@ TEST(Pictures, LoadByContentOrExtensionAndKeepAlpha)
     EXPECT_EQ(copy.Width(), 4);
     EXPECT_EQ(pic.Bitmap().Width(), 0);
     EXPECT_EQ(copy.Width(), 4);
+}
+
+TEST(Pictures, SvgDocumentsAreVectorPicturesDrawnSharpAtAnySize)
+{
+    // a red left half on a transparent right half, 10 x 4 by its own size
+    const QByteArray svg = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "width=\"10\" height=\"4\" viewBox=\"0 0 10 4\"><rect x=\"0\" y=\"0\" width=\"5\" "
+                           "height=\"4\" fill=\"#FF0000\"/></svg>";
+    TPicture pic;
+    pic.LoadFromData(svg);
+    auto *graphic = dynamic_cast<TSvgGraphic *>(pic.Graphic());
+    ASSERT_NE(graphic, nullptr) << "told apart by its content";
+    EXPECT_EQ(pic.Width(), 10);
+    EXPECT_EQ(pic.Height(), 4);
+    EXPECT_TRUE(graphic->Transparent());
+    EXPECT_EQ(graphic->Image().pixel(4, 2), 0xFFFF0000u);
+    EXPECT_EQ(qAlpha(graphic->Image().pixel(5, 2)), 0);
+
+    // drawn four times larger, the edge stays one clean step: the document is rendered
+    // again, not its pixels stretched
+    TBitmap target(40, 16);
+    target.MutableImage().fill(0xFFFFFFFF);
+    graphic->Draw(target.Canvas(), Rect(0, 0, 40, 16), 255);
+    EXPECT_EQ(target.Image().pixel(19, 8), 0xFFFF0000u);
+    EXPECT_EQ(target.Image().pixel(20, 8), 0xFFFFFFFFu);
+
+    // a set size renders again; copies keep the document
+    graphic->SetSize(20, 8);
+    EXPECT_EQ(pic.Width(), 20);
+    EXPECT_EQ(graphic->Image().pixel(9, 4), 0xFFFF0000u);
+    EXPECT_EQ(qAlpha(graphic->Image().pixel(10, 4)), 0);
+    const TPicture copy(pic);
+    auto *copied = dynamic_cast<TSvgGraphic *>(copy.Graphic());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Source(), svg);
+    EXPECT_EQ(copy.Width(), 20);
+    EXPECT_EQ(copied->SaveToData(), svg);
+
+    // a file by its extension; an SVG that does not parse is refused like any bad image
+    const QString file = zeltest::SandboxRoot() + "/carre.svg";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(svg);
+    }
+    TPicture fromFile;
+    fromFile.LoadFromFile(file);
+    EXPECT_NE(dynamic_cast<TSvgGraphic *>(fromFile.Graphic()), nullptr);
+    EXPECT_THROW(pic.LoadFromData("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect"), EInvalidGraphic);
+    EXPECT_EQ(pic.Width(), 20) << "a refused document leaves the picture as it was";
 }
 
 TEST(Resources, FoundWithoutRegardToCaseAndMissingOnesRaise)
