@@ -572,6 +572,19 @@ QString ancre(const QString &link)
     return QStringLiteral("<a href=\"") + escaped + QStringLiteral("\">") + escaped + QStringLiteral("</a>");
 }
 
+// A captionless panel of `form` keeping its one child centred on its height.
+TFond *fondCentreVerticalement(vcl::TForm &form, const QString &name, vcl::TAlign align)
+{
+    auto *fond = new TFond(&form);
+    fond->SetName(name);
+    fond->SetParent(&form);
+    fond->SetAlign(align);
+    fond->SetCaption(QString());
+    fond->SetAlignCenter(true);
+    fond->SetAlignCenterType(acVert);
+    return fond;
+}
+
 } // namespace
 
 int TWebAuthent::AfficherInstallationEdge()
@@ -596,13 +609,7 @@ int TWebAuthent::AfficherInstallationEdge()
     form->SetHeight(scaled(350));
     form->SetCaption(TitreFenetre.isEmpty() ? QStringLiteral("Authentification ...") : TitreFenetre);
 
-    auto *bas = new TFond(form.get());
-    bas->SetName(QStringLiteral("FondBouton"));
-    bas->SetParent(form.get());
-    bas->SetAlign(vcl::alBottom);
-    bas->SetCaption(QString());
-    bas->SetAlignCenter(true);
-    bas->SetAlignCenterType(acVert);
+    auto *bas = fondCentreVerticalement(*form, QStringLiteral("FondBouton"), vcl::alBottom);
     bas->Margins().SetBounds(scaled(12), scaled(12), scaled(12), scaled(12));
     bas->SetAlignWithMargins(true);
 
@@ -621,13 +628,7 @@ int TWebAuthent::AfficherInstallationEdge()
     bouton->SetModalResult(vcl::mrRetry);
     bas->SetAutoSizeHeight(true);
 
-    auto *fond = new TFond(form.get());
-    fond->SetName(QStringLiteral("FondTexte"));
-    fond->SetParent(form.get());
-    fond->SetAlign(vcl::alClient);
-    fond->SetCaption(QString());
-    fond->SetAlignCenter(true);
-    fond->SetAlignCenterType(acVert);
+    auto *fond = fondCentreVerticalement(*form, QStringLiteral("FondTexte"), vcl::alClient);
     fond->Font().SetSize(scaled(13));
 
     QString texte = QStringLiteral("Pour l'authentification, il est nécessaire d'installer : ") + QStringLiteral("\r\n\r\n")
