@@ -1,5 +1,9 @@
 #include "web/GlobalWeb.OAuth.h"
 
+#include "controls/DMParametrageInterfaceZEL.h"
+#include "controls/Outils.h"
+#include "controls/VivuRivizo.CheckBox.h"
+#include "controls/VivuRivizo.h"
 #include "foundation/GlobalDialogues.h"
 #include "foundation/GlobalJson.h"
 #include "foundation/GlobalTraces.h"
@@ -10,6 +14,7 @@
 #include <botan/hash.h>
 #include <botan/system_rng.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -180,7 +185,11 @@ void TWebRequete::Assign(const TWebRequete &source)
     SendUrlParamsIn = source.SendUrlParamsIn;
 }
 
-TWebAuthent::TWebAuthent() : fReponseLogOut(std::make_unique<TWebResponse>()) {}
+TWebAuthent::TWebAuthent()
+    : LienFichePratique(qEnvironmentVariable("ZEL_LIEN_FICHE_PRATIQUE")),
+      fReponseLogOut(std::make_unique<TWebResponse>())
+{
+}
 
 TWebAuthent::~TWebAuthent() = default;
 
@@ -459,16 +468,21 @@ bool TWebAuthent::ExecuterFenetre(const std::function<void()> &demarrer)
 TWebReponseAuthent TWebAuthent::AfficherAuthentification()
 {
     TWebReponseAuthent result;
-    const net::TEmbeddedBrowserEngine engine = net::EmbeddedBrowserEngine();
-    if (AuthentAvecEdgeObligatoire && !engine.Create) {
-        AfficherErreur(QStringLiteral("La DLL ") + engine.Library
-                       + QStringLiteral(" n'est pas présente sur votre système.") + QStringLiteral("\r\n")
-                       + QStringLiteral("L'authentification ne peut se faire."));
-        return result;
-    }
-    if (AuthentAvecEdgeObligatoire && !net::EmbeddedBrowserCompatible(engine.Version)) {
-        // The installation window is the embedded browser's own; without it nothing can run.
-        return result;
+    // A retry after the installation window starts over (a loop: the user may retry at will).
+    while (AuthentAvecEdgeObligatoire) {
+        const net::TEmbeddedBrowserEngine engine = net::EmbeddedBrowserEngine();
+        // no version: the engine's library is not in this program at all
+        if (!engine.Create && engine.Version.isEmpty()) {
+            AfficherErreur(QStringLiteral("La DLL ") + engine.Library
+                           + QStringLiteral(" n'est pas présente sur votre système.") + QStringLiteral("\r\n")
+                           + QStringLiteral("L'authentification ne peut se faire."));
+            return result;
+        }
+        if (engine.Create && net::EmbeddedBrowserCompatible(engine.Version))
+            break;
+        if (AfficherInstallationEdge() != vcl::mrRetry)
+            return result;
+        net::RecheckEmbeddedBrowser();
     }
     if (fRequeteAuthent.URL.trimmed().isEmpty()) {
         result.ReponseComplete = QStringLiteral("error=UrlAuthentification est obligatoire");
@@ -537,4 +551,102 @@ TWebResponse *TWebAuthent::Logout(bool nettoyerCache)
     });
     fNettoyerApresLogout = false;
     return ok ? fReponseLogOut.get() : nullptr;
+}
+
+namespace {
+
+QString lienReglage(const char *name, const char *defaut)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString::fromLatin1(defaut) : value;
+}
+
+// An anchor to `link` showing the link itself, escaped for the link label's markup.
+QString ancre(const QString &link)
+{
+    QString escaped = link;
+    escaped.replace(u'&', QStringLiteral("&amp;"));
+    escaped.replace(u'<', QStringLiteral("&lt;"));
+    escaped.replace(u'>', QStringLiteral("&gt;"));
+    escaped.replace(u'"', QStringLiteral("&quot;"));
+    return QStringLiteral("<a href=\"") + escaped + QStringLiteral("\">") + escaped + QStringLiteral("</a>");
+}
+
+// A captionless panel of `form` keeping its one child centred on its height.
+TFond *fondCentreVerticalement(vcl::TForm &form, const QString &name, vcl::TAlign align)
+{
+    auto *fond = new TFond(&form);
+    fond->SetName(name);
+    fond->SetParent(&form);
+    fond->SetAlign(align);
+    fond->SetCaption(QString());
+    fond->SetAlignCenter(true);
+    fond->SetAlignCenterType(acVert);
+    return fond;
+}
+
+} // namespace
+
+int TWebAuthent::AfficherInstallationEdge()
+{
+    // a windowless run (VERYSILENT) cannot ask anything
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return vcl::mrNone;
+    // the runtime here is Qt WebEngine: its library and the helper process it starts
+    const QString lienNavigateur =
+        lienReglage("ZEL_LIEN_WEBENGINE", "https://packages.debian.org/bookworm/libqt6webenginecore6");
+    const QString lienProcessus =
+        lienReglage("ZEL_LIEN_WEBENGINE_PROCESSUS", "https://packages.debian.org/bookworm/libqt6webenginecore6-bin");
+
+    auto form = std::make_unique<vcl::TForm>(&rtl::Application());
+    const int ppi = form->PixelsPerInch();
+    const auto scaled = [ppi](int value) { return vcl::MulDiv(value, ppi, 96); };
+    form->Font().SetName(QStringLiteral("Calibri"));
+    form->Font().SetSize(scaled(10));
+    form->SetBorderStyle(vcl::bsDialog);
+    form->SetPosition(vcl::poMainFormCenter);
+    form->SetWidth(scaled(800));
+    form->SetHeight(scaled(350));
+    form->SetCaption(TitreFenetre.isEmpty() ? QStringLiteral("Authentification ...") : TitreFenetre);
+
+    auto *bas = fondCentreVerticalement(*form, QStringLiteral("FondBouton"), vcl::alBottom);
+    bas->Margins().SetBounds(scaled(12), scaled(12), scaled(12), scaled(12));
+    bas->SetAlignWithMargins(true);
+
+    auto *bouton = new TPersoButton(form.get());
+    bouton->SetName(QStringLiteral("BoutonInstalle"));
+    bouton->SetParent(bas);
+    bouton->SetCaption(QStringLiteral("   Je l'ai installé   "));
+    bouton->Appearance().SetCaptionUpperCase(true);
+    if (TDataModuleParametrageInterfaceZEL *module = DataModuleParametrageInterfaceZEL()) {
+        bouton->SetImages(module->PngImageListBoutonDeBase);
+        bouton->SetStyler(dynamic_cast<TPersoButtonStyler *>(module->FindComponent(QStringLiteral("StylerBouton"))));
+    }
+    bouton->Appearance().SetImageIndexLeft(0);
+    bouton->SetAutoSizeWidth(true);
+    bouton->SetHeight(scaled(29));
+    bouton->SetModalResult(vcl::mrRetry);
+    bas->SetAutoSizeHeight(true);
+
+    auto *fond = fondCentreVerticalement(*form, QStringLiteral("FondTexte"), vcl::alClient);
+    fond->Font().SetSize(scaled(13));
+
+    QString texte = QStringLiteral("Pour l'authentification, il est nécessaire d'installer : ") + QStringLiteral("\r\n\r\n")
+                    + QStringLiteral("•  Qt WebEngine : ") + ancre(lienNavigateur) + QStringLiteral("\r\n\r\n")
+                    + QStringLiteral("•  Processus QtWebEngineProcess : ") + ancre(lienProcessus) + QStringLiteral("\r\n")
+                    + QStringLiteral("(droits administrateurs nécessaires)") + QStringLiteral("\r\n\r\n\r\n");
+    if (!LienFichePratique.isEmpty())
+        texte += QStringLiteral("Pour plus d'informations : ") + ancre(LienFichePratique);
+    auto *liens = new vcl::TLinkLabel(form.get());
+    liens->SetName(QStringLiteral("LabelLiens"));
+    liens->SetParent(fond);
+    liens->SetCaption(texte);
+    liens->OnLinkClick = [this](vcl::TLinkLabel *sender, const QString &link, vcl::TSysLinkType type) {
+        if (OnClickCallBackClickLien)
+            OnClickCallBackClickLien(sender, link, type);
+        else if (type == vcl::sltURL)
+            OpenUrlInBrowser(link);
+    };
+
+    return form->ShowModal();
 }

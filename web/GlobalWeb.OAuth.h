@@ -5,9 +5,13 @@
 // exchanged at the token endpoint, the refresh without a window, and a provider's logout
 // page. Main thread only.
 //
-// Setting: ZEL_OAUTH_CALLBACK_HOST, the host of the service serving the callback base.
+// Settings: ZEL_OAUTH_CALLBACK_HOST, the host of the service serving the callback base;
+// ZEL_LIEN_WEBENGINE and ZEL_LIEN_WEBENGINE_PROCESSUS, the pages of the two packages that
+// make up the embedded browser's runtime; ZEL_LIEN_FICHE_PRATIQUE, the first value of
+// LienFichePratique (none when unset).
 #include "platform/net/EmbeddedBrowser.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "web/GlobalWeb.h"
 
 #include <QByteArray>
@@ -96,6 +100,10 @@ public:
     // The browser profile folder: <local app data>/<NomRepertoireCache>/WebView/.
     QString RecupererRepertoireCache() const;
     void FermerFenetre(int modalResult);
+    // The modal window asking the user to install the embedded browser's runtime; its modal
+    // result, mrRetry when the user says it is installed (mrNone without a graphical
+    // application: nothing can be shown).
+    int AfficherInstallationEdge();
 
     // The redirect URI sent with the requests.
     QString ConstruireUrlCallBack() const;
@@ -120,6 +128,9 @@ public:
     int FormWidth = 600;
     int FormHeight = 600;
     QString LienFichePratique;
+    // A click on a link of the installation window; unset, a web link opens in the
+    // user's browser.
+    vcl::TLinkLabel::TLinkClickEvent OnClickCallBackClickLien;
 
     // The state and code verifier of the last authorization request (tests read them).
     QString StateSend() const { return fStateSend; }

@@ -11,7 +11,31 @@ TEmbeddedBrowserEngine &engine()
     static TEmbeddedBrowserEngine value{QStringLiteral("libQt6WebEngineCore.so.6"), QString(), {}};
     return value;
 }
+TEmbeddedBrowserProbe &probe()
+{
+    static TEmbeddedBrowserProbe value;
+    return value;
+}
 } // namespace
+
+TEmbeddedBrowserProbe SetEmbeddedBrowserProbe(TEmbeddedBrowserProbe value)
+{
+    std::lock_guard lock(gLock);
+    std::swap(probe(), value);
+    return value;
+}
+
+void RecheckEmbeddedBrowser()
+{
+    TEmbeddedBrowserProbe current;
+    {
+        std::lock_guard lock(gLock);
+        current = probe();
+    }
+    // run outside the lock: the probe sets the engine (and may set itself again)
+    if (current)
+        current();
+}
 
 TEmbeddedBrowserEngine SetEmbeddedBrowserEngine(TEmbeddedBrowserEngine value)
 {

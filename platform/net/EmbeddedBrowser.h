@@ -55,6 +55,14 @@ struct TEmbeddedBrowserEngine {
 // Sets the engine; returns the previous one.
 TEmbeddedBrowserEngine SetEmbeddedBrowserEngine(TEmbeddedBrowserEngine engine);
 TEmbeddedBrowserEngine EmbeddedBrowserEngine();
+// How the program looks for its engine again once the user says it is installed: the probe
+// sets the engine when it finds one usable.
+using TEmbeddedBrowserProbe = std::function<void()>;
+// Sets the probe (empty: none); returns the previous one.
+TEmbeddedBrowserProbe SetEmbeddedBrowserProbe(TEmbeddedBrowserProbe probe);
+// Runs the probe, when there is one.
+void RecheckEmbeddedBrowser();
+
 // Null when there is no engine.
 std::unique_ptr<IEmbeddedBrowser> CreateEmbeddedBrowser(const QString &cacheFolder);
 

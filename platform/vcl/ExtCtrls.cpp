@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QMovie>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace vcl {
@@ -456,14 +457,30 @@ void TLinkLabel::Layout()
 {
     if (fLaidOut)
         return;
-    fRuns = ParseLinkMarkup(Caption());
     Canvas().SetFont(Font());
-    int x = 0;
     const int h = Canvas().TextHeight(QStringLiteral("0"));
-    for (TRun &run : fRuns) {
-        const int w = Canvas().TextWidth(run.Text);
-        run.Bounds = Rect(x, 0, x + w, h);
-        x += w;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    // a line break ends the line: a run that holds one goes on as runs of the next lines
+    fRuns.clear();
+    int x = 0, y = 0;
+    fLineCount = 1;
+    for (const TRun &parsed : ParseLinkMarkup(Caption())) {
+        const QStringList pieces = parsed.Text.split(lineBreak);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0) {
+                x = 0;
+                y += h;
+                ++fLineCount;
+            }
+            if (pieces[i].isEmpty() && pieces.size() > 1)
+                continue;
+            TRun run = parsed;
+            run.Text = pieces[i];
+            const int w = Canvas().TextWidth(run.Text);
+            run.Bounds = Rect(x, y, x + w, y + h);
+            x += w;
+            fRuns.append(run);
+        }
     }
     fLaidOut = true;
 }
@@ -497,9 +514,11 @@ bool TLinkLabel::CanAutoSize(int &newWidth, int &newHeight)
 {
     fLaidOut = false;
     Layout();
-    newWidth = fRuns.isEmpty() ? 0 : fRuns.last().Bounds.Right;
+    newWidth = 0;
+    for (const TRun &run : std::as_const(fRuns))
+        newWidth = std::max(newWidth, run.Bounds.Right);
     Canvas().SetFont(Font());
-    newHeight = Canvas().TextHeight(QStringLiteral("0"));
+    newHeight = Canvas().TextHeight(QStringLiteral("0")) * fLineCount;
     return true;
 }
 

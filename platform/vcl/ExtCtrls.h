@@ -170,7 +170,8 @@ private:
 enum TSysLinkType : std::uint8_t { sltURL, sltID };
 
 // A label whose caption marks links as <a href="target">text</a>; a click on a link's
-// text runs OnLinkClick with its target (or its text when it has none).
+// text runs OnLinkClick with its target (or its text when it has none). Line breaks in
+// the caption start new lines.
 class TLinkLabel : public TCustomControl {
 public:
     using TLinkClickEvent = std::function<void(TLinkLabel *sender, const QString &link, TSysLinkType type)>;
@@ -182,7 +183,8 @@ public:
         bool IsLink = false;
         TRect Bounds; // client coordinates, set by the last layout
     };
-    // The caption split into plain and link runs, laid out on one line.
+    // The caption split into plain and link runs, laid out line after line (a run never
+    // holds a line break).
     const QList<TRun> &Runs();
     // The link run at `p`, or null.
     const TRun *LinkAt(TPoint p);
@@ -197,6 +199,7 @@ protected:
 private:
     void Layout();
     QList<TRun> fRuns;
+    int fLineCount = 1;
     bool fLaidOut = false;
 };
 

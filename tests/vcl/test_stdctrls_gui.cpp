@@ -360,6 +360,30 @@ TEST_F(StdCtrlsTest, LinkLabelsReportTheLinkUnderTheClick)
     ClickAt(10 + site.Left + 2, 10 + site.Top + 2);
     ClickAt(12, 12); // plain text
     EXPECT_EQ(clicked, QStringList({"https://exemple.fr url"}));
+
+    // line breaks start new lines, in plain text and inside a link; the height counts the
+    // empty lines at the end
+    link->SetCaption(QStringLiteral("Choix :\r\n\r\n\u2022  <a href=\"https://a.fr\">https://a.fr</a> et\nla <a href=\"https://b.fr\">suite\r\nici</a>\r\n"));
+    const auto &lines = link->Runs();
+    const int h = lines[0].Bounds.Height();
+    ASSERT_GT(h, 0);
+    struct Row { const char *text; int line; bool isLink; } rows[] = {
+        {"Choix :", 0, false}, {"\u2022  ", 2, false}, {"https://a.fr", 2, true}, {" et", 2, false},
+        {"la ", 3, false},     {"suite", 3, true},      {"ici", 4, true}};
+    ASSERT_EQ(lines.size(), qsizetype(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(lines[i].Text, QString::fromUtf8(rows[i].text)) << i;
+        EXPECT_EQ(lines[i].Bounds.Top, rows[i].line * h) << i;
+        EXPECT_EQ(lines[i].IsLink, rows[i].isLink) << i;
+    }
+    EXPECT_EQ(lines[4].Bounds.Left, 0);
+    EXPECT_EQ(lines[6].Link, "https://b.fr");
+    EXPECT_EQ(link->Height(), 6 * h);
+    EXPECT_EQ(link->Width(), std::max(lines[3].Bounds.Right, lines[5].Bounds.Right));
+    clicked.clear();
+    const TRect ici = link->Runs()[6].Bounds;
+    ClickAt(10 + ici.Left + 2, 10 + ici.Top + 2);
+    EXPECT_EQ(clicked, QStringList({"https://b.fr url"}));
 }
 
 TEST_F(StdCtrlsTest, TheGraphicCheckLabelTogglesInItsBoxOnly)

@@ -397,3 +397,32 @@ TEST_F(WebEngineAdapter, VersionProfileFolderAndWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WebEngineInstallation, AMissingHelperLeavesTheEngineNamedUntilARecheckFindsIt)
+{
+    const net::TEmbeddedBrowserEngine former = net::EmbeddedBrowserEngine();
+    const net::TEmbeddedBrowserProbe formerProbe = net::SetEmbeddedBrowserProbe({});
+    const QByteArray helper = qgetenv("QTWEBENGINE_PROCESS_PATH");
+    qputenv("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+    EXPECT_FALSE(net::UseWebEngineBrowser());
+    net::TEmbeddedBrowserEngine engine = net::EmbeddedBrowserEngine();
+    // known but unable to start: the sign-in asks for the installation, not for a library
+    EXPECT_EQ(engine.Library, "libQt6WebEngineCore.so.6");
+    EXPECT_EQ(engine.Version, QString::fromLatin1(qWebEngineChromiumVersion()));
+    EXPECT_FALSE(engine.Create);
+    net::RecheckEmbeddedBrowser(); // still missing
+    EXPECT_FALSE(net::EmbeddedBrowserEngine().Create);
+    // installed: the recheck takes it
+    if (helper.isEmpty())
+        qunsetenv("QTWEBENGINE_PROCESS_PATH");
+    else
+        qputenv("QTWEBENGINE_PROCESS_PATH", helper);
+    net::RecheckEmbeddedBrowser();
+    EXPECT_TRUE(net::EmbeddedBrowserEngine().Create);
+    net::SetEmbeddedBrowserProbe(formerProbe);
+    net::SetEmbeddedBrowserEngine(former);
+}
+
+} // namespace

@@ -504,13 +504,26 @@ TEmbeddedBrowserEngine WebEngineBrowserEngine()
     return engine;
 }
 
-bool UseWebEngineBrowser()
+namespace {
+bool TakeWebEngineIfUsable()
 {
     TEmbeddedBrowserEngine engine = WebEngineBrowserEngine();
     if (!engine.Create)
         return false;
     SetEmbeddedBrowserEngine(std::move(engine));
     return true;
+}
+} // namespace
+
+bool UseWebEngineBrowser()
+{
+    // a helper process installed later (the sign-in offers to wait for it) is found again
+    SetEmbeddedBrowserProbe([] { TakeWebEngineIfUsable(); });
+    if (TakeWebEngineIfUsable())
+        return true;
+    // known but unable to start: the sign-in then asks for the installation
+    SetEmbeddedBrowserEngine(WebEngineBrowserEngine());
+    return false;
 }
 
 std::unique_ptr<IEmbeddedBrowser> CreateWebEngineBrowser(const QString &cacheFolder)

@@ -27,7 +27,9 @@ QString WebEngineUnusableReason();
 // and a factory left empty when WebEngine is unusable.
 TEmbeddedBrowserEngine WebEngineBrowserEngine();
 
-// Makes WebEngine the program's browser when it is usable; returns whether it did.
+// Makes WebEngine the program's browser; returns whether it can start now. When it cannot,
+// the engine is still named, with its version and no factory, and a later
+// RecheckEmbeddedBrowser takes it once it can.
 bool UseWebEngineBrowser();
 
 std::unique_ptr<IEmbeddedBrowser> CreateWebEngineBrowser(const QString &cacheFolder);
