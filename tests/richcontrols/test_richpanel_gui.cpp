@@ -4,6 +4,7 @@
 // and the atoms read and written by id. Fixed-advance metrics (10 pixels a character).
 #include "richcontrols/Didar.ZELControls.RichPanel.h"
 
+#include "controls/GDIPUtils.Bitmap.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Forms.h"
@@ -15,6 +16,7 @@
 #include "tests/support/window_system.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -42,6 +44,8 @@ protected:
     void SetUp() override
     {
         TAtomEditor::ResetState();
+        // The translucent fills borrow the shared surface this makes.
+        InitialiserGDIPBitmap();
         form = new TForm(&rtl::Application());
         form->SetBorderStyle(bsNone);
         form->SetPosition(poDesigned);
@@ -75,6 +79,7 @@ protected:
         ResetDpiMetrics();
         Screen().SetCursor(crDefault);
         Pump();
+        FinaliserGDIPBitmap();
     }
 
     // Shows the form; the first paint lays the content out.
@@ -407,6 +412,9 @@ TEST_F(RichPanelTest, BordersArePaintedPlainOrRoundedAndADisabledPanelIsDimmed)
     panel->SetColor(clWhite);
     panel->SetBorderColor(TColor(0x0000FF)); // red
     C().Text(QStringLiteral("MMMMMMMMMMMMMMMMMMMM"));
+    // A black label: what the content draws the same whether enabled or not.
+    C().SPC(10).AddLabel().SetText(QStringLiteral("    "));
+    static_cast<TAtomLabel *>(C().Last())->BackColor = clBlack;
     Show();
     QImage img = Shot();
     richtest::SaveForViewing(img, QStringLiteral("richpanel-plain"));
@@ -416,14 +424,24 @@ TEST_F(RichPanelTest, BordersArePaintedPlainOrRoundedAndADisabledPanelIsDimmed)
     const QRect text(4, 4, 300, 40);
     const int darkEnabled = richtest::Count(img, richtest::Dark, text);
     EXPECT_GT(darkEnabled, 50) << "the text is drawn";
+    const QRect label = [&] {
+        const TRect r = panel->AtomClientRect(C().Last());
+        return QRect(r.Left + 2, r.Top + 2, r.Width() - 4, r.Height() - 4);
+    }();
+    ASSERT_GT(label.width(), 10);
+    EXPECT_EQ(img.pixel(label.center()), 0xFF000000u) << "the label is black while enabled";
 
     panel->SetEnabled(false);
     panel->Repaint();
     Pump();
     img = Shot();
     richtest::SaveForViewing(img, QStringLiteral("richpanel-disabled"));
-    EXPECT_EQ(richtest::Count(img, richtest::Dark, text), 0) << "no dark text once blended with the colour";
+    // White at 160 of 255 over whatever the content drew: no channel below 160 anywhere in
+    // the content, however dark the disabled atoms paint themselves.
+    const QRect content(1, 1, img.width() - 2, img.height() - 2);
+    EXPECT_EQ(richtest::Count(img, [](QRgb c) { return std::min({qRed(c), qGreen(c), qBlue(c)}) < 158; }, content), 0);
     EXPECT_GT(richtest::Count(img, [](QRgb c) { return qGray(c) < 230; }, text), 20) << "dimmed, still shown";
+    EXPECT_NEAR(qRed(img.pixel(label.center())), 160, 1) << "black under white at 160 of 255";
     EXPECT_TRUE(richtest::Reddish(img.pixel(200, 0))) << "the border is not blended";
 
     panel->SetEnabled(true);
