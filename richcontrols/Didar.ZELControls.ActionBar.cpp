@@ -93,12 +93,14 @@ void RegisterZELActionBarClasses()
     static const std::array<TIdentMapEntry, 4> actions{{
         {atCustom, "atCustom"}, {atAppend, "atAppend"}, {atModify, "atModify"}, {atDelete, "atDelete"}}};
     RegisterEnumIdents<TZELActionType>(actions);
+    RegisterPointerType<TBorderWidths>();
     using P = TCustomRichPanel;
     TPublish<P>("TCustomRichPanel")
         .Property("BorderColor", &P::BorderColor, &P::SetBorderColor)
         .Property("LinkColor", &P::LinkColor, &P::SetLinkColor)
         .Property("HighlightText", &P::HighlightText, &P::SetHighlightText)
         .Property("RoundRadius", &P::RoundRadius, &P::SetRoundRadius)
+        .Object("BorderWidths", &P::BorderWidths)
         .Event("OnLinkClick", &P::OnLinkClick)
         .Event("OnButtonClick", &P::OnButtonClick)
         .Event("OnCheckClick", &P::OnCheckClick)

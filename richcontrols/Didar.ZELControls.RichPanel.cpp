@@ -390,7 +390,7 @@ TNodeItemParts TCustomRichPanel::HitTestAtom(int x, int y)
     mii.y = y;
     mii.atom = nullptr;
     mii.rect = {};
-    TAtomItem *atom = fContent->GetAtom(x - fContentRect.Left, y - fContentRect.Top);
+    TAtomItem *atom = AtomAt(x, y);
     if (atom != previous)
         parts.Include(nipLinkChanged);
     if (!atom || !atom->Enabled())
@@ -421,6 +421,18 @@ TNodeItemParts TCustomRichPanel::HitTestAtom(int x, int y)
     if (parts.Has(nipLinkWinBtn) != before.Has(nipLinkWinBtn) || parts.Has(nipLinkCombo) != before.Has(nipLinkCombo))
         parts.Include(nipPartChanged);
     return parts;
+}
+
+// A link first; else an atom that has an id of its own (a glyph given "id=1" answers
+// for the link beside it), never a plain text without one.
+TAtomItem *TCustomRichPanel::AtomAt(int x, int y) const
+{
+    if (TAtomItem *link = fContent->GetAtom(x - fContentRect.Left, y - fContentRect.Top))
+        return link;
+    for (TAtomItem *a : fContent->GetAllAtoms())
+        if (a->ID() != 0 && a->IsControl() && AtomClientRect(a).Contains({x, y}))
+            return a;
+    return nullptr;
 }
 
 bool TCustomRichPanel::PressOnDropButton() const { return lastNip.Has(nipLinkCombo); }

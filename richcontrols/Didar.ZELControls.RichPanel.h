@@ -170,6 +170,7 @@ private:
     // The atom when it still belongs to the content, else null.
     TAtomItem *Live(const void *atom) const;
     TAtomItem *FindAtom(int id) const;
+    TAtomItem *AtomAt(int x, int y) const;
     TAtomEdit *FindEdit(int id) const;
     void BorderWidthsChanged();
     void EndEdit();
