@@ -507,7 +507,7 @@ void TCustomRichPanel::MouseDown(TMouseButton button, TShiftState shift, int x, 
         } else if (atom == fCurEdit && TAtomEditor::IsAtom(fCurEdit)) {
             if (fCurEdit->DropDownStyle != dsDropDownList) {
                 PlaceCaret(x, mii.rect, shift);
-            } else if (TAtomEditor::IsDropListVisible(this)) {
+            } else if (fListOpenAtPress || TAtomEditor::IsDropListVisible(this)) {
                 TAtomEditor::CloseUp();
                 Perform(UM_ENDEDIT);
             }
@@ -815,6 +815,14 @@ void TCustomRichPanel::HintShow(THintInfo &info)
 void TCustomRichPanel::Dispatch(TMessage &m)
 {
     switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // The press closes the popups before MouseDown runs: whether the list was open
+        // decides what a press on its atom does.
+        fListOpenAtPress = TAtomEditor::IsDropListVisible(this);
+        TCustomControl::Dispatch(m);
+        fListOpenAtPress = false;
+        return;
     case UM_ATOMCLICK:
         DoAtomClick(int(m.WParam));
         return;

@@ -194,6 +194,7 @@ private:
     std::uint16_t fActiveAtom = 0;
     TDefaultFocus fDefaultFocus = dfFirst;
     bool fPaintCurEdit = false;
+    bool fListOpenAtPress = false;
     vcl::TColor fBorderColor = vcl::TColor(12632256);
     vcl::TColor fLinkColor = vcl::TColor(16711680);
     TGPRoundCorners fRoundCorners = AllRoundCorners();

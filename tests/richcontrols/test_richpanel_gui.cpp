@@ -679,3 +679,54 @@ TEST_F(RichPanelEditTest, WritingTheEditedAtomGoesThroughTheEditor)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RichPanelEditTest, ADoubleClickOnTheEditedTextSelectsItAll)
+{
+    Build();
+    ClickAt(Center(RectOf(3)));
+    ASSERT_EQ(Editing(), 3);
+    TAtomEditor::MoveCursor(2);
+    ASSERT_FALSE(TAtomEditor::IsAllSelected());
+    QTest::mouseDClick(Window(), Qt::LeftButton, {}, F(Center(RectOf(3))));
+    Pump();
+    EXPECT_EQ(Editing(), 3);
+    EXPECT_TRUE(TAtomEditor::IsAllSelected());
+}
+
+TEST_F(RichPanelTest, DropDownButtonsOpenTheListFillItOrAskTheApplication)
+{
+    TDropDownList months;
+    months.Add(1, QStringLiteral("Janvier"));
+    C().Edit(1, QStringLiteral("Janvier")).ACombo(&months, dsDropDownList).AWidth(120);
+    C().SPC(10).Edit(2, QStringLiteral("")).AWidth(120);
+    static_cast<TAtomEdit *>(C().Last())->DropDownStyle = dsSearch;
+    QList<int> loads, searches;
+    panel->OnLoadDropList = [&loads](TControl *, int id, TDropDownList *list) {
+        EXPECT_EQ(list->Count(), 0) << "the editor's shared list comes empty";
+        list->Add(7, QStringLiteral("Juillet"));
+        loads << id;
+    };
+    panel->OnSearchClick = [&searches](TControl *, int id) { searches << id; };
+    TAtomEditor::DropList().Add(9, QStringLiteral("reste d'avant"));
+    Show();
+
+    // A list edit opens its list as its edit begins.
+    ClickAt(Center(RectOf(1)));
+    ASSERT_EQ(panel->CurEdit(), Atom(1));
+    EXPECT_TRUE(TAtomEditor::IsDropListVisible(panel));
+    EXPECT_EQ(loads, QList<int>{1});
+    // Pressed again, it closes and the edit ends.
+    ClickAt(Center(RectOf(1)));
+    EXPECT_FALSE(TAtomEditor::IsDropListVisible(panel));
+    EXPECT_EQ(panel->CurEdit(), nullptr);
+
+    // A search edit's button asks the application.
+    const TRect r = RectOf(2);
+    ClickAt({r.Right - 3, Center(r).y()});
+    EXPECT_EQ(searches, QList<int>{2});
+    EXPECT_FALSE(TAtomEditor::IsDropListVisible(panel));
+}
+
+} // namespace
