@@ -437,17 +437,19 @@ TAtomItem *TCustomRichPanel::AtomAt(int x, int y) const
 
 bool TCustomRichPanel::PressOnDropButton() const { return lastNip.Has(nipLinkCombo); }
 
-// The caret goes to x measured from the start of the atom's text part: after the window
-// button when it has one, whether or not the hit rectangle was already narrowed.
-void TCustomRichPanel::PlaceCaret(int x, const TRect &, TShiftState shift)
+// Where the text part of an edit begins: after its window button when it has one. The
+// caret is placed from there whether or not the hit rectangle was already narrowed.
+int TCustomRichPanel::TextLeft(const TAtomEdit *edit) const
+{
+    return AtomClientRect(edit).Left + (edit->WinBtn() ? WinBtnWidth : 0);
+}
+
+void TCustomRichPanel::PlaceCaret(int x, TShiftState shift)
 {
     if (!fCurEdit || !TAtomEditor::IsAtom(fCurEdit))
         return;
-    int left = AtomClientRect(fCurEdit).Left;
-    if (fCurEdit->WinBtn())
-        left += WinBtnWidth;
     TAtomEditor::fExtendSel = shift.testFlag(ssShift) ? 1 : 0;
-    TAtomEditor::MoveCursorToX(x - left);
+    TAtomEditor::MoveCursorToX(x - TextLeft(fCurEdit));
     TAtomEditor::fExtendSel = 0;
 }
 
@@ -506,7 +508,7 @@ void TCustomRichPanel::MouseDown(TMouseButton button, TShiftState shift, int x, 
             }
         } else if (atom == fCurEdit && TAtomEditor::IsAtom(fCurEdit)) {
             if (fCurEdit->DropDownStyle != dsDropDownList) {
-                PlaceCaret(x, mii.rect, shift);
+                PlaceCaret(x, shift);
             } else if (fListOpenAtPress || TAtomEditor::IsDropListVisible(this)) {
                 TAtomEditor::CloseUp();
                 Perform(UM_ENDEDIT);
@@ -533,11 +535,8 @@ void TCustomRichPanel::MouseMove(TShiftState shift, int x, int y)
     TCustomControl::MouseMove(shift, x, y);
     if (!lastCaptureRect.IsEmpty() && fCurEdit && fAtomDown == fCurEdit && TAtomEditor::IsOwner(this) &&
         TAtomEditor::IsAtom(fCurEdit) && !lastNip.Has(nipLinkWinBtn) && !lastNip.Has(nipLinkCombo)) {
-        int left = AtomClientRect(fCurEdit).Left;
-        if (fCurEdit->WinBtn())
-            left += WinBtnWidth;
         TAtomEditor::fExtendSel = 1;
-        TAtomEditor::MoveCursorToX(x - left);
+        TAtomEditor::MoveCursorToX(x - TextLeft(fCurEdit));
         TAtomEditor::fExtendSel = 0;
         return;
     }
@@ -678,7 +677,7 @@ void TCustomRichPanel::BeginEdit(TAtomEdit *atom)
             OnEditChange(this, fCurEdit->ID(), fCurEdit->Text());
     };
     if (fMouseStates.Has(msISDOWN) && !PressOnDropButton() && mii.downBtn == mbLeft) {
-        PlaceCaret(mii.downPos.X, {}, GetShiftState());
+        PlaceCaret(mii.downPos.X, GetShiftState());
         if (TAtomEditor::AdjustAtomOffset())
             TAtomEditor::Invalidate(true);
     }
@@ -950,8 +949,14 @@ void TCustomRichPanel::Dispatch(TMessage &m)
 
 // --- atoms by id
 
-void TCustomRichPanel::RepaintAfterTextChange(TAtomItem *atom)
+// The atom being edited here takes the text through the editor (caret kept, OnEditChange
+// follows); any other atom directly. A fixed-size atom repaints alone, else the content.
+void TCustomRichPanel::WriteText(TAtomItem *atom, const QString &text)
 {
+    if (TAtomEditor::IsOwner(this) && TAtomEditor::IsAtom(atom))
+        TAtomEditor::SetText(text);
+    else
+        atom->SetText(text);
     if (atom->FixedSize())
         InvalidateAtom(atom);
     else
@@ -986,11 +991,7 @@ void TCustomRichPanel::SetAText(int id, const QString &value)
     TAtomItem *a = FindAtom(id);
     if (!a)
         return;
-    if (TAtomEditor::IsOwner(this) && TAtomEditor::IsAtom(a))
-        TAtomEditor::SetText(value);
-    else
-        a->SetText(value);
-    RepaintAfterTextChange(a);
+    WriteText(a, value);
 }
 
 bool TCustomRichPanel::AEnabled(int id) const
@@ -1057,11 +1058,7 @@ void TCustomRichPanel::SetAValue(int id, int value)
         } else {
             text = QString::number(value);
         }
-        if (TAtomEditor::IsOwner(this) && TAtomEditor::IsAtom(edit))
-            TAtomEditor::SetText(text);
-        else
-            edit->SetText(text);
-        RepaintAfterTextChange(edit);
+        WriteText(edit, text);
         return;
     }
     default:

@@ -176,11 +176,12 @@ private:
     void EndEdit();
     void BeginEdit(TAtomEdit *atom);
     void DoAtomClick(int id);
-    void PlaceCaret(int x, const vcl::TRect &hitRect, vcl::TShiftState shift);
+    int TextLeft(const TAtomEdit *edit) const;
+    void PlaceCaret(int x, vcl::TShiftState shift);
     void HintShow(vcl::THintInfo &info);
     void ForgetHint();
     void FocusGained();
-    void RepaintAfterTextChange(TAtomItem *atom);
+    void WriteText(TAtomItem *atom, const QString &text);
     bool PressOnDropButton() const;
 
     std::unique_ptr<TRichContent> fContent;

@@ -579,21 +579,34 @@ TEST_F(RichPanelEditTest, PressingAnEditOfAnotherPanelEndsThisEdit)
 
 TEST_F(RichPanelEditTest, ASecondPressOnTheEditedAtomPlacesTheCaretUnderTheMouse)
 {
+    TDropDownList list;
+    list.Add(1, QStringLiteral("abcdef"));
     C().Edit(3, QStringLiteral("abcdef")).AWidth(120).AWinBtn(true);
+    // Both a window button and a drop-down: the caret is still measured from the text.
+    C().SPC(10).Edit(4, QStringLiteral("abcdef")).AWidth(160).AWinBtn(true).ACombo(&list, dsDropDown);
     Show();
-    ClickAt(Center(RectOf(3)));
-    ASSERT_EQ(panel->CurEdit(), Atom(3));
-    // The text starts after the window button and the edit's padding: 10 pixels a letter.
-    const auto *edit = static_cast<TAtomEdit *>(Atom(3));
-    const int textLeft = RectOf(3).Left + WinBtnWidth + edit->Padding.Left;
-    ClickAt({textLeft + 31, Center(RectOf(3)).y()});
-    EXPECT_EQ(TAtomEditor::fCaretPos, 3);
-    EXPECT_EQ(TAtomEditor::SelLength(), 0);
-    // Shift extends the selection from the caret.
-    Press({textLeft + 52, Center(RectOf(3)).y()}, Qt::ShiftModifier);
-    Release({textLeft + 52, Center(RectOf(3)).y()});
-    Pump();
-    EXPECT_EQ(TAtomEditor::SelectedText(), QStringLiteral("de"));
+    for (int id : {3, 4}) {
+        SCOPED_TRACE(id);
+        ClickAt(Center(RectOf(id)));
+        ASSERT_EQ(panel->CurEdit(), Atom(id));
+        // The text starts after the window button and the edit's padding: 10 pixels a letter.
+        const auto *edit = static_cast<TAtomEdit *>(Atom(id));
+        const int textLeft = RectOf(id).Left + WinBtnWidth + edit->Padding.Left;
+        const int y = Center(RectOf(id)).y();
+        ClickAt({textLeft + 31, y});
+        EXPECT_EQ(TAtomEditor::fCaretPos, 3);
+        EXPECT_EQ(TAtomEditor::SelLength(), 0);
+        // Shift extends the selection from the caret; so does a drag.
+        Press({textLeft + 52, y}, Qt::ShiftModifier);
+        Release({textLeft + 52, y});
+        Pump();
+        EXPECT_EQ(TAtomEditor::SelectedText(), QStringLiteral("de"));
+        Press({textLeft + 11, y});
+        Move({textLeft + 42, y});
+        Release({textLeft + 42, y});
+        Pump();
+        EXPECT_EQ(TAtomEditor::SelectedText(), QStringLiteral("bcd"));
+    }
 }
 
 // --- atoms by id
