@@ -743,3 +743,27 @@ TEST_F(RichPanelTest, DropDownButtonsOpenTheListFillItOrAskTheApplication)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RichPanelTest, TheWindowButtonStartsTheEditAndReportsItsText)
+{
+    C().Edit(3, QStringLiteral("fichier.txt")).AWidth(160).AWinBtn(true);
+    C().SPC(10).Edit(4, QStringLiteral("clRed")).AWidth(120).ADataType(dtColor);
+    QStringList buttons;
+    panel->OnEditWinBtn = [&buttons](TControl *, int id, const QString &text) {
+        buttons << QStringLiteral("%1 %2").arg(id).arg(text);
+    };
+    Show();
+    const TRect r = RectOf(3);
+    ClickAt({r.Left + 3, Center(r).y()});
+    EXPECT_EQ(panel->CurEdit(), Atom(3)) << "the press on the button begins the edit";
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("3 fichier.txt")});
+    // A colour's button posts the colour message instead, which the panel leaves alone.
+    const TRect c = RectOf(4);
+    ClickAt({c.Left + 3, Center(c).y()});
+    EXPECT_EQ(panel->CurEdit(), Atom(4));
+    EXPECT_EQ(buttons.size(), 1);
+}
+
+} // namespace
