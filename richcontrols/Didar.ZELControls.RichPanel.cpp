@@ -653,7 +653,8 @@ void TCustomRichPanel::EndEdit()
 
 void TCustomRichPanel::BeginEdit(TAtomEdit *atom)
 {
-    if (!Focused() || !atom || atom == fCurEdit)
+    // An edit the editor left for another control is no edit here any more.
+    if (!Focused() || !atom || (atom == fCurEdit && TAtomEditor::IsOwner(this) && TAtomEditor::IsAtom(atom)))
         return;
     EndEdit();
     fCurEdit = atom;
@@ -838,8 +839,8 @@ void TCustomRichPanel::Dispatch(TMessage &m)
     case WM_ATOMEDIT_DONE:
         fActiveAtom = 0;
         fAtomOver = nullptr;
-        if (fCurEdit && fCurEdit->ID() == m.WParam)
-            fCurEdit = nullptr;
+        // The editor's edit here is over, whoever ended it (a cleared content included).
+        fCurEdit = nullptr;
         return;
     case UM_BEGINEDIT: {
         // Posted pointers are checked: the content may have been reloaded since.
