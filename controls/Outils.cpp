@@ -13,6 +13,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/DrawText.h"
 #include "platform/vcl/StandardClasses.h"
+#include "richcontrols/Didar.Classes.h"
 
 #include <cmath>
 
@@ -795,6 +796,7 @@ void RegisterControlsClasses()
     done = true;
     RegisterStandardClasses();
     RegisterVirtualGridClasses();
+    RegisterDidarClasses();
 
     static constexpr TIdentMapEntry kBevelKinds[] = {{bkNone, "bkNone"}, {bkTile, "bkTile"}, {bkSoft, "bkSoft"},
                                                      {bkFlat, "bkFlat"}};

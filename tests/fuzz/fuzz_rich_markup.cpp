@@ -1,10 +1,16 @@
-// The rich-content markup reader, the text scanner under it and the loose parsers: any
-// text reads without a fault, the scanner stays inside the text and always moves on, and
-// an escaped outside text comes back as the same plain text.
+// The rich-content markup reader, the text scanner under it, the loose parsers and the cell
+// values: any text reads without a fault, the scanner stays inside the text and always
+// moves on, an escaped outside text comes back as the same plain text, and markup never
+// turns into a longer plain text. The value parsers also get the bytes as raw UTF-16, lone
+// surrogate halves included.
+#include "platform/rtl/FormatSettings.h"
 #include "richcontrols/Didar.Classes.h"
 #include "richcontrols/Didar.Utils.RichContent.h"
 #include "richcontrols/Didar.Utils.TextScanner.h"
 #include "tests/fuzz/FuzzInput.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -99,6 +105,52 @@ void LooseParsers(const QString &text)
     }
 }
 
+void ValueParsers(const QString &text)
+{
+    ParseCurrencyText(text);
+    {
+        // Settings made of the text itself: whatever they hold, the currency parser's
+        // character class stays what it is.
+        rtl::TFormatSettings fs = rtl::TFormatSettings::French();
+        if (!text.isEmpty())
+            fs.ThousandSeparator = text.front();
+        fs.CurrencyString = text.left(4);
+        rtl::ScopedFormatSettings scope(fs);
+        ParseCurrencyText(text);
+        ParseFloatLoose(text);
+    }
+    const QString plain = HtmlToPlainText(text);
+    zelfuzz::Check(plain.size() <= text.size(), "plain text is never longer than its markup");
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        if (plain.at(i).unicode() < 32)
+            zelfuzz::Check(plain.at(i) == u'\r' ? i + 1 < plain.size() && plain.at(i + 1) == u'\n'
+                                                 : plain.at(i) == u'\n' && i > 0 && plain.at(i - 1) == u'\r',
+                           "the only control characters left are the line breaks of tags");
+    ContainsMarkup(text);
+    for (const TZELValue &v : {TZELValue(text), TZELValue(THtml{text})}) {
+        v.AsInteger();
+        v.AsFloat();
+        v.AsBoolean();
+        v.AsCurrency();
+        v.IsEmpty();
+        zelfuzz::Check(v == v, "a text value equals itself");
+        zelfuzz::Check(v.AsRawString() == text, "the raw text is kept as given");
+        TZELValue copy = v;
+        ++copy;
+        --copy;
+        zelfuzz::Check(copy == v, "a text is left alone by increments");
+    }
+    const TZELValue number(ParseFloatLoose(text));
+    // The loose reading knows no exponent; a fixed text must come back as the same float.
+    if (!number.AsString().contains(u'e') && std::isfinite(number.AsFloat()))
+        zelfuzz::Check(TZELValue(number.AsString()).AsFloat() == number.AsFloat(), "a float's text reads back as the same float");
+    FormatDateBlank(number.AsFloat(), QStringLiteral("dd/mm/yyyy"));
+    const vcl::TColor colour = TextToColor(text);
+    const QString colourText = ColorToText(colour);
+    if (colourText.startsWith(u'$'))
+        zelfuzz::Check(TextToColor(colourText) == colour, "a colour written as a number reads back");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -108,5 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ReadMarkup(text);
     EscapedStaysText(text);
     LooseParsers(text);
+    ValueParsers(text);
+    QString units(qsizetype(size / 2), Qt::Uninitialized);
+    std::memcpy(units.data(), data, size / 2 * 2); // the bytes need not be aligned for UTF-16
+    LooseParsers(units);
+    ValueParsers(units);
     return 0;
 }
