@@ -1063,6 +1063,13 @@ bool TNodeList::ExchangeSiblings(TNodeItem *first, TNodeItem *second)
     return true;
 }
 
+void TNodeList::ExchangeColumnCells(int aCol1, int aCol2)
+{
+    for (const auto &item : fItems)
+        if (auto *row = dynamic_cast<TZELRow *>(item.get()))
+            row->ExchangeCells(aCol1, aCol2);
+}
+
 void TNodeList::ClearItems()
 {
     // Last first, so no item outlives what it points to.

@@ -423,6 +423,9 @@ public:
     TNodeItem *InsertBeforeNode(TNodeItem *node, TNodeItem *item = nullptr);
     // Two adjacent siblings (first->Next() == second) change places with their subtrees.
     bool ExchangeSiblings(TNodeItem *first, TNodeItem *second);
+    // The rows' values and cell records of two columns change places: what the tree's
+    // ColumnsExchanged does so that the values follow a moved column definition.
+    void ExchangeColumnCells(int aCol1, int aCol2);
     // Deletes every item.
     void ClearItems();
 
