@@ -432,17 +432,16 @@ void TZELColumn::Shift(int aDirection)
         const int j = (i + d + count) % count;
         TZELColumn *a = columns->Items(i);
         TZELColumn *b = columns->Items(j);
-        a->fDeltaCol -= d;
-        b->fDeltaCol += d;
+        // Each definition records how far it now stands from the slot it was added at
+        // (by the real distance: a wrap moves it across the whole collection).
+        a->fDeltaCol += i - j;
+        b->fDeltaCol += j - i;
         TZELColumn temp;
         temp.CopySettings(*a);
         a->CopySettings(*b);
         b->CopySettings(temp);
-        for (int k = 0; k < count; ++k) {
-            const int slot = k + columns->Items(k)->fDeltaCol;
-            if (slot >= 0 && slot < count)
-                columns->Items(slot)->fPosition = k;
-        }
+        for (int k = 0; k < count; ++k)
+            columns->Items(k + columns->Items(k)->fDeltaCol)->fPosition = k;
         if (grid) {
             // The values follow their definitions, so a header never stands over another
             // column's data.
