@@ -156,23 +156,18 @@ void TZELColumn::SetWidth(int a)
         UpdateCollection();
 }
 
-void TZELColumn::ApplyMinWidth()
+void TZELColumn::ApplyLimit(bool isMax)
 {
-    if (fMinWidth <= 0)
+    const int limit = isMax ? fMaxWidth : fMinWidth;
+    if (limit <= 0)
         return;
-    fWidth = std::max(fWidth, fMinWidth);
+    fWidth = isMax ? std::min(fWidth, limit) : std::max(fWidth, limit);
     if (!fGrid || !fGrid->IsLoading())
         UpdateCollection();
 }
 
-void TZELColumn::ApplyMaxWidth()
-{
-    if (fMaxWidth <= 0)
-        return;
-    fWidth = std::min(fWidth, fMaxWidth);
-    if (!fGrid || !fGrid->IsLoading())
-        UpdateCollection();
-}
+void TZELColumn::ApplyMinWidth() { ApplyLimit(false); }
+void TZELColumn::ApplyMaxWidth() { ApplyLimit(true); }
 
 void TZELColumn::SetMinWidth(int v) { SetProp(fMinWidth, v, kAllBands, &TZELColumn::ApplyMinWidth); }
 void TZELColumn::SetMaxWidth(int v) { SetProp(fMaxWidth, v, kAllBands, &TZELColumn::ApplyMaxWidth); }
@@ -209,32 +204,18 @@ void TZELColumn::SetHeaderOption(TZELHeaderOption option, bool on)
 
 // --- footer
 
-void TZELColumn::SetFooter(const QString &v)
+template <class T> void TZELColumn::SetFooterPart(T &field, const T &value)
 {
-    if (v == fFooter)
+    if (field == value)
         return;
-    fFooter = v;
+    field = value;
     if (fGrid)
         fGrid->RefreshFooter(Index());
 }
 
-void TZELColumn::SetFooterAlign(TContentHorzAlign v)
-{
-    if (v == fFooterAlign)
-        return;
-    fFooterAlign = v;
-    if (fGrid)
-        fGrid->RefreshFooter(Index());
-}
-
-void TZELColumn::SetFooterFormat(const QString &v)
-{
-    if (v == fFooterFormat)
-        return;
-    fFooterFormat = v;
-    if (fGrid)
-        fGrid->RefreshFooter(Index());
-}
+void TZELColumn::SetFooter(const QString &v) { SetFooterPart(fFooter, v); }
+void TZELColumn::SetFooterAlign(TContentHorzAlign v) { SetFooterPart(fFooterAlign, v); }
+void TZELColumn::SetFooterFormat(const QString &v) { SetFooterPart(fFooterFormat, v); }
 
 void TZELColumn::SetFooterType(TZELFooterType v)
 {

@@ -349,8 +349,10 @@ private:
     // when the grid was told.
     template <class T> bool SetProp(T &field, const T &value, TZELRedrawFlags redraw, void (TZELColumn::*followUp)() = nullptr);
     void SetHeaderOption(TZELHeaderOption option, bool on);
+    void ApplyLimit(bool isMax);
     void ApplyMinWidth();
     void ApplyMaxWidth();
+    template <class T> void SetFooterPart(T &field, const T &value);
     void UpdateCollection();
     bool GridIdle() const { return fGrid && !fGrid->IsLoading() && !fGrid->InUpdate(); }
     void CopySettings(const TZELColumn &other);
