@@ -745,6 +745,19 @@ void RegisterColumnClasses()
         {cpNormalCellsRClick, "cpNormalCellsRClick"}, {cpNormalCellsLClick, "cpNormalCellsLClick"},
         {cpAllCellsRClick, "cpAllCellsRClick"}, {cpAllCellsLClick, "cpAllCellsLClick"},
     };
+    static constexpr TIdentMapEntry kSortStyles[] = {
+        {ssAutomatic, "ssAutomatic"}, {ssAlphabetic, "ssAlphabetic"}, {ssNumeric, "ssNumeric"}, {ssDate, "ssDate"},
+        {ssAlphaNoCase, "ssAlphaNoCase"}, {ssAlphaCase, "ssAlphaCase"}, {ssShortDateEU, "ssShortDateEU"}, {ssShortDateUS, "ssShortDateUS"},
+        {ssCustom, "ssCustom"}, {ssFinancial, "ssFinancial"}, {ssAnsiAlphaCase, "ssAnsiAlphaCase"}, {ssAnsiAlphaNoCase, "ssAnsiAlphaNoCase"},
+        {ssRaw, "ssRaw"}, {ssHTML, "ssHTML"}, {ssImages, "ssImages"}, {ssCheckBox, "ssCheckBox"},
+        {ssDateTime, "ssDateTime"}, {ssTime, "ssTime"}, {ssAlphaNumeric, "ssAlphaNumeric"}, {ssAlphaNumericNoCase, "ssAlphaNumericNoCase"},
+        {ssNatural, "ssNatural"}, {ssVarDate, "ssVarDate"},
+    };
+    static_assert(std::size(kSortStyles) == ssVarDate + 1);
+    RegisterEnumIdents<TSortStyle>(kSortStyles);
+    // Set members are bits.
+    static constexpr TIdentMapEntry kBorders[] = {{1 << cbTop, "cbTop"}, {1 << cbLeft, "cbLeft"}, {1 << cbRight, "cbRight"}, {1 << cbBottom, "cbBottom"}};
+    RegisterSetIdents<TCellBorders>(kBorders);
     RegisterEnumIdents<TContentHorzAlign>(kHorz);
     RegisterEnumIdents<TContentVertAlign>(kVert);
     RegisterEnumIdents<TContentOutline>(kOutline);
@@ -763,6 +776,9 @@ void RegisterColumnClasses()
     TPublish<C>("TZELColumn")
         .Property("ID", &C::ID, &C::SetID)
         .Property("EditLength", &C::EditLength, &C::SetEditLength)
+        .Property("Borders", &C::Borders, &C::SetBorders)
+        .Property("PrintBorders", &C::PrintBorders, &C::SetPrintBorders)
+        .Property("SortStyle", &C::SortStyle, &C::SetSortStyle)
         .Property("ButtonWidth", &C::ButtonWidth, &C::SetButtonWidth)
         .Property("ButtonHeight", &C::ButtonHeight, &C::SetButtonHeight)
         .Property("ButtonCaption", &C::ButtonCaption, &C::SetButtonCaption)

@@ -294,8 +294,6 @@ public:
     void SetDropDownStyle(TAtomDropDownStyle v) { fDropDownStyle = v; }
     TCellBorders Borders() const { return fBorders; }
     void SetBorders(TCellBorders v) { fBorders = v; }
-    int BordersBits() const { return fBorders.Bits(); }
-    void SetBordersBits(int v) { fBorders = TCellBorders::FromBits(std::uint8_t(v)); }
     int ButtonWidth() const { return fButtonWidth; }
     void SetButtonWidth(int v) { fButtonWidth = v; }
     int ButtonHeight() const { return fButtonHeight; }

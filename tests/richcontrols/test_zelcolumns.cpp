@@ -402,6 +402,8 @@ TEST_F(ColumnsTest, OlderFormNamesAreReadAndConverted)
     EXPECT_EQ(c.Items(2)->FooterType(), ftSum);
     EXPECT_EQ(c.Items(2)->FooterCalcRows(), (TZELRowTypes{rtNormal, rtDetail, rtCategoryDetail}));
     EXPECT_EQ(c.Items(2)->Width(), 120);
+    EXPECT_EQ(c.Items(2)->Borders(), (TCellBorders{cbTop, cbBottom}));
+    EXPECT_EQ(c.Items(2)->SortStyle(), ssNumeric);
 
     EXPECT_FALSE(c.Items(3)->ShowDecimal()) << "read before DataType: stream order decides";
     EXPECT_EQ(c.Items(3)->AutoFit(), afNone) << "EnsureTextWidth False changes nothing";

@@ -30,6 +30,8 @@ object Holder: ColumnsHolder
       FooterType = ftSum
       FooterCalcRows = 2305
       Width = 120
+      Borders = [cbTop, cbBottom]
+      SortStyle = ssNumeric
     end
     item
       ShowFloatDecimal = True
