@@ -613,18 +613,28 @@ int FirstDayOfWeek(TXStartOfWeek start)
     return int(QLocale().firstDayOfWeek()) % 7 + 1;
 }
 
+namespace {
+constexpr vcl::TIdentMapEntry kDataTypes[] = {
+    {dtText, "dtText"},       {dtHtml, "dtHtml"},       {dtPassword, "dtPassword"}, {dtUrl, "dtUrl"},
+    {dtImage, "dtImage"},     {dtPicture, "dtPicture"}, {dtInteger, "dtInteger"},   {dtColor, "dtColor"},
+    {dtGlyph, "dtGlyph"},     {dtProgressBar, "dtProgressBar"}, {dtFloat, "dtFloat"}, {dtCurrency, "dtCurrency"},
+    {dtDate, "dtDate"},       {dtRate, "dtRate"},       {dtBool, "dtBool"},         {dtRowNumber, "dtRowNumber"},
+};
+} // namespace
+
+QString DataTypeName(TAtomDataType type)
+{
+    QString name;
+    vcl::IntToIdent(int(type), name, kDataTypes);
+    return name;
+}
+
 void RegisterDidarClasses()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    static constexpr vcl::TIdentMapEntry kDataTypes[] = {
-        {dtText, "dtText"},       {dtHtml, "dtHtml"},       {dtPassword, "dtPassword"}, {dtUrl, "dtUrl"},
-        {dtImage, "dtImage"},     {dtPicture, "dtPicture"}, {dtInteger, "dtInteger"},   {dtColor, "dtColor"},
-        {dtGlyph, "dtGlyph"},     {dtProgressBar, "dtProgressBar"}, {dtFloat, "dtFloat"}, {dtCurrency, "dtCurrency"},
-        {dtDate, "dtDate"},       {dtRate, "dtRate"},       {dtBool, "dtBool"},         {dtRowNumber, "dtRowNumber"},
-    };
     static_assert(std::size(kDataTypes) == AtomDataTypeCount);
     vcl::RegisterEnumIdents<TAtomDataType>(kDataTypes);
     vcl::RegisterClass<TDropDownList>(QStringLiteral("TDropDownList"));

@@ -367,6 +367,9 @@ bool ContainsMarkup(const QString &text);
 // tests may set).
 int FirstDayOfWeek(TXStartOfWeek start);
 
+// The identifier of a data type ("dtCurrency").
+QString DataTypeName(TAtomDataType type);
+
 // Makes the value list readable from form files (DataType, DropDownWidth, Items, NullText)
 // and the data types' identifiers known. Idempotent.
 void RegisterDidarClasses();
