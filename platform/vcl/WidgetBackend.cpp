@@ -452,6 +452,10 @@ void TQtWindow::SetParentWindow(IWindow *parentWindow)
         QWidget *frame = wasTop ? fOwnedFrame.release() : fFrame.data();
         frame->setParent(parent->ClientWidget());
         std::erase(gTopLevels, this);
+        // Qt shows a child with its parent unless it was hidden on purpose: a hidden
+        // control, or one without its window yet, must not appear when its parent does.
+        frame->hide();
+        SetVisible(fControl->Visible());
     } else if (!wasTop) {
         fOwnedFrame.reset(fFrame.data());
         fFrame->setParent(nullptr, Qt::Window);
