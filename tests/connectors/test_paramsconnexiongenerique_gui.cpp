@@ -18,7 +18,9 @@
 #include "tests/support/window_system.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTest>
+#include <QWidget>
 #include <atomic>
 #include <thread>
 
@@ -193,8 +195,20 @@ TEST_F(ConnexionGeneriqueTest, TheRememberOptionShowsTheBoxAndTheFormIsShorterWi
         SCOPED_TRACE(testing::Message() << r.avecSeSouvenir << r.seSouvenir << r.cocher);
         bool visible = false, cocheeAuDebut = false;
         int hauteur = 0, hauteurClient = 0;
+        QRgb sousLeCadre = 0;
         PendantModale<Fiche> pendant([&](Fiche &f) {
+            zeltest::Settle();
+            // the form's white between the group and the buttons, however tall the form
+            const QImage vue = FrameWidgetOf(&f)->grab().toImage();
+            sousLeCadre = vue.pixel(3, f.Cadre->Top() + f.Cadre->Height() + 4);
+            EXPECT_EQ(f.FondBouton->Top() + f.FondBouton->Height(), f.ClientHeight());
             visible = f.chkSeSouvenirDeMoi->Visible();
+            // what the window shows of the box, not only the model
+            EXPECT_EQ(FrameWidgetOf(f.chkSeSouvenirDeMoi)->isVisible(), visible);
+            QWidget *boite = FrameWidgetOf(f.chkSeSouvenirDeMoi);
+            const QPoint dansLaBoite = boite->mapTo(FrameWidgetOf(&f), QPoint(boite->width() - 3, 3));
+            if (!visible)
+                EXPECT_EQ(vue.pixel(dansLaBoite), qRgb(255, 255, 255)) << "a hidden box shows nothing";
             cocheeAuDebut = f.chkSeSouvenirDeMoi->Checked();
             hauteur = f.Height();
             hauteurClient = f.ClientHeight();
@@ -206,6 +220,7 @@ TEST_F(ConnexionGeneriqueTest, TheRememberOptionShowsTheBoxAndTheFormIsShorterWi
         EXPECT_TRUE(a.reponse);
         EXPECT_EQ(a.seSouvenir, r.rendu);
         EXPECT_EQ(visible, r.avecSeSouvenir);
+        EXPECT_EQ(sousLeCadre, qRgb(255, 255, 255));
         if (r.avecSeSouvenir) {
             EXPECT_EQ(cocheeAuDebut, r.seSouvenir);
             EXPECT_EQ(hauteurClient, 164);
