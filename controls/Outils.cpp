@@ -1,4 +1,10 @@
 #include "controls/Outils.h"
+#include "controls/Outils.FondScroll.h"
+#include "controls/VivuRivizo.ToolButton.h"
+#include "controls/VivuRivizo.ComboBox.h"
+#include "controls/Didar.ZELDirectoryEdit.h"
+#include "controls/Didar.ZELFileNameEdit.h"
+#include "controls/SplashSynchro.h"
 
 #include "controls/Didar.ZELButton.h"
 #include "controls/Didar.ZELPopupTitleBar.h"
@@ -910,4 +916,10 @@ void RegisterControlsClasses()
     RegisterZELToggleSwitchClasses();
     RegisterZELPopupTitleBarClasses();
     RegisterAppStylerClasses();
+    RegisterFondScrollClasses();
+    RegisterToolButtonClasses();
+    RegisterPersoComboBoxClasses();
+    RegisterZELFileNameEditClasses();
+    RegisterZELDirectoryEditClasses();
+    RegisterSplashSynchroClasses();
 }

@@ -734,80 +734,13 @@ void TPersoButtonAppearance::Assign(const rtl::TPersistent *source)
 
 // --- TPersoButtonStyler
 
-TPersoButtonStyler::TPersoButtonStyler(rtl::TComponent *owner)
-    : TComponent(owner), fAppearance(std::make_unique<TPersoButtonAppearance>(this))
-{
-    fAppearance->OnChange = [this](TPersoButtonAppearance *) { AppearanceChanged(); };
-}
-
-TPersoButtonStyler::~TPersoButtonStyler()
-{
-    // buttons that outlive their styler keep painting with their own appearance
-    for (TPersoButton *button : std::exchange(fToolButtonList, {})) {
-        button->fStyler = nullptr;
-        button->Invalidate();
-    }
-}
-
-void TPersoButtonStyler::SetAppearance(const TPersoButtonAppearance &appearance)
-{
-    fAppearance->Assign(&appearance);
-    NotifyButtons();
-}
-
-void TPersoButtonStyler::AppearanceChanged()
-{
-    if (!HasState(rtl::csDestroying))
-        NotifyButtons();
-}
-
-void TPersoButtonStyler::NotifyButtons()
-{
-    for (TPersoButton *button : QList<TPersoButton *>(fToolButtonList)) {
-        if (button->AutoSizeWidth())
-            button->AdjustWidthSize();
-        button->Invalidate();
-    }
-}
+TPersoButtonStyler::TPersoButtonStyler(rtl::TComponent *owner) : TButtonStylerOf(owner) {}
 
 // --- TPersoButton
 
-TPersoButton::TPersoButton(rtl::TComponent *owner)
-    : TCustomPersoButton(owner), fAppearance(std::make_unique<TPersoButtonAppearance>(this))
-{
-    SetWidth(5 * Height());
-    fAppearance->OnChange = [this](TPersoButtonAppearance *) { AppearanceChanged(); };
-}
+TPersoButton::TPersoButton(rtl::TComponent *owner) : TStyledPersoButton(owner) {}
 
-TPersoButton::~TPersoButton()
-{
-    SetStyler(nullptr);
-    fAppearance->OnChange = nullptr;
-}
-
-void TPersoButton::AppearanceChanged()
-{
-    if (HasState(rtl::csDestroying))
-        return;
-    if (fAutoSizeWidth)
-        AdjustWidthSize();
-    Invalidate();
-}
-
-void TPersoButton::SetAppearance(const TPersoButtonAppearance &appearance)
-{
-    fAppearance->Assign(&appearance);
-    Invalidate();
-}
-
-void TPersoButton::SetAutoSizeWidth(bool v)
-{
-    if (v == fAutoSizeWidth)
-        return;
-    fAutoSizeWidth = v;
-    if (v)
-        AdjustWidthSize();
-}
+TPersoButton::~TPersoButton() { SetStyler(nullptr); }
 
 void TPersoButton::SetRightActionVisible(bool v)
 {
@@ -822,22 +755,6 @@ void TPersoButton::SetExternalActivation(bool v)
     if (v == fExternalActivation)
         return;
     fExternalActivation = v;
-    Invalidate();
-}
-
-void TPersoButton::SetStyler(TPersoButtonStyler *styler)
-{
-    if (styler == fStyler)
-        return;
-    if (fStyler)
-        fStyler->UnregisterButton(this);
-    fStyler = styler;
-    if (fStyler)
-        fStyler->RegisterButton(this);
-    if (HasState(rtl::csDestroying))
-        return;
-    if (fAutoSizeWidth)
-        AdjustWidthSize();
     Invalidate();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <QList>
+#include <utility>
 
 // The whole picture stretched to `rect`, every pixel in `color` with its own alpha. An
 // empty picture draws nothing.
@@ -277,54 +278,157 @@ private:
     vcl::TPicture fPictureRight;
 };
 
-class TPersoButton;
-
-// One appearance shared by every button that names it; the buttons are not owned, and a
-// styler that goes first makes them forget it.
-class TPersoButtonStyler : public rtl::TComponent {
+// The buttons that name a styler (not owned): told of its changes, and made to forget it
+// when it goes first.
+template <class Button> class TStyledButtons {
 public:
-    explicit TPersoButtonStyler(rtl::TComponent *owner = nullptr);
-    ~TPersoButtonStyler() override;
-
-    TPersoButtonAppearance &Appearance() { return *fAppearance; }
-    // Copies it, then tells the buttons.
-    void SetAppearance(const TPersoButtonAppearance &appearance);
-    void RegisterButton(TPersoButton *button) { fToolButtonList.append(button); }
-    void UnregisterButton(TPersoButton *button) { fToolButtonList.removeOne(button); }
-    const QList<TPersoButton *> &Buttons() const { return fToolButtonList; }
+    void RegisterButton(Button *button) { fToolButtonList.append(button); }
+    void UnregisterButton(Button *button) { fToolButtonList.removeOne(button); }
+    const QList<Button *> &Buttons() const { return fToolButtonList; }
     // Each button in list order re-fits its width when auto-sized, then repaints.
-    void NotifyButtons();
-    // Published, never raised.
-    std::function<void(TPersoButtonStyler *sender)> OnChange;
+    void NotifyButtons()
+    {
+        for (Button *button : QList<Button *>(fToolButtonList)) {
+            if (button->AutoSizeWidth())
+                button->AdjustWidthSize();
+            button->Invalidate();
+        }
+    }
+
+protected:
+    ~TStyledButtons() = default;
+    // Buttons that outlive their styler keep painting with their own appearance.
+    void ReleaseButtons()
+    {
+        for (Button *button : std::exchange(fToolButtonList, {}))
+            button->StylerDestroyed();
+    }
 
 private:
-    void AppearanceChanged();
-    QList<TPersoButton *> fToolButtonList;
-    std::unique_ptr<TPersoButtonAppearance> fAppearance;
+    QList<Button *> fToolButtonList;
+};
+
+// Moves `button` from the styler in `field` to `styler`; false when it was there already.
+template <class Styler, class Button> bool RelinkStyler(Styler *&field, Styler *styler, Button *button)
+{
+    if (styler == field)
+        return false;
+    if (field)
+        field->UnregisterButton(button);
+    field = styler;
+    if (field)
+        field->RegisterButton(button);
+    return true;
+}
+
+// One appearance (of class A, made with the styler as owner) shared by every button that
+// names the styler; each change of it reaches the buttons.
+template <class A, class Button> class TButtonStylerOf : public rtl::TComponent, public TStyledButtons<Button> {
+public:
+    explicit TButtonStylerOf(rtl::TComponent *owner) : TComponent(owner), fAppearance(std::make_unique<A>(this))
+    {
+        fAppearance->OnChange = [this](A *) {
+            if (!HasState(rtl::csDestroying))
+                this->NotifyButtons();
+        };
+    }
+    ~TButtonStylerOf() override { this->ReleaseButtons(); }
+
+    A &Appearance() { return *fAppearance; }
+    // Copies it, then tells the buttons.
+    void SetAppearance(const A &appearance)
+    {
+        fAppearance->Assign(&appearance);
+        this->NotifyButtons();
+    }
+
+private:
+    std::unique_ptr<A> fAppearance;
+};
+
+class TPersoButton;
+
+class TPersoButtonStyler : public TButtonStylerOf<TPersoButtonAppearance, TPersoButton> {
+public:
+    explicit TPersoButtonStyler(rtl::TComponent *owner = nullptr);
+    // Published, never raised.
+    std::function<void(TPersoButtonStyler *sender)> OnChange;
+};
+
+// What the library's styled buttons share: an own appearance of class A (made with the
+// button as owner), an optional styler S whose appearance takes its place, and a width that
+// can follow the content (Self::AdjustWidthSize).
+template <class Self, class A, class S> class TStyledPersoButton : public TCustomPersoButton {
+public:
+    explicit TStyledPersoButton(rtl::TComponent *owner) : TCustomPersoButton(owner), fAppearance(std::make_unique<A>(this))
+    {
+        SetWidth(5 * Height());
+        fAppearance->OnChange = [this](A *) { AppearanceChanged(); };
+    }
+    ~TStyledPersoButton() override { fAppearance->OnChange = nullptr; }
+
+    A &Appearance() { return *fAppearance; }
+    // Copies it into the own appearance.
+    void SetAppearance(const A &appearance)
+    {
+        fAppearance->Assign(&appearance);
+        Invalidate();
+    }
+    // The styler's appearance when there is a styler, else the own one.
+    A &EffectiveAppearance() { return fStyler ? fStyler->Appearance() : *fAppearance; }
+    S *Styler() const { return fStyler; }
+    void SetStyler(S *styler)
+    {
+        if (!RelinkStyler(fStyler, styler, static_cast<Self *>(this)) || HasState(rtl::csDestroying))
+            return;
+        if (fAutoSizeWidth)
+            static_cast<Self *>(this)->AdjustWidthSize();
+        Invalidate();
+    }
+    bool AutoSizeWidth() const { return fAutoSizeWidth; }
+    void SetAutoSizeWidth(bool v)
+    {
+        if (v == fAutoSizeWidth)
+            return;
+        fAutoSizeWidth = v;
+        if (v)
+            static_cast<Self *>(this)->AdjustWidthSize();
+    }
+    // Its styler went first: the own appearance paints again.
+    void StylerDestroyed()
+    {
+        fStyler = nullptr;
+        Invalidate();
+    }
+
+protected:
+    void AppearanceChanged()
+    {
+        if (HasState(rtl::csDestroying))
+            return;
+        if (fAutoSizeWidth)
+            static_cast<Self *>(this)->AdjustWidthSize();
+        Invalidate();
+    }
+
+    std::unique_ptr<A> fAppearance;
+    S *fStyler = nullptr;
+    bool fAutoSizeWidth = false;
 };
 
 // The owner-drawn push button of the forms: a caption and up to two pictures in per-state
 // colours from its own appearance or its styler's, an optional right action zone with
 // its own click and hint, a background blended over the parent's at an opacity, and a
 // width that can follow its content.
-class TPersoButton : public TCustomPersoButton {
+class TPersoButton : public TStyledPersoButton<TPersoButton, TPersoButtonAppearance, TPersoButtonStyler> {
 public:
     explicit TPersoButton(rtl::TComponent *owner = nullptr);
     ~TPersoButton() override;
 
-    TPersoButtonAppearance &Appearance() { return *fAppearance; }
-    // Copies it into the own appearance.
-    void SetAppearance(const TPersoButtonAppearance &appearance);
-    // The styler's appearance when there is a styler, else the own one.
-    TPersoButtonAppearance &EffectiveAppearance() { return fStyler ? fStyler->Appearance() : *fAppearance; }
-    bool AutoSizeWidth() const { return fAutoSizeWidth; }
-    void SetAutoSizeWidth(bool v);
     bool RightActionVisible() const { return fRightActionVisible; }
     void SetRightActionVisible(bool v);
     QString RightHint() const { return fRightHint; }
     void SetRightHint(const QString &v) { fRightHint = v; }
-    TPersoButtonStyler *Styler() const { return fStyler; }
-    void SetStyler(TPersoButtonStyler *styler);
     // Shows the hot look whatever the mouse does.
     bool ExternalActivation() const { return fExternalActivation; }
     void SetExternalActivation(bool v);
@@ -354,19 +458,14 @@ protected:
     void MouseMove(vcl::TShiftState shift, int x, int y) override;
 
 private:
-    friend class TPersoButtonStyler;
-    void AppearanceChanged();
     void OpacityFill(vcl::TCanvas &canvas, const vcl::TRect &r, const TPersoButtonAppearance &a);
     void FillZone(vcl::TCanvas &canvas, const vcl::TRect &r, vcl::TColor color);
     // Width of the left (right) picture for the width formula; 0 without one.
     int PictureWidthFor(bool left);
     QString PaintedCaption();
 
-    std::unique_ptr<TPersoButtonAppearance> fAppearance;
-    bool fAutoSizeWidth = false;
     bool fRightActionVisible = true;
     QString fRightHint;
-    TPersoButtonStyler *fStyler = nullptr;
     bool fExternalActivation = false;
     bool fOverRightButton = false;
 };

@@ -496,9 +496,36 @@ void TAdvStringGrid::ScrollInView(int col, int row)
     }
 }
 
+void TAdvStringGrid::SetColumnSize(const TColumnSize &size)
+{
+    fColumnSize = size;
+    StretchColumnToFit();
+}
+
+void TAdvStringGrid::StretchColumnToFit()
+{
+    if (!fColumnSize.Stretch || fStretching || ColCount() == 0)
+        return;
+    const int col = fColumnSize.StretchColumn < 0 ? ColCount() - 1 : fColumnSize.StretchColumn;
+    if (col >= ColCount() || IsHiddenColumn(col))
+        return;
+    int others = 0;
+    for (int c = 0; c < ColCount(); ++c)
+        if (c != col && !IsHiddenColumn(c))
+            others += ColWidths(c);
+    // The column never shrinks below a few pixels: a narrow grid scrolls instead.
+    const int width = std::max(ClientWidth() - others, 8);
+    if (width == ColWidths(col))
+        return;
+    fStretching = true;
+    SetColWidths(col, width);
+    fStretching = false;
+}
+
 void TAdvStringGrid::UpdateScrollBars()
 {
     ClampTop();
+    StretchColumnToFit();
     if (!HandleAllocated())
         return;
     SCROLLINFO v;
@@ -525,6 +552,8 @@ void TAdvStringGrid::UpdateScrollBars()
     ShowScrollBar(Handle(), SB_HORZ, horz);
     if (horz)
         SetScrollInfo(Handle(), SB_HORZ, h, true);
+    // The vertical bar may have taken or given back width.
+    StretchColumnToFit();
 }
 
 void TAdvStringGrid::CreateWnd()
@@ -1527,6 +1556,17 @@ void TAdvStringGrid::Dispatch(TMessage &message)
         TCustomControl::Dispatch(message);
         UpdateScrollBars();
         return;
+    case CM_HINTSHOW: {
+        TCustomControl::Dispatch(message);
+        auto *info = reinterpret_cast<vcl::THintInfo *>(message.LParam);
+        int col = -1, row = -1;
+        if (info && OnGridHint && MouseToCell(info->CursorPos.X, info->CursorPos.Y, col, row)) {
+            OnGridHint(this, col, row, info->HintStr);
+            // Another cell gets its own hint.
+            info->CursorRect = CellRect(col, row);
+        }
+        return;
+    }
     case CM_ENTER:
     case CM_EXIT:
     case CM_FONTCHANGED:

@@ -107,6 +107,15 @@ using TCellValidateEvent = std::function<void(TAdvStringGrid *sender, int col, i
 using TGetEditorTypeEvent = std::function<void(TAdvStringGrid *sender, int col, int row, TEditorType &editor)>;
 using TCheckBoxClickEvent = std::function<void(TAdvStringGrid *sender, int col, int row, bool state)>;
 using TRowMovedEvent = std::function<void(TAdvStringGrid *sender, int fromRow, int toRow)>;
+// The hint of the cell under the mouse; the handler may change it (empty: no hint).
+using TGridHintEvent = std::function<void(TAdvStringGrid *sender, int col, int row, QString &hint)>;
+
+// One column may take the width that the others leave (when it is shown).
+struct TColumnSize {
+    bool Stretch = false;
+    // -1: the last column.
+    int StretchColumn = -1;
+};
 
 class TAdvStringGrid : public vcl::TCustomControl, public TGridModel {
 public:
@@ -132,6 +141,9 @@ public:
     // kept for the callers that copy it).
     bool AlwaysShowFixedRow() const { return fAlwaysShowFixedRow; }
     void SetAlwaysShowFixedRow(bool v) { fAlwaysShowFixedRow = v; }
+    const TColumnSize &ColumnSize() const { return fColumnSize; }
+    // Applies at once, and again whenever the grid's width or columns change.
+    void SetColumnSize(const TColumnSize &size);
 
     // --- view
     int TopRow() const { return fTopRow; }
@@ -190,6 +202,7 @@ public:
     TCheckBoxClickEvent OnCheckBoxClick;
     TRowMovedEvent OnRowMoved;
     TCellEvent OnAddRowOnPaste;
+    TGridHintEvent OnGridHint;
 
     void Dispatch(vcl::TMessage &message) override;
     void ChangeScale(int m, int d, bool isDpiChange) override;
@@ -256,6 +269,7 @@ private:
     int FixedWidth() const;
     int FooterHeight() const;    // fixed footers drawn at the bottom
     void UpdateScrollBars();
+    void StretchColumnToFit();
     void ClampTop();
     void MoveCurrent(int col, int row, TShiftState shift);
     int NextVisibleRow(int row, int step) const;
@@ -273,6 +287,8 @@ private:
     bool fDisjunctRowSelect = false;
     bool fAllowClipboardRowGrow = false;
     bool fAlwaysShowFixedRow = false;
+    TColumnSize fColumnSize;
+    bool fStretching = false;
     int fTopRow = 1;
     int fLeftCol = 1;
     int fPaintedCells = 0;

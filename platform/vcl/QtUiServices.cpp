@@ -1,4 +1,5 @@
 #include "platform/vcl/QtUiServices.h"
+#include "platform/vcl/Dialogs.h"
 
 #include "platform/rtl/Application.h"
 #include "platform/vcl/WidgetBackend.h"
@@ -99,40 +100,26 @@ int TQtUiServices::MessageBox(const QString &text, const QString &caption, unsig
 
 bool TQtUiServices::PickOpenFile(const rtl::TOpenFileRequest &request, QString &fileName)
 {
-    QFileDialog dialog(ownerWindow(), request.Title, request.InitialDir);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    if (!request.DefaultExt.isEmpty())
-        dialog.setDefaultSuffix(request.DefaultExt);
-    QStringList filters;
-    for (const auto &[caption, patterns] : rtl::ParseFileFilter(request.Filter))
-        filters << filterText(caption, patterns);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        const int index = request.FilterIndex >= 1 && request.FilterIndex <= filters.size() ? request.FilterIndex : 1;
-        dialog.selectNameFilter(filters.at(index - 1));
-    }
-    if (!request.FileName.isEmpty())
-        dialog.selectFile(request.FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    TFileDialogRequest dialog;
+    dialog.Title = request.Title;
+    dialog.InitialDir = request.InitialDir;
+    dialog.FileName = request.FileName;
+    dialog.DefaultExt = request.DefaultExt;
+    dialog.Filter = request.Filter;
+    dialog.FilterIndex = request.FilterIndex;
+    if (!QtDialogProvider().ExecuteFileDialog(dialog))
         return false;
-    fileName = dialog.selectedFiles().first();
+    fileName = dialog.FileName;
     return true;
 }
 
 bool TQtUiServices::PickFolder(QString &folder, const QString &title)
 {
-    QFileDialog dialog(ownerWindow(), title, folder);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Sélectionner"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    folder = dialog.selectedFiles().first();
-    return true;
+    TFolderBrowseRequest request;
+    request.Title = title;
+    request.StartPath = folder;
+    request.AllowNewFolder = true;
+    return QtDialogProvider().BrowseForFolder(request, folder);
 }
 
 void TQtUiServices::Beep(unsigned) { QApplication::beep(); }
@@ -153,6 +140,83 @@ bool TZelApplication::notify(QObject *receiver, QEvent *event)
         rtl::HandleCurrentException();
         return false;
     }
+}
+
+} // namespace vcl
+
+// --- the dialog provider of Dialogs.h
+
+namespace vcl {
+
+namespace {
+
+class TQtDialogProvider : public IDialogProvider {
+public:
+    bool ExecuteFileDialog(TFileDialogRequest &request) override
+    {
+        QFileDialog dialog(ownerWindow(), request.Title, request.InitialDir);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const TOpenOptions o = request.Options;
+        if (request.Mode == fdmSave) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.testFlag(ofOverwritePrompt));
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(o.testFlag(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                               : o.testFlag(ofFileMustExist)  ? QFileDialog::ExistingFile
+                                                              : QFileDialog::AnyFile);
+        }
+        if (o.testFlag(ofForceShowHidden))
+            dialog.setFilter(dialog.filter() | QDir::Hidden);
+        dialog.setSizeGripEnabled(o.testFlag(ofEnableSizing));
+        if (!request.DefaultExt.isEmpty())
+            dialog.setDefaultSuffix(request.DefaultExt);
+        QStringList filters;
+        for (const auto &[caption, patterns] : rtl::ParseFileFilter(request.Filter))
+            filters << filterText(caption, patterns);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            const int index = request.FilterIndex >= 1 && request.FilterIndex <= filters.size() ? request.FilterIndex : 1;
+            dialog.selectNameFilter(filters.at(index - 1));
+        }
+        if (!request.FileName.isEmpty())
+            dialog.selectFile(request.FileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        request.FileName = dialog.selectedFiles().first();
+        if (const int chosen = int(filters.indexOf(dialog.selectedNameFilter())); chosen >= 0)
+            request.FilterIndex = chosen + 1;
+        return true;
+    }
+
+    bool BrowseForFolder(const TFolderBrowseRequest &request, QString &folder) override
+    {
+        QFileDialog dialog(ownerWindow(), request.Title, request.StartPath);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // a read-only model offers no new-folder button
+        dialog.setOption(QFileDialog::ReadOnly, !request.AllowNewFolder);
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Sélectionner"));
+        if (request.Place) {
+            dialog.adjustSize();
+            const TPoint at = request.Place({dialog.width(), dialog.height()});
+            dialog.move(at.X, at.Y);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        folder = dialog.selectedFiles().first();
+        return true;
+    }
+};
+
+} // namespace
+
+IDialogProvider &QtDialogProvider()
+{
+    static TQtDialogProvider provider;
+    return provider;
 }
 
 } // namespace vcl

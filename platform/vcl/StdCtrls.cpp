@@ -1707,6 +1707,11 @@ void TCustomComboBox::KeyDown(WORD &key, TShiftState shift)
 void TCustomComboBox::KeyPress(QChar &key)
 {
     TCustomControl::KeyPress(key);
+    TypeKey(key, true);
+}
+
+void TCustomComboBox::TypeKey(QChar &key, bool complete)
+{
     if (key.isNull())
         return;
     if (key == u'\r' || key == QChar(27)) {
@@ -1716,6 +1721,10 @@ void TCustomComboBox::KeyPress(QChar &key)
     if (!fEdit) {
         if (key.unicode() < 32)
             return;
+        if (!complete) {
+            key = QChar();
+            return;
+        }
         const int found = TypeAhead(fTyped, fTypedAt, key, fItemIndex, [this](const QString &p, int from) {
             return FindItemPrefix(fItems, p, from);
         });
@@ -1726,7 +1735,7 @@ void TCustomComboBox::KeyPress(QChar &key)
     }
     const bool typed = key.unicode() >= 32;
     fEdit->ComboKeyPress(key);
-    if (!typed || fEdit->SelLength() != 0 || fEdit->CaretPos() != fEdit->Text().size())
+    if (!complete || !typed || fEdit->SelLength() != 0 || fEdit->CaretPos() != fEdit->Text().size())
         return;
     // completes the typed beginning with the first item it starts
     const QString begun = fEdit->Text();

@@ -446,7 +446,12 @@ protected:
     // The keys a dropped or closed box handles itself; true when it took the key.
     bool ComboKey(WORD key, TShiftState shift);
     void CloseUp(bool accept);
-    TRect ButtonRect() const;
+    // The drop-down button's rectangle; styled boxes give their own width.
+    virtual TRect ButtonRect() const;
+    // The typing that follows OnKeyPress: the character goes into the edit field, and with
+    // `complete` the box completes the typed beginning (or, without edit field, finds the
+    // item the typed letters begin). Boxes with completion rules of their own pass false.
+    void TypeKey(QChar &key, bool complete);
 
 private:
     void Select(int index, bool notify);

@@ -451,6 +451,10 @@ void TQtWindow::SetParentWindow(IWindow *parentWindow)
     if (parent) {
         QWidget *frame = wasTop ? fOwnedFrame.release() : fFrame.data();
         frame->setParent(parent->ClientWidget());
+        // Qt shows a child with its parent unless it was hidden by name: one that is not
+        // showing yet waits for SetVisible.
+        if (!(fControl->Visible() && fControl->HandleAllocated()))
+            frame->hide();
         std::erase(gTopLevels, this);
         // Qt shows a child with its parent unless it was hidden on purpose: a hidden
         // control, or one without its window yet, must not appear when its parent does.
@@ -577,7 +581,11 @@ void TQtWindow::SetVisible(bool visible)
     if (!fFrame)
         return;
     const bool show = visible && fControl->HandleAllocated();
-    if (fFrame->isVisibleTo(fFrame->parentWidget()) == show && (!fOwnedFrame || fFrame->isVisible() == show))
+    // A child never shown nor hidden by name comes up with its parent: hiding it must be
+    // said even while it is not visible yet.
+    const bool hiddenByName = fOwnedFrame || show || fFrame->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (hiddenByName && fFrame->isVisibleTo(fFrame->parentWidget()) == show &&
+        (!fOwnedFrame || fFrame->isVisible() == show))
         return;
     if (fOwnedFrame && show)
         fFrame->setAttribute(Qt::WA_ShowWithoutActivating,

@@ -39,6 +39,16 @@ inline bool Near(QRgb a, QRgb b, int tolerance = 1)
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// A picture of w x h pixels in one opaque colour.
+inline vcl::TPicture SolidPicture(int w, int h, QRgb color)
+{
+    vcl::TBitmap bitmap(w, h);
+    bitmap.MutableImage().fill(color);
+    vcl::TPicture p;
+    p.SetGraphic(&bitmap);
+    return p;
+}
+
 // Bounding box of the pixels that differ from `background`, inside `area`.
 inline QRect InkBox(const QImage &img, QRgb background, QRect area = {})
 {

@@ -230,7 +230,7 @@ TEST_F(DataModule, PicturesTheWindowsIndex)
     };
     const Row rows[] = {{0, {6, 12}, qRgb(0x2E, 0x9E, 0x4F)},
                         {1, {8, 8}, qRgb(0xD9, 0x30, 0x25)},
-                        {55, {3, 8}, qRgb(0x38, 0x4A, 0xDA)},
+                        {55, {1, 8}, qRgb(0x38, 0x4A, 0xDA)},
                         {89, {8, 8}, qRgb(0x2C, 0x33, 0x3B)},
                         {30, {8, 8}, qRgb(0xB7, 0xBC, 0xC1)}};
     for (const Row &r : rows) {

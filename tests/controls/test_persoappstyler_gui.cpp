@@ -3,10 +3,10 @@
 #include "controls/Outils.h"
 #include "controls/PersoAppStyler.h"
 #include "controls/VivuRivizo.h"
+#include "controls/VivuRivizo.ToolButton.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 
-#include <QHash>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -14,51 +14,6 @@ using namespace vcl;
 namespace {
 
 constexpr TColor C1 = TColor(1852151), C2 = TColor(7031808);
-
-// The tool button's styler of a later unit: an appearance of published values.
-class TTestAppearance : public rtl::TPersistent {
-public:
-    QHash<QString, qint64> values;
-};
-class TTestButtonStyler : public rtl::TComponent {
-public:
-    using rtl::TComponent::TComponent;
-    TTestAppearance appearance;
-    qint64 Value(const char *name) const { return appearance.values.value(QLatin1String(name), -1); }
-};
-class TTestToolButtonStyler : public TTestButtonStyler {
-public:
-    using TTestButtonStyler::TTestButtonStyler;
-};
-
-void PublishTestStylers()
-{
-    static bool done = [] {
-        TPublish<TTestAppearance> publish("TTestAppearance");
-        for (const char *name : {"ShapeColorHot", "ShapeColorDown"})
-            publish.Property<TColor>(
-                name, [name](TTestAppearance &a) { return TColor(a.values.value(QLatin1String(name), -1)); },
-                [name](TTestAppearance &a, TColor v) { a.values[QLatin1String(name)] = v; });
-        RegisterPointerType<TTestAppearance>();
-        TPublish<TTestButtonStyler>("TTestButtonStyler")
-            .Property<TTestAppearance *>("Appearance", [](TTestButtonStyler &s) { return &s.appearance; }, nullptr);
-        return true;
-    }();
-    (void)done;
-}
-
-class KindsGuard {
-public:
-    KindsGuard()
-    {
-        PublishTestStylers();
-        fTool = RegisterFormStylerKind<TTestToolButtonStyler>(fskToolButtonStyler);
-    }
-    ~KindsGuard() { RegisterFormStylerKind(fskToolButtonStyler, fTool); }
-
-private:
-    TFormStylerKindTest fTool;
-};
 
 TPersoButtonStyler *ButtonStyler(rtl::TComponent *owner, TLookPersoButton look)
 {
@@ -78,12 +33,11 @@ TPersoButtonStyler *ButtonStyler(rtl::TComponent *owner, TLookPersoButton look)
 
 TEST(PersoAppStyler, ColoursReachEveryStylerKindOfTheOwner)
 {
-    KindsGuard kinds;
     RegisterControlsClasses();
     TPersoAppStyler app;
     TForm form;
     auto *formStyler = new TPersoFormStyler(&form);
-    auto *tool = new TTestToolButtonStyler(&form);
+    auto *tool = new TPersoToolButtonStyler(&form);
     auto *navigation = ButtonStyler(&form, lpbNavigation);
     auto *accueil = ButtonStyler(&form, lpbAccueil);
     auto *normal = ButtonStyler(&form, lpbNormal);
@@ -101,8 +55,8 @@ TEST(PersoAppStyler, ColoursReachEveryStylerKindOfTheOwner)
     app.SetCouleur1(C1);
     app.SetCouleur2(C2);
 
-    EXPECT_EQ(tool->Value("ShapeColorHot"), C1);
-    EXPECT_EQ(tool->Value("ShapeColorDown"), C2);
+    EXPECT_EQ(tool->Appearance().ShapeColorHot(), C1);
+    EXPECT_EQ(tool->Appearance().ShapeColorDown(), C2);
     for (TPersoButtonStyler *s : {navigation, accueil}) {
         const TPersoButtonAppearance &a = s->Appearance();
         EXPECT_EQ(a.ColorHot(), C2);

@@ -37,15 +37,7 @@ protected:
     }
 };
 
-// A picture of w x h pixels in one opaque colour.
-TPicture Solid(int w, int h, QRgb color)
-{
-    TBitmap bitmap(w, h);
-    bitmap.MutableImage().fill(color);
-    TPicture p;
-    p.SetGraphic(&bitmap);
-    return p;
-}
+TPicture Solid(int w, int h, QRgb color) { return SolidPicture(w, h, color); }
 
 // Real mouse input on the shown form, then the button's state and the clicks so far.
 enum Act { Move, Press, Release, Enable, Disable };

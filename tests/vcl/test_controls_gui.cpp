@@ -335,3 +335,25 @@ TEST_F(ControlsTest, AFormReleasedFromAClickInsideItGoesAfterTheClick)
     form = nullptr;
     probe = nullptr;
 }
+
+TEST_F(ControlsTest, AChildHiddenBeforeItsFormShowsStaysHidden)
+{
+    // Hidden before the form's first show (as a form file hides it) and hidden in OnShow:
+    // neither may come up with the form, nor cover the form's paint where it lies.
+    probe->SetVisible(false);
+    auto *hiddenOnShow = new Probe(form);
+    hiddenOnShow->SetBounds(150, 20, 100, 50);
+    hiddenOnShow->SetParent(form);
+    form->OnShow = [&](TControl *) { hiddenOnShow->SetVisible(false); };
+    ShowForm();
+    EXPECT_FALSE(FrameWidgetOf(probe)->isVisible());
+    EXPECT_FALSE(FrameWidgetOf(hiddenOnShow)->isVisible());
+    const QImage shot = ClientWidgetOf(form)->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(15, 25), ToQColor(clBtnFace));
+    EXPECT_EQ(shot.pixelColor(155, 25), ToQColor(clBtnFace));
+
+    probe->SetVisible(true);
+    Pump();
+    EXPECT_TRUE(FrameWidgetOf(probe)->isVisible());
+    EXPECT_EQ(ClientWidgetOf(form)->grab().toImage().pixelColor(15, 25), QColor(Qt::red));
+}
