@@ -456,6 +456,10 @@ void TQtWindow::SetParentWindow(IWindow *parentWindow)
         if (!(fControl->Visible() && fControl->HandleAllocated()))
             frame->hide();
         std::erase(gTopLevels, this);
+        // Qt shows a child with its parent unless it was hidden on purpose: a hidden
+        // control, or one without its window yet, must not appear when its parent does.
+        frame->hide();
+        SetVisible(fControl->Visible());
     } else if (!wasTop) {
         fOwnedFrame.reset(fFrame.data());
         fFrame->setParent(nullptr, Qt::Window);

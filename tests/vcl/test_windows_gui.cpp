@@ -344,3 +344,33 @@ TEST(Timer, FiresWhileEnabledAndStopsWhenDisabledOrFreed)
     QTest::qWait(20);
     EXPECT_EQ(ticks, 3);
 }
+
+TEST(ChildWindows, AHiddenChildStaysHiddenWhenItsFormShows)
+{
+    // Qt shows a child widget with its parent unless the child was hidden on purpose; a
+    // hidden control (made so before or after its parent, in code or by a form file's
+    // order) must not appear as an unpainted rectangle.
+    auto *form = new TForm(&rtl::Application());
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(50, 50, 300, 200);
+    auto *panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 200, 150);
+    auto *hiddenFirst = new TPanel(form);
+    hiddenFirst->SetVisible(false);
+    hiddenFirst->SetParent(panel);
+    auto *hiddenAfter = new TPanel(form);
+    hiddenAfter->SetParent(panel);
+    hiddenAfter->SetVisible(false);
+    auto *shown = new TPanel(form);
+    shown->SetParent(panel);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(form)->windowHandle()));
+    EXPECT_FALSE(FrameWidgetOf(hiddenFirst)->isVisible());
+    EXPECT_FALSE(FrameWidgetOf(hiddenAfter)->isVisible());
+    EXPECT_TRUE(FrameWidgetOf(shown)->isVisible());
+    EXPECT_TRUE(FrameWidgetOf(panel)->isVisible());
+    hiddenFirst->SetVisible(true);
+    EXPECT_TRUE(FrameWidgetOf(hiddenFirst)->isVisible());
+    ResetForms();
+}
