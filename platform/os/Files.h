@@ -30,9 +30,14 @@ bool StageCopyKeepingDates(const QString &source, const QString &target, QString
 // be started at once takes no `writeback`: the writeback's descriptor, open for writing a
 // little longer, would make starting it fail with ETXTBSY. A source this process received
 // (TArrivingFile::RememberDigest) that has not changed since, by what the open descriptor
-// says of it before and after the copy, keeps the sum made as it arrived.
+// says of it before and after the copy, keeps the sum made as it arrived. With
+// `shareArrived`, such a source that only its owner (this process's user) may write and
+// that has no other name is not copied but given the staged name as a second one (same
+// file system only): its bytes are the ones summed, and they reach the disk once. The
+// source's name then shares the installed file, so the caller must not hand out the
+// source for writing afterwards.
 bool StageCheckedCopy(const QString &source, const QString &target, QString &staged, qint64 &size, QString &md5,
-                      bool writeback = true);
+                      bool writeback = true, bool shareArrived = false);
 // A file received in pieces: written beside `target` under a temporary name, summed as the
 // bytes arrive, and renamed over the target only by Commit, so that a failed or abandoned
 // file leaves nothing behind. Not flushed, like ReplaceFileUnflushed.
