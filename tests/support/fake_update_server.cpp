@@ -285,17 +285,25 @@ void FakeUpdateServer::Answer(const std::string &operation, const std::map<std::
         const qint64 version = QString::fromStdString(Param(params, "version")).toLongLong();
         const std::string cible = Param(params, "versioncible");
         const FakeDelivery *best = nullptr;
-        for (const FakeDelivery &d : fDeliveries) {
+        std::size_t index = 0;
+        for (std::size_t i = 0; i < fDeliveries.size(); ++i) {
+            const FakeDelivery &d = fDeliveries[i];
             if (d.Guid.compare(guid, Qt::CaseInsensitive) != 0 || d.Canal != canal)
                 continue;
-            if (!cible.empty() ? d.NumLivraison == std::stoll(cible) : (!best || d.NumLivraison > best->NumLivraison))
+            if (!cible.empty() ? d.NumLivraison == std::stoll(cible) : (!best || d.NumLivraison > best->NumLivraison)) {
                 best = &d;
+                index = i;
+            }
         }
         if (!best || (cible.empty() && best->NumLivraison <= version)) {
             res.status = 204;
             return;
         }
-        res.set_content(DeliveryJson(*best).toStdString(), "application/json; charset=utf-8");
+        // Deliveries do not change once added: a real server keeps its answer too.
+        fDeliveryJson.resize(fDeliveries.size());
+        if (fDeliveryJson[index].empty())
+            fDeliveryJson[index] = DeliveryJson(*best).toStdString();
+        res.set_content(fDeliveryJson[index], "application/json; charset=utf-8");
         return;
     }
     if (operation == "Fichier" || operation == "cdn") {
