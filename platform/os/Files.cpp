@@ -728,14 +728,28 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
 TArrivingFile::TArrivingFile() = default;
 TArrivingFile::~TArrivingFile() { Abandon(); }
 
-bool TArrivingFile::Open(const QString &target)
+bool TArrivingFile::Open(const QString &target, const QString &staging)
 {
     Abandon();
-    if (!native(target, fTarget))
+    QByteArray folder;
+    if (!native(target, fTarget) || !native(staging, folder))
         return false;
     // Made with the mode it keeps once in place.
-    fTemporary = fTarget + ".zelpart.";
-    fFd = createUnique(fTemporary, 0644);
+    fFd = -1;
+    if (!folder.isEmpty()) {
+        const QByteArray name = folder + "/" + fTarget.mid(fTarget.lastIndexOf('/') + 1) + ".zelpart.";
+        fTemporary = name;
+        fFd = createUnique(fTemporary, 0644);
+        if (fFd < 0 && errno == ENOENT && (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST)) {
+            fTemporary = name;
+            fFd = createUnique(fTemporary, 0644);
+        }
+    }
+    if (fFd < 0) {
+        // Beside the target, where it is sure to be on the same file system.
+        fTemporary = fTarget + ".zelpart.";
+        fFd = createUnique(fTemporary, 0644);
+    }
     if (fFd < 0)
         return fail();
     fSize = 0;
@@ -779,7 +793,7 @@ bool TArrivingFile::Commit()
 {
     if (fFd < 0 || fCommitted)
         return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
-    if (::rename(fTemporary.constData(), fTarget.constData()) != 0) {
+    if (::rename(fTemporary.constData(), fTarget.constData()) != 0 && (errno != EXDEV || !MoveBesideTarget())) {
         const int saved = errno;
         Abandon();
         errno = saved;
@@ -787,6 +801,28 @@ bool TArrivingFile::Commit()
     }
     fCommitted = true;
     // Written back once this object lets the file go (Abandon), on the descriptor it holds.
+    return true;
+}
+
+// The staging folder lies on another file system after all: the bytes go into a temporary
+// beside the target, which is then renamed over it.
+bool TArrivingFile::MoveBesideTarget()
+{
+    QByteArray beside = fTarget + ".zelpart.";
+    const int fd = createUnique(beside, 0644);
+    if (fd < 0)
+        return false;
+    if (::lseek(fFd, 0, SEEK_SET) != 0 || !copyBytes(fFd, fd) || ::rename(beside.constData(), fTarget.constData()) != 0) {
+        const int saved = errno;
+        ::unlink(beside.constData());
+        ::close(fd);
+        errno = saved;
+        return false;
+    }
+    ::unlink(fTemporary.constData());
+    ::close(fFd);
+    fFd = fd;
+    fTemporary = beside;
     return true;
 }
 

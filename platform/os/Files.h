@@ -40,7 +40,10 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
                       bool writeback = true, bool shareArrived = false);
 // A file received in pieces: written beside `target` under a temporary name, summed as the
 // bytes arrive, and renamed over the target only by Commit, so that a failed or abandoned
-// file leaves nothing behind. Not flushed, like ReplaceFileUnflushed.
+// file leaves nothing behind. Not flushed, like ReplaceFileUnflushed. With a `staging`
+// folder (made 0700 when missing, on the target's file system), the temporary lies there
+// instead: a run writing thousands of files into a few large folders then changes each of
+// them once per file, as a plain write would.
 class TArrivingFile {
 public:
     TArrivingFile();
@@ -48,7 +51,7 @@ public:
     TArrivingFile(const TArrivingFile &) = delete;
     TArrivingFile &operator=(const TArrivingFile &) = delete;
 
-    bool Open(const QString &target);
+    bool Open(const QString &target, const QString &staging = QString());
     bool Write(const char *data, qsizetype size);
     qint64 Size() const { return fSize; }
     // The MD5 (lower-case hexadecimal) of everything written; call once, before Commit.
@@ -61,6 +64,8 @@ public:
     void Abandon();
 
 private:
+    bool MoveBesideTarget();
+
     int fFd = -1;
     QByteArray fTemporary, fTarget;
     qint64 fSize = 0;

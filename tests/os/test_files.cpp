@@ -215,6 +215,53 @@ TEST(Files, ArrivingFileAppearsWholeOrNotAtAll)
     EXPECT_FALSE(nowhere.Commit());
 }
 
+// With a staging folder the temporary waits there, not beside the target; on another file
+// system (when /dev/shm is one) it still ends whole in place.
+TEST(Files, ArrivingFileWaitsInItsStagingFolder)
+{
+    const QString base = root("arriving-staged");
+    const QString local = base + "/attente";
+    const QString shm = QStringLiteral("/dev/shm/zel-test-attente-%1").arg(getpid());
+    struct stat here {}, there {};
+    const bool otherDevice = stat("/dev/shm", &there) == 0 && stat(QFile::encodeName(base).constData(), &here) == 0 &&
+                             here.st_dev != there.st_dev;
+    QDir(shm).removeRecursively();
+    QStringList stagings{local};
+    if (otherDevice)
+        stagings << shm;
+    for (const QString &staging : stagings) {
+        const QString target = base + "/d/cible.bin";
+        put(target, "old");
+        const QByteArray content(100000, 's');
+        {
+            TArrivingFile file;
+            ASSERT_TRUE(file.Open(target, staging)) << staging.toStdString();
+            ASSERT_TRUE(file.Write(content.constData(), content.size()));
+            EXPECT_EQ(QDir(staging).entryList(QDir::Files | QDir::Hidden).size(), 1) << staging.toStdString();
+            EXPECT_EQ(QDir(base + "/d").entryList(QDir::Files | QDir::Hidden), QStringList{"cible.bin"}) << staging.toStdString();
+            EXPECT_EQ(QFileInfo(staging).permissions() & 0x0077, QFileDevice::Permissions()) << staging.toStdString() << ": private";
+            ASSERT_TRUE(file.Commit()) << staging.toStdString();
+        }
+        EXPECT_EQ(read(target), content) << staging.toStdString();
+        EXPECT_EQ(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList()) << staging.toStdString();
+        EXPECT_EQ(QDir(base + "/d").entryList(QDir::Files | QDir::Hidden), QStringList{"cible.bin"}) << staging.toStdString();
+        {
+            TArrivingFile file;
+            ASSERT_TRUE(file.Open(base + "/d/neuf.bin", staging));
+            ASSERT_TRUE(file.Write("half", 4));
+        }
+        EXPECT_FALSE(QFileInfo::exists(base + "/d/neuf.bin")) << staging.toStdString();
+        EXPECT_EQ(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList()) << staging.toStdString();
+    }
+    QDir(shm).removeRecursively();
+    // A staging folder that cannot be made: the temporary goes beside the target.
+    TArrivingFile file;
+    ASSERT_TRUE(file.Open(base + "/d/autre.bin", base + "/no/such/folder"));
+    EXPECT_EQ(QDir(base + "/d").entryList({"autre.bin.zelpart.*"}, QDir::Files | QDir::Hidden).size(), 1);
+    ASSERT_TRUE(file.Write("x", 1) && file.Commit());
+    EXPECT_EQ(read(base + "/d/autre.bin"), "x");
+}
+
 // The sum made as a file arrived stands for its content only while the file is as it was
 // then: changed in place, resized or replaced, it is summed again from what is copied.
 TEST(Files, CheckedCopyTakesTheArrivalSumOnlyForAnUnchangedFile)
