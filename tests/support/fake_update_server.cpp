@@ -87,8 +87,12 @@ void FakeUpdateServer::AddDelivery(FakeDelivery delivery)
     for (const FakeFile &f : delivery.Fichiers)
         if (!f.Repertoire())
             Checksum(f.Contenu);
+    // Made before any request: the first client is not charged for it.
+    std::string json = DeliveryJson(delivery).toStdString();
     {
         std::lock_guard lock(fLock);
+        fDeliveryJson.resize(fDeliveries.size());
+        fDeliveryJson.push_back(std::move(json));
         for (const FakeFile &f : delivery.Fichiers)
             if (f.ViaCDN)
                 cdnIds.push_back(f.IdFichier);
@@ -300,9 +304,6 @@ void FakeUpdateServer::Answer(const std::string &operation, const std::map<std::
             return;
         }
         // Deliveries do not change once added: a real server keeps its answer too.
-        fDeliveryJson.resize(fDeliveries.size());
-        if (fDeliveryJson[index].empty())
-            fDeliveryJson[index] = DeliveryJson(*best).toStdString();
         res.set_content(fDeliveryJson[index], "application/json; charset=utf-8");
         return;
     }
