@@ -6,6 +6,9 @@
 // the rounds. Two scenarios: 2,000 files / 500 MiB and 32,000 files of 16 KiB (targets: at
 // most 1.0 each). The installer alone with 2,000 and 32,000 files of 16 KiB gives the cost
 // per file at each count (target: within 20 % of each other).
+// ZEL_BENCH_AVANT names another build of the program (an earlier state) run as a third side
+// of the same rounds, so that a change is measured against its starting point under the
+// same load.
 #include "bench/BenchProcess.h"
 #include "bench/BenchTiming.h"
 #include "tests/e2e/installer_run.h"
@@ -74,11 +77,20 @@ public:
     QString NomDossier(int i) const { return QStringLiteral("d%1").arg(i % fScenario.Dossiers); }
     QString NomFichier(int i) const { return QStringLiteral("f%1.bin").arg(i); }
 
-    // Wall seconds and peak memory (KiB) of one installation in `sandbox`.
-    benchprocess::TResultat Installateur(zele2e::InstallerSandbox &sandbox)
+    // Wall seconds and peak memory (KiB) of one installation in `sandbox`; `autre`: another
+    // build of the program to run instead.
+    benchprocess::TResultat Installateur(zele2e::InstallerSandbox &sandbox, const QString &autre = QString())
     {
-        const QString programme = sandbox.Root() + QStringLiteral("/programme/") +
-                                  QFileInfo(QStringLiteral(ZEL_INSTALL_EXE)).fileName();
+        QString programme = sandbox.Root() + QStringLiteral("/programme/") +
+                            QFileInfo(QStringLiteral(ZEL_INSTALL_EXE)).fileName();
+        if (!autre.isEmpty()) {
+            // Beside its own data folder, as the sandbox does for this build.
+            const QString dossier = sandbox.Root() + QStringLiteral("/avant");
+            QDir().mkpath(dossier);
+            programme = dossier + u'/' + QFileInfo(QStringLiteral(ZEL_INSTALL_EXE)).fileName();
+            if (!QFileInfo::exists(programme) && ::link(QFile::encodeName(autre).constData(), QFile::encodeName(programme).constData()) != 0)
+                QFile::copy(autre, programme);
+        }
         // Through GNU time: a process started from this one would count this one's memory
         // (the server's files) as its own peak.
         const QString pic = sandbox.Root() + QStringLiteral("/pic.txt");
@@ -162,27 +174,39 @@ void BM_InstallationContreOutils(benchmark::State &state)
 {
     const TScenario scenario{int(state.range(0)), qsizetype(state.range(1)), int(state.range(2))};
     TBanc banc(scenario);
-    std::vector<double> ratios, installateur, outils;
+    const QString avant = qEnvironmentVariable("ZEL_BENCH_AVANT");
+    std::vector<double> ratios, installateur, outils, ratiosAvant, tempsAvant, gains;
     long pic = 0;
     for (auto _ : state) {
         for (int round = 0; round < kTours; ++round) {
-            zele2e::InstallerSandbox sandbox;
-            double a = 0, b = 0;
-            for (int cote = 0; cote < 2; ++cote) {
+            // Each side goes first in turn.
+            const int cotes = avant.isEmpty() ? 2 : 3;
+            double temps[3] = {0, 0, 0};
+            for (int rang = 0; rang < cotes; ++rang) {
+                const int cote = (rang + round) % cotes;
+                // A sandbox per side: no installation sees what another left in the registry.
+                zele2e::InstallerSandbox sandbox;
                 Settle();
-                if ((cote == 0) == (round % 2 == 0)) {
+                if (cote == 0) {
                     const benchprocess::TResultat r = banc.Installateur(sandbox);
-                    a = r.Secondes;
+                    temps[0] = r.Secondes;
                     pic = std::max(pic, r.PicKo);
+                } else if (cote == 1) {
+                    temps[1] = banc.Outils(sandbox);
                 } else {
-                    b = banc.Outils(sandbox);
+                    temps[2] = banc.Installateur(sandbox, avant).Secondes;
                 }
                 // One side's files at a time on the disk.
                 banc.Nettoyer(sandbox);
             }
-            installateur.push_back(a);
-            outils.push_back(b);
-            ratios.push_back(a / b);
+            installateur.push_back(temps[0]);
+            outils.push_back(temps[1]);
+            ratios.push_back(temps[0] / temps[1]);
+            if (!avant.isEmpty()) {
+                tempsAvant.push_back(temps[2]);
+                ratiosAvant.push_back(temps[2] / temps[1]);
+                gains.push_back(temps[0] / temps[2]);
+            }
         }
     }
     if (banc.Erreur())
@@ -197,6 +221,12 @@ void BM_InstallationContreOutils(benchmark::State &state)
                 "(target <= 1.0), %.0f us per file, installer peak %.1f MiB\n  tools: %s\n",
                 scenario.Fichiers, (long long)(scenario.Taille / 1024), a, b, ratio, a / scenario.Fichiers * 1e6,
                 double(pic) / 1024, qPrintable(banc.DetailOutils()));
+    if (!avant.isEmpty()) {
+        state.counters["before_s"] = Median(tempsAvant);
+        state.counters["before_ratio"] = Median(ratiosAvant);
+        std::printf("  before (%s): %.2f s, median ratio %.2f against the tools; this build / before %.2f\n",
+                    qPrintable(avant), Median(tempsAvant), Median(ratiosAvant), Median(gains));
+    }
 }
 
 // The installer alone: its cost per file, to set against the same files at 32,000.

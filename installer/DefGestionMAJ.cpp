@@ -2,6 +2,7 @@
 
 #include "foundation/GlobalFichiersDossiers.h"
 #include "platform/rtl/Codec.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/JsonDom.h"
 #include "platform/rtl/RestJson.h"
@@ -106,6 +107,20 @@ std::int64_t TMiseAJour::TailleTotale()
 
 QString TMiseAJour::ToJson() const { return rtl::RestObjectToJsonString(this); }
 
+namespace {
+
+void RefuserTexteLivraison(const TMiseAJour &MiseAJour)
+{
+    if (const QString champ = TexteLivraisonRefuse(MiseAJour); !champ.isEmpty())
+        throw rtl::EConvertError(
+            QStringLiteral("Livraison refusée : le champ \"%1\" contient un caractère de contrôle.").arg(champ));
+}
+
+// A date as its JSON text gives it back.
+rtl::TDateTime DateCommeJson(rtl::TDateTime Date) { return rtl::ISO8601ToDate(rtl::DateToISO8601(Date, true), true); }
+
+} // namespace
+
 std::unique_ptr<TMiseAJour> TMiseAJour::FromJson(const QString &Value)
 {
     if (Value.trimmed().isEmpty())
@@ -117,10 +132,42 @@ std::unique_ptr<TMiseAJour> TMiseAJour::FromJson(const QString &Value)
         return nullptr;
     std::unique_ptr<TMiseAJour> maj(
         static_cast<TMiseAJour *>(rtl::RestJsonToObject(rtl::TypeInfoOf<TMiseAJour>(), *json).Release()));
-    if (const QString champ = TexteLivraisonRefuse(*maj); !champ.isEmpty())
-        throw rtl::EConvertError(
-            QStringLiteral("Livraison refusée : le champ \"%1\" contient un caractère de contrôle.").arg(champ));
+    RefuserTexteLivraison(*maj);
     return maj;
+}
+
+
+std::unique_ptr<TMiseAJour> TMiseAJour::Copie() const
+{
+    auto copie = std::make_unique<TMiseAJour>();
+    copie->FListeFichierMAJ.reserve(FListeFichierMAJ.size());
+    for (const auto &fichier : FListeFichierMAJ) {
+        if (!fichier) {
+            copie->FListeFichierMAJ.push_back(nullptr);
+            continue;
+        }
+        auto f = std::make_unique<TFichierMAJ>(*fichier);
+        f->SetDatePublication(DateCommeJson(fichier->DatePublication()));
+        copie->FListeFichierMAJ.push_back(std::move(f));
+    }
+    copie->FCodeAppli = FCodeAppli;
+    copie->FNumLivraison = FNumLivraison;
+    copie->FFichierIni = FFichierIni;
+    copie->FNomAppli = FNomAppli;
+    copie->FFichierIniCommun = FFichierIniCommun;
+    copie->FNumLivraisonCommun = FNumLivraisonCommun;
+    copie->FNumLivraisonOFFLine = FNumLivraisonOFFLine;
+    copie->FModeInstall = FModeInstall;
+    copie->FFichierDat = FFichierDat;
+    copie->FTypeTraitement = FTypeTraitement;
+    copie->FFichierRedir = FFichierRedir;
+    copie->FCheminExe = FCheminExe;
+    copie->FTailleTotale = FTailleTotale;
+    copie->FDateVersion = DateCommeJson(FDateVersion);
+    copie->FNumVersion = FNumVersion;
+    copie->FNumVersionCommun = FNumVersionCommun;
+    RefuserTexteLivraison(*copie);
+    return copie;
 }
 
 QString TexteLivraisonRefuse(const TMiseAJour &MiseAJour)

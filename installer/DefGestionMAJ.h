@@ -181,6 +181,10 @@ public:
     // for any other text that is not a JSON object of a delivery, and for a delivery whose
     // texts written into INI files hold a control character (TexteLivraisonRefuse).
     static std::unique_ptr<TMiseAJour> FromJson(const QString &Value);
+    // The same delivery as FromJson(ToJson()) gives, without the text in between: dates
+    // kept to the millisecond as the JSON form keeps them, the same refusal of control
+    // characters.
+    std::unique_ptr<TMiseAJour> Copie() const;
 
 private:
     std::vector<std::unique_ptr<TFichierMAJ>> FListeFichierMAJ;

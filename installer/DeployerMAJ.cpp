@@ -281,9 +281,11 @@ bool TMetteurAJour::VerifierFichiersMAJ(TMiseAJour &MiseAJour)
         QString preparee, md5;
         qint64 taille = -1;
         const QString c = cible(f);
-        // No writeback started per copy: the one flush below writes them all together.
+        // No writeback started per copy: the one flush below writes them all together. A
+        // download of this run that stayed as it arrived is linked rather than copied: the
+        // download folder keeps it (a later run still finds it), its bytes go to disk once.
         bool valide = f.TailleFichier() > 0 && creerDossierNote(c, FDossiersCrees, FDossiersConnus) &&
-                      os::StageCheckedCopy(f.FichierTemp(), c, preparee, taille, md5, false);
+                      os::StageCheckedCopy(f.FichierTemp(), c, preparee, taille, md5, false, true);
         if (valide && (taille != f.TailleFichier() || md5 != f.CleControle())) {
             supprimerLien(preparee);
             valide = false;

@@ -278,7 +278,7 @@ std::unique_ptr<TMiseAJour> TGlobalMAJManager::ConstruireMAJConfig(const StructI
     std::unique_ptr<TMiseAJour> maj;
     const bool deRien = !Produit.MiseAJour;
     if (!deRien) {
-        maj = TMiseAJour::FromJson(Produit.MiseAJour->ToJson());
+        maj = Produit.MiseAJour->Copie();
     } else {
         maj = std::make_unique<TMiseAJour>();
         maj->SetCodeAppCourt(Produit.CodeAppCourt);

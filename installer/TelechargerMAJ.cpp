@@ -222,12 +222,13 @@ void TTelechargeMAJThread::TelechargerTout()
 bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, const QString &Code,
                                            const QString &CodeCourt, bool Source)
 {
-    const QString erreur = QStringLiteral("Erreur lors du téléchargement du fichier %1").arg(NomJournal(Fichier));
+    // Made only for a line to write.
+    const auto erreur = [&Fichier] { return QStringLiteral("Erreur lors du téléchargement du fichier %1").arg(NomJournal(Fichier)); };
     const QString cible = Source ? CheminFichierSource(Code, Fichier.Nom(), FDossierCible, Fichier.Destination())
                                  : CheminFichierTemp(Code, Fichier.Nom(), FDossierCible, Fichier.Destination());
     if (ContientCaracteresControle(Fichier.Destination()) || ContientCaracteresControle(Fichier.Nom())) {
         EcrireJournal(ojTelechargement, false, CodeCourt, -1,
-                      erreur + QStringLiteral("\r\nChemin refusé : il contient des caractères de contrôle."));
+                      erreur() + QStringLiteral("\r\nChemin refusé : il contient des caractères de contrôle."));
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
         return false;
     }
@@ -235,7 +236,7 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
     if (Fichier.TailleFichier() < 0 || Fichier.TailleFichier() > TailleLivraisonMax || Fichier.TailleMorceaux() < 0
         || Fichier.TailleMorceaux() > TailleLivraisonMax) {
         EcrireJournal(ojTelechargement, false, CodeCourt, -1,
-                      erreur + QStringLiteral("\r\nTaille refusée : %1 octets par morceaux de %2.")
+                      erreur() + QStringLiteral("\r\nTaille refusée : %1 octets par morceaux de %2.")
                                    .arg(Fichier.TailleFichier())
                                    .arg(Fichier.TailleMorceaux()));
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
@@ -244,7 +245,7 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
     // The server's paths must not lead out of the download folder: nothing there is touched.
     if (!CheminLivraisonAccepte(Fichier.Destination(), Fichier.Nom()) || !EstSousDossier(cible, FDossierCible)) {
         EcrireJournal(ojTelechargement, false, CodeCourt, -1,
-                      erreur + QStringLiteral("\r\nChemin refusé : il sort du dossier de téléchargement."));
+                      erreur() + QStringLiteral("\r\nChemin refusé : il sort du dossier de téléchargement."));
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
         return false;
     }
@@ -258,7 +259,7 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
     }
     const QString dossier = QFileInfo(cible).absolutePath();
     if (!FDossiersConnus.Make(dossier)) {
-        EcrireJournal(ojTelechargement, false, CodeCourt, -1, erreur + QStringLiteral("\r\nImpossible de créer le dossier ") + dossier);
+        EcrireJournal(ojTelechargement, false, CodeCourt, -1, erreur() + QStringLiteral("\r\nImpossible de créer le dossier ") + dossier);
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
         return false;
     }
@@ -313,13 +314,16 @@ void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
         // a file of any size costs the same memory, and a failed one leaves nothing behind.
         // Not flushed: the size and checksum are checked before the file is reused or
         // deployed, and a bad one is fetched again.
+        // The temporary waits in a folder of its own: the file's folder, holding many
+        // others, changes once per file.
+        const QString attente = FDossierCible.isEmpty() ? QString() : AjouterAntiSlash(FDossierCible) + QStringLiteral(".zelpart");
         os::TArrivingFile arrivee;
-        bool echecEcriture = !arrivee.Open(cible);
+        bool echecEcriture = !arrivee.Open(cible, attente);
         if (echecEcriture) {
             // Its folder may have gone since it was made: made again, as for the first file.
             const QString dossier = QFileInfo(cible).absolutePath();
             FDossiersConnus.Forget(dossier);
-            echecEcriture = !FDossiersConnus.Make(dossier) || !arrivee.Open(cible);
+            echecEcriture = !FDossiersConnus.Make(dossier) || !arrivee.Open(cible, attente);
         }
         const bool complet = !echecEcriture && TelechargerContenu(Index, fichier, arrivee, echecEcriture);
         if (echecEcriture || (complet && !arrivee.Commit())) {

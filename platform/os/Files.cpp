@@ -82,6 +82,7 @@ public:
                 if (fWaiting.empty())
                     fWake.notify_one();
                 fWaiting.push_back(own);
+                ++fPending;
                 return;
             }
         }
@@ -89,6 +90,14 @@ public:
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         if (own >= 0)
             ::close(own);
+    }
+
+    // Waits until every descriptor handed over so far is closed: none of them is then open
+    // for writing on a file that gets another name, or is started as a program.
+    void WaitIdle()
+    {
+        std::unique_lock guard(fLock);
+        fIdle.wait(guard, [this] { return fPending == 0; });
     }
 
 private:
@@ -118,12 +127,16 @@ private:
             }
             ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             ::close(fd);
+            std::lock_guard guard(fLock);
+            if (--fPending == 0)
+                fIdle.notify_all();
         }
     }
 
     std::mutex fLock;
-    std::condition_variable fWake;
+    std::condition_variable fWake, fIdle;
     std::deque<int> fWaiting;
+    std::size_t fPending = 0; // handed over and not closed yet
     bool fRunning = false;
 };
 
@@ -164,10 +177,8 @@ mode_t creationMask()
     return mask;
 }
 
-// Creates a file that did not exist, named `name` followed by six unpredictable letters
-// or digits (as mkostemp), with exactly `mode`: a caller that knows the final mode need
-// not change it afterwards.
-int createUnique(QByteArray &name, mode_t mode)
+// Replaces what follows `base` in `name` by six unpredictable letters or digits (as mkostemp).
+void nextUniqueName(QByteArray &name, qsizetype base)
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::uint64_t state = [] {
@@ -176,17 +187,25 @@ int createUnique(QByteArray &name, mode_t mode)
             seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ std::uint64_t(::gettid());
         return seed;
     }();
+    // splitmix64: every call a fresh, well-mixed value from the random seed.
+    state += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    name.truncate(base);
+    for (int i = 0; i < 6; ++i, z /= 62)
+        name.append(kLetters[z % 62]);
+}
+
+// Creates a file that did not exist, named `name` followed by six unpredictable letters
+// or digits, with exactly `mode`: a caller that knows the final mode need not change it
+// afterwards.
+int createUnique(QByteArray &name, mode_t mode)
+{
     const qsizetype base = name.size();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        // splitmix64: every call a fresh, well-mixed value from the random seed.
-        state += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        name.truncate(base);
-        for (int i = 0; i < 6; ++i, z /= 62)
-            name.append(kLetters[z % 62]);
+        nextUniqueName(name, base);
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -562,6 +581,41 @@ TKnownCopy copyKnown(int in, int out, const struct stat &before)
     return reset ? TKnownCopy::StartAgain : TKnownCopy::Failed;
 }
 
+// Gives a file this process received, unchanged since and writable by its owner only, a
+// second name beginning with `name` instead of copying its bytes: the new name holds the
+// very bytes that were summed as they arrived, and they are written to disk once. False,
+// with nothing left behind, when that cannot be done (another file system, another owner,
+// other names, a change); the caller then copies.
+bool linkArrival(int fd, const struct stat &before, QByteArray name, QString &staged)
+{
+    if (before.st_uid != ::geteuid() || before.st_nlink != 1 || (before.st_mode & 07022) != 0)
+        return false;
+    // The arrival's own descriptor, open for writing, is closed by the writeback thread: a
+    // program installed under the new name could not be started while it is open.
+    TWriteback::Instance().WaitIdle();
+    // The inode behind the descriptor, not whatever the source's name leads to by now.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const qsizetype base = name.size();
+    bool linked = false;
+    for (int attempt = 0; attempt < 1000 && !linked; ++attempt) {
+        nextUniqueName(name, base);
+        linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+        if (!linked && errno != EEXIST)
+            return false;
+    }
+    if (!linked)
+        return false;
+    // The link itself changes the inode's change time; its size, content time and names must not.
+    struct stat after {};
+    if (::fstat(fd, &after) != 0 || after.st_size != before.st_size || !sameTime(after.st_mtim, before.st_mtim) ||
+        after.st_nlink != 2) {
+        ::unlink(name.constData());
+        return false;
+    }
+    staged = QFile::decodeName(name);
+    return true;
+}
+
 } // namespace
 
 bool StageCopyKeepingDates(const QString &source, const QString &target, QString &staged)
@@ -596,7 +650,7 @@ bool StageCopyKeepingDates(const QString &source, const QString &target, QString
 }
 
 bool StageCheckedCopy(const QString &source, const QString &target, QString &staged, qint64 &size, QString &md5,
-                      bool writeback)
+                      bool writeback, bool shareArrived)
 {
     QByteArray sourceName, finalName;
     if (!native(source, sourceName) || !native(target, finalName))
@@ -610,7 +664,15 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
         return fail();
     if (!S_ISREG(st.st_mode))
         return rtl::SetLastError(rtl::ERROR_ACCESS_DENIED), false;
+    QString known;
+    TSummer::Instance().WaitQueued();
+    const bool arrived = TArrivals::Instance().Known(st, known);
     QByteArray tmpName = finalName + ".zelcopy.";
+    if (arrived && shareArrived && linkArrival(in.fd, st, tmpName, staged)) {
+        size = st.st_size;
+        md5 = known;
+        return true;
+    }
     Fd out(createUnique(tmpName, SafeInstalledMode(st.st_mode)));
     if (out.fd < 0 && errno == ENOENT)
         return rtl::SetLastError(rtl::ERROR_PATH_NOT_FOUND), false;
@@ -619,10 +681,8 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
     TMd5 sum;
     qint64 total = 0;
     bool ok = true;
-    QString known;
     bool summed = true;
-    TSummer::Instance().WaitQueued();
-    if (TArrivals::Instance().Known(st, known)) {
+    if (arrived) {
         const TKnownCopy copy = copyKnown(in.fd, out.fd, st);
         summed = copy == TKnownCopy::StartAgain;
         ok = copy != TKnownCopy::Failed;
@@ -668,14 +728,28 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
 TArrivingFile::TArrivingFile() = default;
 TArrivingFile::~TArrivingFile() { Abandon(); }
 
-bool TArrivingFile::Open(const QString &target)
+bool TArrivingFile::Open(const QString &target, const QString &staging)
 {
     Abandon();
-    if (!native(target, fTarget))
+    QByteArray folder;
+    if (!native(target, fTarget) || !native(staging, folder))
         return false;
     // Made with the mode it keeps once in place.
-    fTemporary = fTarget + ".zelpart.";
-    fFd = createUnique(fTemporary, 0644);
+    fFd = -1;
+    if (!folder.isEmpty()) {
+        const QByteArray name = folder + "/" + fTarget.mid(fTarget.lastIndexOf('/') + 1) + ".zelpart.";
+        fTemporary = name;
+        fFd = createUnique(fTemporary, 0644);
+        if (fFd < 0 && errno == ENOENT && (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST)) {
+            fTemporary = name;
+            fFd = createUnique(fTemporary, 0644);
+        }
+    }
+    if (fFd < 0) {
+        // Beside the target, where it is sure to be on the same file system.
+        fTemporary = fTarget + ".zelpart.";
+        fFd = createUnique(fTemporary, 0644);
+    }
     if (fFd < 0)
         return fail();
     fSize = 0;
@@ -719,7 +793,7 @@ bool TArrivingFile::Commit()
 {
     if (fFd < 0 || fCommitted)
         return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
-    if (::rename(fTemporary.constData(), fTarget.constData()) != 0) {
+    if (::rename(fTemporary.constData(), fTarget.constData()) != 0 && (errno != EXDEV || !MoveBesideTarget())) {
         const int saved = errno;
         Abandon();
         errno = saved;
@@ -727,6 +801,28 @@ bool TArrivingFile::Commit()
     }
     fCommitted = true;
     // Written back once this object lets the file go (Abandon), on the descriptor it holds.
+    return true;
+}
+
+// The staging folder lies on another file system after all: the bytes go into a temporary
+// beside the target, which is then renamed over it.
+bool TArrivingFile::MoveBesideTarget()
+{
+    QByteArray beside = fTarget + ".zelpart.";
+    const int fd = createUnique(beside, 0644);
+    if (fd < 0)
+        return false;
+    if (::lseek(fFd, 0, SEEK_SET) != 0 || !copyBytes(fFd, fd) || ::rename(beside.constData(), fTarget.constData()) != 0) {
+        const int saved = errno;
+        ::unlink(beside.constData());
+        ::close(fd);
+        errno = saved;
+        return false;
+    }
+    ::unlink(fTemporary.constData());
+    ::close(fFd);
+    fFd = fd;
+    fTemporary = beside;
     return true;
 }
 

@@ -30,12 +30,20 @@ bool StageCopyKeepingDates(const QString &source, const QString &target, QString
 // be started at once takes no `writeback`: the writeback's descriptor, open for writing a
 // little longer, would make starting it fail with ETXTBSY. A source this process received
 // (TArrivingFile::RememberDigest) that has not changed since, by what the open descriptor
-// says of it before and after the copy, keeps the sum made as it arrived.
+// says of it before and after the copy, keeps the sum made as it arrived. With
+// `shareArrived`, such a source that only its owner (this process's user) may write and
+// that has no other name is not copied but given the staged name as a second one (same
+// file system only): its bytes are the ones summed, and they reach the disk once. The
+// source's name then shares the installed file, so the caller must not hand out the
+// source for writing afterwards.
 bool StageCheckedCopy(const QString &source, const QString &target, QString &staged, qint64 &size, QString &md5,
-                      bool writeback = true);
+                      bool writeback = true, bool shareArrived = false);
 // A file received in pieces: written beside `target` under a temporary name, summed as the
 // bytes arrive, and renamed over the target only by Commit, so that a failed or abandoned
-// file leaves nothing behind. Not flushed, like ReplaceFileUnflushed.
+// file leaves nothing behind. Not flushed, like ReplaceFileUnflushed. With a `staging`
+// folder (made 0700 when missing, on the target's file system), the temporary lies there
+// instead: a run writing thousands of files into a few large folders then changes each of
+// them once per file, as a plain write would.
 class TArrivingFile {
 public:
     TArrivingFile();
@@ -43,7 +51,7 @@ public:
     TArrivingFile(const TArrivingFile &) = delete;
     TArrivingFile &operator=(const TArrivingFile &) = delete;
 
-    bool Open(const QString &target);
+    bool Open(const QString &target, const QString &staging = QString());
     bool Write(const char *data, qsizetype size);
     qint64 Size() const { return fSize; }
     // The MD5 (lower-case hexadecimal) of everything written; call once, before Commit.
@@ -56,6 +64,8 @@ public:
     void Abandon();
 
 private:
+    bool MoveBesideTarget();
+
     int fFd = -1;
     QByteArray fTemporary, fTarget;
     qint64 fSize = 0;

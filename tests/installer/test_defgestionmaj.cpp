@@ -95,6 +95,44 @@ TEST(DefGestionMAJ, JsonKeysAndRoundTrip)
     EXPECT_TRUE(vide->ToJson().startsWith("{\"listeFichierMAJ\":[],"));
 }
 
+// The copy a deployment works on is the delivery its JSON text would give back, field by
+// field: dates to the millisecond, files and their states, independent of the source.
+TEST(DefGestionMAJ, CopyIsTheJsonRoundTrip)
+{
+    auto maj = LivraisonExemple();
+    maj->SetFichierIni("/zel/ZCPT.ini");
+    maj->SetFichierRedir("/zel/redir.ini");
+    maj->SetCheminExe("/zel/Compta.exe");
+    maj->SetNumLivraisonCommun(7);
+    maj->SetNumLivraisonOFFLine(-3);
+    maj->SetNomVersionCommun("commun");
+    // Fractions of a millisecond, which the JSON form does not keep.
+    maj->SetDateVersion(maj->DateVersion() + 0.4 / 86400000.0);
+    maj->FichierMAJ(0)->SetDatePublication(maj->FichierMAJ(0)->DatePublication() + 0.7 / 86400000.0);
+    maj->FichierMAJ(0)->SetFichierTemp("/run/zel/ZCPT/Compta.exe");
+    maj->FichierMAJ(1)->SetTailleMorceaux(4096);
+    maj->TailleTotale();
+    const auto parJson = TMiseAJour::FromJson(maj->ToJson());
+    const auto copie = maj->Copie();
+    ASSERT_TRUE(parJson && copie);
+    EXPECT_EQ(copie->ToJson(), parJson->ToJson());
+    EXPECT_EQ(copie->DateVersion(), parJson->DateVersion());
+    EXPECT_NE(copie->DateVersion(), maj->DateVersion());
+    EXPECT_EQ(copie->FichierMAJ(0)->DatePublication(), parJson->FichierMAJ(0)->DatePublication());
+    EXPECT_EQ(copie->FichierMAJ(1)->DatePublication(), 0);
+    EXPECT_EQ(copie->TailleTotale(), maj->TailleTotale());
+    copie->FichierMAJ(0)->SetNom("autre");
+    copie->SetCheminExe("/ailleurs");
+    EXPECT_EQ(maj->FichierMAJ(0)->Nom(), u"Compta.exe");
+    EXPECT_EQ(maj->CheminExe(), u"/zel/Compta.exe");
+
+    // A text that a JSON reading refuses is refused by the copy too.
+    maj->SetFichierDat(QStringLiteral("a\nb"));
+    EXPECT_TRUE(RaisesWithMessage<rtl::EConvertError>([&] { maj->Copie(); },
+                                                      "Livraison refusée : le champ \"fichierDat\" contient un caractère de contrôle."));
+    EXPECT_THROW(TMiseAJour::FromJson(maj->ToJson()), rtl::EConvertError);
+}
+
 TEST(DefGestionMAJ, JsonThatIsNoDelivery)
 {
     for (const char *texte : {"", "   \r\n", "null", " null "})

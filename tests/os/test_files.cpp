@@ -215,6 +215,53 @@ TEST(Files, ArrivingFileAppearsWholeOrNotAtAll)
     EXPECT_FALSE(nowhere.Commit());
 }
 
+// With a staging folder the temporary waits there, not beside the target; on another file
+// system (when /dev/shm is one) it still ends whole in place.
+TEST(Files, ArrivingFileWaitsInItsStagingFolder)
+{
+    const QString base = root("arriving-staged");
+    const QString local = base + "/attente";
+    const QString shm = QStringLiteral("/dev/shm/zel-test-attente-%1").arg(getpid());
+    struct stat here {}, there {};
+    const bool otherDevice = stat("/dev/shm", &there) == 0 && stat(QFile::encodeName(base).constData(), &here) == 0 &&
+                             here.st_dev != there.st_dev;
+    QDir(shm).removeRecursively();
+    QStringList stagings{local};
+    if (otherDevice)
+        stagings << shm;
+    for (const QString &staging : stagings) {
+        const QString target = base + "/d/cible.bin";
+        put(target, "old");
+        const QByteArray content(100000, 's');
+        {
+            TArrivingFile file;
+            ASSERT_TRUE(file.Open(target, staging)) << staging.toStdString();
+            ASSERT_TRUE(file.Write(content.constData(), content.size()));
+            EXPECT_EQ(QDir(staging).entryList(QDir::Files | QDir::Hidden).size(), 1) << staging.toStdString();
+            EXPECT_EQ(QDir(base + "/d").entryList(QDir::Files | QDir::Hidden), QStringList{"cible.bin"}) << staging.toStdString();
+            EXPECT_EQ(QFileInfo(staging).permissions() & 0x0077, QFileDevice::Permissions()) << staging.toStdString() << ": private";
+            ASSERT_TRUE(file.Commit()) << staging.toStdString();
+        }
+        EXPECT_EQ(read(target), content) << staging.toStdString();
+        EXPECT_EQ(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList()) << staging.toStdString();
+        EXPECT_EQ(QDir(base + "/d").entryList(QDir::Files | QDir::Hidden), QStringList{"cible.bin"}) << staging.toStdString();
+        {
+            TArrivingFile file;
+            ASSERT_TRUE(file.Open(base + "/d/neuf.bin", staging));
+            ASSERT_TRUE(file.Write("half", 4));
+        }
+        EXPECT_FALSE(QFileInfo::exists(base + "/d/neuf.bin")) << staging.toStdString();
+        EXPECT_EQ(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList()) << staging.toStdString();
+    }
+    QDir(shm).removeRecursively();
+    // A staging folder that cannot be made: the temporary goes beside the target.
+    TArrivingFile file;
+    ASSERT_TRUE(file.Open(base + "/d/autre.bin", base + "/no/such/folder"));
+    EXPECT_EQ(QDir(base + "/d").entryList({"autre.bin.zelpart.*"}, QDir::Files | QDir::Hidden).size(), 1);
+    ASSERT_TRUE(file.Write("x", 1) && file.Commit());
+    EXPECT_EQ(read(base + "/d/autre.bin"), "x");
+}
+
 // The sum made as a file arrived stands for its content only while the file is as it was
 // then: changed in place, resized or replaced, it is summed again from what is copied.
 TEST(Files, CheckedCopyTakesTheArrivalSumOnlyForAnUnchangedFile)
@@ -273,6 +320,113 @@ TEST(Files, CheckedCopyTakesTheArrivalSumOnlyForAnUnchangedFile)
         EXPECT_EQ(read(staged), content) << change.name;
         unlink(QFile::encodeName(staged).constData());
     }
+}
+
+// A download that stayed as it arrived is given the staged name as a second one; anything
+// else is copied and summed again. Either way the staged file holds what was summed.
+TEST(Files, CheckedCopySharesOnlyAnUnchangedArrival)
+{
+    const QString base = root("arrival-link");
+    const QString source = base + "/recu.bin", target = base + "/cible.bin";
+    const QByteArray original(70000, 'o');
+    const auto sumOf = [](const QByteArray &bytes) {
+        TMd5 sum;
+        sum.Update(bytes);
+        return sum.HexDigest();
+    };
+    // `meanwhile` runs before the sum is remembered: what it changes is part of the arrival.
+    const auto arrive = [&](const std::function<void()> &meanwhile = {}) {
+        TArrivingFile file;
+        ASSERT_TRUE(file.Open(source));
+        ASSERT_TRUE(file.Write(original.constData(), original.size()));
+        ASSERT_TRUE(file.Commit());
+        if (meanwhile)
+            meanwhile();
+        file.RememberDigest();
+    };
+    const auto inode = [](const QString &path) {
+        struct stat st {};
+        return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    // Descriptors of this process still open on the file (the arrival's, at the writeback).
+    const auto openOn = [](const QString &path) {
+        struct stat wanted {};
+        if (stat(QFile::encodeName(path).constData(), &wanted) != 0)
+            return -1;
+        int count = 0;
+        for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            struct stat st {};
+            if (fstat(fd.toInt(), &st) == 0 && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+                ++count;
+        }
+        return count;
+    };
+    struct Case {
+        const char *name;
+        std::function<QByteArray()> prepare; // the source's content afterwards
+        bool share;
+        bool linked;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged arrival", [&] { arrive(); return original; }, true, true},
+        {"sharing not asked", [&] { arrive(); return original; }, false, false},
+        {"not received here", [&] { put(source, original); return original; }, true, false},
+        {"changed in place", [&] {
+             arrive();
+             QFile f(source);
+             EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("X");
+             return QByteArray("X") + original.mid(1);
+         }, true, false},
+        {"another name", [&] {
+             arrive([&] {
+                 EXPECT_EQ(link(QFile::encodeName(source).constData(), QFile::encodeName(base + "/autre.bin").constData()), 0);
+             });
+             return original;
+         }, true, false},
+        {"writable by the group", [&] {
+             arrive([&] { EXPECT_EQ(chmod(QFile::encodeName(source).constData(), 0664), 0); });
+             return original;
+         }, true, false},
+        {"set-user-ID", [&] {
+             arrive([&] { EXPECT_EQ(chmod(QFile::encodeName(source).constData(), 04644), 0); });
+             return original;
+         }, true, false},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(source);
+        QFile::remove(base + "/autre.bin");
+        QFile::remove(target);
+        const QByteArray content = c.prepare();
+        QString staged, md5;
+        qint64 size = -1;
+        ASSERT_TRUE(StageCheckedCopy(source, target, staged, size, md5, false, c.share)) << c.name;
+        EXPECT_EQ(md5, sumOf(content)) << c.name;
+        EXPECT_EQ(size, content.size()) << c.name;
+        EXPECT_EQ(read(staged), content) << c.name;
+        EXPECT_EQ(inode(staged) == inode(source), c.linked) << c.name;
+        if (c.linked) {
+            // Nothing may write to it behind the installation, nor keep a program from starting.
+            EXPECT_EQ(openOn(staged), 0) << c.name;
+            struct stat st {};
+            ASSERT_EQ(stat(QFile::encodeName(staged).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0644u) << c.name;
+        }
+        ASSERT_TRUE(CommitStaged(staged, target)) << c.name;
+        EXPECT_EQ(read(target), content) << c.name;
+        EXPECT_EQ(read(source), content) << c.name << ": the download stays";
+    }
+    // A second staging of the linked file is no arrival any more (it has two names now).
+    QFile::remove(target);
+    arrive();
+    QString first, second, md5;
+    qint64 size = -1;
+    ASSERT_TRUE(StageCheckedCopy(source, target, first, size, md5, false, true));
+    ASSERT_TRUE(StageCheckedCopy(source, base + "/autre-cible.bin", second, size, md5, false, true));
+    EXPECT_EQ(inode(first), inode(source));
+    EXPECT_NE(inode(second), inode(source));
+    EXPECT_EQ(md5, sumOf(original));
+    EXPECT_EQ(read(second), original);
 }
 
 TEST(Files, RestrictToOwnerBeforeASecretIsWritten)

@@ -87,8 +87,12 @@ void FakeUpdateServer::AddDelivery(FakeDelivery delivery)
     for (const FakeFile &f : delivery.Fichiers)
         if (!f.Repertoire())
             Checksum(f.Contenu);
+    // Made before any request: the first client is not charged for it.
+    std::string json = DeliveryJson(delivery).toStdString();
     {
         std::lock_guard lock(fLock);
+        fDeliveryJson.resize(fDeliveries.size());
+        fDeliveryJson.push_back(std::move(json));
         for (const FakeFile &f : delivery.Fichiers)
             if (f.ViaCDN)
                 cdnIds.push_back(f.IdFichier);
@@ -285,17 +289,22 @@ void FakeUpdateServer::Answer(const std::string &operation, const std::map<std::
         const qint64 version = QString::fromStdString(Param(params, "version")).toLongLong();
         const std::string cible = Param(params, "versioncible");
         const FakeDelivery *best = nullptr;
-        for (const FakeDelivery &d : fDeliveries) {
+        std::size_t index = 0;
+        for (std::size_t i = 0; i < fDeliveries.size(); ++i) {
+            const FakeDelivery &d = fDeliveries[i];
             if (d.Guid.compare(guid, Qt::CaseInsensitive) != 0 || d.Canal != canal)
                 continue;
-            if (!cible.empty() ? d.NumLivraison == std::stoll(cible) : (!best || d.NumLivraison > best->NumLivraison))
+            if (!cible.empty() ? d.NumLivraison == std::stoll(cible) : (!best || d.NumLivraison > best->NumLivraison)) {
                 best = &d;
+                index = i;
+            }
         }
         if (!best || (cible.empty() && best->NumLivraison <= version)) {
             res.status = 204;
             return;
         }
-        res.set_content(DeliveryJson(*best).toStdString(), "application/json; charset=utf-8");
+        // Deliveries do not change once added: a real server keeps its answer too.
+        res.set_content(fDeliveryJson[index], "application/json; charset=utf-8");
         return;
     }
     if (operation == "Fichier" || operation == "cdn") {

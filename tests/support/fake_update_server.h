@@ -113,6 +113,8 @@ private:
     mutable std::mutex fLock;
     std::map<QString, QString> fChannels;
     std::vector<FakeDelivery> fDeliveries;
+    // The InfoMAJ answer of each delivery, made when it is added.
+    std::vector<std::string> fDeliveryJson;
     // Where the first file of each number lies (delivery, file).
     std::unordered_map<int, std::pair<std::size_t, std::size_t>> fFileIndex;
     std::vector<Fault> fFaults;
