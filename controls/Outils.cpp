@@ -397,24 +397,27 @@ void TFond::SetVirtualGrid(const TZELVirtualGrid &grid)
 
 void TFond::SetRoundCorners(TGPRoundCorners v) { StoreAndRepaint(*this, fRoundCorners, v); }
 
+void AppliquerTailleAuto(vcl::TControl &control, bool largeur, const std::function<bool(int &, int &)> &canAutoSize)
+{
+    int w = control.Width(), h = control.Height();
+    if (!canAutoSize(w, h))
+        return;
+    if (largeur)
+        control.SetWidth(w);
+    else
+        control.SetHeight(h);
+    if (control.Parent())
+        control.Parent()->Realign();
+}
+
 void TFond::AdjustHeightSize()
 {
-    int w = Width(), h = Height();
-    if (!CanAutoSize(w, h))
-        return;
-    SetHeight(h);
-    if (Parent())
-        Parent()->Realign();
+    AppliquerTailleAuto(*this, false, [this](int &w, int &h) { return CanAutoSize(w, h); });
 }
 
 void TFond::AdjustWidthSize()
 {
-    int w = Width(), h = Height();
-    if (!CanAutoSize(w, h))
-        return;
-    SetWidth(w);
-    if (Parent())
-        Parent()->Realign();
+    AppliquerTailleAuto(*this, true, [this](int &w, int &h) { return CanAutoSize(w, h); });
 }
 
 void TFond::AdjustClientRect(TRect &rect)

@@ -17,6 +17,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <QList>
+#include <functional>
 #include <algorithm>
 
 // Non-client bevel settings kept for form files; the layer draws no bevel.
@@ -125,6 +126,10 @@ TGPRoundCorners RoundSidesToCorners(TRoundSides sides);
 // Copies the bitmap from (0, 0) across and down while inside width x height; an empty
 // bitmap copies nothing.
 void TileBitmap(vcl::HDC dc, int width, int height, const vcl::TBitmap &bitmap);
+
+// One side of an auto size: `canAutoSize` (the control's own, protected) proposes the size,
+// the width or the height is taken, and the parent aligns its children again.
+void AppliquerTailleAuto(vcl::TControl &control, bool largeur, const std::function<bool(int &, int &)> &canAutoSize);
 
 class TFondStyler;
 

@@ -2,6 +2,7 @@
 
 #include "controls/Didar.ZELToggleSwitch.h"
 #include "controls/GlobalStyle.h"
+#include "controls/Outils.h"
 #include "controls/VivuRivizo.h"
 #include "platform/rtl/Application.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -530,24 +531,16 @@ void TCustomPersoGroupBox::AdjustHeightSize()
                 h += row->Height() == -1 ? fVirtualGrid->RowHeight() : row->Height();
         }
         SetHeight(h);
+        if (Parent())
+            Parent()->Realign();
     } else {
-        int w = Width(), h = Height();
-        if (!CanAutoSize(w, h))
-            return;
-        SetHeight(h);
+        AppliquerTailleAuto(*this, false, [this](int &w, int &h) { return CanAutoSize(w, h); });
     }
-    if (Parent())
-        Parent()->Realign();
 }
 
 void TCustomPersoGroupBox::AdjustWidthSize()
 {
-    int w = Width(), h = Height();
-    if (!CanAutoSize(w, h))
-        return;
-    SetWidth(w);
-    if (Parent())
-        Parent()->Realign();
+    AppliquerTailleAuto(*this, true, [this](int &w, int &h) { return CanAutoSize(w, h); });
 }
 
 bool TCustomPersoGroupBox::CanAutoSize(int &newWidth, int &newHeight)

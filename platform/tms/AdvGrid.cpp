@@ -455,23 +455,34 @@ void TAdvStringGrid::SetLeftCol(int col)
     Invalidate();
 }
 
+namespace {
+
+// The lowest first row (or column) that still shows `index` whole in `avail` pixels.
+template <class Hidden, class Size> int FirstStillShowing(int index, int first, int avail, Hidden hidden, Size size)
+{
+    int used = 0, start = index;
+    for (int i = index; i >= first; --i) {
+        if (hidden(i))
+            continue;
+        if (used + size(i) > avail && i != index)
+            break;
+        used += size(i);
+        start = i;
+    }
+    return start;
+}
+
+} // namespace
+
 void TAdvStringGrid::ScrollInView(int col, int row)
 {
     if (IsDataRow(row)) {
         if (row < fTopRow)
             SetTopRow(row);
         else {
-            // lowest top row that still shows `row` whole
-            const int avail = ClientHeight() - FixedHeight() - FooterHeight();
-            int h = 0, top = row;
-            for (int r = row; r >= FirstDataRow(); --r) {
-                if (IsHiddenRow(r))
-                    continue;
-                if (h + RowHeights(r) > avail && r != row)
-                    break;
-                h += RowHeights(r);
-                top = r;
-            }
+            const int top = FirstStillShowing(row, FirstDataRow(), ClientHeight() - FixedHeight() - FooterHeight(),
+                                              [this](int r) { return IsHiddenRow(r); },
+                                              [this](int r) { return RowHeights(r); });
             if (fTopRow < top)
                 SetTopRow(top);
         }
@@ -480,16 +491,9 @@ void TAdvStringGrid::ScrollInView(int col, int row)
         if (col < fLeftCol)
             SetLeftCol(col);
         else {
-            const int avail = ClientWidth() - FixedWidth();
-            int w = 0, left = col;
-            for (int c = col; c >= FixedCols(); --c) {
-                if (IsHiddenColumn(c))
-                    continue;
-                if (w + ColWidths(c) > avail && c != col)
-                    break;
-                w += ColWidths(c);
-                left = c;
-            }
+            const int left = FirstStillShowing(col, FixedCols(), ClientWidth() - FixedWidth(),
+                                               [this](int c) { return IsHiddenColumn(c); },
+                                               [this](int c) { return ColWidths(c); });
             if (fLeftCol < left)
                 SetLeftCol(left);
         }
