@@ -20,6 +20,7 @@ object FicheParametrageConnecteurACDComptaExpert: TFicheParametrageConnecteurACD
     Width = 508
     Height = 48
     Align = alTop
+    TitleHeight = 48
     BorderIcons = [biSystemMenu, biHelp]
     ShowCaption = False
     ImageIndexHelp = 3

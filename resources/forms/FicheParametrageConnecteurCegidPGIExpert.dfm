@@ -20,6 +20,7 @@ object FicheParametrageConnecteurCegidPGIExpert: TFicheParametrageConnecteurCegi
     Width = 508
     Height = 48
     Align = alTop
+    TitleHeight = 48
     BorderIcons = [biSystemMenu, biHelp]
     ShowCaption = False
     ImageIndexHelp = 3
@@ -85,9 +86,9 @@ object FicheParametrageConnecteurCegidPGIExpert: TFicheParametrageConnecteurCegi
     PasswordChar = '*'
   end
   object btnExclusionDossiers: TZELButton
-    Left = 324
+    Left = 304
     Top = 186
-    Width = 160
+    Width = 180
     Height = 32
     Caption = 'Exclure des dossiers'
     TabOrder = 7

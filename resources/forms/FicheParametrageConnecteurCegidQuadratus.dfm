@@ -21,6 +21,7 @@ object FicheParametrageConnecteurCegidQuadratus: TFicheParametrageConnecteurCegi
     Width = 508
     Height = 48
     Align = alTop
+    TitleHeight = 48
     BorderIcons = [biSystemMenu, biHelp]
     ShowCaption = False
     ImageIndexHelp = 3
@@ -47,7 +48,7 @@ object FicheParametrageConnecteurCegidQuadratus: TFicheParametrageConnecteurCegi
     Caption = 'Exemple de chemin '
   end
   object ExempleEmplacementCOALA: TLabel
-    Left = 130
+    Left = 150
     Top = 118
     Caption = '\\nomserveur\Qappli\Quadra\database\CPTA'
   end
@@ -60,9 +61,9 @@ object FicheParametrageConnecteurCegidQuadratus: TFicheParametrageConnecteurCegi
     TabOrder = 2
   end
   object btnExclusionDossiers: TZELButton
-    Left = 324
+    Left = 304
     Top = 186
-    Width = 160
+    Width = 180
     Height = 32
     Caption = 'Exclure des dossiers'
     TabOrder = 7

@@ -21,6 +21,7 @@ object FicheParametrageConnecteurSageCoala: TFicheParametrageConnecteurSageCoala
     Width = 508
     Height = 48
     Align = alTop
+    TitleHeight = 48
     BorderIcons = [biSystemMenu, biHelp]
     ShowCaption = False
     ImageIndexHelp = 3
@@ -48,7 +49,7 @@ object FicheParametrageConnecteurSageCoala: TFicheParametrageConnecteurSageCoala
     Caption = 'Exemple de chemin '
   end
   object ExempleEmplacementCOALA: TLabel
-    Left = 130
+    Left = 150
     Top = 118
     Caption = 'C:\CoalaClient\EspaceExpertClient.exe'
   end
@@ -61,9 +62,9 @@ object FicheParametrageConnecteurSageCoala: TFicheParametrageConnecteurSageCoala
     TabOrder = 2
   end
   object btnExclusionDossiers: TZELButton
-    Left = 324
+    Left = 304
     Top = 186
-    Width = 160
+    Width = 180
     Height = 32
     Caption = 'Exclure des dossiers'
     TabOrder = 7

@@ -14,7 +14,8 @@ object FrameTypeImport: TFrameTypeImport
     Top = 32
     Width = 180
     Height = 24
-    Caption = 'Importer un FEC'
+    StateChecked.Text = 'Importer un FEC'
+    StateUnChecked.Text = 'Importer un FEC'
     TabOrder = 0
   end
   object rdImporterBalance: TZELRadioLabel
@@ -22,7 +23,8 @@ object FrameTypeImport: TFrameTypeImport
     Top = 32
     Width = 200
     Height = 24
-    Caption = 'Importer une Balance'
+    StateChecked.Text = 'Importer une Balance'
+    StateUnChecked.Text = 'Importer une Balance'
     TabOrder = 1
   end
   object ImgViaOrvane: TImage

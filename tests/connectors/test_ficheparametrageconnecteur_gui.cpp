@@ -403,6 +403,8 @@ TEST_F(ParametrageTest, ImportTypeFrameRadiosFillAndWriteTheType)
                                                                            : nullptr;
                 ASSERT_TRUE(frame);
                 EXPECT_EQ(frame->lblChoixImport->Caption(), QStringLiteral("Choisissez votre type d'import :"));
+                EXPECT_EQ(frame->rdImporterFec->StateUnChecked().Text(), QStringLiteral("Importer un FEC"));
+                EXPECT_EQ(frame->rdImporterBalance->StateChecked().Text(), QStringLiteral("Importer une Balance"));
                 EXPECT_FALSE(frame->ImgViaOrvane->Visible());
                 EXPECT_FALSE(frame->lblIdentifiantsRequis->Visible());
                 EXPECT_EQ(frame->rdImporterFec->Checked(), avant == TTypeImportDonnees::tidFEC);
