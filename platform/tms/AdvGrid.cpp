@@ -255,20 +255,12 @@ int TAdvStringGrid::RowTop(int row) const
 {
     if (row < 0 || row >= RowCount() || IsHiddenRow(row))
         return -1;
-    if (row < FixedRows()) {
-        int y = 0;
-        for (int r = 0; r < row; ++r)
-            if (!IsHiddenRow(r))
-                y += RowHeights(r);
-        return y;
-    }
-    if (row > LastDataRow()) {
-        int y = ClientHeight() - FooterHeight();
-        for (int r = LastDataRow() + 1; r < row; ++r)
-            if (!IsHiddenRow(r))
-                y += RowHeights(r);
-        return y;
-    }
+    const auto hidden = [this](int r) { return IsHiddenRow(r); };
+    const auto height = [this](int r) { return RowHeights(r); };
+    if (row < FixedRows())
+        return ShownExtent(0, row - 1, hidden, height);
+    if (row > LastDataRow())
+        return ClientHeight() - FooterHeight() + ShownExtent(LastDataRow() + 1, row - 1, hidden, height);
     if (row < fTopRow)
         return -1;
     const int limit = ClientHeight() - FooterHeight();
@@ -286,13 +278,8 @@ int TAdvStringGrid::ColLeft(int col) const
 {
     if (col < 0 || col >= ColCount() || IsHiddenColumn(col))
         return -1;
-    if (col < FixedCols()) {
-        int x = 0;
-        for (int c = 0; c < col; ++c)
-            if (!IsHiddenColumn(c))
-                x += ColWidths(c);
-        return x;
-    }
+    if (col < FixedCols())
+        return ShownExtent(0, col - 1, [this](int c) { return IsHiddenColumn(c); }, [this](int c) { return ColWidths(c); });
     if (col < fLeftCol)
         return -1;
     int x = FixedWidth();
