@@ -224,8 +224,14 @@ void InstallerConnecteurCOALA()
 
 QList<std::int64_t> ListerProcessusDescendants(std::int64_t Pid)
 {
-    const QList<os::TProcessEntry> instantane = os::ProcessSnapshot();
+    return ListerProcessusDescendants(Pid, os::ProcessSnapshot());
+}
+
+QList<std::int64_t> ListerProcessusDescendants(std::int64_t Pid, const QList<os::TProcessEntry> &Instantane)
+{
+    const QList<os::TProcessEntry> &instantane = Instantane;
     QList<std::int64_t> resultat;
+    // A reused id can make a process the parent of its own ancestor: each is visited once.
     QSet<std::int64_t> vus{Pid};
     const std::function<void(std::int64_t)> descendre = [&](std::int64_t Parent) {
         for (const os::TProcessEntry &p : instantane) {

@@ -6,6 +6,7 @@
 // N-1 to N-4, one balance per year or a monthly period, and for the forecasting
 // application the schedules of existing loans, leases and fixed assets.
 #include "connectors/DataModuleConnexionPlug.h"
+#include "platform/os/Processes.h"
 
 #include <QList>
 #include <QString>
@@ -47,6 +48,8 @@ int RecupererPortSelonPid(std::int64_t Pid, bool AvecDescendants);
 // Every descendant of pid, depth first in snapshot order; a process is listed once even when
 // reused ids make the parent links loop.
 QList<std::int64_t> ListerProcessusDescendants(std::int64_t Pid);
+// The same over a given snapshot.
+QList<std::int64_t> ListerProcessusDescendants(std::int64_t Pid, const QList<os::TProcessEntry> &Instantane);
 // "dd/mm/yyyy..." by position; rtl::EConvertError for any other shape.
 rtl::TDateTime DateCoalaVersDate(const QString &Texte);
 // The FormeJuridique code of a Coala legal-form label (exact match); false when unknown.

@@ -1,0 +1,2 @@
+#include "connectors/DMConnexionPLugCOALA.h"
+#include <gtest/gtest.h>
