@@ -254,7 +254,7 @@ int RecupererPortSelonPid(std::int64_t Pid, bool AvecDescendants)
     candidats << Pid;
     for (const std::int64_t candidat : std::as_const(candidats)) {
         QList<os::TTcpRowOwnerPid> table;
-        const int code = os::ExtendedTcpTableOwnerPid(table, true);
+        const int code = os::ExtendedTcpTableOwnerPid(table, true, candidat);
         if (code != 0) {
             EcrireLog(Trace + QStringLiteral("RecupererPortSelonPid - ERREUR GetExtendedTcpTable:") + QString::number(code));
             return 0;

@@ -16,16 +16,19 @@ namespace os {
 namespace {
 
 // Every socket inode to the first process (in id order) that holds it.
-QHash<quint64, std::int64_t> socketOwners()
+QHash<quint64, std::int64_t> socketOwners(std::int64_t only)
 {
     QHash<quint64, std::int64_t> owners;
     QList<std::int64_t> pids;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool ok = false;
-        const std::int64_t pid = name.toLongLong(&ok);
-        if (ok)
-            pids << pid;
-    }
+    if (only > 0)
+        pids << only;
+    else
+        for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool ok = false;
+            const std::int64_t pid = name.toLongLong(&ok);
+            if (ok)
+                pids << pid;
+        }
     std::sort(pids.begin(), pids.end());
     static const QString prefix = QStringLiteral("socket:[");
     for (const std::int64_t pid : std::as_const(pids)) {
@@ -75,7 +78,7 @@ QString Ipv4Text(std::uint32_t Address)
 QString TTcpRowOwnerPid::LocalAddress() const { return Ipv4Text(LocalAddr); }
 QString TTcpRowOwnerPid::RemoteAddress() const { return Ipv4Text(RemoteAddr); }
 
-int ExtendedTcpTableOwnerPid(QList<TTcpRowOwnerPid> &Rows, bool Sorted)
+int ExtendedTcpTableOwnerPid(QList<TTcpRowOwnerPid> &Rows, bool Sorted, std::int64_t OwnerOf)
 {
     Rows.clear();
     QFile file(QStringLiteral("/proc/net/tcp"));
@@ -83,7 +86,7 @@ int ExtendedTcpTableOwnerPid(QList<TTcpRowOwnerPid> &Rows, bool Sorted)
         return int(rtl::SetLastErrorFromErrno(errno != 0 ? errno : ENOENT));
     }
     const QList<QByteArray> lines = file.readAll().split('\n');
-    const QHash<quint64, std::int64_t> owners = socketOwners();
+    const QHash<quint64, std::int64_t> owners = socketOwners(OwnerOf);
     // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode ..."
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines[i].simplified().split(' ');

@@ -24,7 +24,9 @@ struct TTcpRowOwnerPid {
 // The table in Rows: 0 when it was read, else the Windows error number of the failure (also
 // left as the thread's last error). Sorted: by local address, local port, remote address, remote port;
 // otherwise in the kernel's order.
-int ExtendedTcpTableOwnerPid(QList<TTcpRowOwnerPid> &Rows, bool Sorted);
+// With OwnerOf, only that process's descriptors are read (the others' rows have owner 0):
+// much cheaper on a busy machine when one process's sockets are looked for.
+int ExtendedTcpTableOwnerPid(QList<TTcpRowOwnerPid> &Rows, bool Sorted, std::int64_t OwnerOf = 0);
 
 // "a.b.c.d" of an address in host byte order.
 QString Ipv4Text(std::uint32_t Address);

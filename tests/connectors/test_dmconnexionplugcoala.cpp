@@ -1,2 +1,319 @@
 #include "connectors/DMConnexionPLugCOALA.h"
-#include <gtest/gtest.h>
+
+#include "connectors/GeneralCOALA.h"
+#include "connectors/GlobalListeConnecteurs.h"
+#include "platform/os/Processes.h"
+#include "platform/os/TcpTable.h"
+#include "platform/rtl/Numbers.h"
+#include "tests/connectors/connecteur_factice.h"
+#include "tests/support/loopback_http.h"
+#include "tests/support/qstring_printer.h"
+#include "tests/web/debug_trace.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+rtl::Currency C(const char *texte) { return rtl::StrToCurr(QString::fromLatin1(texte)); }
+
+const QString Lanceur = QStringLiteral("EspaceExpertClient.exe");
+const QString Client = QStringLiteral("core.exe");
+
+// Real bridge processes (copies of zel_pont_coala) in a folder of the sandbox, and a clock
+// whose sleeps advance it at once: a wait of 30 s costs a few real milliseconds, each sleep
+// still giving the processes a moment.
+class CoalaTest : public ConnecteursTest {
+protected:
+    void SetUp() override
+    {
+        ConnecteursTest::SetUp();
+        InstallerConnecteurCOALA();
+        FinaliserGeneralCOALA();
+        PortCoala = 0;
+        fDossier = zeltest::SandboxRoot() + "/coala-" +
+                   QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir(fDossier).removeRecursively();
+        QDir().mkpath(fDossier);
+        DefinirHorlogeCoala({[this] { return fMaintenant.load(); },
+                             [this](std::uint32_t ms) {
+                                 fAttentes.push_back(ms);
+                                 if (AvantAttente)
+                                     AvantAttente(ms);
+                                 fMaintenant += ms;
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint32_t>(ms / 50, 20)));
+                             }});
+    }
+    void TearDown() override
+    {
+        DefinirHorlogeCoala({});
+        Arreter();
+        FinaliserGeneralCOALA();
+        PortCoala = 0;
+        ConnecteursTest::TearDown();
+    }
+
+    // The bridge copied under that name with its script; its path.
+    QString Installer(const QString &Nom, const QJsonObject &Script)
+    {
+        const QString chemin = fDossier + u'/' + Nom;
+        QFile::remove(chemin);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(ZEL_PONT_COALA_EXE), chemin));
+        QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile f(fDossier + "/pont-coala.json");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(Script).toJson());
+        return chemin;
+    }
+    QString Lire(const char *Fichier) const
+    {
+        QFile f(fDossier + u'/' + QLatin1String(Fichier));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    int PortEcrit() const { return Lire("pont-coala.port").toInt(); }
+    std::int64_t PidEcrit() const { return Lire("pont-coala.pid").toLongLong(); }
+    QStringList Journal() const { return Lire("pont-coala.log").split(u'\n', Qt::SkipEmptyParts); }
+    // Waits for the bridge to listen (its port file), at most 10 s.
+    bool AttendrePort(int Ancien = 0) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            const int port = PortEcrit();
+            if (port != 0 && port != Ancien)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool AttendreFichier(const char *Fichier) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(fDossier + u'/' + QLatin1String(Fichier)) && t.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return QFile::exists(fDossier + u'/' + QLatin1String(Fichier));
+    }
+    // Starts the copy as the user would have, and waits until it listens.
+    std::int64_t Demarrer(const QString &Chemin)
+    {
+        os::TSpawnOptions options;
+        options.WorkingFolder = fDossier;
+        const std::int64_t pid = os::SpawnProcess(Chemin, {}, options);
+        EXPECT_NE(pid, 0);
+        EXPECT_TRUE(AttendrePort());
+        return pid;
+    }
+    void Tuer(std::int64_t Pid)
+    {
+        if (Pid <= 0)
+            return;
+        os::KillProcess(Pid);
+        QElapsedTimer t;
+        t.start();
+        while (os::ProcessExists(Pid) && t.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Every bridge this test started (or made its launcher start).
+    void Arreter()
+    {
+        for (const std::int64_t pid : fLances)
+            Tuer(pid);
+        Tuer(PidEcrit());
+    }
+    static QJsonObject Script(int LoginApres, const QJsonObject &Reponses = {}, const char *Adresse = "127.0.0.1")
+    {
+        return QJsonObject{{"adresse", Adresse}, {"loginApres", LoginApres}, {"login", "jdupont"}, {"reponses", Reponses}};
+    }
+    std::vector<std::uint32_t> Attentes(std::uint32_t Ms) const
+    {
+        std::vector<std::uint32_t> a;
+        for (const std::uint32_t x : fAttentes)
+            if (x == Ms)
+                a.push_back(x);
+        return a;
+    }
+    TDataModuleConnexionPlugCOALA *Module()
+    {
+        ParamsPlug.PlugActif = IndicePlugDepuisCode(QStringLiteral("COALA"));
+        SetModePlug();
+        auto *m = dynamic_cast<TDataModuleConnexionPlugCOALA *>(ModulePlug(TModulePlug::COALA));
+        EXPECT_NE(m, nullptr);
+        return m;
+    }
+
+    QString fDossier;
+    std::atomic<std::uint32_t> fMaintenant{0xFFFFF000u}; // close to the wrap of the counter
+    std::vector<std::uint32_t> fAttentes;
+    std::function<void(std::uint32_t)> AvantAttente;
+    std::vector<std::int64_t> fLances;
+};
+
+TEST_F(CoalaTest, AttachesWaitsForTheLoginFollowsANewPortAndRestartsTheClient)
+{
+    ScopedDebugTrace trace(QStringLiteral("ZELCoala"));
+    const QString lanceur = Installer(Lanceur, Script(3));
+    const QString client = Installer(Client, Script(3));
+    const std::int64_t pid = Demarrer(client);
+    fLances.push_back(pid);
+    ParamsPlug.CoalaEmplacementExecutable = lanceur;
+    TDataModuleConnexionPlugCOALA *m = Module();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(ParamsPlug.ProcessIDCoala, 0);
+
+    // The launcher is configured and core.exe runs: it is attached, nothing is started.
+    QString message;
+    ASSERT_TRUE(m->VerifierLiaisonCoala(message));
+    EXPECT_EQ(ParamsPlug.ProcessIDCoala, pid);
+    EXPECT_EQ(PortCoala, PortEcrit());
+    EXPECT_EQ(Journal().count("_login"), 3) << "the login answers on the third try";
+    EXPECT_EQ(Attentes(2000).size(), 2u);
+    EXPECT_TRUE(Attentes(250).empty());
+    EXPECT_EQ(PidEcrit(), pid);
+
+    // A sound link is only checked.
+    fAttentes.clear();
+    ASSERT_TRUE(m->VerifierLiaisonCoala(message));
+    EXPECT_TRUE(fAttentes.empty());
+    EXPECT_EQ(ParamsPlug.ProcessIDCoala, pid);
+
+    // The same process now listens elsewhere: dropped and attached again with the new port.
+    const int ancien = PortCoala;
+    ::kill(pid_t(pid), SIGUSR1);
+    ASSERT_TRUE(AttendrePort(ancien));
+    ASSERT_TRUE(m->VerifierLiaisonCoala(message));
+    EXPECT_EQ(ParamsPlug.ProcessIDCoala, pid);
+    EXPECT_EQ(PortCoala, PortEcrit());
+    EXPECT_NE(PortCoala, ancien);
+    EXPECT_TRUE(ScopedDebugTrace::AllTraces().contains(
+        QStringLiteral("VerifierLiaisonCoala - Liaison COALA (ProcessID=%1) détériorée, reconnexion...").arg(pid)));
+
+    // The client ended: the launcher is started, and the core.exe it starts is attached. The
+    // waits go on once the new client is there, however slow it is to start.
+    Tuer(pid);
+    for (const char *f : {"pont-coala.port", "pont-coala.log", "pont-coala.pid"})
+        QFile::remove(fDossier + u'/' + QLatin1String(f));
+    AvantAttente = [this](std::uint32_t ms) {
+        if (ms == 250)
+            AttendreFichier("pont-coala.pid");
+        else if (ms == 100)
+            AttendrePort();
+    };
+    fAttentes.clear();
+    ASSERT_TRUE(m->VerifierLiaisonCoala(message));
+    const std::int64_t nouveau = PidEcrit();
+    fLances.push_back(nouveau);
+    EXPECT_NE(nouveau, pid);
+    EXPECT_EQ(ParamsPlug.ProcessIDCoala, nouveau);
+    EXPECT_EQ(PortCoala, PortEcrit());
+    EXPECT_EQ(Journal().count("_login"), 3);
+    EXPECT_LE(Attentes(250).size(), 1u);
+    const QString traces = ScopedDebugTrace::AllTraces();
+    EXPECT_TRUE(traces.contains(
+        QStringLiteral("VerifierLiaisonCoala - Logiciel COALA non lancé (ProcessID=%1), reconnexion...").arg(pid)));
+    EXPECT_TRUE(traces.contains(
+        QStringLiteral("VerifierLiaisonCoala - RechercherPIDCoala - EspaceExpertClient : utilisation du core.exe")));
+    EXPECT_TRUE(traces.contains(QStringLiteral("VerifierLiaisonCoala - Liaison COALA établie avec l'utilisateur jdupont")));
+}
+
+TEST_F(CoalaTest, FailuresOfTheAttachment)
+{
+    TDataModuleConnexionPlugCOALA *m = Module();
+    ASSERT_NE(m, nullptr);
+    QString message;
+
+    // A bridge on every interface is not the loopback listener looked for: no port in 30 s.
+    const QString client = Installer(Client, Script(1, {}, "0.0.0.0"));
+    ParamsPlug.CoalaEmplacementExecutable = client;
+    bool vu = false;
+    AvantAttente = [&](std::uint32_t ms) {
+        if (ms == 100 && !vu)
+            vu = AttendrePort();
+    };
+    const std::uint32_t debut = fMaintenant;
+    EXPECT_FALSE(m->VerifierLiaisonCoala(message));
+    fLances.push_back(PidEcrit());
+    ASSERT_TRUE(vu) << "the bridge listened during the wait";
+    EXPECT_EQ(message, QStringLiteral("La liaison avec COALA n'a pas pu être établie !"));
+    EXPECT_EQ(ParamsPlug.ProcessIDCoala, 0);
+    EXPECT_GE(std::uint32_t(fMaintenant - debut), 30000u);
+    bool toutesInterfaces = false;
+    QList<os::TTcpRowOwnerPid> table;
+    ASSERT_EQ(os::ExtendedTcpTableOwnerPid(table, true), 0);
+    for (const os::TTcpRowOwnerPid &r : table)
+        toutesInterfaces |= r.OwningPid == PidEcrit() && r.LocalAddr == 0 && r.LocalPort == PortEcrit();
+    EXPECT_TRUE(toutesInterfaces);
+    Arreter();
+    AvantAttente = nullptr;
+
+    // Nobody signs in within 60 s.
+    Installer(Client, Script(1000000));
+    QFile::remove(fDossier + "/pont-coala.port");
+    fAttentes.clear();
+    EXPECT_FALSE(m->VerifierLiaisonCoala(message));
+    fLances.push_back(PidEcrit());
+    EXPECT_EQ(message, QStringLiteral("Impossible d'établir une connexion avec le logiciel COALA déjà ouvert.\r\n"
+                                      "Veuillez fermer toutes les instances de COALA et réessayer !"));
+    EXPECT_EQ(ParamsPlug.ProcessIDCoala, 0);
+    EXPECT_EQ(Attentes(2000).size(), 30u);
+    Arreter();
+
+    // A missing or foreign executable: the specific warning, then the caller's.
+    for (const QString &exe : {fDossier + "/absent.exe", fDossier + "/pont-coala.json", QString()}) {
+        fUi.Clear();
+        ParamsPlug.CoalaEmplacementExecutable = exe;
+        rtl::TStringList liste;
+        EXPECT_FALSE(m->RecupererListeClients(liste, false));
+        ASSERT_EQ(fUi.Boxes().size(), 2) << exe.toStdString();
+        EXPECT_EQ(fUi.Boxes()[0].text, QStringLiteral("Veuillez sélectionner le logiciel de production comptable SAGE."));
+        EXPECT_EQ(fUi.Boxes()[1].text, QStringLiteral("La liaison avec COALA n'a pas pu être établie !"));
+    }
+}
+
+TEST_F(CoalaTest, PortAndDescendants)
+{
+    // Two loopback listeners of one process: the first row of the sorted table wins.
+    zeltest::LoopbackServer a, b;
+    const int attendu = std::min(a.Port(), b.Port());
+    EXPECT_EQ(RecupererPortSelonPid(getpid(), false), attendu);
+    EXPECT_EQ(RecupererPortSelonPid(getpid(), true), attendu);
+
+    // Parent ids that loop (reused ids) end the walk; depth first in snapshot order.
+    auto p = [](std::int64_t pid, std::int64_t parent) {
+        os::TProcessEntry e;
+        e.Pid = pid;
+        e.ParentPid = parent;
+        return e;
+    };
+    const QList<os::TProcessEntry> instantane = {p(11, 12), p(12, 11), p(13, 12), p(14, 11), p(15, 13), p(16, 1)};
+    EXPECT_EQ(ListerProcessusDescendants(11, instantane), (QList<std::int64_t>{12, 13, 15, 14}));
+    EXPECT_TRUE(ListerProcessusDescendants(16, instantane).isEmpty());
+}
+
+TEST_F(CoalaTest, DatesAndLegalForms)
+{
+    EXPECT_EQ(DateCoalaVersDate("05/02/2023"), rtl::EncodeDate(2023, 2, 5));
+    EXPECT_EQ(DateCoalaVersDate("31-12-2022 00:00"), rtl::EncodeDate(2022, 12, 31));
+    for (const char *faux : {"", "5/2/2023", "31/02/2023", "aa/bb/cccc"})
+        EXPECT_THROW(DateCoalaVersDate(QLatin1String(faux)), rtl::EConvertError) << faux;
+    const std::pair<const char *, int> formes[] = {{"S.A.R.L.", 1}, {"E.A.R.L.", 0}, {"ASSOC.", 2},
+                                                   {"S.N.C.", 3},    {"Sté Participation", 1}};
+    for (const auto &[libelle, code] : formes) {
+        std::int16_t c = -1;
+        EXPECT_TRUE(FormeJuridiqueCoala(QString::fromUtf8(libelle), c));
+        EXPECT_EQ(c, code) << libelle;
+    }
+    std::int16_t c = 9;
+    EXPECT_FALSE(FormeJuridiqueCoala("s.a.r.l.", c)) << "labels match exactly";
+    EXPECT_EQ(c, 9);
+}
+
+} // namespace

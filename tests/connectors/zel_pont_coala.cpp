@@ -7,7 +7,7 @@
 //   pont-coala.log    every command received, one a line (written by the bridge)
 //   pont-coala.port   the port it listens on, rewritten after each restart
 //   pont-coala.pid    its process id
-// SIGUSR1 makes it listen on a new port. Copied as "EspaceExpertClient.exe" it is the
+// SIGUSR1 makes it listen on a new port; it ends by itself after two minutes. Copied as "EspaceExpertClient.exe" it is the
 // launcher instead: it starts "core.exe" from its folder and ends.
 #include "platform/os/Processes.h"
 #include "tests/support/loopback_http.h"
@@ -105,9 +105,12 @@ int main(int, char **)
     ecrire(dossier + "/pont-coala.pid", QByteArray::number(qint64(getpid())));
     Pont pont(dossier);
     pont.Ecouter();
-    for (;;) {
+    // A test that died leaves no bridge behind for long.
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < fin) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (gRedemarrer.exchange(false))
             pont.Ecouter();
     }
+    return 0;
 }
