@@ -316,4 +316,199 @@ TEST_F(CoalaTest, DatesAndLegalForms)
     EXPECT_EQ(c, 9);
 }
 
+// The bridge's data for folder DOS1: description, three Coala years, the accounts of each
+// period with their label and amounts, one loan, one lease and one fixed asset.
+QJsonObject DonneesDossier()
+{
+    QJsonObject r;
+    r["_listeDossiers"] = "Dupont SA#DOS1;Martin #dos2";
+    const std::pair<const char *, const char *> attributs[] = {
+        {"RaisonSociale", "Dupont SA#"}, {"RepresentantLegal", "Jean Dupont#"}, {"QualiteRepresentantLegal", "Gérant#x"},
+        {"formeJuridique", "S.A.R.L.#"}, {"Siret", "12345678900011#"},       {"Activite", "Commerce#"},
+        {"StatutFiscal", " IS #"},       {"Adresse1", "1 rue A#"},           {"Adresse2", "Bât B#"},
+        {"Adresse3", "Étage 2#"},        {"CodePostal", "75001#"},           {"Ville", "Paris#"},
+        {"Telephone", "0102030405#"},    {"Fax", "?#"},                      {"Email", "a@b.fr#"}};
+    for (const auto &[nom, valeur] : attributs)
+        r[QStringLiteral("_attributDossier DOS1 \"%1\"").arg(QString::fromUtf8(nom))] = QString::fromUtf8(valeur);
+    r["_VerificationMotDePasseDossier DOS1"] = "V";
+    r["_listeExercices DOS1"] = "2023#01/01/2023#31/12/2023;2022#01/01/2022#31/12/2022;2021#01/01/2021#31/12/2021";
+    // Period, its accounts (label, debit, credit); year N asks movements, the others balances.
+    struct Compte {
+        const char *numero, *libelle, *debit, *credit;
+    };
+    const struct {
+        const char *debut, *fin, *sens;
+        std::vector<Compte> comptes;
+    } periodes[] = {
+        {"01/01/2024", "31/12/2024", "masse",
+         {{"401000", "Fournisseurs", "100.5", "1200"}, {"1641", "Emprunt", "0", "5000"}, {"1664", "Dépôt", "10", "0"},
+          {"6122", "Crédit-bail", "300", "0"}, {"2154", "Matériel", "2000", "0"}, {"2800", "Amort", "0", "0"}}},
+        {"01/01/2023", "31/12/2023", "solde", {{"401000", "Fournisseurs", "0", "900.25"}, {"512000", "Banque", "50", "0"}}},
+        {"01/01/2022", "31/12/2022", "solde", {{"401000", "Fournisseurs", "0", "800"}}},
+        {"01/01/2021", "31/12/2021", "solde", {{"512000", "Banque", "10", "0"}}},
+    };
+    for (const auto &p : periodes) {
+        QStringList numeros;
+        for (const Compte &c : p.comptes) {
+            numeros << QLatin1String(c.numero);
+            const QString fin = QStringLiteral(" DOS1 %1 %2 %3").arg(p.debut, p.fin, c.numero);
+            r[QStringLiteral("_libelle DOS1 %1 %2").arg(p.fin, c.numero)] = QString::fromUtf8(c.libelle);
+            r[QStringLiteral("_inputCompte ") + p.sens + "Debit" + fin] = c.debit;
+            r[QStringLiteral("_inputCompte ") + p.sens + "Credit" + fin] = c.credit;
+        }
+        if (QLatin1String(p.debut) == u"01/01/2024")
+            numeros << "0401" << "40100A";
+        r[QStringLiteral("_listeComptesXNew DOS1 %1 %2 \"\" 1").arg(p.debut, p.fin)] = numeros.join(u';');
+    }
+    const QString sdata = "_listeSData DOS1 /sdata/coala/dossiers('DOS1')/immos/comptes('%1')/%2 %3";
+    r[sdata.arg("1641", "emprunts/matrix('Nom;am;int;fraisPeriode;dateDernierVersement;periodeRbmt;DateEntree;echeance1')",
+                "31/01/2024")] = "Prêt#100#5#1#31/12/2030#Mensuelle#01/01/2024#31/01/2024";
+    r[sdata.arg("6122",
+                "creditsbails/matrix('Nom;mtEcheanceReel;dateFinAmortTheorique;periodiciteCBL;dateContrat;dateEcheance;"
+                "mtAssurance')",
+                "31/01/2024")] = "Bail#50#31/12/2030#Mensuel#01/01/2024#31/01/2024#5";
+    r[sdata.arg("2154", "immos/matrix('pcg.AmEco;DateEntree')?sortie=faux", "31/12/2024")] = "1000#01/02/2020";
+    return r;
+}
+
+TEST_F(CoalaTest, FullImportOfAFolderIntoTheApplication)
+{
+    fLances.push_back(Demarrer(Installer(Client, Script(2, DonneesDossier()))));
+    ApplicationCourante(2);
+    StructParamsPlug &p = ParamsPlug;
+    p.CoalaEmplacementExecutable = fDossier + u'/' + Client;
+    TDataModuleConnexionPlugCOALA *m = Module();
+    ASSERT_NE(m, nullptr);
+    p.CodeClient = "DOS1";
+    p.ContinuerTraitement = false;
+    p.ChoixHistoriquesCompta = true;
+    p.TabExercicesZEL.assign(5, StructExercice());
+    p.TabExercicesZEL[0] = {QString(), "01/01/2024", "31/12/2024", 12, QString(), QString()};
+    p.TabExercices = p.TabExercicesZEL;
+
+    ASSERT_TRUE(m->SelectionClient(false));
+    EXPECT_TRUE(fUi.Boxes().isEmpty()) << fUi.Boxes().value(0).text.toStdString();
+    const std::shared_ptr<TLiaisonPlug> resultat = p.MaliaisonPlug;
+    ASSERT_NE(resultat, nullptr);
+    EXPECT_EQ(resultat, m->MaLiaisonPlug);
+
+    const StructDescriptionPlug &d = resultat->Description();
+    EXPECT_EQ(d.CodeDossier, QStringLiteral("DOS1"));
+    EXPECT_EQ(d.RaisonSociale, QStringLiteral("Dupont SA"));
+    EXPECT_EQ(d.NomResponsable, QStringLiteral("Jean Dupont"));
+    EXPECT_EQ(d.FonctionResponsable, QStringLiteral("Gérant"));
+    EXPECT_EQ(d.FormeJuridiqueComplet, QStringLiteral("S.A.R.L."));
+    EXPECT_EQ(d.Siret, QStringLiteral("12345678900011"));
+    EXPECT_EQ(d.RegimeImposition, 1);
+    EXPECT_EQ(d.Adresse2, QStringLiteral("Bât B Étage 2"));
+    EXPECT_EQ(d.Ville, QStringLiteral("Paris"));
+    EXPECT_EQ(d.Telecopie, QString()) << "a '?' attribute is empty";
+    EXPECT_EQ(d.Email, QStringLiteral("a@b.fr"));
+    EXPECT_EQ(p.LiaisonComptaCodeDossier, QStringLiteral("DOS1"));
+    EXPECT_TRUE(p.ImportBalancePlug);
+
+    // Coala's years ending on the eve of N and before become N-1 to N-3.
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(p.TabExercicesZEL[std::size_t(k)].DateDebut, QStringLiteral("01/01/%1").arg(2024 - k));
+        EXPECT_EQ(p.TabExercicesZEL[std::size_t(k)].DateFin, QStringLiteral("31/12/%1").arg(2024 - k));
+        EXPECT_EQ(p.TabExercicesZEL[std::size_t(k)].Duree, 12);
+        EXPECT_EQ(resultat->TabExercices()[std::size_t(k)].DateFin, QStringLiteral("31/12/%1").arg(2024 - k));
+    }
+    EXPECT_TRUE(p.TabExercicesZEL[4].DateDebut.isEmpty());
+
+    // Sorted, accounts without any amount dropped, non-numeric numbers never asked for.
+    QStringList numeros;
+    for (const TCompteBalancePlugRef &c : *resultat->TabBalance())
+        numeros << c->Compte();
+    EXPECT_EQ(numeros, (QStringList{"1641", "1664", "2154", "401000", "512000", "6122"}));
+    const TListeBalancePlug &b = *resultat->TabBalance();
+    const TCompteBalancePlug &f = *b[b.IndexOf("401000")];
+    EXPECT_EQ(f.Libelle(), QStringLiteral("Fournisseurs"));
+    EXPECT_EQ(f.CumulDebitN(), C("100,5"));
+    EXPECT_EQ(f.CumulCreditN(), C("1200"));
+    EXPECT_EQ(f.SoldeCreditN_1(), C("900,25"));
+    EXPECT_EQ(f.SoldeCreditN_2(), C("800"));
+    EXPECT_EQ(f.SoldeDebitN_1(), C("0"));
+    const TCompteBalancePlug &banque = *b[b.IndexOf("512000")];
+    EXPECT_EQ(banque.Libelle(), QStringLiteral("Banque"));
+    EXPECT_EQ(banque.SoldeDebitN_1(), C("50"));
+    EXPECT_EQ(banque.SoldeDebitN_3(), C("10"));
+    EXPECT_EQ(b[b.IndexOf("1641")]->CumulCreditN(), C("5000"));
+
+    // The schedules of the forecasting application: 1641 a loan, 6122 a lease, 2154 an
+    // asset; 1664 (class 166) and 2800 none.
+    ASSERT_EQ(p.TabEmpruntExistantCoala.size(), 1u);
+    EXPECT_EQ(p.TabEmpruntExistantCoala[0].Compte, QStringLiteral("1641"));
+    EXPECT_EQ(p.TabEmpruntExistantCoala[0].Libelle, QStringLiteral("Emprunt"));
+    EXPECT_EQ(p.TabEmpruntExistantCoala[0].EcheancierCapital[0][0], C("100"));
+    EXPECT_EQ(p.TabEmpruntExistantCoala[0].Interet[0], C("6"));
+    ASSERT_EQ(p.TabCreditBailExistantCoala.size(), 1u);
+    EXPECT_EQ(p.TabCreditBailExistantCoala[0].Loyer[0], C("55"));
+    ASSERT_EQ(p.TabImmoExistantCoala.size(), 1u);
+    EXPECT_EQ(p.TabImmoExistantCoala[0].Montant[0], C("1000"));
+    const QString journal = Journal().join(u'\n');
+    for (const char *absent : {"0401", "40100A", "comptes('1664')", "comptes('2800')", "comptes('401000')"})
+        EXPECT_FALSE(journal.contains(QLatin1String(absent))) << absent;
+
+    // The common layer's import runs through the same module and publishes a new result.
+    fUi.QueueAnswer(rtl::IDYES);
+    ASSERT_TRUE(DataModuleConnexionPlug->SynchroniserDossier(false, 0));
+    ASSERT_NE(p.MaliaisonPlug, nullptr);
+    EXPECT_NE(p.MaliaisonPlug, resultat);
+    EXPECT_EQ(p.MaliaisonPlug->TabBalance()->Count(), 6);
+    EXPECT_EQ(p.MaliaisonPlug->Description().RaisonSociale, QStringLiteral("Dupont SA"));
+}
+
+TEST_F(CoalaTest, FolderYearsAndTheExclusionEditor)
+{
+    fLances.push_back(Demarrer(Installer(Client, Script(1, DonneesDossier()))));
+    StructParamsPlug &p = ParamsPlug;
+    p.CoalaEmplacementExecutable = fDossier + u'/' + Client;
+    p.CoalaUtiliserListeDossiers = 1;
+    TDataModuleConnexionPlugCOALA *m = Module();
+    ASSERT_NE(m, nullptr);
+
+    // The client file's linked folder is in Coala's list: no picker, its years in reverse.
+    p.LiaisonComptaCodeDossier = "DOS1";
+    ASSERT_TRUE(m->SelectionExercice(QString()));
+    EXPECT_EQ(p.CodeClient, QStringLiteral("DOS1"));
+    EXPECT_EQ(p.FormeJuridique, 1);
+    EXPECT_EQ(p.RegimeImposition, 1);
+    ASSERT_EQ(p.ListeExercicesPlug.size(), 3u);
+    EXPECT_EQ(p.ListeExercicesPlug[0].DateDebut, QStringLiteral("01/01/2021"));
+    EXPECT_EQ(p.ListeExercicesPlug[2].DateFin, QStringLiteral("31/12/2023"));
+    EXPECT_EQ(p.ListeExercicesPlug[2].Duree, 12);
+
+    // A folder Coala does not open without its password.
+    p.LiaisonComptaCodeDossier = "dos2";
+    fUi.Clear();
+    EXPECT_FALSE(m->SelectionExercice(QString()));
+    ASSERT_EQ(fUi.Boxes().size(), 1);
+    EXPECT_EQ(fUi.Boxes()[0].text, QStringLiteral("Ce dossier est protégé.\r\nVous n'y avez pas accès ! "));
+
+    // Codes match without regard to case.
+    std::shared_ptr<TLiaisonPlug> l;
+    ASSERT_TRUE(m->RecupererDossierClientCOALA("dos1", l));
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(m->RecupererDossierClientCOALA("DOS3", l));
+
+    // The catalogue's exclusion editor makes its own module through the factory.
+    ArrayDossierPlug vus;
+    const TDialogueExclusion ancien =
+        DefinirSelectionDossiersAExclure([&](int, const ArrayDossierPlug &d, rtl::TStringList &liste) {
+            vus = d;
+            liste.Clear();
+            liste.Add("dos2");
+            return true;
+        });
+    TConnecteurSageCoala connecteur;
+    EXPECT_EQ(connecteur.AfficherListeDossiersAExclureDepuisLogicielDeCompta("DOS1"), QStringLiteral("dos2"));
+    DefinirSelectionDossiersAExclure(ancien);
+    ASSERT_EQ(vus.size(), 2u);
+    EXPECT_EQ(vus[0].Code, QStringLiteral("DOS1"));
+    EXPECT_EQ(vus[1].Nom, QStringLiteral("Martin"));
+    EXPECT_NE(dynamic_cast<TDataModuleConnexionPlugCOALA *>(ModulePlug(TModulePlug::COALA)), nullptr)
+        << "the active connector got its module back";
+}
+
 } // namespace

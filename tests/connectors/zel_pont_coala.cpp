@@ -80,7 +80,7 @@ private:
                 reponse = reponses.value(commande).toString();
         }
         res.status = fScript.value("statuts").toObject().value(commande).toInt(200);
-        res.set_content(reponse.toLatin1().toStdString(), "text/plain");
+        res.set_content(reponse.toUtf8().toStdString(), "text/plain");
     }
 
     QString fDossier;
