@@ -8,6 +8,7 @@
 #include "platform/rtl/Numbers.h"
 
 #include <array>
+#include <functional>
 #include <mutex>
 
 std::int32_t PortCoala = 0;
@@ -184,6 +185,39 @@ bool LigneDuMois(const QString &DerniereEcheance, const QString &Entree, const Q
 const std::array<const char *, 5> MotsEmprunt = {"Mensuelle", "Bimestrielle", "Trimestrielle", "Semestrielle",
                                                  "Annuelle"};
 const std::array<const char *, 5> MotsCreditBail = {"Mensuel", "Bimestriel", "Trimestriel", "Semestriel", "Annuel"};
+
+// The entry and exit lines of a schedule routine, also when it ends early.
+struct TTraceRoutine {
+    explicit TTraceRoutine(const QString &Routine) : Nom(Routine) { EcrireLog(Nom + QStringLiteral(" - deb")); }
+    ~TTraceRoutine() { EcrireLog(Nom + QStringLiteral(" - Fin")); }
+    QString Nom;
+};
+
+// One query per month of the five years. Ligne adds one record's amounts to the month's two
+// sums (capital and interest of a loan; the rent of a lease and nothing); the sums of each
+// month go into A and B, year by year.
+using TLigneMois = std::function<void(const QStringList &Champs, rtl::TDateTime Mois, rtl::Currency &A,
+                                      rtl::Currency &B)>;
+using TEcheancier = std::vector<std::vector<rtl::Currency>>;
+
+void EcheancierMensuel(const QString &Dossier, const QString &Chemin, const TLigneMois &Ligne, TEcheancier &A,
+                       TEcheancier &B)
+{
+    const std::array<TAnnee, 5> annees = AnneesEcheancier();
+    A.assign(5, {});
+    B.assign(5, {});
+    for (std::size_t k = 0; k < 5; ++k) {
+        const TAnnee &annee = annees[k];
+        A[k].assign(std::size_t(annee.Duree), rtl::Currency());
+        B[k].assign(std::size_t(annee.Duree), rtl::Currency());
+        for (int m = 0; m < annee.Duree; ++m) {
+            const rtl::TDateTime mois = DernierJourDuMois(rtl::IncMonth(annee.Debut, m));
+            for (const QString &e : RequeteSData(Dossier, Chemin, DateCommande(mois))->ToStringList())
+                if (!e.isEmpty())
+                    Ligne(Champs(e), mois, A[k][std::size_t(m)], B[k][std::size_t(m)]);
+        }
+    }
+}
 
 rtl::Currency Somme(const std::vector<rtl::Currency> &Montants)
 {
@@ -399,122 +433,82 @@ bool EstMoisEcheance(int Mois, int MoisPremiereEcheance, int CodePeriodicite)
 
 void GetDonneesExistantEmprunt(const QString &Dossier, const QString &Compte, const QString &Libelle)
 {
-    const QString routine = QStringLiteral("GetDonneesExistantEmprunt");
-    EcrireLog(routine + QStringLiteral(" - deb"));
-    const QString cheminCapital = CheminSData(routine, Dossier, Compte, QStringLiteral("emprunts/matrix('cap')"));
+    const TTraceRoutine trace(QStringLiteral("GetDonneesExistantEmprunt"));
+    const QString cheminCapital = CheminSData(trace.Nom, Dossier, Compte, QStringLiteral("emprunts/matrix('cap')"));
     const QString cheminMois = CheminSData(
-        routine, Dossier, Compte,
+        trace.Nom, Dossier, Compte,
         QStringLiteral("emprunts/matrix('Nom;am;int;fraisPeriode;dateDernierVersement;periodeRbmt;DateEntree;echeance1')"));
-    if (cheminCapital.isEmpty() || cheminMois.isEmpty()) {
-        EcrireLog(routine + QStringLiteral(" - Fin"));
+    if (cheminCapital.isEmpty() || cheminMois.isEmpty())
         return;
-    }
-    const std::array<TAnnee, 5> annees = AnneesEcheancier();
     StructEmpruntExistantPlug emprunt;
     emprunt.Compte = Compte;
     emprunt.Libelle = Libelle;
-    emprunt.Capital.assign(5, rtl::Currency());
-    emprunt.Interet.assign(5, rtl::Currency());
-    emprunt.EcheancierCapital.resize(5);
-    emprunt.EcheancierInteret.resize(5);
-
-    const QString veille = DateCommande(DernierJourDuMois(rtl::IncMonth(annees[0].Debut, -1)));
+    const QString veille = DateCommande(DernierJourDuMois(rtl::IncMonth(AnneesEcheancier()[0].Debut, -1)));
     for (const QString &e : RequeteSData(Dossier, cheminCapital, veille)->ToStringList())
         emprunt.CapitalRestantDu += Montant(e);
-
+    EcheancierMensuel(
+        Dossier, cheminMois,
+        [](const QStringList &c, rtl::TDateTime mois, rtl::Currency &capital, rtl::Currency &interet) {
+            const StructDetailContenu d{c.value(0), Montant(c.value(1)), Montant(c.value(2)), Montant(c.value(3)),
+                                        c.value(4), c.value(5),          c.value(6),          c.value(7)};
+            if (!LigneDuMois(d.DateDerniereEcheance, d.DateEntree, d.DatePremiereEcheance, d.Periodicite, MotsEmprunt,
+                             mois))
+                return;
+            capital += d.Capital;
+            interet += d.Interet + d.FraisPeriode;
+        },
+        emprunt.EcheancierCapital, emprunt.EcheancierInteret);
     for (std::size_t k = 0; k < 5; ++k) {
-        const TAnnee &annee = annees[k];
-        emprunt.EcheancierCapital[k].assign(std::size_t(annee.Duree), rtl::Currency());
-        emprunt.EcheancierInteret[k].assign(std::size_t(annee.Duree), rtl::Currency());
-        for (int m = 0; m < annee.Duree; ++m) {
-            const rtl::TDateTime mois = DernierJourDuMois(rtl::IncMonth(annee.Debut, m));
-            const std::unique_ptr<rtl::TStringList> lignes = RequeteSData(Dossier, cheminMois, DateCommande(mois));
-            rtl::Currency capital, interet;
-            for (const QString &e : lignes->ToStringList()) {
-                if (e.isEmpty())
-                    continue;
-                const QStringList c = Champs(e);
-                StructDetailContenu d{c.value(0),        Montant(c.value(1)), Montant(c.value(2)), Montant(c.value(3)),
-                                      c.value(4),        c.value(5),          c.value(6),          c.value(7)};
-                if (!LigneDuMois(d.DateDerniereEcheance, d.DateEntree, d.DatePremiereEcheance, d.Periodicite,
-                                 MotsEmprunt, mois))
-                    continue;
-                capital += d.Capital;
-                interet += d.Interet + d.FraisPeriode;
-            }
-            emprunt.EcheancierCapital[k][std::size_t(m)] = capital;
-            emprunt.EcheancierInteret[k][std::size_t(m)] = interet;
-        }
-        emprunt.Capital[k] = Somme(emprunt.EcheancierCapital[k]);
-        emprunt.Interet[k] = Somme(emprunt.EcheancierInteret[k]);
+        emprunt.Capital.push_back(Somme(emprunt.EcheancierCapital[k]));
+        emprunt.Interet.push_back(Somme(emprunt.EcheancierInteret[k]));
     }
     if (Somme(emprunt.Capital) + Somme(emprunt.Interet) > rtl::Currency())
         ParamsPlug.TabEmpruntExistantCoala.push_back(emprunt);
-    EcrireLog(routine + QStringLiteral(" - Fin"));
 }
 
 void GetDonneesExistantCreditBails(const QString &Dossier, const QString &Compte, const QString &Libelle)
 {
-    const QString routine = QStringLiteral("GetDonneesExistantCreditBails");
-    EcrireLog(routine + QStringLiteral(" - deb"));
+    const TTraceRoutine trace(QStringLiteral("GetDonneesExistantCreditBails"));
     const QString chemin = CheminSData(
-        routine, Dossier, Compte,
+        trace.Nom, Dossier, Compte,
         QStringLiteral("creditsbails/matrix('Nom;mtEcheanceReel;dateFinAmortTheorique;periodiciteCBL;dateContrat;"
                        "dateEcheance;mtAssurance')"));
-    if (chemin.isEmpty()) {
-        EcrireLog(routine + QStringLiteral(" - Fin"));
+    if (chemin.isEmpty())
         return;
-    }
-    const std::array<TAnnee, 5> annees = AnneesEcheancier();
     StructCreditBailExistantPlug bail;
     bail.Compte = Compte;
     bail.Libelle = Libelle;
-    bail.Loyer.assign(5, rtl::Currency());
-    bail.EcheancierLoyer.resize(5);
-    for (std::size_t k = 0; k < 5; ++k) {
-        const TAnnee &annee = annees[k];
-        bail.EcheancierLoyer[k].assign(std::size_t(annee.Duree), rtl::Currency());
-        for (int m = 0; m < annee.Duree; ++m) {
-            const rtl::TDateTime mois = DernierJourDuMois(rtl::IncMonth(annee.Debut, m));
-            const std::unique_ptr<rtl::TStringList> lignes = RequeteSData(Dossier, chemin, DateCommande(mois));
-            rtl::Currency loyer;
-            for (const QString &e : lignes->ToStringList()) {
-                if (e.isEmpty())
-                    continue;
-                const QStringList c = Champs(e);
-                StructDetailContenuCB d{c.value(0), Montant(c.value(1)), c.value(2),         c.value(3),
-                                        c.value(4), c.value(5),          Montant(c.value(6))};
-                if (LigneDuMois(d.DateDerniereEcheance, d.DateContrat, d.DatePremiereEcheance, d.Periodicite,
-                                MotsCreditBail, mois))
-                    loyer += d.Montant + d.MontantAssurance;
-            }
-            bail.EcheancierLoyer[k][std::size_t(m)] = loyer;
-        }
-        bail.Loyer[k] = Somme(bail.EcheancierLoyer[k]);
-    }
+    TEcheancier rien;
+    EcheancierMensuel(
+        Dossier, chemin,
+        [](const QStringList &c, rtl::TDateTime mois, rtl::Currency &loyer, rtl::Currency &) {
+            const StructDetailContenuCB d{c.value(0), Montant(c.value(1)), c.value(2),         c.value(3),
+                                          c.value(4), c.value(5),          Montant(c.value(6))};
+            if (LigneDuMois(d.DateDerniereEcheance, d.DateContrat, d.DatePremiereEcheance, d.Periodicite,
+                            MotsCreditBail, mois))
+                loyer += d.Montant + d.MontantAssurance;
+        },
+        bail.EcheancierLoyer, rien);
+    for (std::size_t k = 0; k < 5; ++k)
+        bail.Loyer.push_back(Somme(bail.EcheancierLoyer[k]));
     if (Somme(bail.Loyer) > rtl::Currency())
         ParamsPlug.TabCreditBailExistantCoala.push_back(bail);
-    EcrireLog(routine + QStringLiteral(" - Fin"));
 }
 
 void GetDonneesExistantImmos(const QString &Dossier, const QString &Compte, const QString &Libelle)
 {
-    const QString routine = QStringLiteral("GetDonneesExistantImmos");
-    EcrireLog(routine + QStringLiteral(" - deb"));
+    const TTraceRoutine trace(QStringLiteral("GetDonneesExistantImmos"));
     const QString chemin =
-        CheminSData(routine, Dossier, Compte, QStringLiteral("immos/matrix('pcg.AmEco;DateEntree')?sortie=faux"));
-    if (chemin.isEmpty()) {
-        EcrireLog(routine + QStringLiteral(" - Fin"));
+        CheminSData(trace.Nom, Dossier, Compte, QStringLiteral("immos/matrix('pcg.AmEco;DateEntree')?sortie=faux"));
+    if (chemin.isEmpty())
         return;
-    }
     const std::array<TAnnee, 5> annees = AnneesEcheancier();
     StructImmoExistantPlug immo;
     immo.Compte = Compte;
     immo.Libelle = Libelle;
     immo.Montant.assign(5, rtl::Currency());
     for (std::size_t k = 0; k < 5; ++k) {
-        const TAnnee &annee = annees[k];
-        const QString date = MoisDeLAnnee(annee, annee.Duree - 1);
+        const QString date = MoisDeLAnnee(annees[k], annees[k].Duree - 1);
         for (const QString &e : RequeteSData(Dossier, chemin, date)->ToStringList()) {
             const QStringList c = Champs(e);
             rtl::TDateTime entree;
@@ -524,5 +518,4 @@ void GetDonneesExistantImmos(const QString &Dossier, const QString &Compte, cons
     }
     if (Somme(immo.Montant) > rtl::Currency())
         ParamsPlug.TabImmoExistantCoala.push_back(immo);
-    EcrireLog(routine + QStringLiteral(" - Fin"));
 }
