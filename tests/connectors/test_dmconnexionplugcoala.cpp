@@ -368,6 +368,12 @@ QJsonObject DonneesDossier()
                 "mtAssurance')",
                 "31/01/2024")] = "Bail#50#31/12/2030#Mensuel#01/01/2024#31/01/2024#5";
     r[sdata.arg("2154", "immos/matrix('pcg.AmEco;DateEntree')?sortie=faux", "31/12/2024")] = "1000#01/02/2020";
+    // A monthly period: balances up to its end.
+    r["_listeComptesXNew DOS1 01/01/2024 31/03/2024 \"\" 1"] = "401000";
+    r["_libelle DOS1 31/03/2024 401000"] = "Fournisseurs";
+    r["_inputCompte soldeDebit DOS1 01/01/2024 31/03/2024 401000"] = "30";
+    r["_inputCompte soldeCredit DOS1 01/01/2024 31/03/2024 401000"] = "12.5";
+    r["_listeComptesXNew DOS1 01/01/2024 29/02/2024 \"\" 1"] = "";
     return r;
 }
 
@@ -457,6 +463,27 @@ TEST_F(CoalaTest, FullImportOfAFolderIntoTheApplication)
     EXPECT_NE(p.MaliaisonPlug, resultat);
     EXPECT_EQ(p.MaliaisonPlug->TabBalance()->Count(), 6);
     EXPECT_EQ(p.MaliaisonPlug->Description().RaisonSociale, QStringLiteral("Dupont SA"));
+
+    // A monthly import: the period's balances as N's cumul, netted.
+    ApplicationCourante(1);
+    p.LiaisonComptaDateDeb = rtl::EncodeDate(2024, 1, 1);
+    p.LiaisonComptaDateFin = rtl::EncodeDate(2024, 3, 31);
+    fUi.Clear();
+    fUi.QueueAnswer(rtl::IDYES);
+    ASSERT_TRUE(DataModuleConnexionPlug->SynchroniserDossier(false, 0));
+    const TListeBalancePlug &mois = *p.MaliaisonPlug->TabBalance();
+    ASSERT_EQ(mois.Count(), 1);
+    EXPECT_EQ(mois[0]->Compte(), QStringLiteral("401000"));
+    EXPECT_EQ(mois[0]->CumulDebitN(), C("17,5"));
+    EXPECT_EQ(mois[0]->CumulCreditN(), C("0"));
+
+    // A period without accounts: the warning with its dates, and no import.
+    p.LiaisonComptaDateFin = rtl::EncodeDate(2024, 2, 29);
+    fUi.Clear();
+    EXPECT_FALSE(DataModuleConnexionPlug->SynchroniserDossier(false, 0));
+    ASSERT_FALSE(fUi.Boxes().isEmpty());
+    EXPECT_EQ(fUi.Boxes()[0].text,
+              QStringLiteral("Aucune donnée comptable n’a été trouvée pour la période du 01/01/2024 au 29/02/2024."));
 }
 
 TEST_F(CoalaTest, FolderYearsAndTheExclusionEditor)
