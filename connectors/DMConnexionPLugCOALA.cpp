@@ -19,8 +19,6 @@
 #include "platform/vcl/Forms.h"
 
 #include <QFileInfo>
-#include <QHash>
-#include <QPointer>
 #include <QSet>
 
 #include <chrono>
@@ -131,8 +129,6 @@ void Dormir(std::uint32_t Ms)
 std::uint32_t Ecoule(std::uint32_t Debut) { return Tick() - Debut; }
 
 // --- The active window, remembered and given back around the launch (main thread).
-
-QPointer<QObject> gFormeActive;
 
 vcl::TCustomForm *FormeActive() { return vcl::Screen().ActiveForm(); }
 

@@ -278,6 +278,33 @@ TEST_F(CoalaTest, FailuresOfTheAttachment)
     }
 }
 
+TEST_F(CoalaTest, TheOtherNamesOfTheClient)
+{
+    // Name running, name configured → the trace of the search.
+    const struct {
+        const char *lance, *configure, *trace;
+    } cas[] = {
+        {"intuisage.exe", "EspaceExpertClient.exe", "EspaceExpertClient : utilisation du intuisage.exe"},
+        {"Mockoon.Portable.exe", "Mockoon.Portable.exe", "EspaceExpertClient : utilisation du mockoon"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.lance);
+        ScopedDebugTrace trace(QStringLiteral("ZELCoala"));
+        const QString configure = Installer(QLatin1String(c.configure), Script(1));
+        const std::int64_t pid = Demarrer(Installer(QLatin1String(c.lance), Script(1)));
+        fLances.push_back(pid);
+        ParamsPlug.CoalaEmplacementExecutable = configure;
+        TDataModuleConnexionPlugCOALA module;
+        QString message;
+        ASSERT_TRUE(module.VerifierLiaisonCoala(message));
+        EXPECT_EQ(ParamsPlug.ProcessIDCoala, pid);
+        EXPECT_EQ(PortCoala, PortEcrit());
+        EXPECT_TRUE(ScopedDebugTrace::AllTraces().contains(QLatin1String(c.trace)));
+        Arreter();
+        fLances.clear();
+    }
+}
+
 TEST_F(CoalaTest, PortAndDescendants)
 {
     // Two loopback listeners of one process: the first row of the sorted table wins.
