@@ -84,11 +84,11 @@ QString TDataModuleConnexionPlugPGI::RequeteBalance(const QString &Base)
     const QString lignes = QStringLiteral(" AND E.E_GENERAL >= '100000' AND E.E_QUALIFPIECE = 'N' AND ") +
                            d.DateEntre(QStringLiteral("E.E_DATECOMPTABLE"));
     // An account whose collective flag is not set (NULL) is an ordinary one.
-    return QStringLiteral("SELECT G.G_GENERAL as NoCompte, MAX(G.G_LIBELLE) as Intitule, SUM(E.E_Credit) as Credit, "
-                          "SUM(E.E_Debit) as Debit") +
+    const QString sommes = QStringLiteral(", %1 as Credit, %2 as Debit")
+                               .arg(d.Somme(QStringLiteral("E.E_Credit")), d.Somme(QStringLiteral("E.E_Debit")));
+    return QStringLiteral("SELECT G.G_GENERAL as NoCompte, MAX(G.G_LIBELLE) as Intitule") + sommes +
            source + QStringLiteral("G.G_COLLECTIF = 'X'") + lignes + QStringLiteral(" GROUP BY G.G_GENERAL") +
-           QStringLiteral(" UNION SELECT E.E_GENERAL as NoCompte, G.G_LIBELLE as Intitule, SUM(E.E_Credit) as Credit, "
-                          "SUM(E.E_Debit) as Debit") +
+           QStringLiteral(" UNION SELECT E.E_GENERAL as NoCompte, G.G_LIBELLE as Intitule") + sommes +
            source + QStringLiteral("COALESCE(G.G_COLLECTIF, '') <> 'X'") + lignes +
            QStringLiteral(" GROUP BY E.E_GENERAL, G.G_LIBELLE");
 }
@@ -420,6 +420,11 @@ void TDataModuleConnexionPlugPGI::ExecuterRequeteBalance(const QString &ARequete
             }
             // An error here ends the read: the splash reports it.
             QueryBalance.Open();
+        }
+        // The description's link holds no balance yet: the years' rows need one.
+        if (MaLiaisonPlug && !MaLiaisonPlug->TabBalance()) {
+            MaLiaisonPlug->TabBalanceCreate();
+            MaLiaisonPlug->TabExercices() = ParamsPlug.TabExercices;
         }
         EcrireLog(Classe + QStringLiteral("ExecuterRequeteBalance avant AlimenterLiaison Exercice=") +
                   QString::number(Exercice));

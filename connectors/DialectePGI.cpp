@@ -82,6 +82,13 @@ QString TDialectePGISqlite::DateAvant(const QString &Colonne) const
     return QStringLiteral("julianday(%1) < julianday(?)").arg(Colonne);
 }
 
+QString TDialectePGISqlite::Somme(const QString &Colonne) const
+{
+    // The driver types a computed column by its first row: TOTAL is always a real number,
+    // where SUM of whole amounts would make the column an integer one and cut the cents.
+    return QStringLiteral("TOTAL(%1)").arg(Colonne);
+}
+
 QString TDialectePGISqlite::RequeteExistenceBase() const
 {
     return QStringLiteral("SELECT name FROM pragma_database_list WHERE name = ? COLLATE NOCASE");
@@ -99,12 +106,6 @@ QString TDialectePGISqlite::FichierBase(const QString &Dossier, const QString &B
     return QString();
 }
 
-QString TDialectePGISqlite::Pilote()
-{
-    const QString over = qEnvironmentVariable("ZEL_SQLITE_ODBC_DRIVER");
-    return over.isEmpty() ? QStringLiteral("libsqlite3odbc.so") : over;
-}
-
 QString TDialectePGISqlite::ChaineConnexion(const QString &Login, const QString &MotDePasse, const QString &Serveur,
                                             const QString &Base) const
 {
@@ -116,7 +117,7 @@ QString TDialectePGISqlite::ChaineConnexion(const QString &Login, const QString 
             fichier = QDir(Serveur).filePath(QStringLiteral("absente/") + Base + QStringLiteral(".db"));
     }
     db::TConnectionString odbc(db::TConnectionString::csOdbc);
-    odbc.SetValue(QStringLiteral("Driver"), Pilote());
+    odbc.SetValue(QStringLiteral("Driver"), fPilote);
     odbc.SetValue(QStringLiteral("Database"), fichier);
     odbc.SetValue(QStringLiteral("NoCreat"), QStringLiteral("1"));
     // "Data Source" keeps the folder for PreparerBases; the driver reads only the nested string.

@@ -23,6 +23,8 @@ public:
     virtual QString DateEntre(const QString &Colonne) const = 0;
     // The condition "Colonne < ?" on a date column, one parameter.
     virtual QString DateAvant(const QString &Colonne) const = 0;
+    // The sum of an amount column.
+    virtual QString Somme(const QString &Colonne) const { return QStringLiteral("SUM(%1)").arg(Colonne); }
     // The names of the server's databases equal to the one parameter, in a column "name".
     virtual QString RequeteExistenceBase() const = 0;
 
@@ -53,9 +55,13 @@ public:
 // regard to case, as SQL Server compares them).
 class TDialectePGISqlite : public TDialectePGI {
 public:
+    // Pilote: the SQLite ODBC driver (a path or a name unixODBC knows).
+    explicit TDialectePGISqlite(QString Pilote = QStringLiteral("SQLite3")) : fPilote(std::move(Pilote)) {}
+
     QString Table(const QString &Base, const QString &NomTable, bool Delimite = true) const override;
     QString DateEntre(const QString &Colonne) const override;
     QString DateAvant(const QString &Colonne) const override;
+    QString Somme(const QString &Colonne) const override;
     QString RequeteExistenceBase() const override;
     QString ChaineConnexion(const QString &Login, const QString &MotDePasse, const QString &Serveur,
                             const QString &Base) const override;
@@ -64,8 +70,9 @@ public:
 
     // The file of a database in that folder; empty when there is none.
     static QString FichierBase(const QString &Dossier, const QString &Base);
-    // The SQLite ODBC driver, overridable by ZEL_SQLITE_ODBC_DRIVER.
-    static QString Pilote();
+
+private:
+    QString fPilote;
 };
 
 // The dialect in use: SQL Server unless one was installed. Returns the former one.

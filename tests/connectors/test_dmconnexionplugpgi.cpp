@@ -1,0 +1,462 @@
+#include "connectors/DMConnexionPLugPGI.h"
+
+#include "connectors/DefPGI.h"
+#include "connectors/DialectePGI.h"
+#include "connectors/GeneralPlugs.h"
+#include "foundation/GlobalTypes.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Providers.h"
+#include "platform/rtl/Numbers.h"
+#include "tests/connectors/connecteur_factice.h"
+#include "tests/db/db_fixtures.h"
+#include "tests/support/qstring_printer.h"
+#include "tests/web/debug_trace.h"
+
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+rtl::Currency C(const char *texte) { return rtl::StrToCurr(QString::fromLatin1(texte)); }
+
+// ---------------------------------------------------------------- the T-SQL itself
+
+TEST(RequetesPGI, TSqlTextsAsTheServerReceivesThem)
+{
+    ASSERT_NE(dynamic_cast<const TDialectePGISqlServer *>(&DialectePGI()), nullptr);
+    EXPECT_EQ(TDataModuleConnexionPlugPGI::RequeteListeClients(),
+              QStringLiteral("SELECT DOSSIER.DOS_NODOSSIER as CodeDossier, DOSSIER.DOS_LIBELLE as RaisonSociale  FROM "
+                             "DB000000.dbo.DOSSIER DOSSIER"));
+    EXPECT_EQ(TDataModuleConnexionPlugPGI::RequeteDescription(QStringLiteral("DB042")),
+              QStringLiteral("SELECT SO_LIBELLE as RaisonSociale, SO_SIRET as Siret, SO_ADRESSE1 as Adresse1, "
+                             "SO_ADRESSE2 as Adresse2, SO_CODEPOSTAL as CodePostal, SO_VILLE as NomVille, "
+                             "SO_TELEPHONE as Telephone, SO_FAX as Fax, SO_MAIL as Email FROM [DB042].dbo.SOCIETE"));
+    EXPECT_EQ(TDataModuleConnexionPlugPGI::RequeteExercices(QStringLiteral("DB042")),
+              QStringLiteral("SELECT EX_EXERCICE as CodeExercice, EX_DATEDEBUT as DateDebut, EX_DATEFIN as DateFin, "
+                             "EX_ETATCPTA as Etat FROM [DB042].dbo.EXERCICE ORDER BY EX_EXERCICE DESC"));
+    EXPECT_EQ(TDataModuleConnexionPlugPGI::RequeteExercicesAvant(QStringLiteral("DB042")),
+              QStringLiteral("SELECT EX_EXERCICE as CodeExercice, EX_DATEDEBUT as DateDebut, EX_DATEFIN as DateFin, "
+                             "EX_ETATCPTA as Etat FROM [DB042].dbo.EXERCICE WHERE EX_DATEFIN < ? ORDER BY EX_EXERCICE "
+                             "DESC"));
+    EXPECT_EQ(TDataModuleConnexionPlugPGI::RequeteBalance(QStringLiteral("DB042")),
+              QStringLiteral(
+                  "SELECT G.G_GENERAL as NoCompte, MAX(G.G_LIBELLE) as Intitule, SUM(E.E_Credit) as Credit, "
+                  "SUM(E.E_Debit) as Debit FROM [DB042].dbo.ECRITURE E INNER JOIN [DB042].dbo.GENERAUX G ON "
+                  "E.E_GENERAL = G.G_GENERAL WHERE G.G_COLLECTIF = 'X' AND E.E_GENERAL >= '100000' AND "
+                  "E.E_QUALIFPIECE = 'N' AND E.E_DATECOMPTABLE BETWEEN ? AND ? GROUP BY G.G_GENERAL UNION SELECT "
+                  "E.E_GENERAL as NoCompte, G.G_LIBELLE as Intitule, SUM(E.E_Credit) as Credit, SUM(E.E_Debit) as "
+                  "Debit FROM [DB042].dbo.ECRITURE E INNER JOIN [DB042].dbo.GENERAUX G ON E.E_GENERAL = G.G_GENERAL "
+                  "WHERE COALESCE(G.G_COLLECTIF, '') <> 'X' AND E.E_GENERAL >= '100000' AND E.E_QUALIFPIECE = 'N' AND "
+                  "E.E_DATECOMPTABLE BETWEEN ? AND ? GROUP BY E.E_GENERAL, G.G_LIBELLE"));
+    EXPECT_EQ(DialectePGI().RequeteExistenceBase(), QStringLiteral("SELECT name FROM sys.databases WHERE name = ?"));
+}
+
+TEST(RequetesPGI, TypedCodeCannotCloseTheBracketedName)
+{
+    const TDialectePGISqlServer d;
+    EXPECT_EQ(d.Table(QStringLiteral("DB42]; DROP TABLE x; --"), QStringLiteral("SOCIETE")),
+              QStringLiteral("[DB42]]; DROP TABLE x; --].dbo.SOCIETE"));
+    EXPECT_EQ(d.Table(QStringLiteral("DB]]"), QStringLiteral("EXERCICE")), QStringLiteral("[DB]]]]].dbo.EXERCICE"));
+}
+
+TEST(RequetesPGI, ConnectionStringsQuoteValuesAndAskForEncryption)
+{
+    const TDialectePGISqlServer d;
+    EXPECT_EQ(d.ChaineConnexion(QStringLiteral("sa"), QStringLiteral("a;b\"c"), QStringLiteral("SRV\\PGI"),
+                                QStringLiteral("DB042")),
+              QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Password='a;b\"c';Data "
+                             "Source=SRV\\PGI;Initial Catalog=DB042"));
+    EXPECT_EQ(d.ChaineConnexion(QStringLiteral(" moi "), QStringLiteral("x=y"), QStringLiteral("srv"), QString()),
+              QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=\" moi \";Password=\"x=y\";Data "
+                             "Source=srv;Initial Catalog="));
+    const QString test = d.ChaineTestConnexion(QStringLiteral("sa"), QStringLiteral("pw"), QStringLiteral("srv"));
+    EXPECT_EQ(test, QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Password=pw;Data "
+                                   "Source=srv;Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;Use "
+                                   "Encryption for Data=True;Tag with column collation when possible=False"));
+    // Whatever the string says, the driver is told to encrypt.
+    EXPECT_TRUE(db::SqlServerOdbcString(test).contains(QStringLiteral("Encryption=require")));
+}
+
+// ---------------------------------------------------------------- the module on SQLite
+
+// The server: DB000000 with its client list, DB042 with six years before 2023 (2020
+// without start date), lines below "100000", outside the period and not of type "N", a
+// collective account and one whose collective flag is unset; DB043 without entry lines.
+const char *ScriptCommun()
+{
+    return R"(
+CREATE TABLE DOSSIER (DOS_NODOSSIER TEXT, DOS_LIBELLE TEXT);
+INSERT INTO DOSSIER VALUES ('042', 'Boulangerie Éloïse');
+INSERT INTO DOSSIER VALUES ('043', 'Garage du Pont');
+INSERT INTO DOSSIER VALUES ('044', 'Sans base');
+)";
+}
+
+const char *ScriptDB042()
+{
+    return R"(
+CREATE TABLE SOCIETE (SO_LIBELLE TEXT, SO_SIRET TEXT, SO_ADRESSE1 TEXT, SO_ADRESSE2 TEXT, SO_CODEPOSTAL TEXT,
+  SO_VILLE TEXT, SO_TELEPHONE TEXT, SO_FAX TEXT, SO_MAIL TEXT);
+INSERT INTO SOCIETE VALUES ('Boulangerie Éloïse', '12345678900011', '1 rue du Four', NULL, '25000', 'Besançon',
+  '0381000000', '0381000001', 'contact@eloise.fr');
+CREATE TABLE EXERCICE (EX_EXERCICE TEXT, EX_DATEDEBUT DATETIME, EX_DATEFIN DATETIME, EX_ETATCPTA TEXT);
+INSERT INTO EXERCICE VALUES ('001', '2017-01-01 00:00:00', '2017-12-31 00:00:00', 'CDE');
+INSERT INTO EXERCICE VALUES ('002', '2018-01-01 00:00:00', '2018-12-31 00:00:00', 'CDE');
+INSERT INTO EXERCICE VALUES ('003', '2019-01-01 00:00:00', '2019-12-31 00:00:00', 'CDE');
+INSERT INTO EXERCICE VALUES ('004', NULL, '2020-12-31 00:00:00', 'CDE');
+INSERT INTO EXERCICE VALUES ('005', '2021-01-01 00:00:00', '2021-12-31 00:00:00', 'CDE');
+INSERT INTO EXERCICE VALUES ('006', '2022-01-01 00:00:00', '2022-12-31 00:00:00', 'CDE');
+INSERT INTO EXERCICE VALUES ('007', '2023-01-01 00:00:00', '2023-12-31 00:00:00', 'OUV');
+CREATE TABLE GENERAUX (G_GENERAL TEXT, G_LIBELLE TEXT, G_COLLECTIF TEXT);
+INSERT INTO GENERAUX VALUES ('401000', 'Fournisseurs', 'X');
+INSERT INTO GENERAUX VALUES ('512000', 'Banque', '-');
+INSERT INTO GENERAUX VALUES ('607000', 'Achats', '-');
+INSERT INTO GENERAUX VALUES ('099999', 'Sous le seuil', '-');
+INSERT INTO GENERAUX VALUES ('101000', 'Capital', NULL);
+CREATE TABLE ECRITURE (E_GENERAL TEXT, E_Debit NUMERIC, E_Credit NUMERIC, E_QUALIFPIECE TEXT, E_DATECOMPTABLE DATETIME);
+INSERT INTO ECRITURE VALUES ('401000', 0, 100.10, 'N', '2023-03-01 00:00:00');
+INSERT INTO ECRITURE VALUES ('401000', 20, 0, 'N', '2023-12-31 00:00:00');
+INSERT INTO ECRITURE VALUES ('401000', 0, 999, 'S', '2023-05-01 00:00:00');
+INSERT INTO ECRITURE VALUES ('512000', 100.10, 0, 'N', '2023-01-01 00:00:00');
+INSERT INTO ECRITURE VALUES ('512000', 0, 20, 'N', '2023-12-31 00:00:00');
+INSERT INTO ECRITURE VALUES ('512000', 7, 0, 'N', '2024-01-01 00:00:00');
+INSERT INTO ECRITURE VALUES ('607000', 0.10, 0, 'N', '2023-06-15 00:00:00');
+INSERT INTO ECRITURE VALUES ('607000', 0.20, 0, 'N', '2023-06-15 00:00:00');
+INSERT INTO ECRITURE VALUES ('099999', 50, 0, 'N', '2023-02-01 00:00:00');
+INSERT INTO ECRITURE VALUES ('101000', 0, 1000, 'N', '2023-01-02 00:00:00');
+INSERT INTO ECRITURE VALUES ('512000', 500, 200, 'N', '2022-06-01 00:00:00');
+INSERT INTO ECRITURE VALUES ('401000', 0, 50, 'N', '2022-07-01 00:00:00');
+INSERT INTO ECRITURE VALUES ('607000', 10, 0, 'N', '2021-03-03 00:00:00');
+INSERT INTO ECRITURE VALUES ('512000', 0, 5, 'N', '2019-05-05 00:00:00');
+INSERT INTO ECRITURE VALUES ('512000', 999, 0, 'N', '2018-01-01 00:00:00');
+)";
+}
+
+const char *ScriptDB043()
+{
+    return R"(
+CREATE TABLE SOCIETE (SO_LIBELLE TEXT, SO_SIRET TEXT, SO_ADRESSE1 TEXT, SO_ADRESSE2 TEXT, SO_CODEPOSTAL TEXT,
+  SO_VILLE TEXT, SO_TELEPHONE TEXT, SO_FAX TEXT, SO_MAIL TEXT);
+INSERT INTO SOCIETE (SO_LIBELLE, SO_VILLE) VALUES ('Garage du Pont', 'Dole');
+CREATE TABLE EXERCICE (EX_EXERCICE TEXT, EX_DATEDEBUT DATETIME, EX_DATEFIN DATETIME, EX_ETATCPTA TEXT);
+)";
+}
+
+StructExercice Exercice(const char *debut, const char *fin, int duree = 12)
+{
+    StructExercice e;
+    e.DateDebut = QLatin1String(debut);
+    e.DateFin = QLatin1String(fin);
+    e.Duree = duree;
+    return e;
+}
+
+class ConnecteurPGI : public ConnecteursTest {
+protected:
+    void SetUp() override
+    {
+        ConnecteursTest::SetUp();
+        ASSERT_TRUE(fServeur.isValid());
+        dbtest::WriteSqliteBase(fServeur.filePath(QStringLiteral("DB000000.db")), ScriptCommun());
+        dbtest::WriteSqliteBase(fServeur.filePath(QStringLiteral("DB042.db")), ScriptDB042());
+        dbtest::WriteSqliteBase(fServeur.filePath(QStringLiteral("db043.db")), ScriptDB043());
+        fAncien = DefinirDialectePGI(std::make_shared<TDialectePGISqlite>(QStringLiteral(ZEL_SQLITE_ODBC_DRIVER)));
+        InstallerConnecteurPGI();
+        ApplicationCourante(IndiceZELSuite);
+        ParamsPlug.PlugActif = IndicePlugDepuisCode(QStringLiteral("PGI"));
+        SetModePlug();
+        fModule = dynamic_cast<TDataModuleConnexionPlugPGI *>(ModulePlug(TModulePlug::PGI));
+        ASSERT_NE(fModule, nullptr);
+        StructParamsPlug &p = ParamsPlug;
+        p.CegidPGIServeur = fServeur.path();
+        p.CegidPGILogin = QStringLiteral("sa");
+        p.CegidPGIMotDePasse = QStringLiteral("Secr3t;PGI");
+        p.TabExercicesZEL = {Exercice("01/01/2023", "31/12/2023"), Exercice("01/01/2022", "31/12/2022")};
+        p.TabExercices = p.TabExercicesZEL;
+        p.LiaisonComptaCodeDossier = QStringLiteral("042");
+    }
+    void TearDown() override
+    {
+        DefinirDialectePGI(fAncien);
+        ConnecteursTest::TearDown();
+    }
+
+    static const TCompteBalancePlug *Compte(const TLiaisonPlug &l, const char *numero)
+    {
+        const int i = l.TabBalance() ? l.TabBalance()->IndexOf(QLatin1String(numero)) : -1;
+        return i < 0 ? nullptr : (*l.TabBalance())[i].get();
+    }
+    static QStringList Numeros(const TLiaisonPlug &l)
+    {
+        QStringList n;
+        for (const auto &c : *l.TabBalance())
+            n << c->Compte();
+        return n;
+    }
+    QStringList Avertissements() const
+    {
+        QStringList t;
+        for (const auto &b : fUi.Boxes())
+            t << b.text;
+        return t;
+    }
+
+    QTemporaryDir fServeur;
+    std::shared_ptr<const TDialectePGI> fAncien;
+    TDataModuleConnexionPlugPGI *fModule = nullptr;
+};
+
+TEST_F(ConnecteurPGI, ClientCodeAndDatabaseName)
+{
+    struct Cas {
+        const char *code, *base, *client;
+    };
+    for (const Cas &c : {Cas{"DB042", "DB042", "042"}, Cas{"042", "DB042", "042"}, Cas{"db042", "db042", "042"},
+                         Cas{"D42", "DBD42", "D42"}}) {
+        fModule->RecupererNomBaseEtCodeClient(QLatin1String(c.code));
+        EXPECT_EQ(ParamsPlug.NomBase, QLatin1String(c.base)) << c.code;
+        EXPECT_EQ(ParamsPlug.CodeClient, QLatin1String(c.client)) << c.code;
+        EXPECT_EQ(ParamsPlug.LiaisonComptaCodeDossier, QLatin1String(c.client)) << c.code;
+    }
+}
+
+TEST_F(ConnecteurPGI, FullImportWithHistoryPublishesTheBalanceLineByLine)
+{
+    ParamsPlug.ChoixHistoriquesCompta = true;
+    ASSERT_TRUE(DataModuleConnexionPlug->SynchroniserDossier(false, 0)) << Avertissements().join(u'\n').toStdString();
+
+    const std::shared_ptr<TLiaisonPlug> l = ParamsPlug.MaliaisonPlug;
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->Description().CodeDossier, QStringLiteral("042"));
+    EXPECT_EQ(l->Description().RaisonSociale, QStringLiteral("Boulangerie Éloïse"));
+    EXPECT_EQ(l->Description().Ville, QStringLiteral("Besançon"));
+    EXPECT_EQ(l->Description().Telecopie, QStringLiteral("0381000001"));
+    EXPECT_EQ(l->Description().Email, QStringLiteral("contact@eloise.fr"));
+    EXPECT_EQ(ParamsPlug.DossierPermanentLiaisonCompta.CodeDossier, QStringLiteral("042"));
+
+    // Below "100000" and of another type never counts; the collective account and the one
+    // with no collective flag both do.
+    EXPECT_EQ(Numeros(*l), (QStringList{"101000", "401000", "512000", "607000"}));
+    struct Ligne {
+        const char *compte;
+        const char *debitN, *creditN, *debitN1, *creditN1, *debitN2, *creditN3;
+    };
+    const Ligne attendu[] = {
+        {"101000", "0", "1000", "0", "0", "0", "0"},
+        {"401000", "20", "100,1", "0", "50", "0", "0"},
+        {"512000", "100,1", "20", "300", "0", "0", "5"},
+        {"607000", "0,3", "0", "0", "0", "10", "0"},
+    };
+    for (const Ligne &a : attendu) {
+        SCOPED_TRACE(a.compte);
+        const TCompteBalancePlug *c = Compte(*l, a.compte);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->CumulDebitN(), C(a.debitN));
+        EXPECT_EQ(c->CumulCreditN(), C(a.creditN));
+        EXPECT_EQ(c->SoldeDebitN_1(), C(a.debitN1));
+        EXPECT_EQ(c->SoldeCreditN_1(), C(a.creditN1));
+        EXPECT_EQ(c->SoldeDebitN_2(), C(a.debitN2));
+        EXPECT_EQ(c->SoldeCreditN_3(), C(a.creditN3));
+        // 2018 is the fifth earlier year: never examined.
+        EXPECT_EQ(c->SoldeDebitN_4(), rtl::Currency());
+    }
+    EXPECT_EQ(Compte(*l, "401000")->Libelle(), QStringLiteral("Fournisseurs"));
+
+    // Four most recent earlier years examined, the one without a start date leaving no gap.
+    const ArrayExercice &t = ParamsPlug.TabExercices;
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[1].DateDebut, QStringLiteral("01/01/2022"));
+    EXPECT_EQ(t[2].DateDebut, QStringLiteral("01/01/2021"));
+    EXPECT_EQ(t[3].DateDebut, QStringLiteral("01/01/2019"));
+    EXPECT_EQ(t[3].DateFin, QStringLiteral("31/12/2019"));
+    EXPECT_EQ(t[3].Duree, 12);
+    EXPECT_TRUE(t[4].DateDebut.isEmpty());
+    ASSERT_EQ(TabListeExercicesPGI.size(), 6u);
+    EXPECT_EQ(TabListeExercicesPGI[0].CodeExercice, QStringLiteral("006"));
+    EXPECT_TRUE(Avertissements().isEmpty()) << Avertissements().join(u'\n').toStdString();
+}
+
+TEST_F(ConnecteurPGI, WithoutHistoryYearNMinusOneComesFromTheCallersSecondYear)
+{
+    ParamsPlug.ChoixHistoriquesCompta = false;
+    ASSERT_TRUE(DataModuleConnexionPlug->SynchroniserDossier(false, 0));
+    const std::shared_ptr<TLiaisonPlug> l = ParamsPlug.MaliaisonPlug;
+    ASSERT_TRUE(l);
+    EXPECT_EQ(Compte(*l, "512000")->SoldeDebitN_1(), C("300"));
+    EXPECT_EQ(Compte(*l, "401000")->SoldeCreditN_1(), C("50"));
+    EXPECT_EQ(Compte(*l, "607000")->SoldeDebitN_2(), rtl::Currency());
+}
+
+TEST_F(ConnecteurPGI, MonthlyImportReadsOnlyThePeriodAsTheMonthlyCumul)
+{
+    ParamsPlug.LiaisonComptaDateDeb = rtl::EncodeDate(2023, 3, 1);
+    ParamsPlug.LiaisonComptaDateFin = rtl::EncodeDate(2023, 6, 15);
+    ASSERT_TRUE(DataModuleConnexionPlug->SynchroniserDossier(false, 0));
+    const std::shared_ptr<TLiaisonPlug> l = ParamsPlug.MaliaisonPlug;
+    ASSERT_TRUE(l);
+    EXPECT_EQ(Numeros(*l), (QStringList{"401000", "607000"}));
+    // The monthly cumul is netted to one side.
+    EXPECT_EQ(Compte(*l, "401000")->CumulCreditN(), C("100,1"));
+    EXPECT_EQ(Compte(*l, "401000")->CumulDebitN(), rtl::Currency());
+    EXPECT_EQ(Compte(*l, "607000")->CumulDebitN(), C("0,3"));
+}
+
+TEST_F(ConnecteurPGI, PeriodsWithoutEntriesWarnOncePerPeriod)
+{
+    ParamsPlug.TabExercicesZEL = {Exercice("01/01/2030", "31/12/2030"), Exercice("01/01/2029", "31/12/2029")};
+    ParamsPlug.TabExercices = ParamsPlug.TabExercicesZEL;
+    EXPECT_FALSE(DataModuleConnexionPlug->SynchroniserDossier(false, 0));
+    EXPECT_EQ(Avertissements(),
+              (QStringList{QStringLiteral("Aucune donnée comptable n’a été trouvée pour la période du 01/01/2030 au "
+                                          "31/12/2030."),
+                           QStringLiteral("Aucune donnée comptable n’a été trouvée pour la période du 01/01/2029 au "
+                                          "31/12/2029.")}));
+}
+
+TEST_F(ConnecteurPGI, DatabaseWithoutEntryTablesReadsNoBalance)
+{
+    ParamsPlug.LiaisonComptaCodeDossier = QStringLiteral("043");
+    EXPECT_FALSE(DataModuleConnexionPlug->SynchroniserDossier(false, 0));
+    EXPECT_FALSE(ParamsPlug.MaliaisonPlug);
+    // Without balance wanted, the description alone is a result.
+    std::shared_ptr<TLiaisonPlug> l;
+    ASSERT_TRUE(fModule->SynchroniserDossier(l, false, false, false));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->Description().RaisonSociale, QStringLiteral("Garage du Pont"));
+    EXPECT_EQ(l->Description().Ville, QStringLiteral("Dole"));
+    EXPECT_TRUE(l->Description().Siret.isEmpty());
+}
+
+TEST_F(ConnecteurPGI, FirstPassSelectionImportsTheClientOfTheClientFile)
+{
+    ParamsPlug.ContinuerTraitement = false;
+    ParamsPlug.CodeClient = QStringLiteral("DB042");
+    ASSERT_TRUE(fModule->SelectionClient(false));
+    EXPECT_FALSE(ParamsPlug.ContinuerTraitement);
+    ASSERT_TRUE(ParamsPlug.MaliaisonPlug);
+    EXPECT_EQ(ParamsPlug.MaliaisonPlug, fModule->MaLiaisonPlug);
+    EXPECT_TRUE(ParamsPlug.ImportBalancePlug);
+    EXPECT_EQ(ParamsPlug.LiaisonComptaCodeDossier, QStringLiteral("042"));
+    EXPECT_EQ(Compte(*ParamsPlug.MaliaisonPlug, "512000")->CumulDebitN(), C("100,1"));
+    EXPECT_TRUE(fUi.Boxes().isEmpty());
+}
+
+TEST_F(ConnecteurPGI, ClientListAndPickEntriesComeFromTheCommonDatabase)
+{
+    rtl::TStringList liste;
+    ASSERT_TRUE(fModule->RecupererListeClients(liste, false));
+    EXPECT_EQ(liste.Count(), 3);
+    EXPECT_EQ(liste[0], QStringLiteral("042"));
+    ArrayDossierPlug tab;
+    ASSERT_TRUE(fModule->RecupererTabClients(liste, tab));
+    ASSERT_EQ(tab.size(), 3u);
+    EXPECT_EQ(tab[1].Code, QStringLiteral("043"));
+    EXPECT_EQ(tab[1].Nom, QStringLiteral("Garage du Pont"));
+
+    // A server that cannot be reached leaves the list as it was.
+    ParamsPlug.CegidPGIServeur = fServeur.filePath(QStringLiteral("nulle-part"));
+    rtl::TStringList vide;
+    EXPECT_TRUE(fModule->RecupererListeClients(vide, false));
+    EXPECT_EQ(vide.Count(), 0);
+}
+
+TEST_F(ConnecteurPGI, ExistenceCheckAnswersTrueOnlyForADatabaseFound)
+{
+    StructParamsPlug &p = ParamsPlug;
+    p.UtiliserListeDossiers = 0;
+    fModule->RecupererNomBaseEtCodeClient(QStringLiteral("042"));
+    EXPECT_TRUE(fModule->VerifierExistanceDossier(p.CegidPGIServeur));
+    fModule->RecupererNomBaseEtCodeClient(QStringLiteral("DB043"));
+    EXPECT_TRUE(fModule->VerifierExistanceDossier(p.CegidPGIServeur));
+    EXPECT_TRUE(fUi.Boxes().isEmpty());
+
+    fModule->RecupererNomBaseEtCodeClient(QStringLiteral("044"));
+    EXPECT_FALSE(fModule->VerifierExistanceDossier(p.CegidPGIServeur));
+    EXPECT_EQ(Avertissements(), QStringList{QStringLiteral("Le dossier 044 n'est pas présent !")});
+
+    // A server that cannot be asked is no database found.
+    fUi.Clear();
+    fModule->RecupererNomBaseEtCodeClient(QStringLiteral("042"));
+    EXPECT_FALSE(fModule->VerifierExistanceDossier(fServeur.filePath(QStringLiteral("nulle-part"))));
+    EXPECT_EQ(fUi.Boxes().size(), 1);
+
+    // From the server's own list, no question is asked of it.
+    fUi.Clear();
+    p.UtiliserListeDossiers = 1;
+    fModule->RecupererNomBaseEtCodeClient(QStringLiteral("099"));
+    EXPECT_TRUE(fModule->VerifierExistanceDossier(fServeur.filePath(QStringLiteral("nulle-part"))));
+    EXPECT_TRUE(fUi.Boxes().isEmpty());
+}
+
+TEST_F(ConnecteurPGI, FirstPassYearsFillTheYearListWithLengths)
+{
+    ParamsPlug.ContinuerTraitement = false;
+    fModule->RecupererNomBaseEtCodeClient(QStringLiteral("042"));
+    ASSERT_TRUE(fModule->PreparerConnexion(ParamsPlug.CegidPGIServeur));
+    fModule->ExecuterRequete(QString(), QString(), TDataModuleConnexionPlugPGI::RequeteExercices(ParamsPlug.NomBase), 0,
+                             true);
+    ASSERT_EQ(ParamsPlug.NombreExercicePlug, 7);
+    const ArrayExercice &l = ParamsPlug.ListeExercicesPlug;
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[0].DateDebut, QStringLiteral("01/01/2023"));
+    EXPECT_EQ(l[0].DateFin, QStringLiteral("31/12/2023"));
+    EXPECT_EQ(l[0].Duree, 12);
+    EXPECT_TRUE(l[3].DateDebut.isEmpty()); // 2020 has no start date
+    EXPECT_EQ(TabListeExercicesPGI[3].DateFin, QStringLiteral("31/12/2020"));
+}
+
+TEST_F(ConnecteurPGI, ConnectionTestOnAMissingServerWarnsAndNoTraceShowsThePassword)
+{
+    ScopedDebugTrace trace(QStringLiteral("PgiTrace"));
+    ParamsPlug.CegidPGIServeur = QStringLiteral("SRVPGI");
+    EXPECT_FALSE(fModule->TestConnexion(QStringLiteral("sa"), QStringLiteral("Secr3t;PGI"),
+                                        fServeur.filePath(QStringLiteral("nulle-part"))));
+    ASSERT_EQ(fUi.Boxes().size(), 1);
+    EXPECT_EQ(fUi.Boxes()[0].caption, QStringLiteral("Connexion au serveur SRVPGI"));
+    EXPECT_EQ(fUi.Boxes()[0].text, QStringLiteral("Ce serveur SQL n'existe pas ou son accès est refusé !"));
+    EXPECT_TRUE(fModule->TestConnexion(QStringLiteral("sa"), QStringLiteral("Secr3t;PGI"), fServeur.path()));
+    ParamsPlug.CegidPGIServeur = fServeur.path();
+    ParamsPlug.ChoixHistoriquesCompta = true;
+    ASSERT_TRUE(DataModuleConnexionPlug->SynchroniserDossier(false, 0));
+    const QString traces = ScopedDebugTrace::AllTraces();
+    EXPECT_TRUE(traces.contains(QStringLiteral("TestConnexion - ConnectionString=")));
+    EXPECT_FALSE(traces.contains(QStringLiteral("Secr3t")));
+}
+
+// ---------------------------------------------------------------- FreeTDS
+
+TEST_F(ConnecteurPGI, FreeTdsAgainstAClosedPortRefusesTheConnectionTest)
+{
+    DefinirDialectePGI(nullptr);
+    // A loopback port that was just free: bound, then closed, so nobody listens on it.
+    int port = 0;
+    {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(s, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t taille = sizeof a;
+        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr *>(&a), &taille), 0);
+        port = ntohs(a.sin_port);
+        close(s);
+    }
+    ParamsPlug.CegidPGIServeur = QStringLiteral("127.0.0.1,%1").arg(port);
+    EXPECT_FALSE(fModule->TestConnexion(QStringLiteral("sa"), QStringLiteral("pw"), ParamsPlug.CegidPGIServeur));
+    EXPECT_FALSE(fModule->ADOConnexionPlug.Connected());
+    ASSERT_EQ(fUi.Boxes().size(), 1);
+    EXPECT_EQ(fUi.Boxes()[0].caption, QStringLiteral("Connexion au serveur 127.0.0.1,%1").arg(port));
+
+    // Neither is an unreachable server taken for a database that exists.
+    fUi.Clear();
+    ParamsPlug.UtiliserListeDossiers = 0;
+    fModule->RecupererNomBaseEtCodeClient(QStringLiteral("042"));
+    EXPECT_FALSE(fModule->VerifierExistanceDossier(ParamsPlug.CegidPGIServeur));
+    EXPECT_FALSE(DataModuleConnexionPlug->SynchroniserDossier(false, 0));
+}
+
+} // namespace
