@@ -426,6 +426,61 @@ TEST_F(ConnecteurPGI, ConnectionTestOnAMissingServerWarnsAndNoTraceShowsThePassw
     EXPECT_FALSE(traces.contains(QStringLiteral("Secr3t")));
 }
 
+// A server whose existence query cannot run.
+class DialecteSansCatalogue : public TDialectePGISqlite {
+public:
+    using TDialectePGISqlite::TDialectePGISqlite;
+    QString RequeteExistenceBase() const override { return QStringLiteral("SELECT name FROM sys_databases WHERE name = ?"); }
+};
+
+TEST_F(ConnecteurPGI, AnExistenceCheckThatFailsIsNoDatabaseFound)
+{
+    DefinirDialectePGI(std::make_shared<DialecteSansCatalogue>(QStringLiteral(ZEL_SQLITE_ODBC_DRIVER)));
+    ParamsPlug.UtiliserListeDossiers = 0;
+    fModule->RecupererNomBaseEtCodeClient(QStringLiteral("042"));
+    EXPECT_FALSE(fModule->VerifierExistanceDossier(ParamsPlug.CegidPGIServeur));
+    ASSERT_EQ(fUi.Boxes().size(), 1);
+    EXPECT_TRUE(fUi.Boxes()[0].text.startsWith(QStringLiteral("La présence du dossier 042 n'a pas pu être vérifiée")));
+}
+
+TEST_F(ConnecteurPGI, BalanceStatementErrorEndsTheReadAsAFailure)
+{
+    dbtest::WriteSqliteBase(fServeur.filePath(QStringLiteral("DB045.db")), R"(
+CREATE TABLE SOCIETE (SO_LIBELLE TEXT, SO_SIRET TEXT, SO_ADRESSE1 TEXT, SO_ADRESSE2 TEXT, SO_CODEPOSTAL TEXT,
+  SO_VILLE TEXT, SO_TELEPHONE TEXT, SO_FAX TEXT, SO_MAIL TEXT);
+CREATE TABLE GENERAUX (G_GENERAL TEXT, G_LIBELLE TEXT, G_COLLECTIF TEXT);
+CREATE TABLE ECRITURE (E_GENERAL TEXT, E_Debit NUMERIC, E_Credit NUMERIC);
+)");
+    ParamsPlug.LiaisonComptaCodeDossier = QStringLiteral("045");
+    std::shared_ptr<TLiaisonPlug> l;
+    EXPECT_FALSE(fModule->SynchroniserDossier(l, false, true, false));
+    EXPECT_FALSE(l);
+}
+
+TEST_F(ConnecteurPGI, YearNPeriodFollowsTheCallingApplication)
+{
+    struct Cas {
+        int ligne;
+        bool situation;
+        const char *debitN, *creditN;
+    };
+    // Row 6 takes the period of the second year; row 2 with an interim statement ends at
+    // its date; any other row reads the whole first year.
+    for (const Cas &c : {Cas{6, false, "500", "200"}, Cas{2, true, "100,1", "0"}, Cas{2, false, "100,1", "20"}}) {
+        SCOPED_TRACE(c.ligne);
+        ApplicationCourante(c.ligne);
+        ParamsPlug.ImportSituation = c.situation;
+        ParamsPlug.DateFinSituation = rtl::EncodeDate(2023, 6, 30);
+        ParamsPlug.TabExercices = ParamsPlug.TabExercicesZEL;
+        std::shared_ptr<TLiaisonPlug> l;
+        ASSERT_TRUE(fModule->SynchroniserDossier(l, false, true, false));
+        const TCompteBalancePlug *banque = Compte(*l, "512000");
+        ASSERT_NE(banque, nullptr);
+        EXPECT_EQ(banque->CumulDebitN(), C(c.debitN));
+        EXPECT_EQ(banque->CumulCreditN(), C(c.creditN));
+    }
+}
+
 // ---------------------------------------------------------------- FreeTDS
 
 TEST_F(ConnecteurPGI, FreeTdsAgainstAClosedPortRefusesTheConnectionTest)
@@ -446,7 +501,13 @@ TEST_F(ConnecteurPGI, FreeTdsAgainstAClosedPortRefusesTheConnectionTest)
         close(s);
     }
     ParamsPlug.CegidPGIServeur = QStringLiteral("127.0.0.1,%1").arg(port);
-    EXPECT_FALSE(fModule->TestConnexion(QStringLiteral("sa"), QStringLiteral("pw"), ParamsPlug.CegidPGIServeur));
+    {
+        ScopedDebugTrace trace(QStringLiteral("PgiTds"));
+        EXPECT_FALSE(fModule->TestConnexion(QStringLiteral("sa"), QStringLiteral("pw"), ParamsPlug.CegidPGIServeur));
+        // The refusal comes from the driver itself, not from a provider missing here.
+        EXPECT_TRUE(ScopedDebugTrace::AllTraces().contains(QStringLiteral("[FreeTDS]")))
+            << ScopedDebugTrace::AllTraces().right(1500).toStdString();
+    }
     EXPECT_FALSE(fModule->ADOConnexionPlug.Connected());
     ASSERT_EQ(fUi.Boxes().size(), 1);
     EXPECT_EQ(fUi.Boxes()[0].caption, QStringLiteral("Connexion au serveur 127.0.0.1,%1").arg(port));
