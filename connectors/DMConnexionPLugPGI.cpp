@@ -335,45 +335,38 @@ void TDataModuleConnexionPlugPGI::QueryExercicesAfterOpen(db::TADOQuery &DataSet
 
 namespace {
 
-// One year's dates and length into Cible; nothing when a date does not read.
-void AffecterExercice(StructExercice &Cible, const StructExercice &Source, const QString &Table, int Indice)
+// One year's dates and length into entry Indice of the table (named for the traces) of
+// that operation; nothing when a date does not read or the entry does not exist.
+void AffecterExercice(const char *Operation, ArrayExercice &Table, const char *NomTable, int Indice,
+                      const StructExercice &Source)
 {
+    EcrireLog(Classe + QLatin1String(Operation) + QStringLiteral(" - Deb Exercice = ") + QString::number(Indice) + u' ' +
+              Source.CodeExercice + u' ' + Source.DateDebut + u' ' + Source.DateFin);
     rtl::TDateTime debut = 0, fin = 0;
-    if (!LireDate(Source.DateDebut, debut) || !LireDate(Source.DateFin, fin))
+    if (Indice < 0 || std::size_t(Indice) >= Table.size() || !LireDate(Source.DateDebut, debut) ||
+        !LireDate(Source.DateFin, fin))
         return;
-    Cible.DateFin = rtl::DateTimeToStr(fin, FormatSettingsFR());
-    Cible.DateDebut = rtl::DateTimeToStr(debut, FormatSettingsFR());
-    Cible.Duree = NombreMoisEntre(debut, fin) + 1;
-    const QString prefixe = QStringLiteral("ParamsPlug.%1[%2]").arg(Table).arg(Indice);
-    EcrireLog(prefixe + QStringLiteral(".DateFin = ") + Cible.DateFin);
-    EcrireLog(prefixe + QStringLiteral(".DateDebut = ") + Cible.DateDebut);
-    EcrireLog(prefixe + QStringLiteral(".Duree = ") + QString::number(Cible.Duree));
-}
-
-QString TraceExercice(const QString &Operation, int Indice, const StructExercice &e)
-{
-    return Classe + Operation + QStringLiteral(" - Deb Exercice = ") + QString::number(Indice) + u' ' + e.CodeExercice +
-           u' ' + e.DateDebut + u' ' + e.DateFin;
+    StructExercice &cible = Table[std::size_t(Indice)];
+    cible.DateFin = rtl::DateTimeToStr(fin, FormatSettingsFR());
+    cible.DateDebut = rtl::DateTimeToStr(debut, FormatSettingsFR());
+    cible.Duree = NombreMoisEntre(debut, fin) + 1;
+    const QString prefixe = QStringLiteral("ParamsPlug.%1[%2]").arg(QLatin1String(NomTable)).arg(Indice);
+    EcrireLog(prefixe + QStringLiteral(".DateFin = ") + cible.DateFin);
+    EcrireLog(prefixe + QStringLiteral(".DateDebut = ") + cible.DateDebut);
+    EcrireLog(prefixe + QStringLiteral(".Duree = ") + QString::number(cible.Duree));
 }
 
 } // namespace
 
 void TDataModuleConnexionPlugPGI::AffecterListeExercicesPlug(std::int16_t IndiceExercice, const StructExercice &Exercice)
 {
-    EcrireLog(TraceExercice(QStringLiteral("AffecterListeExercicesPlug"), IndiceExercice, Exercice));
-    ArrayExercice &t = ParamsPlug.ListeExercicesPlug;
-    if (IndiceExercice < 0 || std::size_t(IndiceExercice) >= t.size())
-        return;
-    AffecterExercice(t[std::size_t(IndiceExercice)], Exercice, QStringLiteral("ListeExercicesPlug"), IndiceExercice);
+    AffecterExercice("AffecterListeExercicesPlug", ParamsPlug.ListeExercicesPlug, "ListeExercicesPlug", IndiceExercice,
+                     Exercice);
 }
 
 void TDataModuleConnexionPlugPGI::AffecterExercicePGI(std::int16_t IndiceExercice, const StructExercice &Exercice)
 {
-    EcrireLog(TraceExercice(QStringLiteral("AffecterExercicePGI"), IndiceExercice, Exercice));
-    ArrayExercice &t = ParamsPlug.TabExercicesZEL;
-    if (IndiceExercice < 0 || std::size_t(IndiceExercice) >= t.size())
-        return;
-    AffecterExercice(t[std::size_t(IndiceExercice)], Exercice, QStringLiteral("TabExercicesZEL"), IndiceExercice);
+    AffecterExercice("AffecterExercicePGI", ParamsPlug.TabExercicesZEL, "TabExercicesZEL", IndiceExercice, Exercice);
 }
 
 void TDataModuleConnexionPlugPGI::AffecterTabExercicesPGI()
