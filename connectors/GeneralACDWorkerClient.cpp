@@ -65,7 +65,9 @@ int DelaiReponseWorkerACD() { return gDelai.load(); }
 
 void DefinirDelaiReponseWorkerACD(int Millisecondes) { gDelai.store(std::max(0, Millisecondes)); }
 
-bool CallWorker(const QString &FunctionName, const rtl::TStringList *Params, QString &Result, QString &ErrorMessage)
+namespace {
+
+bool Appel(const QString &FunctionName, const rtl::TStringList *Params, QString &Result, QString &ErrorMessage, int delai)
 {
     Result.clear();
     ErrorMessage.clear();
@@ -73,7 +75,6 @@ bool CallWorker(const QString &FunctionName, const rtl::TStringList *Params, QSt
         ErrorMessage = ErreurConnexionWorkerACD;
         return false;
     }
-    const int delai = DelaiReponseWorkerACD();
     const Horloge::time_point limite = Horloge::now() + std::chrono::milliseconds(delai);
     // The worker connects for each exchange; it may not be back yet.
     if (!AttendreConnexionPipe(PipeWorkerACD, delai) || !EcrireMessagePipe(PipeWorkerACD, Requete(FunctionName, Params))) {
@@ -109,11 +110,21 @@ bool CallWorker(const QString &FunctionName, const rtl::TStringList *Params, QSt
     return false;
 }
 
+// The stop does not wait long for a worker that may already have gone.
+constexpr int kDelaiQuitMs = 1000;
+
+} // namespace
+
+bool CallWorker(const QString &FunctionName, const rtl::TStringList *Params, QString &Result, QString &ErrorMessage)
+{
+    return Appel(FunctionName, Params, Result, ErrorMessage, DelaiReponseWorkerACD());
+}
+
 void StopWorker()
 {
     if (PipeWorkerACD != PIPE_INVALIDE) {
         QString resultat, erreur;
-        CallWorker(QStringLiteral("Quit"), nullptr, resultat, erreur);
+        Appel(QStringLiteral("Quit"), nullptr, resultat, erreur, std::min(kDelaiQuitMs, DelaiReponseWorkerACD()));
         FermerPipeServeur(PipeWorkerACD);
         PipeWorkerACD = PIPE_INVALIDE;
     }
