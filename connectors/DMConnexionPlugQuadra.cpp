@@ -323,16 +323,21 @@ void TDataModuleConnexionPlugQuadra::AffecterDescription(StructDescriptionPlug &
             db::TField *f = QueryDossier.FindField(QLatin1String(Nom));
             return f ? f->AsString() : QString();
         };
-        if (existe("RaisonSociale"))
-            Description.RaisonSociale = texte("RaisonSociale");
-        if (existe("Siret"))
-            Description.Siret = texte("Siret");
+        const std::pair<QString StructDescriptionPlug::*, const char *> simples[] = {
+            {&StructDescriptionPlug::RaisonSociale, "RaisonSociale"},
+            {&StructDescriptionPlug::Siret, "Siret"},
+            {&StructDescriptionPlug::CiviliteResponsable, "Civilite"},
+            {&StructDescriptionPlug::Adresse2, "Complement"},
+            {&StructDescriptionPlug::CodePostal, "CodePostal"},
+            {&StructDescriptionPlug::Ville, "NomVille"},
+        };
+        for (const auto &[champ, colonne] : simples)
+            if (existe(colonne))
+                Description.*champ = texte(colonne);
         if (existe("CodeNAF2008"))
             Description.CodeNAF = texte("CodeNAF2008");
         else if (existe("CodeNAF"))
             Description.CodeNAF = texte("CodeNAF");
-        if (existe("Civilite"))
-            Description.CiviliteResponsable = texte("Civilite");
         if (existe("NumVoie")) {
             const QString numero = texte("NumVoie");
             if (!existe("NomVoie"))
@@ -342,12 +347,6 @@ void TDataModuleConnexionPlugQuadra::AffecterDescription(StructDescriptionPlug &
             else
                 Description.Adresse1 = numero + u' ' + texte("NomVoie");
         }
-        if (existe("Complement"))
-            Description.Adresse2 = texte("Complement");
-        if (existe("CodePostal"))
-            Description.CodePostal = texte("CodePostal");
-        if (existe("NomVille"))
-            Description.Ville = texte("NomVille");
     }
     AffecterTabExercicesQUADRA(true, p.ChoixHistoriquesCompta);
 }

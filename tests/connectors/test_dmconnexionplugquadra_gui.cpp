@@ -9,6 +9,7 @@
 #include "platform/vcl/Caret.h"
 #include "platform/vcl/Forms.h"
 #include "tests/connectors/arbre_quadratus.h"
+#include "tests/connectors/selection_scriptee.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QCoreApplication>
@@ -37,14 +38,7 @@ protected:
     void SetUp() override
     {
         ArbreQuadratus::SetUp();
-        fAncienne = DefinirSelectionListeExclusionModale([this](TFicheSelectionListeExclusion &f) {
-            f.Show();
-            Pump();
-            script(f);
-            const TModalResult r = f.ModalResult();
-            f.Hide();
-            return r;
-        });
+        fAncienne = DefinirSelectionListeExclusionModale(zeltest::SelectionScriptee(script));
     }
     void TearDown() override
     {
@@ -55,7 +49,7 @@ protected:
         ArbreQuadratus::TearDown();
     }
 
-    std::function<void(TFicheSelectionListeExclusion &)> script;
+    zeltest::TScriptSelection script;
     TSelectionListeExclusionModale fAncienne;
 };
 
