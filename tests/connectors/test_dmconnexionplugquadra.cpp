@@ -414,12 +414,20 @@ TEST_F(Quadratus, FirstPassImportsTheFiveYearBalanceOfTheClientFile)
               QStringLiteral("Aucune donnée comptable n’a été trouvée pour la période du 01/01/2020 au 31/12/2020.\r\n"));
 }
 
-TEST_F(Quadratus, ApplicationRowsSixAndSevenReadTheirOwnWay)
+TEST_F(Quadratus, ApplicationRowsTwoSixAndSevenReadTheirOwnWay)
 {
     const struct {
         int ligne;
         std::vector<Ligne> attendu;
     } cas[] = {
+        // Row 2 with an interim statement up to 30/06/2023: year N from the entry lines,
+        // the earlier years from the accounts.
+        {2,
+         {{"401000", "Fournisseurs", {{0, {"85", "0"}}, {1, {"0", "20"}}}},
+          {"411000", "Clients", {{0, {"200", "0"}}}},
+          {"445000", "TVA", {{1, {"10", "0"}}}},
+          {"512000", "Banque", {{0, {"6.70", "0"}}, {1, {"200", "0"}}, {2, {"50", "0"}}, {4, {"5", "0"}}}},
+          {"706000", "Ventes", {{0, {"0", "150"}}}}}},
         // Row 7: the first year only.
         {7,
          {{"401000", "Fournisseurs", {{0, {"120", "280.30"}}}},
@@ -437,6 +445,8 @@ TEST_F(Quadratus, ApplicationRowsSixAndSevenReadTheirOwnWay)
     for (const auto &c : cas) {
         SCOPED_TRACE(c.ligne);
         ApplicationCourante(c.ligne);
+        ParamsPlug.ImportSituation = true;
+        ParamsPlug.DateFinSituation = rtl::EncodeDate(2023, 6, 30);
         TDataModuleConnexionPlugQuadra *q = Quadra();
         ParamsPlug.ContinuerTraitement = false;
         ParamsPlug.CodeClient = QStringLiteral("ALPHA");
