@@ -12,6 +12,7 @@
 #include "platform/vcl/Caret.h"
 #include "platform/vcl/Forms.h"
 #include "tests/connectors/pgi_fixtures.h"
+#include "tests/connectors/selection_scriptee.h"
 #include "tests/support/qstring_printer.h"
 
 #include <QCoreApplication>
@@ -28,25 +29,21 @@ protected:
     {
         ConnecteurPGI::SetUp();
         ParamsPlug.ContinuerTraitement = true;
-        fAncienneModale = DefinirSelectionListeExclusionModale([this](TFicheSelectionListeExclusion &f) {
-            f.Show();
-            QCoreApplication::processEvents();
+        fScript = [this](TFicheSelectionListeExclusion &f) {
             ++fOuvertures;
             if (fCodes.empty()) {
                 f.BoutonAnnuler->Click();
-            } else {
-                EcrireValeurControle(f.CritereRecherche, fCodes.front());
-                fCodes.pop_front();
-                QCoreApplication::processEvents();
-                try {
-                    f.BoutonValider->Click();
-                } catch (const rtl::EAbort &) {
-                }
+                return;
             }
-            const vcl::TModalResult r = f.ModalResult();
-            f.Hide();
-            return r;
-        });
+            EcrireValeurControle(f.CritereRecherche, fCodes.front());
+            fCodes.pop_front();
+            QCoreApplication::processEvents();
+            try {
+                f.BoutonValider->Click();
+            } catch (const rtl::EAbort &) {
+            }
+        };
+        fAncienneModale = DefinirSelectionListeExclusionModale(zeltest::SelectionScriptee(fScript));
     }
     void TearDown() override
     {
@@ -57,6 +54,7 @@ protected:
         ConnecteurPGI::TearDown();
     }
 
+    zeltest::TScriptSelection fScript;
     std::deque<QString> fCodes;
     int fOuvertures = 0;
     TSelectionListeExclusionModale fAncienneModale;
