@@ -32,6 +32,30 @@ QString PadDigits(QString digits, int minDigits)
 
 bool FitsInt32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
+// Precision: significant digits for e and g (15 by default), decimals for f, n and m.
+QString FloatText(char16_t type, int precision, double v, const TFormatSettings &fs)
+{
+    const int digits = std::clamp(precision < 0 ? 15 : precision, 1, 17);
+    auto decimals = [&](int byDefault) { return precision < 0 ? std::clamp(byDefault, 0, 18) : std::min(precision, 18); };
+    switch (type) {
+    case 'e':
+        return FloatToStrF(v, TFloatFormat::ffExponent, digits, 3, fs);
+    case 'g':
+        return FloatToStrF(v, TFloatFormat::ffGeneral, digits, 0, fs);
+    case 'f':
+        return FloatToStrF(v, TFloatFormat::ffFixed, 15, decimals(2), fs);
+    case 'n':
+        return FloatToStrF(v, TFloatFormat::ffNumber, 15, decimals(2), fs);
+    default: {
+        // The French currency forms: "1 234,50 €" and "-1 234,50 €".
+        QString text = FloatToStrF(v, TFloatFormat::ffNumber, 15, decimals(fs.CurrencyDecimals), fs);
+        if (!fs.CurrencyString.isEmpty())
+            text += u' ' + fs.CurrencyString;
+        return text;
+    }
+    }
+}
+
 // The text of one directive, or false when its type is unknown or the argument is of
 // another kind.
 bool Convert(QChar type, int precision, const TFormatArg &arg, const TFormatSettings &fs, QString &out)
@@ -57,33 +81,13 @@ bool Convert(QChar type, int precision, const TFormatArg &arg, const TFormatSett
         out = FitsInt32(n) ? IntToHex(int(n), std::max(precision, 0)) : IntToHex(n, std::max(precision, 0));
         return true;
     case 'e':
-        if (!isFloat)
-            return false;
-        out = FloatToStrF(arg.Float(), TFloatFormat::ffExponent, precision < 0 ? 15 : std::clamp(precision, 1, 17), 3, fs);
-        return true;
     case 'f':
-        if (!isFloat)
-            return false;
-        out = FloatToStrF(arg.Float(), TFloatFormat::ffFixed, 15, precision < 0 ? 2 : std::min(precision, 18), fs);
-        return true;
     case 'g':
-        if (!isFloat)
-            return false;
-        out = FloatToStrF(arg.Float(), TFloatFormat::ffGeneral, precision < 0 ? 15 : std::clamp(precision, 1, 17), 0, fs);
-        return true;
     case 'n':
-        if (!isFloat)
-            return false;
-        out = FloatToStrF(arg.Float(), TFloatFormat::ffNumber, 15, precision < 0 ? 2 : std::min(precision, 18), fs);
-        return true;
     case 'm':
         if (!isFloat)
             return false;
-        // The French currency forms: "1 234,50 €" and "-1 234,50 €".
-        out = FloatToStrF(arg.Float(), TFloatFormat::ffNumber, 15,
-                          precision < 0 ? std::clamp(fs.CurrencyDecimals, 0, 18) : std::min(precision, 18), fs);
-        if (!fs.CurrencyString.isEmpty())
-            out += u' ' + fs.CurrencyString;
+        out = FloatText(type.toLower().unicode(), precision, arg.Float(), fs);
         return true;
     case 's':
         if (arg.ArgKind() != TFormatArg::akString)
