@@ -60,6 +60,10 @@ TFicheMotDePasse::TFicheMotDePasse(rtl::TComponent *owner) : TForm(owner)
 
 void TFicheMotDePasse::FormShow()
 {
+    // The field turns letters to upper case behind its mask: the case rule goes with the
+    // window once it exists, as for a field whose mask was set after its window was made.
+    ZoneMotDePasse->HandleNeeded();
+    static_cast<TCustomEdit *>(ZoneMotDePasse)->SetCharCase(ecUpperCase);
     SetCaption(FTypeSaisie == 0 ? QStringLiteral("Modifier") : QStringLiteral("Saisir"));
     if (!FLabelMDP.isEmpty())
         LblMDP->SetCaption(FLabelMDP);
