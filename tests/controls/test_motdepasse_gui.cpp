@@ -16,6 +16,10 @@
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/window_system.h"
 
+#include "tests/support/sandbox.h"
+
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -328,6 +332,52 @@ TEST_F(MotDePasseTest, FieldShowsTheCurrentPasswordMaskedLimitsItsLengthAndTheBu
     QString mdp = QStringLiteral("ACTUEL");
     EXPECT_TRUE(SaisirMotDePasse(0, mdp, 4321, false, QStringLiteral("Mot de passe du dossier"), {}));
     EXPECT_EQ(mdp, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"));
+}
+
+// A document kind with a password, opened as the suite's applications open theirs.
+class TDocumentProtege : public TFichierInfos
+{
+public:
+    TDocumentProtege() { FExtDossier = QStringLiteral("zel"); }
+    QString Nom;
+    void LireFichierComplet() override { Fic().LireChaineSection("Client", "Nom", Nom, ""); }
+};
+
+TEST_F(MotDePasseTest, AProtectedDocumentOpensOnlyWithItsPassword)
+{
+    const QString dossier = zeltest::SandboxRoot() + QStringLiteral("/motdepasse/");
+    QDir().mkpath(dossier);
+    const QString chemin = dossier + QStringLiteral("protege.zel");
+    {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Options]\r\nMDP=Secret\r\n[Client]\r\nNom=Dupont\r\n");
+    }
+    {
+        // cancelled: nothing is opened
+        PendantModale<Fiche> pendant([](Fiche &f) { f.BoutonAnnuler->Click(); });
+        TDocumentProtege doc;
+        EXPECT_FALSE(doc.OuvrirFichierComplet(chemin, true, true, false));
+        EXPECT_FALSE(doc.VerifierFichierOuvert());
+        EXPECT_EQ(doc.Nom, QString());
+        EXPECT_EQ(pendant.Ouvertures(), 1);
+    }
+    EXPECT_EQ(Boites(), QStringList());
+    {
+        // wrong twice, then right in other letter case
+        PendantModale<Fiche> pendant([](Fiche &f) {
+            zeltest::Settle();
+            for (const char *texte : {"faux", "secre", "secret"}) {
+                Taper(f, QString::fromLatin1(texte));
+                f.BoutonValider->Click();
+            }
+        });
+        TDocumentProtege doc;
+        EXPECT_TRUE(doc.OuvrirFichierComplet(chemin, true, true, false));
+        EXPECT_EQ(doc.Nom, QStringLiteral("Dupont"));
+        doc.FermerFichier();
+    }
+    EXPECT_EQ(Boites(), QStringList({kIncorrect, kIncorrect}));
 }
 
 } // namespace
