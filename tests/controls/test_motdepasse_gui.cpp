@@ -61,13 +61,6 @@ protected:
         QTest::keyClick(FenetreDe(f), Qt::Key_Delete);
         zeltest::TypeText(FenetreDe(f), texte);
     }
-    QStringList Boites() const
-    {
-        QStringList textes;
-        for (const auto &c : ui.Boxes())
-            textes << c.text;
-        return textes;
-    }
 
     std::unique_ptr<TDataModuleParametrageInterfaceZEL> module;
     zeltest::RecordingUiServices ui;
@@ -261,7 +254,7 @@ TEST_F(MotDePasseTest, EachModeHandsBackWhatItShould)
         QString mdp = QString::fromUtf8(r.motDePasse);
         EXPECT_EQ(SaisirMotDePasse(r.mode, mdp, 0, r.obligatoire, QString(), controle), r.reponse);
         EXPECT_EQ(mdp, QString::fromUtf8(r.rendu));
-        EXPECT_EQ(Boites(), r.boites);
+        EXPECT_EQ(ui.BoxTexts(), r.boites);
         EXPECT_EQ(caption, QString::fromLatin1(r.caption));
         if (r.avecControle) {
             EXPECT_EQ(vus, QStringList{QStringLiteral("BON")}) << "the routine sees the trimmed text";
@@ -288,7 +281,7 @@ TEST_F(MotDePasseTest, AWrongPasswordIsRefusedEachTimeAndTheDialogStaysOpen)
             f.BoutonValider->Click();
         });
         EXPECT_TRUE(SaisirMotDePasse(1, mdp, 0, false, QString(), {}));
-        EXPECT_EQ(Boites(), QStringList({kIncorrect, kIncorrect, kIncorrect}));
+        EXPECT_EQ(ui.BoxTexts(), QStringList({kIncorrect, kIncorrect, kIncorrect}));
     }
 
     // with a routine: the field is emptied and keeps the focus
@@ -307,7 +300,7 @@ TEST_F(MotDePasseTest, AWrongPasswordIsRefusedEachTimeAndTheDialogStaysOpen)
     });
     EXPECT_FALSE(SaisirMotDePasse(1, mdp, 0, false, QString(), [&](const QString &) { return ++appels < 0; }));
     EXPECT_EQ(appels, 2);
-    EXPECT_EQ(Boites(), QStringList({kErrone, kErrone}));
+    EXPECT_EQ(ui.BoxTexts(), QStringList({kErrone, kErrone}));
     EXPECT_EQ(mdp, QStringLiteral("abc"));
 }
 
@@ -362,7 +355,7 @@ TEST_F(MotDePasseTest, AProtectedDocumentOpensOnlyWithItsPassword)
         EXPECT_EQ(doc.Nom, QString());
         EXPECT_EQ(pendant.Ouvertures(), 1);
     }
-    EXPECT_EQ(Boites(), QStringList());
+    EXPECT_EQ(ui.BoxTexts(), QStringList());
     {
         // wrong twice, then right in other letter case
         PendantModale<Fiche> pendant([](Fiche &f) {
@@ -377,7 +370,7 @@ TEST_F(MotDePasseTest, AProtectedDocumentOpensOnlyWithItsPassword)
         EXPECT_EQ(doc.Nom, QStringLiteral("Dupont"));
         doc.FermerFichier();
     }
-    EXPECT_EQ(Boites(), QStringList({kIncorrect, kIncorrect}));
+    EXPECT_EQ(ui.BoxTexts(), QStringList({kIncorrect, kIncorrect}));
 }
 
 } // namespace

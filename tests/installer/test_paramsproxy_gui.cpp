@@ -102,14 +102,6 @@ protected:
         zeltest::Settle();
     }
 
-    QStringList Boites() const
-    {
-        QStringList textes;
-        for (const auto &c : ui.Boxes())
-            textes << c.text;
-        return textes;
-    }
-
     static constexpr int kDelai = 700;
     zeltest::LoopbackServer serveur;
     std::unique_ptr<TDataModuleParametrageInterfaceZEL> module;
@@ -243,11 +235,11 @@ TEST_F(ProxyTest, ManualSettingsAreCheckedAndARefusalKeepsTheDialogOpen)
         if (r.avertissement) {
             EXPECT_FALSE(reponse);
             EXPECT_TRUE(resteOuvert);
-            EXPECT_EQ(Boites(), QStringList({*r.avertissement, *r.avertissement}));
+            EXPECT_EQ(ui.BoxTexts(), QStringList({*r.avertissement, *r.avertissement}));
             EXPECT_FALSE(GetProxyActif());
         } else {
             EXPECT_TRUE(reponse);
-            EXPECT_EQ(Boites(), QStringList());
+            EXPECT_EQ(ui.BoxTexts(), QStringList());
             EXPECT_EQ(ProxyActuel(), (Proxy{true, "relais", "3128", "jean", "s3cret"}));
         }
     }
@@ -285,7 +277,7 @@ TEST_F(ProxyTest, ConfirmingAppliesEachChoice)
         });
         EXPECT_TRUE(AfficherParametresProxy());
         EXPECT_EQ(ProxyActuel(), r.attendu);
-        EXPECT_EQ(Boites(), QStringList());
+        EXPECT_EQ(ui.BoxTexts(), QStringList());
         // later clients take it
         TWebClient later;
         EXPECT_EQ(later.ClientWeb().Proxy().Host, r.attendu.serveur);
@@ -473,7 +465,7 @@ TEST_F(ProxyTest, ThroughTinyproxyWithBasicAuthentication)
                                     QString::fromLatin1(r.mdp), true);
         EXPECT_EQ(res.urls, QStringList({serveur.Url("/un"), serveur.Url("/deux")}));
         EXPECT_EQ(res.etats, r.etats);
-        EXPECT_EQ(Boites(), r.boites);
+        EXPECT_EQ(ui.BoxTexts(), r.boites);
         EXPECT_EQ(serveur.Requests().size(), r.requetes);
         // the tested proxy stays in force for the process
         EXPECT_EQ(ProxyActuel(),
@@ -547,7 +539,7 @@ TEST_F(ProxyTest, AfterAFailedTestTheDialogIsStillUsableAndTheTestedProxyStays)
     ASSERT_EQ(etats.size(), 2);
     EXPECT_TRUE(etats[0].startsWith(QStringLiteral("Erreur : -1 : "))) << etats[0].toStdString();
     EXPECT_EQ(etats[1], etats[0]);
-    EXPECT_EQ(Boites(), QStringList({kPortInvalide}));
+    EXPECT_EQ(ui.BoxTexts(), QStringList({kPortInvalide}));
     // the dialog was cancelled, but the test applied its proxy
     EXPECT_EQ(GetProxyAdresse(), QStringLiteral("127.0.0.1:%1").arg(ferme));
 }

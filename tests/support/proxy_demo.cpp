@@ -28,30 +28,13 @@
 
 using namespace vcl;
 
-namespace
-{
+namespace {
 
 bool gSaved = true;
 
-// Once a visible form of class T shows, `fill` runs, the screen is saved, then `close`.
 template <class T> void WhenShown(const QString &out, std::function<void(T &)> fill, std::function<void(T &)> close)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        for (int i = 0; i < Screen().FormCount(); ++i) {
-            auto *form = dynamic_cast<T *>(Screen().Forms(i));
-            if (!form || !form->Visible())
-                continue;
-            timer->stop();
-            timer->deleteLater();
-            fill(*form);
-            gSaved &= zeltest::SaveShownWindow("proxy_demo", out, form->ClientWidth(), form->ClientHeight());
-            close(*form);
-            return;
-        }
-    });
-    timer->start();
+    zeltest::WhenShown<T>("proxy_demo", out, gSaved, std::move(fill), std::move(close));
 }
 
 } // namespace
