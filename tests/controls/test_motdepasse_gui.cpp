@@ -21,9 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace vcl;
 using zeltest::FenetreDe;
@@ -371,6 +373,28 @@ TEST_F(MotDePasseTest, AProtectedDocumentOpensOnlyWithItsPassword)
         doc.FermerFichier();
     }
     EXPECT_EQ(ui.BoxTexts(), QStringList({kIncorrect, kIncorrect}));
+}
+
+TEST_F(MotDePasseTest, AReadingThreadGetsTheDialogShownByTheMainThread)
+{
+    std::thread::id filFiche;
+    PendantModale<Fiche> pendant([&](Fiche &f) {
+        filFiche = std::this_thread::get_id();
+        Taper(f, QStringLiteral("secret"));
+        f.BoutonValider->Click();
+    });
+    QString mdp = QStringLiteral("Secret");
+    std::atomic<bool> fini{false}, reponse{false};
+    std::thread lecteur([&] {
+        reponse = SaisirMotDePasse(1, mdp, 0, false, QString(), {});
+        fini = true;
+    });
+    while (!fini)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    lecteur.join();
+    EXPECT_EQ(filFiche, std::this_thread::get_id());
+    EXPECT_TRUE(reponse);
+    EXPECT_EQ(mdp, QStringLiteral("Secret"));
 }
 
 } // namespace
