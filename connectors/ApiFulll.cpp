@@ -132,11 +132,18 @@ bool TApiFulll::VerifierUtilisateurConnecte()
 {
     TracerFulll(QStringLiteral("VerifierUtilisateurConnecte"), QStringLiteral("Deb"));
     bool resultat = false;
-    try {
-        resultat = ConnectUser(DebutURL(), true);
-    } catch (const std::exception &e) {
-        EcrireLog(Classe + QStringLiteral("VerifierUtilisateurConnecte ERREUR = ") + QString::fromUtf8(e.what()));
-    }
+    const auto connecter = [&] {
+        try {
+            resultat = ConnectUser(DebutURL(), true);
+        } catch (const std::exception &e) {
+            EcrireLog(Classe + QStringLiteral("VerifierUtilisateurConnecte ERREUR = ") + QString::fromUtf8(e.what()));
+        }
+    };
+    // The sign-in window is the main thread's, also when a worker reads.
+    if (rtl::IsMainThread())
+        connecter();
+    else
+        rtl::RunOnMainThreadAndWait(connecter);
     TracerFulll(QStringLiteral("VerifierUtilisateurConnecte"), QStringLiteral("Fin ") + Booleen(resultat));
     return resultat;
 }

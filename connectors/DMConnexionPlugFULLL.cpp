@@ -355,6 +355,9 @@ bool TDataModuleConnexionPlugFULLL::LireInfos(bool ImportMensuel, bool AvecDonne
         AfficherAvertissement(QStringLiteral("Vous devez sélectionner votre dossier !"));
         return false;
     }
+    // The description step below writes the code of DossierFulll, which is empty when no
+    // company was chosen in this session: the company is looked up with the code asked.
+    const QString codeDemande = p.CodeClient;
     TApiFulll &api = ApiFulll();
     if (TabClientsFulll.empty() && api.VerifierUtilisateurConnecte())
         api.GetCompanies();
@@ -379,7 +382,7 @@ bool TDataModuleConnexionPlugFULLL::LireInfos(bool ImportMensuel, bool AvecDonne
         AlimenterLiaisonIbiza(-2);
         resultat = true;
         if (AvecDonneesComptables) {
-            const QString cle = !p.LiaisonComptaCodeDossier.isEmpty() ? p.LiaisonComptaCodeDossier : p.CodeClient;
+            const QString cle = !p.LiaisonComptaCodeDossier.isEmpty() ? p.LiaisonComptaCodeDossier : codeDemande;
             if (const StructClient *client = PremierClient(cle, Qt::CaseSensitive)) {
                 api.SetCompanyId(client->id);
                 // The link being built keeps its years and balance: only its description
@@ -394,6 +397,9 @@ bool TDataModuleConnexionPlugFULLL::LireInfos(bool ImportMensuel, bool AvecDonne
                 }
             }
             const bool exercices = api.GetExercices(QString());
+            // The link's years are the client file's: they take the codes as well.
+            if (exercices && MaLiaisonPlug)
+                AffecterCodesExercices(MaLiaisonPlug->TabExercices());
             if (!exercices || !(AffecterCodesExercices(p.TabExercicesZEL) | AffecterCodesExercices(p.TabExercices))) {
                 AfficherAvertissementTitre(QStringLiteral("FULLL"),
                                            QStringLiteral("Aucun exercice n’a été trouvé pour cette période."));
