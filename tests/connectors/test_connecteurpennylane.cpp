@@ -10,6 +10,7 @@
 #include "platform/rtl/DateTime.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sandbox.h"
+#include "tests/web/debug_trace.h"
 #include "tests/web/oauth_fixture.h"
 
 #include <QUrlQuery>
@@ -228,6 +229,18 @@ TEST_F(ConnecteurPennylane, SignsInWithPkceS256AndKeepsTheTokenForTheUser)
     EXPECT_FALSE(reconnecter());
     EXPECT_EQ(ParamsPlug.JetonPennylane, second);
     EXPECT_EQ(WebClientStandard().GetCustomHeaderValue("Authorization"), "Bearer " + second);
+}
+
+TEST_F(ConnecteurPennylane, NeitherTheClientSecretNorTheTokenReachTheTrace)
+{
+    const ScopedDebugTrace trace(QStringLiteral("ZelTracePennylane"));
+    ASSERT_TRUE(GetJetonPennylane(false));
+    ASSERT_TRUE(GetListeDossiersPennylane(1));
+    const QString texte = ScopedDebugTrace::AllTraces();
+    EXPECT_TRUE(texte.contains("GetJetonPennylane - Debut"));
+    EXPECT_TRUE(texte.contains("GetListeDossiersPennylane - Fin Page 3"));
+    EXPECT_FALSE(texte.contains(ClientSecretPennylane()));
+    EXPECT_FALSE(texte.contains(ParamsPlug.JetonPennylane));
 }
 
 TEST_F(ConnecteurPennylane, ATokenIsReusedUntilItsLifetimeHasPassed)
