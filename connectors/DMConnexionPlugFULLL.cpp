@@ -3,6 +3,7 @@
 #include "connectors/ApiFulll.h"
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GlobalSplash.h"
+#include "connectors/ImportConnecteurWeb.h"
 #include "connectors/SelectionListeExclusion.h"
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalCalculDates.h"
@@ -253,22 +254,9 @@ bool TDataModuleConnexionPlugFULLL::SelectionClient(bool ModeGED)
     bool resultat = TDataModuleConnexionPlug::SelectionClient(ModeGED);
 
     ArrayDossierPlug tab;
-    if (choix) {
-        rtl::TStringList liste;
-        if (RecupererListeClients(liste, false) && !RecupererTabClients(liste, tab))
-            return false;
-    }
     QString code;
-    bool avecPrecedent = false;
-    QString precedent;
-    if (!choix) {
-        code = p.CodeClient;
-    } else {
-        avecPrecedent = true;
-        precedent = p.CodeClient;
-        if (!AfficherSelectionClient(1002, tab, code))
-            return false;
-    }
+    if (!ChoisirClientImport(*this, choix, tab, code))
+        return false;
     for (const StructClient &client : TabClientsFulll)
         if (client.Database == code) {
             RemplirDossier(client, code);
@@ -278,42 +266,9 @@ bool TDataModuleConnexionPlugFULLL::SelectionClient(bool ModeGED)
         }
     LireProtectionDossier(tab, code);
     p.CodeClient = code;
-
-    if (!avecPrecedent || code != precedent) {
-        p.LiaisonComptaDateDeb = -1;
-        p.LiaisonComptaDateFin = -1;
-    }
-    if (!choix)
-        p.ImportBalancePlug = ApplicationAvecDonneesComptables();
-    else if (EstApplication(IndiceZELSuite))
-        p.ImportBalancePlug = false;
-    else
-        DemanderDonneesComptables();
-
+    ChoisirDonneesComptablesImport(choix);
     std::shared_ptr<TLiaisonPlug> lplug;
-    resultat = SynchroniserDossier(lplug, true, p.ImportBalancePlug);
-    if (resultat && lplug) {
-        if (p.LiaisonComptaDateDeb == -1 && p.LiaisonComptaDateFin == -1)
-            SupprimerLignesVides(*lplug);
-        MaLiaisonPlug.reset();
-        if (!choix || EstApplication(IndiceZELSuite))
-            p.AvecDescription = true;
-        else
-            p.AvecDescription =
-                PoserQuestion(QStringLiteral("Voulez-vous récupérer la description ?"), false, true) == rtl::IDYES;
-        MaLiaisonPlug = lplug->Copier(p.AvecDescription);
-        if (const TListeBalancePlugRef &balance = MaLiaisonPlug->TabBalance()) {
-            balance->Trier();
-            p.ImportBalancePlug = balance->Count() > 0;
-        }
-        p.MaliaisonPlug = MaLiaisonPlug;
-        if (!MaLiaisonPlug->Description().CodeDossier.isEmpty())
-            p.LiaisonComptaCodeDossier = MaLiaisonPlug->Description().CodeDossier;
-        lplug.reset();
-    } else if (resultat) {
-        AfficherInformation(QStringLiteral("Le dossier existe mais aucune donnée n'a pu être récupérée."));
-        resultat = false;
-    }
+    resultat = PublierImport(*this, lplug, choix, SynchroniserDossier(lplug, true, p.ImportBalancePlug), Classe);
     Tracer(QStringLiteral("SelectionClient"), QStringLiteral("Fin ") + Booleen(resultat));
     return resultat;
 }
@@ -330,19 +285,7 @@ bool TDataModuleConnexionPlugFULLL::SynchroniserDossier(std::shared_ptr<TLiaison
     Tracer(QStringLiteral("SynchroniserDossier"), QStringLiteral("Deb"));
     if (!ApiFulll().VerifierUtilisateurConnecte())
         return false;
-    // The calling application may still hold the former result.
-    MaLiaisonPlug.reset();
-    bool lu = false;
-    QString erreur;
-    const bool fini = ExecuterAvecSplashControle(
-        [&] {
-            const bool mensuel = ParamsPlug.LiaisonComptaDateDeb != -1 && ParamsPlug.LiaisonComptaDateFin != -1;
-            lu = LireInfos(mensuel, AvecDonneesComptables, false);
-        },
-        erreur);
-    const bool resultat = fini && lu;
-    if (resultat)
-        LPlug = MaLiaisonPlug ? MaLiaisonPlug->Copier(true) : nullptr;
+    const bool resultat = LireSousSplash(*this, LPlug, AvecDonneesComptables);
     Tracer(QStringLiteral("SynchroniserDossier"), QStringLiteral("Fin ") + Booleen(resultat));
     return resultat;
 }

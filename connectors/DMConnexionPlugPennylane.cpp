@@ -3,6 +3,7 @@
 #include "connectors/GeneralPennylane.h"
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GlobalSplash.h"
+#include "connectors/ImportConnecteurWeb.h"
 #include "connectors/SelectionListeExclusion.h"
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalCalculDates.h"
@@ -18,8 +19,6 @@ const QString Classe = QStringLiteral("TDataModuleConnexionPlugPennylane.");
 
 void Tracer(const QString &Texte) { EcrireLog(Classe + Texte); }
 
-QString Booleen(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
-
 // Start, end and length of a year whose dates are "yyyy-mm-dd"; false when they do not read.
 bool DatesExercice(const StructExercicePennylane &Exercice, QString &Debut, QString &Fin, std::int32_t &Duree)
 {
@@ -34,6 +33,17 @@ bool DatesExercice(const StructExercicePennylane &Exercice, QString &Debut, QStr
         EcrireLog(Classe + QStringLiteral("DatesExercice - ERREUR = ") + QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+// One entry of a settings table from a year, with its trace lines.
+void RemplirExercice(StructExercice &Entree, const StructExercicePennylane &Exercice, const QString &Table)
+{
+    if (!DatesExercice(Exercice, Entree.DateDebut, Entree.DateFin, Entree.Duree))
+        return;
+    const QString prefixe = QStringLiteral("ParamsPlug.") + Table + QStringLiteral("[IndiceExercice].");
+    EcrireLog(prefixe + QStringLiteral("DateFin = ") + Entree.DateFin);
+    EcrireLog(prefixe + QStringLiteral("DateDebut = ") + Entree.DateDebut);
+    EcrireLog(prefixe + QStringLiteral("Duree = ") + QString::number(Entree.Duree));
 }
 
 // An amount of the API: "." as decimal separator whatever the locale.
@@ -124,14 +134,8 @@ void TDataModuleConnexionPlugPennylane::AffecterExercicesListesPennylane(int Ind
 {
     Tracer(QStringLiteral("AffecterExercicesListesPennylane - Deb Exercice = ") + QString::number(Indice));
     ArrayExercice &liste = ParamsPlug.ListeExercicesPlug;
-    if (Indice >= 0 && std::size_t(Indice) < liste.size()) {
-        StructExercice &e = liste[std::size_t(Indice)];
-        if (DatesExercice(Exercice, e.DateDebut, e.DateFin, e.Duree)) {
-            EcrireLog(QStringLiteral("ParamsPlug.ListeExercicesPlug[IndiceExercice].DateFin = ") + e.DateFin);
-            EcrireLog(QStringLiteral("ParamsPlug.ListeExercicesPlug[IndiceExercice].DateDebut = ") + e.DateDebut);
-            EcrireLog(QStringLiteral("ParamsPlug.ListeExercicesPlug[IndiceExercice].Duree = ") + QString::number(e.Duree));
-        }
-    }
+    if (Indice >= 0 && std::size_t(Indice) < liste.size())
+        RemplirExercice(liste[std::size_t(Indice)], Exercice, QStringLiteral("ListeExercicesPlug"));
     Tracer(QStringLiteral("AffecterExercicesListesPennylane - Fin"));
 }
 
@@ -141,12 +145,7 @@ void TDataModuleConnexionPlugPennylane::AffecterExercicePennylane(int Indice, co
     if (Indice < 0 || std::size_t(Indice) >= table.size())
         return;
     Tracer(QStringLiteral("AffecterExercicePennylane - Deb Exercice = ") + QString::number(Indice));
-    StructExercice &e = table[std::size_t(Indice)];
-    if (DatesExercice(Exercice, e.DateDebut, e.DateFin, e.Duree)) {
-        EcrireLog(QStringLiteral("ParamsPlug.TabExercicesZEL[IndiceExercice].DateFin = ") + e.DateFin);
-        EcrireLog(QStringLiteral("ParamsPlug.TabExercicesZEL[IndiceExercice].DateDebut = ") + e.DateDebut);
-        EcrireLog(QStringLiteral("ParamsPlug.TabExercicesZEL[IndiceExercice].Duree = ") + QString::number(e.Duree));
-    }
+    RemplirExercice(table[std::size_t(Indice)], Exercice, QStringLiteral("TabExercicesZEL"));
     Tracer(QStringLiteral("AffecterExercicePennylane - Fin"));
 }
 
@@ -215,66 +214,13 @@ bool TDataModuleConnexionPlugPennylane::SelectionClient(bool ModeGED)
     Tracer(QStringLiteral("SelectionClient - Deb"));
 
     ArrayDossierPlug tab;
-    if (choix) {
-        rtl::TStringList liste;
-        if (RecupererListeClients(liste, false) && !RecupererTabClients(liste, tab))
-            return false;
-    }
-    bool avecPrecedent = false;
-    QString precedent;
-    if (choix) {
-        avecPrecedent = true;
-        precedent = p.CodeClient;
-        QString code;
-        if (!AfficherSelectionClient(1002, tab, code))
-            return false;
-        p.CodeClient = code;
-    }
-    if (!avecPrecedent || p.CodeClient != precedent) {
-        p.LiaisonComptaDateDeb = -1;
-        p.LiaisonComptaDateFin = -1;
-    }
-    if (!choix)
-        p.ImportBalancePlug = ApplicationAvecDonneesComptables();
-    else if (EstApplication(IndiceZELSuite))
-        p.ImportBalancePlug = false;
-    else
-        DemanderDonneesComptables();
-
+    QString code;
+    if (!ChoisirClientImport(*this, choix, tab, code))
+        return false;
+    p.CodeClient = code;
+    ChoisirDonneesComptablesImport(choix);
     std::shared_ptr<TLiaisonPlug> lplug;
-    resultat = SynchroniserDossier(lplug, true, p.ImportBalancePlug);
-    if (resultat && lplug) {
-        if (p.LiaisonComptaDateDeb == -1 && p.LiaisonComptaDateFin == -1)
-            SupprimerLignesVides(*lplug);
-        MaLiaisonPlug.reset();
-        if (!choix || EstApplication(IndiceZELSuite))
-            p.AvecDescription = true;
-        else
-            p.AvecDescription =
-                PoserQuestion(QStringLiteral("Voulez-vous récupérer la description ?"), false, true) == rtl::IDYES;
-        MaLiaisonPlug = lplug->Copier(p.AvecDescription);
-        const TListeBalancePlugRef &balance = MaLiaisonPlug->TabBalance();
-        if (balance)
-            balance->Trier();
-        p.MaliaisonPlug = MaLiaisonPlug;
-        p.ImportBalancePlug = balance && balance->Count() > 0;
-        Tracer(QStringLiteral("SelectionClient - Avant affectation ParamsPlug.LiaisonComptaCodeDossier=") +
-               p.LiaisonComptaCodeDossier);
-        const QString code = MaLiaisonPlug->Description().CodeDossier;
-        Tracer(QStringLiteral("SelectionClient - MaLiaisonPlug.Description.CodeDossier=") + code);
-        if (!code.isEmpty()) {
-            p.LiaisonComptaCodeDossier = code;
-            Tracer(QStringLiteral("SelectionClient - Apres affectation ParamsPlug.DossierPermanentLiaisonCompta.CodeDossier=") +
-                   p.DossierPermanentLiaisonCompta.CodeDossier);
-        }
-        Tracer(QStringLiteral("SelectionClient - Apres affectation ParamsPlug.LiaisonComptaCodeDossier=") +
-               p.LiaisonComptaCodeDossier);
-        lplug.reset();
-    } else if (resultat) {
-        Tracer(QStringLiteral("SelectionClient - LPlug non assigné = ") + p.LiaisonComptaCodeDossier);
-        AfficherInformation(QStringLiteral("Le dossier existe mais aucune donnée n'a pu être récupérée."));
-        resultat = false;
-    }
+    resultat = PublierImport(*this, lplug, choix, SynchroniserDossier(lplug, true, p.ImportBalancePlug), Classe);
     Tracer(QStringLiteral("SelectionClient - Fin"));
     return resultat;
 }
@@ -290,20 +236,7 @@ bool TDataModuleConnexionPlugPennylane::SynchroniserDossier(std::shared_ptr<TLia
 {
     if (!VerifierJetonPennylane())
         return false;
-    // The published result may still use the former link.
-    MaLiaisonPlug.reset();
-    bool lu = false;
-    QString erreur;
-    const bool fini = ExecuterAvecSplashControle(
-        [&] {
-            const bool mensuel = ParamsPlug.LiaisonComptaDateDeb != -1 && ParamsPlug.LiaisonComptaDateFin != -1;
-            lu = LireInfos(mensuel, AvecDonneesComptables, false);
-        },
-        erreur);
-    const bool resultat = fini && lu;
-    if (resultat)
-        LPlug = MaLiaisonPlug ? MaLiaisonPlug->Copier(true) : nullptr;
-    return resultat;
+    return LireSousSplash(*this, LPlug, AvecDonneesComptables);
 }
 
 bool TDataModuleConnexionPlugPennylane::LireInfos(bool ImportMensuel, bool AvecDonneesComptables, bool ImportFEC)

@@ -13,7 +13,7 @@
 #include "tests/support/fake_provider_params.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sandbox.h"
-#include "tests/web/oauth_fixture.h"
+#include "tests/connectors/connecteur_web.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,20 +61,11 @@ std::string Societe(int id, const char *code, const char *nom)
 
 QString Enc(const std::string &v) { return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(v))); }
 
-class ConnecteurFulll : public OAuthFixture {
+class ConnecteurFulll : public ConnecteurWebTest {
 protected:
     void SetUp() override
     {
-        static int compteur = 0;
-        const QString dossier = zeltest::SandboxRoot() + QStringLiteral("/fulll-%1").arg(++compteur);
-        qputenv("ZEL_REGISTRY_HKCU", (dossier + "/HKCU.reg").toLocal8Bit());
-        qputenv("ZEL_PROTECTED_DATA_KEY", (dossier + "/cle/protected-data.key").toLocal8Bit());
-        fSauve = ParamsPlug;
-        fCode = IdentiteApplication().CodeApplication;
-        ParamsPlug = StructParamsPlug();
-        ParamsPlug.TabPlugs = TabPlugsDefaut;
-        ParamsPlugActif = &ParamsPlug;
-        IdentiteApplication().CodeApplication = ListeApplications()[4].Code;
+        ConnecteurWebTest::SetUp();
 
         fParams.SetParams(fProvider.ProviderParams("Fulll", "openid"));
         fParams.Param("CompanyIdCallBack", fApi.Url("/fulll/"));
@@ -95,11 +86,7 @@ protected:
         TabBalancesFulll.clear();
         DossierFulll = StructDossier();
         QFile::remove(fIni);
-        IdentiteApplication().CodeApplication = fCode;
-        ParamsPlug = fSauve;
-        ParamsPlugActif = nullptr;
-        qunsetenv("ZEL_REGISTRY_HKCU");
-        qunsetenv("ZEL_PROTECTED_DATA_KEY");
+        ConnecteurWebTest::TearDown();
     }
 
     void EcrireIni(const QString &texte)
@@ -109,16 +96,6 @@ protected:
         f.write(texte.toUtf8());
     }
 
-    // The bearer of a request: one the provider issued and the test has not declared stale.
-    bool Autorise(const httplib::Request &q)
-    {
-        const std::string auth = q.get_header_value("Authorization");
-        if (auth.rfind("Bearer ", 0) != 0)
-            return false;
-        const std::string jeton = auth.substr(7);
-        std::lock_guard verrou(fVerrou);
-        return fProvider.Issued(jeton) && !fPerimes.count(jeton);
-    }
     void Protege(const std::string &chemin, std::function<std::string(const httplib::Request &, int &)> reponse)
     {
         fApi.Route("GET", chemin, [this, reponse](const httplib::Request &q, int &status) {
@@ -150,7 +127,7 @@ protected:
                                 : page == 2 ? Societe(123, "DOS2", "Société Deux")
                                             : Societe(300, "DOS3", "Société Trois");
             if (page == 3 && fSautHorloge)
-                Perimer(q);
+                Perimer(q, 7200);
             return R"({"metadata":{"pagination":{"total_pages":3}},"items":[)" + items + "]}";
         });
         Protege("/fulll/accounting/v1/fiscal_years", [](const httplib::Request &, int &) { return std::string(Exercices); });
@@ -166,14 +143,6 @@ protected:
             return std::string(fournisseurs ? (page == 1 ? Fournisseurs1 : Fournisseurs2) : Clients);
         });
         Protege("/fulll/accounting/v1/balances", [this](const httplib::Request &, int &) { return fSommes; });
-    }
-
-    // From now on the clock reads two hours later and the request's own token is refused.
-    void Perimer(const httplib::Request &q)
-    {
-        std::lock_guard verrou(fVerrou);
-        fPerimes.insert(q.get_header_value("Authorization").substr(7));
-        fDecalage = 7200;
     }
 
     std::vector<zeltest::RecordedRequest> Requetes(const std::string &chemin) const
@@ -215,14 +184,7 @@ protected:
     std::atomic<int> fPage2{200};
     std::atomic<bool> fPage2Vide{false};
     std::atomic<bool> fSautHorloge{false};
-    std::atomic<int> fDecalage{0};
-    std::mutex fVerrou;
-    std::set<std::string> fPerimes;
     QString fIni;
-
-private:
-    StructParamsPlug fSauve;
-    QString fCode;
 };
 
 TEST_F(ConnecteurFulll, TheCompanyChosenWhileSigningInIsTakenWithoutThePickDialog)
@@ -324,9 +286,11 @@ TEST_F(ConnecteurFulll, AFullImportFoldsTheAuxiliaryAccountsIntoTheirCollectives
     ASSERT_EQ(balances.size(), 1u);
     EXPECT_NE(balances[0].target.find("mode=date&exercice=EX2023&excluded_book_types=S"), std::string::npos)
         << balances[0].target;
-    for (const auto &r : fApi.Requests())
-        if (r.path.find("/accounting/") != std::string::npos)
+    for (const auto &r : fApi.Requests()) {
+        if (r.path.find("/accounting/") != std::string::npos) {
             EXPECT_EQ(r.Header("X-Company"), "123") << r.target;
+        }
+    }
     // Both supplier pages were read, then the customers' single page.
     EXPECT_EQ(Requetes("/fulll/accounting/v1/accounts").size(), 3u);
 
@@ -393,7 +357,7 @@ TEST_F(ConnecteurFulll, ATokenThatLapsesMidImportIsRenewedAndTheImportGoesOn)
 {
     ASSERT_NE(Activer(), nullptr);
     DossierClient();
-    const rtl::ScopedClock horloge([this] { return QDateTime::currentDateTimeUtc().addSecs(fDecalage); });
+    const rtl::ScopedClock horloge([this] { return Horloge(); });
     fSautHorloge = true;
     ASSERT_TRUE(DataModuleConnexionPlugFULLL->SelectionClient(false)) << Boxes().join('|').toStdString();
     ASSERT_TRUE(ParamsPlug.MaliaisonPlug);
@@ -403,7 +367,7 @@ TEST_F(ConnecteurFulll, ATokenThatLapsesMidImportIsRenewedAndTheImportGoesOn)
     EXPECT_EQ(fEngine.Log().Completed.size(), 1);
     EXPECT_GE(fProvider.Server().RequestCount("/token"), 2u);
     for (const auto &r : Requetes("/fulll/accounting/v1/balances"))
-        EXPECT_FALSE(fPerimes.count(r.Header("Authorization").substr(7)));
+        EXPECT_FALSE(Perime(r.Header("Authorization")));
 }
 
 TEST_F(ConnecteurFulll, AMonthlyPeriodIsSentAsMonthSlashYearWhateverTheLocale)

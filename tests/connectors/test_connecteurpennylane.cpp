@@ -11,7 +11,7 @@
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sandbox.h"
 #include "tests/web/debug_trace.h"
-#include "tests/web/oauth_fixture.h"
+#include "tests/connectors/connecteur_web.h"
 
 #include <QUrlQuery>
 #include <atomic>
@@ -41,14 +41,11 @@ std::string Page(const std::string &items, int page, int total, int par, int nom
            std::to_string(nombre) + "}";
 }
 
-class ConnecteurPennylane : public OAuthFixture {
+class ConnecteurPennylane : public ConnecteurWebTest {
 protected:
     void SetUp() override
     {
-        static int compteur = 0;
-        const QString dossier = zeltest::SandboxRoot() + QStringLiteral("/pennylane-%1").arg(++compteur);
-        qputenv("ZEL_REGISTRY_HKCU", (dossier + "/HKCU.reg").toLocal8Bit());
-        qputenv("ZEL_PROTECTED_DATA_KEY", (dossier + "/cle/protected-data.key").toLocal8Bit());
+        ConnecteurWebTest::SetUp();
         qputenv("ZEL_PENNYLANE_URL", fProvider.Server().BaseUrl().toLocal8Bit());
         qputenv("ZEL_OAUTH_CALLBACK_HOST", fProvider.Server().HostPort().toLocal8Bit());
         // The connector's own client, as its settings give it by default.
@@ -57,12 +54,6 @@ protected:
         fProvider.ServeAlso("/oauth/authorize", "/oauth/token");
         Routes();
 
-        fSauve = ParamsPlug;
-        fCode = IdentiteApplication().CodeApplication;
-        ParamsPlug = StructParamsPlug();
-        ParamsPlug.TabPlugs = TabPlugsDefaut;
-        ParamsPlugActif = &ParamsPlug;
-        IdentiteApplication().CodeApplication = ListeApplications()[4].Code;
         InstallerConnecteurPennylane();
         ParamsPlug.PlugActif = IndicePlugDepuisCode(QStringLiteral("Pennylane"));
         SetModePlug();
@@ -77,20 +68,11 @@ protected:
         DossierPennylane = StructDossierPennylane();
         ExercicesPennylane = StructListExercicesPennylane();
         BalancesPennylane = StructListBalancesPennylane();
-        IdentiteApplication().CodeApplication = fCode;
-        ParamsPlug = fSauve;
-        ParamsPlugActif = nullptr;
-        for (const char *nom : {"ZEL_REGISTRY_HKCU", "ZEL_PROTECTED_DATA_KEY", "ZEL_PENNYLANE_URL",
-                                "ZEL_OAUTH_CALLBACK_HOST"})
-            qunsetenv(nom);
+        qunsetenv("ZEL_PENNYLANE_URL");
+        qunsetenv("ZEL_OAUTH_CALLBACK_HOST");
+        ConnecteurWebTest::TearDown();
     }
 
-    bool Autorise(const httplib::Request &q)
-    {
-        const std::string auth = q.get_header_value("Authorization");
-        std::lock_guard verrou(fVerrou);
-        return auth.rfind("Bearer ", 0) == 0 && fProvider.Issued(auth.substr(7)) && !fPerimes.count(auth.substr(7));
-    }
     void Api(const std::string &chemin, std::function<std::string(const httplib::Request &, int &)> reponse)
     {
         fProvider.Server().On("GET", chemin, [this, reponse](const httplib::Request &q, httplib::Response &r) {
@@ -137,20 +119,13 @@ protected:
                 return std::string(R"({"message":"Serveur indisponible ","errors":["trial_balance timeout"]})");
             }
             if (page == 2 && fSautHorloge)
-                Perimer(q);
+                Perimer(q, 3 * 3600);
             std::string items;
             for (int i = (page - 1) * 500; i < std::min(nombre, page * 500); ++i)
                 items += (items.empty() ? "" : ",") + Ligne(debut, i);
             return Page(items, page, pages, 500, nombre);
         });
     }
-    void Perimer(const httplib::Request &q)
-    {
-        std::lock_guard verrou(fVerrou);
-        fPerimes.insert(q.get_header_value("Authorization").substr(7));
-        fDecalage = 3 * 3600;
-    }
-
     std::vector<zeltest::RecordedRequest> Requetes(const QString &fin)
     {
         std::vector<zeltest::RecordedRequest> liste;
@@ -175,13 +150,6 @@ protected:
 
     std::atomic<bool> fEchecPage2{false};
     std::atomic<bool> fSautHorloge{false};
-    std::atomic<int> fDecalage{0};
-    std::mutex fVerrou;
-    std::set<std::string> fPerimes;
-
-private:
-    StructParamsPlug fSauve;
-    QString fCode;
 };
 
 TEST_F(ConnecteurPennylane, SignsInWithPkceS256AndKeepsTheTokenForTheUser)
@@ -372,7 +340,7 @@ TEST_F(ConnecteurPennylane, AFailingSecondPageFailsTheImport)
 TEST_F(ConnecteurPennylane, ATokenThatExpiresMidImportIsRenewedBeforeTheNextPage)
 {
     AnneeN();
-    const rtl::ScopedClock horloge([this] { return QDateTime::currentDateTimeUtc().addSecs(fDecalage); });
+    const rtl::ScopedClock horloge([this] { return Horloge(); });
     fSautHorloge = true;
     ASSERT_TRUE(Module().SelectionClient(false)) << Boxes().join('|').toStdString();
     // One sign-in before the import and one after the jump, from the reading worker.
@@ -381,7 +349,7 @@ TEST_F(ConnecteurPennylane, ATokenThatExpiresMidImportIsRenewedBeforeTheNextPage
     EXPECT_EQ(ParamsPlug.MaliaisonPlug->TabBalance()->Count(), 1200);
     const auto balances = Requetes("/trial_balance");
     ASSERT_EQ(balances.size(), 3u);
-    EXPECT_FALSE(fPerimes.count(balances[2].Header("Authorization").substr(7)));
+    EXPECT_FALSE(Perime(balances[2].Header("Authorization")));
 }
 
 } // namespace
