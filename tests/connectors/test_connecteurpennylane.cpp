@@ -199,6 +199,22 @@ TEST_F(ConnecteurPennylane, SignsInWithPkceS256AndKeepsTheTokenForTheUser)
     EXPECT_EQ(WebClientStandard().GetCustomHeaderValue("Authorization"), "Bearer " + second);
 }
 
+TEST_F(ConnecteurPennylane, TheOAuth2ClientIsASetting)
+{
+    // The provider knows another client: the defaults are refused, the settings taken.
+    fProvider.ClientId = "client-du-cabinet";
+    fProvider.ClientSecret = "secret-du-cabinet";
+    EXPECT_FALSE(GetJetonPennylane(false));
+    EXPECT_TRUE(ParamsPlug.JetonPennylane.isEmpty());
+    qputenv("ZEL_PENNYLANE_CLIENT_ID", "client-du-cabinet");
+    qputenv("ZEL_PENNYLANE_CLIENT_SECRET", "secret-du-cabinet");
+    fRecorder.Clear();
+    EXPECT_TRUE(GetJetonPennylane(false)) << Boxes().join('|').toStdString();
+    qunsetenv("ZEL_PENNYLANE_CLIENT_ID");
+    qunsetenv("ZEL_PENNYLANE_CLIENT_SECRET");
+    EXPECT_TRUE(fProvider.Issued(ParamsPlug.JetonPennylane.toStdString()));
+}
+
 TEST_F(ConnecteurPennylane, NeitherTheClientSecretNorTheTokenReachTheTrace)
 {
     const ScopedDebugTrace trace(QStringLiteral("ZelTracePennylane"));
@@ -317,6 +333,24 @@ TEST_F(ConnecteurPennylane, AFullImportBringsFiveYearsKeyedByFormattedNumber)
     EXPECT_EQ(charges->SoldeDebitN_1().ToDouble(), 2023.75);
     EXPECT_EQ(charges->SoldeDebitN_4().ToDouble(), 2020.75);
     EXPECT_EQ((*b)[b->IndexOf("7060000")]->SoldeCreditN_2().ToDouble(), 500.5);
+}
+
+TEST_F(ConnecteurPennylane, AMonthlyPeriodRunsFromTheStartOfYearNToItsEnd)
+{
+    AnneeN();
+    ParamsPlug.LiaisonComptaDateDeb = rtl::EncodeDate(2024, 1, 1);
+    ParamsPlug.LiaisonComptaDateFin = rtl::EncodeDate(2024, 3, 31);
+    std::shared_ptr<TLiaisonPlug> lplug;
+    auto &module = static_cast<TDataModuleConnexionPlugPennylane &>(Module());
+    ASSERT_TRUE(module.SynchroniserDossier(lplug, true, true)) << Boxes().join('|').toStdString();
+    const auto balances = Requetes("/trial_balance");
+    ASSERT_FALSE(balances.empty());
+    EXPECT_NE(balances[0].target.find("period_start=2024-01-01T00%3A00%3A00.000Z&period_end=2024-03-31T00%3A00%3A00.000Z"),
+              std::string::npos)
+        << balances[0].target;
+    ASSERT_TRUE(lplug);
+    // The period's cumul, debit and credit netted.
+    EXPECT_EQ((*lplug->TabBalance())[lplug->TabBalance()->IndexOf("4100000")]->CumulDebitN().ToDouble(), 1234.5);
 }
 
 TEST_F(ConnecteurPennylane, AFailingSecondPageFailsTheImport)
