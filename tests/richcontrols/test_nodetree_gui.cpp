@@ -1,0 +1,676 @@
+// The node tree control on a form offscreen: scroll clamping, row look-up at the edges,
+// scroll-bar codes and the smooth wheel stepped by its timer messages, row exchange with
+// rows of different heights, moves by steps, placement before, after and inside, indenting,
+// the current item with its exit and validation events, the row selection, check boxes,
+// automatic bounds and the work a new window replays.
+#include "richcontrols/Didar.ZELControls.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Forms.h"
+#include "richcontrols/Didar.Utils.h"
+#include "tests/richcontrols/nodetree_support.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace vcl;
+
+namespace {
+
+void Pump()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+class NodeTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TNodeTree::SetAnimationsTimed(false);
+        form = new TForm(&rtl::Application());
+        form->SetBorderStyle(vcl::bsNone);
+        form->SetPosition(poDesigned);
+        form->SetBounds(40, 40, 400, 300);
+        tree = new TNodeTree(form);
+        tree->SetBorderStyle(TNodeBorderStyle::bsNone);
+        tree->SetBounds(0, 0, 200, 150);
+        tree->SetParent(form);
+        tree->HandleNeeded();
+        Pump();
+    }
+    void TearDown() override
+    {
+        delete form;
+        Pump();
+        TNodeTree::SetAnimationsTimed(true);
+        ResetDpiMetrics();
+    }
+    // n top-level rows of `height` pixels.
+    void AddRows(int n, int height = 24)
+    {
+        for (int k = 0; k < n; ++k)
+            tree->AddNode()->SetHeight(height);
+    }
+    void Scroll(UINT msg, int code) { rtl::SendMessage(tree->Handle(), msg, WPARAM(code), 0); }
+    void Tick(int id) { rtl::SendMessage(tree->Handle(), WM_TIMER, WPARAM(id), 0); }
+    std::vector<int> Tops()
+    {
+        std::vector<int> tops;
+        for (int k = 0; k < tree->Count(); ++k)
+            tops.push_back(tree->Items(k)->Top());
+        return tops;
+    }
+
+    TForm *form = nullptr;
+    TNodeTree *tree = nullptr;
+};
+
+// --- geometry and scrolling
+
+TEST_F(NodeTreeTest, TopPosIsClampedToTheRowsBelowTheView)
+{
+    AddRows(10); // 240 pixels in a view of 150
+    ASSERT_EQ(tree->GetViewHeight(), 150);
+    struct Case {
+        int set, expected;
+    } cases[] = {{-5, 0}, {30, 30}, {90, 90}, {91, 90}, {1000, 90}, {0, 0}};
+    for (const Case &c : cases) {
+        tree->SetTopPos(c.set);
+        EXPECT_EQ(tree->TopPos(), c.expected) << c.set;
+    }
+    tree->SetTopPos(60);
+    vcl::TRect r;
+    ASSERT_TRUE(tree->GetRowRect(3, r));
+    EXPECT_EQ(r, (vcl::TRect{0, 12, tree->ClientWidth(), 36}));
+    EXPECT_FALSE(tree->GetRowRect(1, r)) << "ends at 48, above the view";
+    EXPECT_EQ(tree->TopRow(), 2);
+    EXPECT_EQ(tree->BottomRow(), 8);
+}
+
+TEST_F(NodeTreeTest, EverythingFitsAndNothingScrolls)
+{
+    EXPECT_EQ(tree->TopRow(), -1);
+    EXPECT_EQ(tree->BottomRow(), -1);
+    EXPECT_EQ(tree->FirstInView(), nullptr);
+    EXPECT_FALSE(tree->VertScrollPresent());
+    AddRows(3);
+    tree->SetTopPos(40);
+    EXPECT_EQ(tree->TopPos(), 0);
+    EXPECT_FALSE(tree->VertScrollPresent());
+    AddRows(5);
+    EXPECT_TRUE(tree->VertScrollPresent()) << "192 pixels of rows in 150";
+}
+
+TEST_F(NodeTreeTest, RowLookUpAtTheEdgesSkipsHiddenRows)
+{
+    TNodeItem *a = tree->AddNode();
+    TNodeItem *b = tree->AddNode();
+    TNodeItem *b1 = tree->AddNode(b);
+    tree->AddNode(b);
+    TNodeItem *c = tree->AddNode();
+    b->SetExpanded(false);
+    ASSERT_TRUE(ListInvariantsHold(*tree));
+    struct Case {
+        int y, index;
+    } cases[] = {{-1, -1}, {0, a->Index()}, {23, a->Index()}, {24, b->Index()},
+                 {47, b->Index()}, {48, c->Index()}, {71, c->Index()}, {72, -1}};
+    for (const Case &k : cases)
+        EXPECT_EQ(tree->ItemIndexAtY(k.y), k.index) << k.y;
+    vcl::TRect r;
+    EXPECT_FALSE(tree->GetRowRect(b1, r));
+    EXPECT_FALSE(tree->InView(b1->Index()));
+    EXPECT_EQ(tree->NextInView(b), c);
+}
+
+TEST_F(NodeTreeTest, ScrollBarCodesMoveTopPosAndReportTheMessage)
+{
+    AddRows(20); // 480 pixels, last top 330
+    std::vector<int> reported;
+    tree->OnScrollEvent = [&](TControl *, TNodeScrollBar bar, const TMessage &m) {
+        EXPECT_EQ(bar, TNodeScrollBar::sbVertical);
+        reported.push_back(int(m.WParam));
+    };
+    struct Case {
+        int code, expected;
+    } cases[] = {{SB_LINEDOWN, 24}, {SB_PAGEDOWN, 174}, {SB_LINEUP, 150}, {SB_BOTTOM, 330},
+                 {SB_THUMBPOSITION, 330}, {SB_PAGEUP, 180}, {SB_TOP, 0}, {SB_ENDSCROLL, 0}};
+    for (const Case &c : cases) {
+        Scroll(WM_VSCROLL, c.code);
+        EXPECT_EQ(tree->TopPos(), c.expected) << c.code;
+    }
+    EXPECT_EQ(reported.size(), std::size(cases));
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(tree->Handle(), SB_VERT, si));
+    EXPECT_EQ(si.nMax, 479);
+    EXPECT_EQ(int(si.nPage), 150);
+}
+
+TEST_F(NodeTreeTest, AWheelTurnMovesTwentyPixelsATickUntilItsTarget)
+{
+    AddRows(40);
+    tree->SetTopPos(200);
+    std::vector<int> moves;
+    tree->OnTopPosChanged = [&](TControl *) { moves.push_back(tree->TopPos()); };
+    tree->WheelScroll(120);
+    ASSERT_TRUE(tree->WheelTimer().IsRunning());
+    EXPECT_EQ(tree->WheelTimer().Tag(), 80);
+    EXPECT_EQ(tree->WheelTimer().Time(), 9u);
+    EXPECT_TRUE(tree->MouseStates().Has(msWHEELED));
+    int ticks = 0;
+    while (tree->WheelTimer().IsRunning() && ticks < 20) {
+        Tick(102);
+        ++ticks;
+    }
+    EXPECT_EQ(moves, (std::vector<int>{180, 160, 140, 120, 100, 80}));
+    EXPECT_EQ(ticks, 7) << "the seventh tick finds the target and stops";
+    EXPECT_FALSE(tree->MouseStates().Has(msWHEELED));
+
+    // Beyond the top: the target is cut to 0.
+    moves.clear();
+    tree->SetTopPos(30);
+    moves.clear();
+    tree->WheelScroll(240);
+    while (tree->WheelTimer().IsRunning())
+        Tick(102);
+    EXPECT_EQ(moves, (std::vector<int>{10, 0}));
+
+    // A turn while one runs first lands on the running one's target.
+    tree->SetTopPos(400);
+    tree->WheelScroll(-120);
+    Tick(102);
+    EXPECT_EQ(tree->TopPos(), 420);
+    tree->WheelScroll(-120);
+    EXPECT_EQ(tree->TopPos(), 520);
+    EXPECT_EQ(tree->WheelTimer().Tag(), 640);
+}
+
+TEST_F(NodeTreeTest, AWheelTurnEndsWithTheStepCount)
+{
+    AddRows(200, 50);
+    tree->SetTopPos(5000);
+    tree->WheelScroll(-480); // 32 steps for 480 pixels: 24 moves, all of them 20 pixels
+    std::vector<int> moves;
+    tree->OnTopPosChanged = [&](TControl *) { moves.push_back(tree->TopPos()); };
+    int ticks = 0;
+    while (tree->WheelTimer().IsRunning() && ticks < 100) {
+        Tick(102);
+        ++ticks;
+    }
+    EXPECT_EQ(moves.size(), 24u);
+    EXPECT_EQ(tree->TopPos(), 5480);
+    EXPECT_EQ(ticks, 25);
+
+    // Fewer steps than the distance needs: the count runs out first.
+    tree->SetTopPos(0);
+    tree->WheelScroll(-16 * 20); // 22 steps for 320 pixels: 16 moves are enough
+    tree->WheelTimer().SetTime(5);
+    moves.clear();
+    while (tree->WheelTimer().IsRunning())
+        Tick(102);
+    EXPECT_EQ(moves, (std::vector<int>{20, 40, 60, 80})) << "the fifth step ends the run";
+}
+
+TEST_F(NodeTreeTest, AHiddenHeaderSeparatorIsHitFromFourLeftToTwoRight)
+{
+    tree->SetGridMode(true);
+    tree->SetHeaderHeight(24);
+    tree->SetHeaderOptions({hoSizeable});
+    TZELColumn *c0 = tree->ColumnsRef().Add();
+    c0->SetWidth(80);
+    TZELColumn *c1 = tree->ColumnsRef().Add();
+    c1->SetWidth(60);
+    c1->SetSizeable(true);
+    c0->SetSizeable(true);
+    ASSERT_EQ(tree->ColumnLeft(1), 80);
+    struct Case {
+        int x, sep;
+        TZELColumn *header;
+    } cases[] = {{75, -1, c0}, {76, 0, c0}, {80, 0, c0}, {82, 0, nullptr}, {83, -1, c1}, {136, 1, c1}, {50, -1, c0}};
+    for (const Case &k : cases) {
+        const TPoint s = tree->ClientToScreen({k.x, -10});
+        rtl::SendMessage(tree->Handle(), WM_NCHITTEST, 0, LPARAM((s.X & 0xFFFF) | ((s.Y & 0xFFFF) << 16)));
+        EXPECT_EQ(tree->MouseInfo().hitSep, k.sep) << k.x;
+        if (k.header)
+            EXPECT_EQ(tree->MouseInfo().header, k.header) << k.x;
+    }
+    c0->SetSizeable(false);
+    const TPoint s = tree->ClientToScreen({78, -10});
+    rtl::SendMessage(tree->Handle(), WM_NCHITTEST, 0, LPARAM((s.X & 0xFFFF) | ((s.Y & 0xFFFF) << 16)));
+    EXPECT_EQ(tree->MouseInfo().hitSep, -1) << "a column that is not sizeable has no separator";
+}
+
+TEST_F(NodeTreeTest, AHorizontalBarOnlyWhenTheVerticalOneTakesItsRoom)
+{
+    tree->SetGridMode(true);
+    TZELColumn *c = tree->ColumnsRef().Add();
+    const int width = tree->ClientWidth() + ScrollBarWidth / 2; // wider only once the bar shows
+    c->SetWidth(width - ScrollBarWidth);
+    tree->UpdateScrollBars();
+    AddRows(3);
+    EXPECT_FALSE(tree->HorzScrollPresent());
+    EXPECT_FALSE(tree->VertScrollPresent());
+    AddRows(10);
+    EXPECT_TRUE(tree->VertScrollPresent());
+    EXPECT_TRUE(tree->HorzScrollPresent()) << "no longer fits beside the vertical bar";
+    tree->Clear();
+    AddRows(3);
+    EXPECT_FALSE(tree->VertScrollPresent());
+    EXPECT_FALSE(tree->HorzScrollPresent());
+}
+
+TEST_F(NodeTreeTest, ADpiChangeScalesTheTreeWidths)
+{
+    AddRows(2);
+    EXPECT_EQ(tree->FolderWidth(), 24);
+    EXPECT_EQ(tree->CheckboxWidth(), 20);
+    tree->ChangeScale(144, 96, true);
+    EXPECT_EQ(tree->FolderWidth(), 36);
+    EXPECT_EQ(tree->CheckboxWidth(), 30);
+    EXPECT_EQ(tree->Items(1)->Top(), 36);
+    EXPECT_EQ(tree->TotalHeight(), 72);
+}
+
+// --- placement
+
+TEST_F(NodeTreeTest, ExchangingRowsOfDifferentHeightsShiftsOnlyTheRowsBetween)
+{
+    const int heights[] = {24, 30, 30, 40, 24};
+    for (int h : heights)
+        tree->AddNode()->SetHeight(h);
+    TNodeItem *first = tree->Items(0);
+    TNodeItem *second = tree->Items(3);
+    tree->SetItemIndex(3);
+    EXPECT_EQ(Tops(), (std::vector<int>{0, 24, 54, 84, 124}));
+    ASSERT_TRUE(tree->ExchangeRows(3, 0));
+    EXPECT_EQ(tree->Items(0), second);
+    EXPECT_EQ(tree->Items(3), first);
+    EXPECT_EQ(Tops(), (std::vector<int>{0, 40, 70, 100, 124})) << "16 pixels down between, the last unchanged";
+    EXPECT_EQ(tree->ItemIndex(), 0) << "the current item stays current";
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+    // Adjacent rows.
+    ASSERT_TRUE(tree->ExchangeRows(0, 1));
+    EXPECT_EQ(Tops(), (std::vector<int>{0, 30, 70, 100, 124}));
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+}
+
+TEST_F(NodeTreeTest, ExchangeRowsRefusesOtherPairsAndRaisesOutsideTheList)
+{
+    TNodeItem *a = tree->AddNode();
+    TNodeItem *b = tree->AddNode();
+    TNodeItem *b1 = tree->AddNode(b);
+    tree->AddNode();
+    EXPECT_FALSE(tree->ExchangeRows(3, 3));
+    EXPECT_FALSE(tree->ExchangeRows(a->Index(), b->Index())) << "b has children";
+    EXPECT_FALSE(tree->ExchangeRows(a->Index(), b1->Index())) << "other parents";
+    try {
+        tree->ExchangeRows(-1, 2);
+        ADD_FAILURE() << "no exception";
+    } catch (const rtl::Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("DoExchange Index Error(-1, 2)"));
+    }
+    EXPECT_THROW(tree->ExchangeRows(0, 4), rtl::Exception);
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+}
+
+TEST_F(NodeTreeTest, MoveNodeReportsOnlyTheSwapsThatHappened)
+{
+    TNodeItem *a = tree->AddNode();
+    TNodeItem *b = tree->AddNode();
+    TNodeItem *c = tree->AddNode();
+    TNodeItem *d = tree->AddNode();
+    tree->AddNode(d); // d has a child: it cannot be exchanged with c
+    std::vector<std::pair<TNodeItem *, TNodeItem *>> events;
+    tree->OnItemExchange = [&](TControl *, TNodeItem *x, TNodeItem *y) { events.emplace_back(x, y); };
+
+    EXPECT_TRUE(tree->MoveNode(a, 2));
+    EXPECT_EQ(events, (std::vector<std::pair<TNodeItem *, TNodeItem *>>{{a, b}, {a, c}}));
+    EXPECT_EQ(a->Index(), 2);
+    events.clear();
+    EXPECT_FALSE(tree->MoveNode(a, 1)) << "the next row is d, which has a child";
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(a->Index(), 2);
+    EXPECT_FALSE(tree->MoveNode(b, -1)) << "b is the first row";
+    EXPECT_FALSE(tree->MoveNode(nullptr, 1));
+    EXPECT_FALSE(tree->MoveNode(a, 0));
+    EXPECT_TRUE(events.empty());
+    // Through the item's own steps.
+    a->MoveUp();
+    EXPECT_EQ(a->Index(), 1);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+}
+
+TEST_F(NodeTreeTest, InsertNodeBeforeAfterAndInside)
+{
+    TNodeItem *r = tree->AddNode();
+    TNodeItem *r1 = tree->AddNode(r);
+    TNodeItem *r2 = tree->AddNode(r);
+    TNodeItem *s = tree->AddNode();
+    tree->SetItemIndex(s->Index());
+
+    TNodeItem *before = tree->InsertNode(s, nullptr, imBefore);
+    EXPECT_EQ(before->Next(), s);
+    EXPECT_EQ(before->Prev(), r);
+    EXPECT_EQ(before->Index(), 3);
+    EXPECT_EQ(tree->ItemIndex(), s->Index()) << "the current index moved down with its row";
+
+    TNodeItem *after = tree->InsertNode(r, nullptr, imAfter);
+    EXPECT_EQ(after->Index(), r2->Index() + 1) << "after r's whole subtree";
+    EXPECT_EQ(after->Prev(), r);
+    EXPECT_EQ(after->Next(), before);
+    EXPECT_EQ(after->Parent(), nullptr);
+
+    TNodeItem *inside = tree->InsertNode(r, nullptr, imInside);
+    EXPECT_EQ(inside->Parent(), r);
+    EXPECT_EQ(r->LastChild(), inside);
+    EXPECT_EQ(inside->Prev(), r2);
+
+    TNodeItem *between = tree->InsertNode(r2, nullptr, imAfter);
+    EXPECT_EQ(between->Prev(), r2) << "r2 is no last child any more";
+    EXPECT_EQ(between->Next(), inside);
+    TNodeItem *end = tree->InsertNode(s, nullptr, imAfter);
+    EXPECT_EQ(tree->Last(), end);
+    TNodeItem *given = new TNodeItem();
+    EXPECT_EQ(tree->InsertNode(r1, given, imBefore), given);
+    EXPECT_EQ(r->FirstChild(), given);
+    EXPECT_EQ(tree->ItemIndex(), s->Index());
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+}
+
+TEST_F(NodeTreeTest, IndentAndUnIndentKeepTheirRules)
+{
+    TNodeItem *a = tree->AddNode();
+    TNodeItem *a1 = tree->AddNode(a);
+    TNodeItem *a2 = tree->AddNode(a);
+    TNodeItem *a3 = tree->AddNode(a);
+    TNodeItem *b = tree->AddNode();
+    std::vector<int> deltas;
+    tree->OnItemIndented = [&](TControl *, TNodeItem *, int d) { deltas.push_back(d); };
+
+    EXPECT_FALSE(tree->Indent(a1)) << "a first child";
+    EXPECT_FALSE(tree->UnIndent(a)) << "a top-level item";
+    const int pos = a2->Index();
+    ASSERT_TRUE(tree->Indent(a2));
+    EXPECT_EQ(a2->Index(), pos);
+    EXPECT_EQ(a2->Parent(), a1);
+    EXPECT_EQ(a1->Next(), a3);
+    EXPECT_EQ(tree->MainDepth(), 2);
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+
+    // The last top-level item indented under its previous sibling.
+    ASSERT_TRUE(tree->Indent(b));
+    EXPECT_EQ(tree->RootCount(), 1);
+    EXPECT_EQ(tree->Last(), a);
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+    // ... and back: a last child of the last top-level item.
+    ASSERT_TRUE(tree->UnIndent(b));
+    EXPECT_EQ(tree->RootCount(), 2);
+    EXPECT_EQ(tree->Last(), b);
+    EXPECT_EQ(b->Index(), tree->Count() - 1);
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+
+    // A middle child goes below its parent's subtree.
+    tree->SetItemIndex(a1->Index());
+    ASSERT_TRUE(tree->UnIndent(a1));
+    EXPECT_EQ(a1->Parent(), nullptr);
+    EXPECT_EQ(a->Next(), a1);
+    EXPECT_EQ(a1->Next(), b);
+    EXPECT_EQ(a1->Index(), a3->Index() + 1);
+    EXPECT_EQ(a2->Parent(), a1) << "with its subtree";
+    EXPECT_EQ(tree->ItemIndex(), a1->Index());
+    EXPECT_EQ(deltas, (std::vector<int>{1, 1, -1, -1}));
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+}
+
+TEST_F(NodeTreeTest, TheExpandGapRunsAllItsStepsAtOnceUnderTest)
+{
+    AddRows(2);
+    TNodeItem *p = tree->Items(0);
+    tree->AddNode(p);
+    tree->AddNode(p);
+    p->SetExpanded(false);
+    p->ToggleExpand();
+    EXPECT_TRUE(p->Expanded());
+    EXPECT_FALSE(tree->Animating());
+    EXPECT_FALSE(tree->EventFlags().Has(efVScrolling));
+    EXPECT_TRUE(ListInvariantsHold(*tree));
+}
+
+TEST_F(NodeTreeTest, ARunningGapAnimationIsFinishedByTheNextChange)
+{
+    TNodeTree::SetAnimationsTimed(true);
+    AddRows(2);
+    TNodeItem *p = tree->Items(0);
+    tree->AddNode(p);
+    tree->AddNode(p);
+    p->SetExpanded(false);
+    p->ToggleExpand();
+    ASSERT_TRUE(tree->Animating()) << "stepped by its timer";
+    EXPECT_TRUE(tree->EventFlags().Has(efVScrolling));
+    Tick(103);
+    EXPECT_TRUE(tree->Animating());
+    tree->MoveNode(tree->Items(3), -1);
+    EXPECT_FALSE(tree->Animating());
+    EXPECT_FALSE(tree->EventFlags().Has(efVScrolling));
+}
+
+// --- current item and selection
+
+TEST_F(NodeTreeTest, ItemIndexRefusesHiddenRowsAndFarComplements)
+{
+    TNodeItem *a = tree->AddNode();
+    tree->AddNode(a);
+    tree->AddNode();
+    a->SetExpanded(false);
+    tree->SetItemIndex(1);
+    EXPECT_EQ(tree->ItemIndex(), -1) << "collapsed away";
+    tree->SetItemIndex(-5);
+    EXPECT_EQ(tree->ItemIndex(), -1);
+    tree->SetItemIndex(-3);
+    EXPECT_EQ(tree->ItemIndex(), -3) << "remembers row 2";
+    tree->SetItemIndex(7);
+    EXPECT_EQ(tree->ItemIndex(), -3);
+    EXPECT_EQ(tree->Current(), nullptr);
+    EXPECT_EQ(tree->SelectedCount(), 0);
+    tree->SetItemIndex(2);
+    EXPECT_EQ(tree->SelectedCount(), 1);
+}
+
+TEST_F(NodeTreeTest, ItemExitSeesTheOldIndexAndValidationCannotBlock)
+{
+    AddRows(3);
+    std::vector<std::tuple<int, int, TNodeItem *>> exits; // index during, item index, new item
+    tree->OnItemExit = [&](TControl *, TNodeItem *item, TNodeItem *newItem) {
+        exits.emplace_back(tree->ItemIndex(), item->Index(), newItem);
+    };
+    std::vector<int> validated;
+    tree->OnValidRow = [&](TControl *, TNodeItem *row, TValidRow &op) {
+        validated.push_back(row->Index());
+        op = vrRetryInput;
+    };
+    tree->SetItemIndex(0);
+    EXPECT_TRUE(exits.empty());
+    tree->Items(0)->SetModified(true);
+    tree->SetItemIndex(2);
+    EXPECT_EQ(tree->ItemIndex(), 2) << "the row moves in any case";
+    EXPECT_EQ(validated, std::vector<int>{0});
+    EXPECT_TRUE(tree->Items(0)->Modified()) << "retry keeps the row marked";
+    tree->SetItemIndex(-1);
+    ASSERT_EQ(exits.size(), 2u);
+    EXPECT_EQ(exits[0], std::make_tuple(0, 0, tree->Items(2)));
+    EXPECT_EQ(exits[1], std::make_tuple(2, 2, static_cast<TNodeItem *>(nullptr)));
+    // Without a retry the mark is cleared.
+    tree->OnValidRow = [&](TControl *, TNodeItem *, TValidRow &) {};
+    tree->SetItemIndex(0);
+    tree->SetItemIndex(1);
+    EXPECT_FALSE(tree->Items(0)->Modified());
+}
+
+TEST_F(NodeTreeTest, SettingTheCurrentItemScrollsItIntoViewAndClicksIt)
+{
+    AddRows(20);
+    std::vector<TNodeItem *> clicks;
+    tree->OnClick = [&](TControl *, TNodeItem *item) { clicks.push_back(item); };
+    tree->SetCurrent(tree->Items(12));
+    EXPECT_EQ(tree->ItemIndex(), 12);
+    EXPECT_EQ(tree->TopPos(), 13 * 24 - 150) << "its bottom at the bottom of the view";
+    tree->SetCurrent(tree->Items(12));
+    EXPECT_EQ(clicks, std::vector<TNodeItem *>{tree->Items(12)});
+    tree->SetItemIndex(2);
+    EXPECT_EQ(tree->TopPos(), 48);
+}
+
+TEST_F(NodeTreeTest, RowSelectionRanges)
+{
+    AddRows(8);
+    TCellSelection &s = tree->Selection();
+    tree->SetMultiSelect(msRow);
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_TRUE(s.Items().empty());
+    s.SetSelEnd(4);
+    EXPECT_EQ(s.SelStart(), 4) << "an empty selection takes both ends";
+    EXPECT_EQ(s.Count(), 1);
+    s.SetSelStart(5);
+    s.SetSelEnd(2);
+    EXPECT_EQ(s.Top(), 2);
+    EXPECT_EQ(s.Bottom(), 5);
+    EXPECT_EQ(s.Count(), 4);
+    EXPECT_TRUE(s.Has(tree->Items(3)));
+    EXPECT_FALSE(s.Has(tree->Items(6)));
+    EXPECT_EQ(s.StartItem(), tree->Items(2));
+    EXPECT_EQ(s.EndItem(), tree->Items(5));
+    EXPECT_EQ(tree->SelectedCount(), 4);
+    EXPECT_EQ(s.Height(), 96);
+    tree->Items(3)->SetHeight(0);
+    EXPECT_EQ(s.Height(), 72);
+    s.Hide();
+    EXPECT_FALSE(s.Progressing());
+    EXPECT_EQ(tree->SelectedCount(), 0);
+}
+
+TEST_F(NodeTreeTest, ToggleAllChecksFollowsTheFirstCheckableItem)
+{
+    AddRows(4);
+    tree->Items(0)->SetCheckbox(false);
+    tree->Items(0)->SetChecked(true);
+    tree->Items(1)->SetChecked(true);
+    tree->ToggleAllChecks();
+    EXPECT_EQ(tree->CheckedCount(), 1) << "the item without a box keeps its state";
+    EXPECT_FALSE(tree->Items(1)->Checked());
+    tree->ToggleAllChecks();
+    EXPECT_EQ(tree->CheckedCount(), 4);
+    tree->UncheckedAll();
+    EXPECT_EQ(tree->CheckedCount(), 0);
+    tree->CheckedAll();
+    EXPECT_EQ(tree->CheckedCount(), 4);
+}
+
+TEST_F(NodeTreeTest, KeepFocusEffectKeepsTheFocusFlag)
+{
+    AddRows(2);
+    tree->SetItemIndex(0);
+    rtl::SendMessage(tree->Handle(), WM_SETFOCUS, 0, 0);
+    EXPECT_TRUE(tree->HasFocus());
+    rtl::SendMessage(tree->Handle(), WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(tree->HasFocus());
+    tree->SetKeepFocusEffect(true);
+    EXPECT_TRUE(tree->HasFocus());
+    rtl::SendMessage(tree->Handle(), WM_KILLFOCUS, 0, 0);
+    EXPECT_TRUE(tree->HasFocus());
+}
+
+// --- structure, sizes, deferred messages
+
+TEST_F(NodeTreeTest, AutoHeightGrowsWithTheRowsWithinTheParent)
+{
+    tree->SetAlign(alTop);
+    tree->SetHeaderHeight(20);
+    int changed = 0;
+    tree->OnBoundsChanged = [&](TControl *) { ++changed; };
+    tree->SetAutoBounds({abHeight});
+    for (int k = 1; k <= 3; ++k) {
+        AddRows(1);
+        Pump();
+        EXPECT_EQ(tree->Height(), 20 + 24 * k);
+        EXPECT_EQ(changed, k) << "once per new size";
+    }
+    tree->BeginUpdate();
+    AddRows(20);
+    tree->EndUpdate(true);
+    Pump();
+    EXPECT_EQ(tree->Height(), 300 - 4) << "the parent's client height less the margin";
+    tree->SetAutoBoundsMargin(-1);
+    tree->Clear();
+    AddRows(1);
+    Pump();
+    EXPECT_EQ(tree->Height(), 20 + 24);
+    tree->Clear();
+    tree->SetHeaderHeight(0);
+    tree->RequestAutoBounds();
+    Pump();
+    EXPECT_EQ(tree->Height(), 16) << "never below 16";
+}
+
+TEST_F(NodeTreeTest, ANewWindowReplaysWhatWasAskedBefore)
+{
+    auto *late = new TNodeTree(form);
+    late->SetBorderStyle(TNodeBorderStyle::bsNone);
+    late->SetBounds(0, 160, 200, 100);
+    for (int k = 0; k < 10; ++k)
+        late->AddNode();
+    late->SetTopPos(48);
+    EXPECT_EQ(late->TopPos(), 48) << "stored without a window";
+    late->SetParent(form);
+    late->HandleNeeded();
+    EXPECT_FALSE(late->VertScrollPresent());
+    Pump();
+    EXPECT_EQ(late->TopPos(), 48);
+    EXPECT_TRUE(late->VertScrollPresent()) << "the posted positions updated the bars";
+}
+
+TEST_F(NodeTreeTest, FixedFootersFollowTheRowHeightAndTheClientHeight)
+{
+    tree->SetBounds(0, 0, 200, 100);
+    tree->SetFixedFooters(3);
+    EXPECT_EQ(tree->FooterHeight(), 50);
+    EXPECT_EQ(tree->FixedFooters(), 2);
+    tree->SetFixedFooters(1);
+    EXPECT_EQ(tree->FooterHeight(), 24);
+    EXPECT_EQ(tree->FixedFooters(), 1);
+}
+
+TEST_F(NodeTreeTest, TheFrameBandsGiveTheClientArea)
+{
+    tree->SetCaptionHeight(30);
+    tree->SetHeaderHeight(20);
+    tree->SetFooterHeight(10);
+    tree->SetGutterWidth(16);
+    EXPECT_EQ(tree->ClientHeight(), 150 - 60);
+    EXPECT_EQ(tree->ClientWidth(), 200 - 16);
+    tree->SetCaptionStyle(csCollapsed);
+    EXPECT_EQ(tree->ClientHeight(), 150 - 30) << "collapsed: the caption alone";
+    tree->SetCaptionStyle(csText);
+    tree->SetGridMode(true);
+    tree->RecreateWnd();
+    EXPECT_EQ(tree->ClientHeight(), 150 - 50) << "a grid's footer is in the client area";
+    EXPECT_EQ(tree->GetViewHeight(), 90);
+    vcl::TRect f;
+    ASSERT_TRUE(tree->GetFooterRect(f));
+    EXPECT_EQ(f, (vcl::TRect{0, 90, 184, 100}));
+}
+
+TEST_F(NodeTreeTest, CaptionClickTogglesAnExpandedCaption)
+{
+    tree->SetCaptionHeight(30);
+    rtl::SendMessage(tree->Handle(), UM_CAPTIONCLICK, 0, 0);
+    EXPECT_EQ(tree->CaptionStyle(), csText);
+    tree->SetCaptionStyle(csExpanded);
+    rtl::SendMessage(tree->Handle(), UM_CAPTIONCLICK, 0, 0);
+    EXPECT_EQ(tree->CaptionStyle(), csCollapsed);
+    rtl::SendMessage(tree->Handle(), UM_CAPTIONCLICK, 0, 0);
+    EXPECT_EQ(tree->CaptionStyle(), csExpanded);
+}
+
+} // namespace
