@@ -116,7 +116,7 @@ bool TCellContent::Active() const
     return fOwner && fCol >= 0 && fCol < fOwner->ColumnsRef().Count() && fRow >= 0 && fRow < fOwner->Count();
 }
 
-TZELColumn *TCellContent::Column() const { return fOwner ? fOwner->ColumnsRef().Items(fCol) : nullptr; }
+TZELColumn *TCellContent::Column() const { return fOwner ? fOwner->ColumnAt(fCol) : nullptr; }
 
 void TCellContent::SetColumn(const TZELColumn *c)
 {

@@ -45,14 +45,14 @@ int TNodeTree::TotalWidth() const
 {
     int total = fColumns->VisibleWidth();
     if (fMouseStates.Has(msCOLSIZING))
-        if (const TZELColumn *c = fColumns->Items(mii.colSizing); c && c->Visible())
+        if (const TZELColumn *c = ColumnAt(mii.colSizing); c && c->Visible())
             total += ColumnWidth(c->Index()) - c->Width();
     return total;
 }
 
 int TNodeTree::ColumnLeft(int col) const
 {
-    const TZELColumn *c = fColumns->Items(col);
+    const TZELColumn *c = ColumnAt(col);
     if (!c)
         return 0;
     switch (c->FixedSide()) {
@@ -64,7 +64,7 @@ int TNodeTree::ColumnLeft(int col) const
 
 int TNodeTree::ColumnWidth(int col) const
 {
-    const TZELColumn *c = fColumns->Items(col);
+    const TZELColumn *c = ColumnAt(col);
     return c ? c->Width() : 0;
 }
 
@@ -90,7 +90,7 @@ bool TNodeTree::GetCellRect(int col, int row, vcl::TRect &rect) const
 {
     if (!fGridMode || !GetRowRect(Items(row), rect))
         return false;
-    const TZELColumn *c = fColumns->Items(col);
+    const TZELColumn *c = ColumnAt(col);
     if (!c || !c->Visible())
         return false;
     rect.Left = ColumnLeft(col);
@@ -196,7 +196,7 @@ bool TNodeTree::ViewItem(int index)
 
 bool TNodeTree::ViewColumn(int col)
 {
-    const TZELColumn *c = fColumns->Items(col);
+    const TZELColumn *c = ColumnAt(col);
     if (!c)
         return false;
     if (c->FixedSide() == fsLeft || c->FixedSide() == fsRight)
@@ -250,7 +250,7 @@ bool TNodeTree::GetCurColumn(TZELColumn *&column) const
     const int col = CurCol();
     if (!fGridMode || col < 0 || col >= fColumns->Count())
         return false;
-    column = fColumns->Items(col);
+    column = ColumnAt(col);
     return true;
 }
 
@@ -608,7 +608,7 @@ void TNodeTree::WMNCHitTest(TMessage &m)
     const int fixedRight = FixedRightCols();
     auto scan = [&](int from, int to) {
         for (int k = from; k <= to; ++k) {
-            const TZELColumn *c = fColumns->Items(k);
+            const TZELColumn *c = ColumnAt(k);
             if (!c || !c->Visible())
                 continue;
             const int L = ColumnLeft(k);
@@ -662,7 +662,7 @@ void TNodeTree::ChangeScale(int m, int d, bool isDpiChange)
     if (fAutoBoundsMargin > 0)
         fAutoBoundsMargin = scaled(fAutoBoundsMargin);
     for (int k = 0; k < fColumns->Count(); ++k) {
-        TZELColumn *c = fColumns->Items(k);
+        TZELColumn *c = ColumnAt(k);
         c->SetStoredWidth(scaled(c->Width()));
     }
     if (fGridMode)

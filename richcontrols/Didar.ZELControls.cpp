@@ -1,12 +1,12 @@
 #include "richcontrols/Didar.ZELControls.h"
 
+#include "controls/Outils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "richcontrols/Didar.Utils.AtomEditor.h"
 #include "richcontrols/Didar.Utils.h"
 #include "richcontrols/Didar.ZELControls.ActionBar.h"
-#include "richcontrols/Didar.ZELControls.Parent_p.h"
 
 #include <algorithm>
 #include <climits>
@@ -47,9 +47,16 @@ TNodeTree::~TNodeTree()
     if (TAtomEditor::IsOwner(this))
         TAtomEditor::Done(false, true);
     FinishAnimation();
+    // The cells go without their leave events: the form's handlers may be gone already.
+    fCurCell->SetLocation({-1, -1});
     Clear();
     // The columns call back while they go: everything they may ask about still exists.
     fColumns->Clear();
+}
+
+TZELColumn *TNodeTree::ColumnAt(int index) const
+{
+    return index >= 0 && index < fColumns->Count() ? fColumns->Items(index) : nullptr;
 }
 
 TNodeItem *TNodeTree::ItemAt(int index) const
@@ -207,7 +214,7 @@ void TNodeTree::CreateWnd()
     if (fLeftPos != 0 || fTopPos != 0)
         PostToWindow(UM_SCROLLPOS, rtl::WPARAM(fLeftPos), rtl::LPARAM(fTopPos));
     for (int k = 0; k < fColumns->Count(); ++k)
-        if (fColumns->Items(k)->FooterPending())
+        if (ColumnAt(k)->FooterPending())
             PostToWindow(UM_FOOTERREFRESH, rtl::WPARAM(k), 0);
     fPendingFlags.Exclude(pfClientBounds);
     fPendingFlags.Exclude(pfParentBounds);
@@ -353,7 +360,7 @@ void TNodeTree::setMainCol(int v)
     if (v == fMainCol)
         return;
     fMainCol = v;
-    if (TZELColumn *col = fColumns->Items(v)) {
+    if (TZELColumn *col = ColumnAt(v)) {
         const int w = col->Width();
         col->SetStoredWidth(0);
         col->SetWidth(w);
@@ -406,7 +413,10 @@ bool TNodeTree::CanResizeParent() const
     TWinControl *p = Parent();
     if (!p || p->Align() == alClient)
         return false;
-    return BackgroundPanelAllowsResize(p);
+    // A background panel that sizes or centres itself is not resized from inside.
+    if (const auto *fond = dynamic_cast<const TFond *>(p))
+        return !(fond->AlignCenter() || fond->AutoSize() || fond->AutoSizeWidth() || fond->AutoSizeHeight());
+    return true;
 }
 
 namespace {
@@ -770,29 +780,33 @@ void TNodeTree::FormatCellContent()
 void TNodeTree::DoCellData(int col, int row, TZELValue &value, TCellParams &params)
 {
     // One call per cell at a time: a handler that reads the same cell gets the stored value.
-    if (!OnCellData || (inEventCell.X == col && inEventCell.Y == row))
+    if (!OnCellData || !inEventCell.CanRaise(col, row))
         return;
-    const vcl::TPoint saved = inEventCell;
-    inEventCell = {col, row};
-    try {
-        OnCellData(this, col, row, value, params);
-    } catch (...) {
-        inEventCell = saved;
-        throw;
-    }
-    inEventCell = saved;
+    TCellDataGuard::Scope scope(inEventCell, col, row);
+    OnCellData(this, col, row, value, params);
 }
 
 bool TNodeTree::FormatCellAt(int col, int row, TCellContent &content)
 {
-    auto *line = dynamic_cast<TZELRow *>(Items(row));
-    TZELColumn *column = fColumns->Items(col);
+    const auto *line = dynamic_cast<const TZELRow *>(Items(row));
+    const TZELColumn *column = ColumnAt(col);
     if (!line || !column)
         return false;
-    // The typed formatting by data type and display format is the formatter's; the plain
-    // form shows the value's text.
-    content.Clear();
-    content.Text(line->GetCell(col).AsString());
+    TCellFormatContext context;
+    context.ControlEnabled = Enabled();
+    context.SingleLine = fDefaults->SingleLine();
+    context.CurrentOrHovered = &content == fCurCell.get() || &content == overCell.get();
+    context.FontSize = Font().Size();
+    context.Settings = &fCustomSettings->Values();
+    TZELValue value;
+    {
+        // The stored value without the event: it is raised once, with the cell's parameters.
+        TCellDataGuard::Scope quiet(inEventCell, col, row);
+        value = line->GetCell(col);
+    }
+    TCellParams params = InitCellParams(*column, *line, context.ControlEnabled);
+    DoCellData(col, row, value, params);
+    BuildCellContent(content, *column, *line, value, params, context);
     return true;
 }
 
@@ -805,7 +819,7 @@ void TNodeTree::DoCellPaint(TCanvas &canvas, int col, int row, TCellContent &con
 
 void TNodeTree::RefreshFooter(int col)
 {
-    if (TZELColumn *c = fColumns->Items(col)) {
+    if (TZELColumn *c = ColumnAt(col)) {
         if (HandleAllocated())
             PostToWindow(UM_FOOTERREFRESH, rtl::WPARAM(col), 0);
         else
@@ -824,7 +838,7 @@ void TNodeTree::UpdateAutoActive()
 {
     bool editable = false;
     for (int k = 0; k < fColumns->Count(); ++k) {
-        const TZELColumn *c = fColumns->Items(k);
+        const TZELColumn *c = ColumnAt(k);
         editable = editable || (c->Visible() && c->Editable() && c->DataType() != dtRowNumber);
     }
     fKeysAction->SetAutoActived(editable);

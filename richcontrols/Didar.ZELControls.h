@@ -16,6 +16,7 @@
 #include "richcontrols/Didar.Classes.Timers.h"
 #include "richcontrols/Didar.ZELControls.Columns.h"
 #include "richcontrols/Didar.ZELControls.Content.h"
+#include "richcontrols/Didar.ZELControls.Format.h"
 #include "richcontrols/Didar.ZELControls.Input.h"
 #include "richcontrols/Didar.ZELControls.Nodes.h"
 #include "richcontrols/Didar.ZELControls.Options.h"
@@ -83,6 +84,8 @@ public:
 
     // --- items
     TZELColumns &ColumnsRef() { return *fColumns; }
+    // Null outside 0..Count-1.
+    TZELColumn *ColumnAt(int index) const;
     // Raises the list's range error outside 0..Count-1.
     TNodeItem *ItemAt(int index) const;
     TNodeItem *First() const { return Items(0); }
@@ -438,7 +441,7 @@ private:
     int fTopPos = 0;
     int fLeftPos = 0;
     vcl::TRect winClientRect;
-    vcl::TPoint inEventCell{-999999, -999999};
+    TCellDataGuard inEventCell;
     TZELRedrawFlags fRedrawFlags;
     bool fGridMode = false;
     // The gap animation: eased steps on a timer; a new change first finishes it.

@@ -673,4 +673,156 @@ TEST_F(NodeTreeTest, CaptionClickTogglesAnExpandedCaption)
     EXPECT_EQ(tree->CaptionStyle(), csExpanded);
 }
 
+// --- caption content, cell contents
+
+TEST_F(NodeTreeTest, CaptionContentTracksHoverAndPressAndSendsItsMessages)
+{
+    TMouseContent &c = tree->CaptionContent();
+    c.Text(QStringLiteral("lien")).ALink(5, {});
+    c.SetBoundsRect({0, 0, 200, 30});
+    c.Format(tree->Font(), c.BoundsRect(), nullptr);
+    int x = -1;
+    for (int k = 0; k < 200 && x < 0; ++k)
+        if (c.GetAtomID(k, 15) == 5)
+            x = k;
+    ASSERT_GE(x, 0);
+    std::vector<TAtomPaintStates> paints;
+    c.OnPaint = [&] { paints.push_back(c.PaintStates()); };
+    std::vector<std::pair<UINT, WPARAM>> sent;
+    const TWndMethod old = tree->WindowProc;
+    tree->WindowProc = [&](TMessage &m) {
+        if (m.Msg == 1795 || m.Msg == UM_CAPTIONCLICK)
+            sent.emplace_back(m.Msg, m.WParam);
+        old(m);
+    };
+    c.SetLinkMSG(1795);
+
+    c.MouseMove({}, x, 15);
+    EXPECT_EQ(c.AtomID(), 5);
+    ASSERT_EQ(paints.size(), 1u);
+    EXPECT_TRUE(paints.back().Empty()) << "the mouse is not in yet";
+    c.MouseEnter();
+    EXPECT_EQ(paints.back(), (TAtomPaintStates{psHover}));
+    c.MouseDown({}, x, 15);
+    EXPECT_EQ(paints.back(), (TAtomPaintStates{psHover, psPressed}));
+    c.MouseUp({}, x, 15);
+    EXPECT_EQ(c.AtomID(), 0);
+    EXPECT_EQ(c.AtomDown(), 0);
+    EXPECT_EQ(sent, (std::vector<std::pair<UINT, WPARAM>>{{1795, 5}}));
+
+    // Released over another place: nothing sent.
+    sent.clear();
+    c.MouseDown({}, x, 15);
+    c.MouseMove({}, 199, 29);
+    c.MouseUp({}, 199, 29);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(c.AtomDown(), 0);
+
+    tree->SetCaptionHeight(30);
+    tree->SetCaptionStyle(csExpanded);
+    c.MouseClick({}, x, 15);
+    EXPECT_EQ(sent, (std::vector<std::pair<UINT, WPARAM>>{{UM_CAPTIONCLICK, WPARAM(&c)}}));
+    EXPECT_EQ(tree->CaptionStyle(), csCollapsed);
+    tree->WindowProc = old;
+}
+
+class NodeTreeGridTest : public NodeTreeTest {
+protected:
+    void SetUp() override
+    {
+        NodeTreeTest::SetUp();
+        tree->SetGridMode(true);
+        for (int k = 0; k < 2; ++k) {
+            TZELColumn *c = tree->ColumnsRef().Add();
+            c->SetWidth(90);
+            c->SetEditable(true);
+        }
+        for (int k = 0; k < 4; ++k) {
+            auto *row = static_cast<TZELRow *>(tree->AddNode(nullptr, new TZELRow()));
+            row->SetFullRow(false);
+            row->SetCell(0, TZELValue(QStringLiteral("r%1").arg(k)));
+        }
+        tree->OnCellData = [this](TControl *, int col, int row, TZELValue &, TCellParams &) {
+            cellData.emplace_back(col, row);
+        };
+    }
+    std::vector<std::pair<int, int>> cellData;
+};
+
+TEST_F(NodeTreeGridTest, SetToCellBuildsOnlyWhatChanged)
+{
+    TCellContent &cell = tree->OverCell();
+    vcl::TRect expected;
+    ASSERT_TRUE(tree->GetCellContentRect(1, 2, expected));
+    EXPECT_EQ(cell.SetToCell(1, 2, false), expected);
+    EXPECT_EQ(cellData, (std::vector<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(cell.SetToCell(1, 2, false), expected);
+    EXPECT_EQ(cellData.size(), 1u) << "the cell held is not built again";
+    cell.SetToCell(1, 2, true);
+    EXPECT_EQ(cellData.size(), 2u);
+
+    const vcl::TRect empty{0, 0, 0, 0};
+    EXPECT_EQ(cell.SetToCell(-1, -1, false), empty);
+    EXPECT_EQ(cell.Location(), (TPoint{-1, -1}));
+    EXPECT_FALSE(cell.Active());
+    tree->Items(3)->SetGrid(false);
+    EXPECT_EQ(cell.SetToCell(0, 3, false), empty);
+    EXPECT_EQ(cell.Location(), (TPoint{0, 3})) << "a full row keeps the new place";
+
+    // The main column's content starts after the folder column.
+    vcl::TRect r;
+    ASSERT_TRUE(tree->GetCellRect(0, 1, r));
+    vcl::TRect content;
+    ASSERT_TRUE(tree->GetCellContentRect(0, 1, content));
+    EXPECT_EQ(content.Left, r.Left + tree->FolderWidth());
+}
+
+TEST_F(NodeTreeGridTest, TheCurrentCellEntersAndLeavesWithEvents)
+{
+    QStringList log;
+    tree->OnCellEnter = [&](TControl *, int c, int r) { log << QStringLiteral("enter %1 %2").arg(c).arg(r); };
+    tree->OnCellLeave = [&](TControl *, int c, int r) { log << QStringLiteral("leave %1 %2").arg(c).arg(r); };
+    tree->SetItemIndex(1);
+    tree->SetCurCol(0);
+    EXPECT_EQ(tree->CurCell().Location(), (TPoint{0, 1}));
+    tree->SetCurCol(1);
+    tree->SetItemIndex(2);
+    EXPECT_EQ(tree->CurCell().Location(), (TPoint{1, 2})) << "the current cell follows the row";
+    EXPECT_EQ(log, (QStringList{"enter 0 1", "leave 0 1", "enter 1 1"}));
+    EXPECT_TRUE(tree->CurCell().IsEditable());
+
+    // The hovered cell raises nothing; an inactive cell leaves as it is.
+    tree->OverCell().SetToCell(0, 0, false);
+    tree->OverCell().Enter();
+    tree->OverCell().Leave();
+    EXPECT_EQ(log.size(), 3);
+    EXPECT_EQ(tree->OverCell().Leave(), (TPoint{-1, -1}));
+
+    // Rows inserted above the current cell push it down.
+    tree->InsertNode(tree->Items(0), new TZELRow(), imBefore);
+    EXPECT_EQ(tree->ItemIndex(), 3);
+    EXPECT_EQ(tree->CurCell().Row(), 3);
+    tree->SetGridMode(false);
+    EXPECT_FALSE(tree->CurCell().IsEditable()) << "not outside grid mode";
+}
+
+TEST_F(NodeTreeGridTest, HorizontalScrollingKeepsFullRowsAndFixedColumns)
+{
+    tree->ColumnsRef().Items(0)->SetWidth(150);
+    tree->ColumnsRef().Items(1)->SetWidth(150);
+    tree->UpdateScrollBars();
+    ASSERT_TRUE(tree->HorzScrollPresent());
+    tree->SetLeftPos(1000);
+    EXPECT_EQ(tree->LeftPos(), 300 - tree->ClientWidth());
+    EXPECT_EQ(tree->LeftCol(), 0);
+    EXPECT_TRUE(tree->ViewColumn(0));
+    EXPECT_EQ(tree->LeftPos(), 0);
+    tree->ViewColumn(1);
+    EXPECT_EQ(tree->LeftPos(), 300 - tree->ClientWidth()) << "clamped with its margin";
+    Scroll(WM_HSCROLL, SB_LEFT);
+    EXPECT_EQ(tree->LeftPos(), 0);
+    Scroll(WM_HSCROLL, SB_LINERIGHT);
+    EXPECT_EQ(tree->LeftPos(), tree->ClientWidth() / 16);
+}
+
 } // namespace
