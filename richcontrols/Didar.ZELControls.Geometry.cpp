@@ -293,6 +293,7 @@ void TNodeTree::SetTopPos(int value, bool scroll)
         fTopPos = value;
         return;
     }
+    FinishAnimation();
     const int old = fTopPos;
     fTopPos = value;
     DoTopPosChanged();
@@ -683,6 +684,7 @@ void TNodeTree::ChangeScale(int m, int d, bool isDpiChange)
 
 TNodeItem *TNodeTree::InsertItemAt(TNodeItem *parent, TNodeItem *item, int index, int height)
 {
+    FinishAnimation();
     if (height < 0)
         height = fDefaults->RowHeight();
     if (index > Count())
@@ -739,6 +741,7 @@ bool TNodeTree::ExchangeRows(int index1, int index2)
     int i = std::min(index1, index2), j = std::max(index1, index2);
     if (i < 0 || j >= Count())
         throw rtl::Exception(QStringLiteral("DoExchange Index Error(%1, %2)").arg(i).arg(j));
+    FinishAnimation();
     TNodeItem *a = Items(i);
     TNodeItem *b = Items(j);
     if (a->Parent() != b->Parent() || a->HasChild() || b->HasChild())
@@ -781,14 +784,16 @@ bool TNodeTree::MoveNode(TNodeItem *item, TNodeItem *destination, TNodeInsertMod
     // Adjacent siblings with their subtrees (the general move is the structure editor's).
     if (!item || !destination || item == destination)
         return false;
+    FinishAnimation();
+    const TNodeItem *current = Current();
     bool moved = false;
     if (mode == imBefore && item->Prev() == destination)
         moved = ExchangeSiblings(destination, item);
     else if (mode == imAfter && item->Next() == destination)
         moved = ExchangeSiblings(item, destination);
     if (moved) {
-        if (const TNodeItem *c = Items(fItemIndex); fItemIndex >= 0 && c)
-            fItemIndex = c->Index();
+        if (current)
+            fItemIndex = current->Index();
         Invalidate();
     }
     return moved;
@@ -799,6 +804,7 @@ bool TNodeTree::Indent(TNodeItem *item)
     if (!item || !item->Prev())
         return false;
     TNodeItem *v = item->Prev();
+    FinishAnimation();
     IndentUnder(item, v);
     vcl::TRect r;
     if (GetRowRect(v, r))
@@ -811,6 +817,7 @@ bool TNodeTree::UnIndent(TNodeItem *item)
 {
     if (!item || !item->Parent())
         return false;
+    FinishAnimation();
     const TNodeItem *current = Current();
     if (item->Next())
         // The middle child goes below its parent's subtree, as its parent's next sibling.
@@ -862,7 +869,7 @@ void TNodeTree::GapStep()
         return;
     int d = 0;
     vcl::TRect &a = fGapAnim.area;
-    if (!fGapAnim.ease.EaseDelta(d) || a.IsEmpty()) {
+    if (!HandleAllocated() || !fGapAnim.ease.EaseDelta(d) || a.IsEmpty()) {
         if (fGapAnim.timerId && HandleAllocated())
             rtl::KillTimer(Handle(), GapTimerId);
         fGapAnim = {};

@@ -29,6 +29,11 @@ TNodeTree::TNodeTree(rtl::TComponent *owner) : TCustomControl(owner)
     fCaption = std::make_unique<TMouseContent>(this);
     fCaption->OnPaint = [this] { InvalidateCaption(); };
     fCaption->SetClickMSG(UM_CAPTIONCLICK);
+    fCaptionFont = NewFont(QStringLiteral("Segoe UI"), 10, TFontStyles(fsBold));
+    fHeaderFont = NewFont(QStringLiteral("Segoe UI"), 10, TFontStyles(fsBold));
+    fFooterFont = NewFont(QStringLiteral("Segoe UI"), 10, TFontStyles(fsBold));
+    fGutterFont = std::make_unique<TFont>();
+    fGutterFont->Assign(Font());
     tmScroller = std::make_unique<TWndTimer>(this, 101);
     tmWheel = std::make_unique<TWndTimer>(this, 102);
     tmWheel->OnTerminate = [this](TControl *) { WheelStopped(); };
@@ -111,6 +116,7 @@ void TNodeTree::DeleteItem(TNodeItem *item, bool childrenOnly)
 
 void TNodeTree::UpdateEnded(bool aRefresh)
 {
+    FinishAnimation();
     if (fPendingFlags.Contains(pfAutoFit))
         PostToWindow(UM_AUTOFITCOLUMNS, 0, 0);
     RequestAutoBounds();
@@ -200,6 +206,7 @@ void TNodeTree::CreateParams(TCreateParams &params)
 
 void TNodeTree::CreateWnd()
 {
+    FinishAnimation();
     iFlags.Include(efCreateWnd);
     TCustomControl::CreateWnd();
     if (Parent())
@@ -335,8 +342,19 @@ void TNodeTree::SetActionBar(TZELActionBar *bar)
 {
     if (bar == fActionBar)
         return;
+    if (fActionBar)
+        fActionBar->RemoveFreeNotification(this);
     fActionBar = bar;
+    if (bar)
+        bar->FreeNotification(this);
     PostToWindow(UM_ACTIONBARPLACE, 0, 0);
+}
+
+void TNodeTree::Notification(rtl::TComponent *component, rtl::TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation == rtl::opRemove && component == fActionBar)
+        fActionBar = nullptr;
 }
 
 void TNodeTree::SetFolders(bool v)
@@ -829,7 +847,7 @@ void TNodeTree::RefreshFooter(int col)
 
 int TNodeTree::HeaderTextWidth(const QString &text)
 {
-    return TextMetrics().TextWidth(Font(), text);
+    return TextMetrics().TextWidth(*fHeaderFont, text);
 }
 
 int TNodeTree::OnScreenWidth(const TZELColumn &column) const { return ColumnWidth(column.Index()); }

@@ -164,6 +164,10 @@ public:
     TZELActionBar *ActionBar() const { return fActionBar; }
     void SetActionBar(TZELActionBar *bar);
     TMouseContent &CaptionContent() { return *fCaption; }
+    vcl::TFont &CaptionFont() { return *fCaptionFont; }
+    vcl::TFont &HeaderFont() { return *fHeaderFont; }
+    vcl::TFont &FooterFont() { return *fFooterFont; }
+    vcl::TFont &GutterFont() { return *fGutterFont; }
 
     // --- geometry
     int GetBorderWidth() const;
@@ -355,6 +359,8 @@ public:
     TLinkClickEvent OnEllipsisClick;
 
     void Dispatch(vcl::TMessage &message) override;
+    // A freed action bar is forgotten.
+    void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
     void SetBounds(int left, int top, int width, int height) override;
 
 protected:
@@ -404,6 +410,10 @@ private:
     std::unique_ptr<TMouseContent> fCaption;
     std::unique_ptr<TWndTimer> tmScroller;
     std::unique_ptr<TWndTimer> tmWheel;
+    std::unique_ptr<vcl::TFont> fCaptionFont;
+    std::unique_ptr<vcl::TFont> fHeaderFont;
+    std::unique_ptr<vcl::TFont> fFooterFont;
+    std::unique_ptr<vcl::TFont> fGutterFont;
     TZELActionBar *fActionBar = nullptr;
 
     TNodeBorderStyle fBorderStyle = bsSingle;

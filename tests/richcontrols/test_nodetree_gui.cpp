@@ -7,10 +7,15 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Utils.h"
+#include "tests/richcontrols/richcontrols_support.h"
 #include "tests/richcontrols/nodetree_support.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -659,6 +664,17 @@ TEST_F(NodeTreeTest, TheFrameBandsGiveTheClientArea)
     vcl::TRect f;
     ASSERT_TRUE(tree->GetFooterRect(f));
     EXPECT_EQ(f, (vcl::TRect{0, 90, 184, 100}));
+
+    // What the window system shows: the bands around the client widget, a bar beside it.
+    AddRows(10);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(form)->windowHandle()));
+    Pump();
+    ASSERT_TRUE(tree->VertScrollPresent());
+    EXPECT_EQ(FrameWidgetOf(tree)->size(), QSize(200, 150));
+    EXPECT_EQ(ClientWidgetOf(tree)->geometry(), QRect(16, 50, 184 - ScrollBarWidth, 100));
+    EXPECT_TRUE(ClientWidgetOf(tree)->isVisible());
+    richtest::SaveForViewing(FrameWidgetOf(form)->grab().toImage(), QStringLiteral("nodetree-frame"));
 }
 
 TEST_F(NodeTreeTest, CaptionClickTogglesAnExpandedCaption)
