@@ -407,6 +407,15 @@ void TNodeTree::UpdateScrollBars()
     const bool hadH = iFlags.Has(efHorzScrollPresent);
     const bool hadV = iFlags.Has(efVertScrollPresent);
     HWND h = Handle();
+    const auto SetBar = [h](int bar, int extent, int page, int pos) {
+        SCROLLINFO si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMin = 0;
+        si.nMax = extent - 1;
+        si.nPage = unsigned(std::max(page, 0));
+        si.nPos = pos;
+        SetScrollInfo(h, bar, si, true);
+    };
     if (fCaptionStyle == csCollapsed) {
         ShowScrollBar(h, SB_BOTH, false);
         iFlags.Exclude(efHorzScrollPresent);
@@ -431,13 +440,7 @@ void TNodeTree::UpdateScrollBars()
     if (needH && (fScrollBars == ssHorizontal || fScrollBars == ssBoth)) {
         if (total < fLeftPos + w)
             fLeftPos = std::max(total - w, 0);
-        SCROLLINFO si;
-        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        si.nMin = 0;
-        si.nMax = total - 1;
-        si.nPage = unsigned(std::max(w, 0));
-        si.nPos = fLeftPos;
-        SetScrollInfo(h, SB_HORZ, si, true);
+        SetBar(SB_HORZ, total, w, fLeftPos);
         if (!hadH) {
             iFlags.Include(efHorzScrollPresent);
             showH = true;
@@ -450,13 +453,7 @@ void TNodeTree::UpdateScrollBars()
     if (needV && (fScrollBars == ssVertical || fScrollBars == ssBoth)) {
         if (VisibleHeight() < fTopPos + vh)
             fTopPos = std::max(VisibleHeight() - vh, 0);
-        SCROLLINFO si;
-        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        si.nMin = 0;
-        si.nMax = VisibleHeight() - 1;
-        si.nPage = unsigned(std::max(vh, 0));
-        si.nPos = fTopPos;
-        SetScrollInfo(h, SB_VERT, si, true);
+        SetBar(SB_VERT, VisibleHeight(), vh, fTopPos);
         if (!hadV) {
             iFlags.Include(efVertScrollPresent);
             showV = true;
@@ -476,8 +473,19 @@ void TNodeTree::UpdateScrollBars()
         fColumns->UpdateColumn(nullptr);
 }
 
+namespace {
+// Where the user drags the thumb; 0 when the bar tells nothing.
+int TrackPosOf(HWND window, int bar)
+{
+    SCROLLINFO si;
+    si.fMask = SIF_TRACKPOS;
+    return GetScrollInfo(window, bar, si) ? si.nTrackPos : 0;
+}
+} // namespace
+
 void TNodeTree::WMScroll(TMessage &m, bool vertical)
 {
+    const auto TrackPos = [this](int bar) { return TrackPosOf(Handle(), bar); };
     const int code = int(m.WParam & 0xFFFF);
     if (vertical) {
         switch (code) {
@@ -485,13 +493,7 @@ void TNodeTree::WMScroll(TMessage &m, bool vertical)
         case SB_LINEDOWN: SetTopPos(fTopPos + fDefaults->RowHeight()); break;
         case SB_PAGEUP: SetTopPos(fTopPos - GetViewHeight()); break;
         case SB_PAGEDOWN: SetTopPos(fTopPos + GetViewHeight()); break;
-        case SB_THUMBTRACK: {
-            SCROLLINFO si;
-            si.fMask = SIF_TRACKPOS;
-            if (GetScrollInfo(Handle(), SB_VERT, si))
-                SetTopPos(si.nTrackPos);
-            break;
-        }
+        case SB_THUMBTRACK: SetTopPos(TrackPos(SB_VERT)); break;
         case SB_TOP: SetTopPos(0); break;
         case SB_BOTTOM: SetTopPos(VisibleHeight()); break;
         default: break;
@@ -502,13 +504,7 @@ void TNodeTree::WMScroll(TMessage &m, bool vertical)
         case SB_LINERIGHT: SetLeftPos(fLeftPos + ClientWidth() / 16); break;
         case SB_PAGELEFT: SetLeftPos(fLeftPos - ClientWidth()); break;
         case SB_PAGERIGHT: SetLeftPos(fLeftPos + ClientWidth()); break;
-        case SB_THUMBTRACK: {
-            SCROLLINFO si;
-            si.fMask = SIF_TRACKPOS;
-            if (GetScrollInfo(Handle(), SB_HORZ, si))
-                SetLeftPos(si.nTrackPos);
-            break;
-        }
+        case SB_THUMBTRACK: SetLeftPos(TrackPos(SB_HORZ)); break;
         case SB_LEFT: SetLeftPos(0); break;
         case SB_RIGHT: SetLeftPos(fColumns->VisibleWidth()); break;
         default: break;

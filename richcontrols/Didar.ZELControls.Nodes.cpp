@@ -1144,16 +1144,9 @@ void TNodeList::IndentUnder(TNodeItem *x, TNodeItem *v)
     RecalcRowPositions(x->fIndex);
 }
 
-void TNodeList::OutdentLast(TNodeItem *x)
+void TNodeList::LinkAfterParent(TNodeItem *x, TNodeItem *p)
 {
-    TNodeItem *p = x->fParent;
     TNodeItem *g = p->fParent;
-    const int t = x->fTotalChildren;
-    TNodeItem *w = x->fPrev;
-    TNodeItem::AdjustCounts(p, -1, -(t + 1));
-    p->fLastChild = w;
-    if (w)
-        w->fNext = nullptr;
     TNodeItem *n = p->fNext;
     x->fPrev = p;
     p->fNext = x;
@@ -1162,7 +1155,7 @@ void TNodeList::OutdentLast(TNodeItem *x)
         n->fPrev = x;
     x->fParent = g;
     if (g) {
-        TNodeItem::AdjustCounts(g, 1, t + 1);
+        TNodeItem::AdjustCounts(g, 1, x->fTotalChildren + 1);
         if (!n)
             g->fLastChild = x;
     } else {
@@ -1171,13 +1164,24 @@ void TNodeList::OutdentLast(TNodeItem *x)
             f1stLevelTeal = x;
     }
     FixSubtree(x);
+}
+
+void TNodeList::OutdentLast(TNodeItem *x)
+{
+    TNodeItem *p = x->fParent;
+    const int t = x->fTotalChildren;
+    TNodeItem *w = x->fPrev;
+    TNodeItem::AdjustCounts(p, -1, -(t + 1));
+    p->fLastChild = w;
+    if (w)
+        w->fNext = nullptr;
+    LinkAfterParent(x, p);
     RecalcRowPositions(x->fIndex);
 }
 
 void TNodeList::OutdentMiddle(TNodeItem *x)
 {
     TNodeItem *p = x->fParent;
-    TNodeItem *g = p->fParent;
     const int t = x->fTotalChildren;
     const int a = x->fIndex;
     const int pEnd = p->fIndex + p->fTotalChildren + 1;
@@ -1190,23 +1194,7 @@ void TNodeList::OutdentMiddle(TNodeItem *x)
     std::rotate(fItems.begin() + a, fItems.begin() + a + t + 1, fItems.begin() + pEnd);
     for (int k = a; k < pEnd; ++k)
         fItems[std::size_t(k)]->fIndex = k;
-    TNodeItem *n = p->fNext;
-    x->fPrev = p;
-    p->fNext = x;
-    x->fNext = n;
-    if (n)
-        n->fPrev = x;
-    x->fParent = g;
-    if (g) {
-        TNodeItem::AdjustCounts(g, 1, t + 1);
-        if (!n)
-            g->fLastChild = x;
-    } else {
-        ++fRootCount;
-        if (f1stLevelTeal == p)
-            f1stLevelTeal = x;
-    }
-    FixSubtree(x);
+    LinkAfterParent(x, p);
     RecalcRowPositions(a);
 }
 

@@ -522,6 +522,8 @@ private:
     friend class TNodeItem;
     // Levels and visibility of x's subtree from x's parent.
     void FixSubtree(TNodeItem *x);
+    // Detached `x` becomes the next sibling of `p`, under p's parent.
+    void LinkAfterParent(TNodeItem *x, TNodeItem *p);
     std::vector<std::unique_ptr<TNodeItem>> fItems;
     int fVisibleHeight = 0;
     int fMainDepth = 0;

@@ -13,6 +13,7 @@
 #include "tests/richcontrols/nodetree_support.h"
 
 #include <QCoreApplication>
+#include <random>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -59,6 +60,17 @@ protected:
     }
     void Scroll(UINT msg, int code) { rtl::SendMessage(tree->Handle(), msg, WPARAM(code), 0); }
     void Tick(int id) { rtl::SendMessage(tree->Handle(), WM_TIMER, WPARAM(id), 0); }
+    // Two rows, the first a collapsed parent of two that its toggle (smoothly) expands.
+    TNodeItem *ExpandedByToggle()
+    {
+        AddRows(2);
+        TNodeItem *p = tree->Items(0);
+        tree->AddNode(p);
+        tree->AddNode(p);
+        p->SetExpanded(false);
+        p->ToggleExpand();
+        return p;
+    }
     std::vector<int> Tops()
     {
         std::vector<int> tops;
@@ -237,8 +249,7 @@ TEST_F(NodeTreeTest, AHiddenHeaderSeparatorIsHitFromFourLeftToTwoRight)
         const TPoint s = tree->ClientToScreen({k.x, -10});
         rtl::SendMessage(tree->Handle(), WM_NCHITTEST, 0, LPARAM((s.X & 0xFFFF) | ((s.Y & 0xFFFF) << 16)));
         EXPECT_EQ(tree->MouseInfo().hitSep, k.sep) << k.x;
-        if (k.header)
-            EXPECT_EQ(tree->MouseInfo().header, k.header) << k.x;
+        EXPECT_EQ(tree->MouseInfo().header, k.header) << k.x;
     }
     c0->SetSizeable(false);
     const TPoint s = tree->ClientToScreen({78, -10});
@@ -431,12 +442,7 @@ TEST_F(NodeTreeTest, IndentAndUnIndentKeepTheirRules)
 
 TEST_F(NodeTreeTest, TheExpandGapRunsAllItsStepsAtOnceUnderTest)
 {
-    AddRows(2);
-    TNodeItem *p = tree->Items(0);
-    tree->AddNode(p);
-    tree->AddNode(p);
-    p->SetExpanded(false);
-    p->ToggleExpand();
+    TNodeItem *p = ExpandedByToggle();
     EXPECT_TRUE(p->Expanded());
     EXPECT_FALSE(tree->Animating());
     EXPECT_FALSE(tree->EventFlags().Has(efVScrolling));
@@ -446,12 +452,7 @@ TEST_F(NodeTreeTest, TheExpandGapRunsAllItsStepsAtOnceUnderTest)
 TEST_F(NodeTreeTest, ARunningGapAnimationIsFinishedByTheNextChange)
 {
     TNodeTree::SetAnimationsTimed(true);
-    AddRows(2);
-    TNodeItem *p = tree->Items(0);
-    tree->AddNode(p);
-    tree->AddNode(p);
-    p->SetExpanded(false);
-    p->ToggleExpand();
+    ExpandedByToggle();
     ASSERT_TRUE(tree->Animating()) << "stepped by its timer";
     EXPECT_TRUE(tree->EventFlags().Has(efVScrolling));
     Tick(103);
@@ -459,6 +460,33 @@ TEST_F(NodeTreeTest, ARunningGapAnimationIsFinishedByTheNextChange)
     tree->MoveNode(tree->Items(3), -1);
     EXPECT_FALSE(tree->Animating());
     EXPECT_FALSE(tree->EventFlags().Has(efVScrolling));
+}
+
+TEST_F(NodeTreeTest, RandomPlacementKeepsTheListWhole)
+{
+    std::mt19937 rng(36);
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    AddRows(3);
+    tree->SetItemIndex(1);
+    for (int step = 0; step < 1500; ++step) {
+        const int n = tree->Count();
+        TNodeItem *item = tree->Items(pick(n));
+        const TNodeItem *current = tree->Current();
+        switch (pick(8)) {
+        case 0: tree->InsertNode(item, nullptr, TNodeInsertMode(pick(3)))->SetHeight(10 + pick(30)); break;
+        case 1: tree->Indent(item); break;
+        case 2: tree->UnIndent(item); break;
+        case 3: tree->ExchangeRows(item->Index(), pick(n)); break;
+        case 4: tree->MoveNode(item, pick(5) - 2); break;
+        case 5: item->SetExpanded(!item->Expanded()); break;
+        case 6: item->SetHeight(pick(40)); break;
+        default: tree->SetItemIndex(item->Index()); current = tree->Current(); break;
+        }
+        ASSERT_TRUE(ListInvariantsHold(*tree)) << "step " << step;
+        if (current) {
+            ASSERT_EQ(tree->Current(), current) << "step " << step;
+        }
+    }
 }
 
 // --- current item and selection
