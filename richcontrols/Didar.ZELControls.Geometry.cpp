@@ -658,9 +658,16 @@ void TNodeTree::ChangeScale(int m, int d, bool isDpiChange)
     fFooterHeight = scaled(fFooterHeight);
     if (fAutoBoundsMargin > 0)
         fAutoBoundsMargin = scaled(fAutoBoundsMargin);
+    if (!fGridMode && m != d)
+        fFooterFont->SetHeight(vcl::MulDiv(fFooterFont->Height(), m, d));
     for (int k = 0; k < fColumns->Count(); ++k) {
         TZELColumn *c = ColumnAt(k);
         c->SetStoredWidth(scaled(c->Width()));
+        c->SetMinWidth(scaled(c->MinWidth()));
+        c->SetMaxWidth(scaled(c->MaxWidth()));
+        c->SetDropDownWidth(scaled(c->DropDownWidth()));
+        c->SetHorzPadd(scaled(c->HorzPadd()));
+        c->SetVertPadd(scaled(c->VertPadd()));
     }
     if (fGridMode)
         fColumns->LayoutColumns();
@@ -909,7 +916,7 @@ TNodeItem *TNodeTree::Current() const { return fItemIndex >= 0 ? Items(fItemInde
 
 void TNodeTree::SetCurrent(TNodeItem *item)
 {
-    if (item == Current() && item)
+    if (item == Current())
         return;
     if ((fAutoEdit || (item && item->AutoEditor())) && iFlags.Has(efEditing))
         EndEdit(false);

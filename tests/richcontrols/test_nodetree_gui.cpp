@@ -279,6 +279,9 @@ TEST_F(NodeTreeTest, AHorizontalBarOnlyWhenTheVerticalOneTakesItsRoom)
 TEST_F(NodeTreeTest, ADpiChangeScalesTheTreeWidths)
 {
     AddRows(2);
+    tree->SetHeaderHeight(20);
+    tree->SetTopPos(0);
+    const int footerFont = tree->FooterFont().Height();
     EXPECT_EQ(tree->FolderWidth(), 24);
     EXPECT_EQ(tree->CheckboxWidth(), 20);
     tree->ChangeScale(144, 96, true);
@@ -286,6 +289,12 @@ TEST_F(NodeTreeTest, ADpiChangeScalesTheTreeWidths)
     EXPECT_EQ(tree->CheckboxWidth(), 30);
     EXPECT_EQ(tree->Items(1)->Top(), 36);
     EXPECT_EQ(tree->TotalHeight(), 72);
+    EXPECT_EQ(tree->Defaults().RowHeight(), 36);
+    EXPECT_EQ(tree->FooterFont().Height(), vcl::MulDiv(footerFont, 144, 96));
+    // A header: the window is made again so that the new band takes its place.
+    EXPECT_EQ(tree->HeaderHeight(), 30);
+    Pump();
+    EXPECT_EQ(tree->ClientHeight(), tree->Height() - 30);
 }
 
 // --- placement
