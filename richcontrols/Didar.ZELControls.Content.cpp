@@ -1,5 +1,7 @@
 #include "richcontrols/Didar.ZELControls.Content.h"
 
+#include "controls/GDIPUtils.Bitmap.h"
+#include "platform/vcl/DC.h"
 #include "platform/vcl/Forms.h"
 #include "richcontrols/Didar.Utils.AtomEditor.h"
 #include "richcontrols/Didar.ZELControls.h"
@@ -12,12 +14,36 @@ using namespace vcl;
 
 TMouseContent::TMouseContent(TWinControl *aControl) : fControl(aControl) {}
 
+TMouseContent::~TMouseContent() = default;
+
+TGPBitmap &TMouseContent::Buffer()
+{
+    if (!fBuffer)
+        fBuffer = std::make_unique<TGPBitmap>(Width(), Height());
+    else if (fBuffer->Width() != Width() || fBuffer->Height() != Height())
+        fBuffer->SetSize(Width(), Height());
+    return *fBuffer;
+}
+
+void TMouseContent::PaintTo(HDC dc, const TSVGIconImageCollection *aImages, int aWidth, int aHeight)
+{
+    TGPBitmap &buffer = Buffer();
+    if (buffer.Empty())
+        return;
+    Paint(buffer.Canvas(), buffer.BoundsRect(), aImages, QString(), fControl, nullptr, fAtomID, fPaintStates);
+    if (aWidth < 0)
+        aWidth = buffer.Width();
+    if (aHeight < 0)
+        aHeight = buffer.Height();
+    BitBlt(dc, fLocation.X, fLocation.Y, aWidth, aHeight, buffer.Handle(), 0, 0, SRCCOPY);
+}
+
 void TMouseContent::SetBoundsRect(const vcl::TRect &r)
 {
     if (r == fBoundsRect)
         return;
     fBoundsRect = r;
-    fBufferDropped = true;
+    fBuffer.reset();
 }
 
 void TMouseContent::SetWidth(int v)
@@ -25,7 +51,7 @@ void TMouseContent::SetWidth(int v)
     if (v == Width())
         return;
     fBoundsRect.Right = fBoundsRect.Left + v;
-    fBufferDropped = true;
+    fBuffer.reset();
 }
 
 void TMouseContent::SetHeight(int v)
@@ -33,7 +59,7 @@ void TMouseContent::SetHeight(int v)
     if (v == Height())
         return;
     fBoundsRect.Bottom = fBoundsRect.Top + v;
-    fBufferDropped = true;
+    fBuffer.reset();
 }
 
 void TMouseContent::Invalidate()

@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class TGPBitmap;
 class TNodeTree;
 class TNodeItem;
 class TZELColumn;
@@ -29,6 +31,7 @@ enum TMultiSelectMode : std::uint8_t { msNone, msRow, msCell };
 class TMouseContent : public TRichContent {
 public:
     explicit TMouseContent(vcl::TWinControl *aControl);
+    ~TMouseContent() override;
 
     vcl::TWinControl *Control() const { return fControl; }
     std::uint16_t AtomID() const { return fAtomID; }
@@ -59,9 +62,12 @@ public:
     void SetClickMSG(rtl::UINT v) { fClickMSG = v; }
     // Asked to redraw the content (the tree repaints its caption band).
     std::function<void()> OnPaint;
-    // The buffer's size changed since the last paint (dropped, to be made again).
-    bool BufferDropped() const { return fBufferDropped; }
-    void BufferMade() { fBufferDropped = false; }
+    // The off-screen surface of the content's size, made on demand; a new size drops it.
+    TGPBitmap &Buffer();
+    bool HasBuffer() const { return fBuffer != nullptr; }
+    // Paints the content on the buffer (which the caller filled) and copies aWidth x
+    // aHeight of it to Location in dc; a negative size is the buffer's.
+    virtual void PaintTo(vcl::HDC dc, const TSVGIconImageCollection *aImages, int aWidth, int aHeight);
 
     // The paint states of the hovered atom, then OnPaint.
     virtual void Invalidate();
@@ -87,7 +93,7 @@ private:
     vcl::TPoint fLocation;
     rtl::UINT fLinkMSG = 0;
     rtl::UINT fClickMSG = 0;
-    bool fBufferDropped = true;
+    std::unique_ptr<TGPBitmap> fBuffer;
 };
 
 // Grid cell save request, sent with the cell's TGridCoords (handled by the grid).

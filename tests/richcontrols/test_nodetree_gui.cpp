@@ -5,6 +5,7 @@
 // automatic bounds and the work a new window replays.
 #include "richcontrols/Didar.ZELControls.h"
 
+#include "controls/GDIPUtils.Bitmap.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
@@ -777,6 +778,28 @@ TEST_F(NodeTreeTest, CaptionContentTracksHoverAndPressAndSendsItsMessages)
     EXPECT_EQ(sent, (std::vector<std::pair<UINT, WPARAM>>{{UM_CAPTIONCLICK, WPARAM(&c)}}));
     EXPECT_EQ(tree->CaptionStyle(), csCollapsed);
     tree->WindowProc = old;
+}
+
+TEST_F(NodeTreeTest, CaptionContentPaintsThroughItsBuffer)
+{
+    InitialiserGDIPBitmap();
+    TMouseContent &c = tree->CaptionContent();
+    c.SetBoundsRect({0, 0, 40, 12});
+    c.SetLocation({5, 3});
+    c.Buffer().Clear(0xFFFF0000);
+    const TGPBitmap *kept = &c.Buffer();
+    c.SetLeft(2);
+    EXPECT_EQ(&c.Buffer(), kept) << "a move keeps the buffer";
+    richtest::Surface s(60, 30);
+    c.PaintTo(&s.dc, nullptr, 20, -1);
+    EXPECT_EQ(s.At(5, 3), 0xFFFF0000u);
+    EXPECT_EQ(s.At(24, 14), 0xFFFF0000u) << "the buffer's full height";
+    EXPECT_EQ(s.At(25, 3), 0xFFFFFFFFu) << "only the width asked for";
+    EXPECT_EQ(s.At(5, 15), 0xFFFFFFFFu);
+    c.SetHeight(20);
+    EXPECT_FALSE(c.HasBuffer()) << "a new size drops it";
+    EXPECT_EQ(c.Buffer().Height(), 20);
+    FinaliserGDIPBitmap();
 }
 
 class NodeTreeGridTest : public NodeTreeTest {
