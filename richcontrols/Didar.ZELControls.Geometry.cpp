@@ -278,15 +278,31 @@ void TNodeTree::ScrollRows(int dy)
     ScrollWindowEx(Handle(), 0, dy, &area, &area, SW_INVALIDATE | SW_SCROLLCHILDREN);
 }
 
+namespace {
+// A scroll position that keeps the view inside the extent, and never negative.
+int ClampScroll(int value, int view, int extent)
+{
+    if (value + view >= extent)
+        value = extent - view;
+    return std::max(value, 0);
+}
+
+void SetBarPos(HWND window, int bar, int pos)
+{
+    SCROLLINFO si;
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    SetScrollInfo(window, bar, si, true);
+}
+} // namespace
+
 void TNodeTree::SetTopPos(int value) { SetTopPos(value, true); }
 
 void TNodeTree::SetTopPos(int value, bool scroll)
 {
     if (value == fTopPos)
         return;
-    if (value + GetViewHeight() >= VisibleHeight())
-        value = VisibleHeight() - GetViewHeight();
-    value = std::max(value, 0);
+    value = ClampScroll(value, GetViewHeight(), VisibleHeight());
     if (value == fTopPos)
         return;
     if (!scroll || UpdateCount() > 0 || !HandleAllocated()) {
@@ -297,12 +313,8 @@ void TNodeTree::SetTopPos(int value, bool scroll)
     const int old = fTopPos;
     fTopPos = value;
     DoTopPosChanged();
-    if (iFlags.Has(efVertScrollPresent)) {
-        SCROLLINFO si;
-        si.fMask = SIF_POS;
-        si.nPos = fTopPos;
-        SetScrollInfo(Handle(), SB_VERT, si, true);
-    }
+    if (iFlags.Has(efVertScrollPresent))
+        SetBarPos(Handle(), SB_VERT, fTopPos);
     ScrollRows(old - fTopPos);
     if (fForceRepaint)
         UpdateWindow(Handle());
@@ -349,9 +361,7 @@ void TNodeTree::SetLeftPos(int value)
 {
     if (value == fLeftPos)
         return;
-    if (value + ClientWidth() >= TotalWidth())
-        value = TotalWidth() - ClientWidth();
-    value = std::max(value, 0);
+    value = ClampScroll(value, ClientWidth(), TotalWidth());
     if (value == fLeftPos)
         return;
     const int old = fLeftPos;
@@ -363,12 +373,8 @@ void TNodeTree::SetLeftPos(int value)
     }
     if (UpdateCount() > 0 || !HandleAllocated())
         return;
-    if (iFlags.Has(efHorzScrollPresent)) {
-        SCROLLINFO si;
-        si.fMask = SIF_POS;
-        si.nPos = fLeftPos;
-        SetScrollInfo(Handle(), SB_HORZ, si, true);
-    }
+    if (iFlags.Has(efHorzScrollPresent))
+        SetBarPos(Handle(), SB_HORZ, fLeftPos);
     ScrollGridBands(old - fLeftPos);
     InvalidateHeader();
     if (fForceRepaint)

@@ -234,6 +234,15 @@ void TNodeTree::RecreateFrame()
         RecreateWnd();
 }
 
+void TNodeTree::SetFrameSize(int &field, int v)
+{
+    v = std::max(v, 0);
+    if (v == field)
+        return;
+    field = v;
+    RecreateFrame();
+}
+
 void TNodeTree::SetBounds(int left, int top, int width, int height)
 {
     TCustomControl::SetBounds(left, top, width, height);
@@ -251,23 +260,9 @@ bool TNodeTree::IsDesigning() const { return ComponentState() & rtl::csDesigning
 
 // --- frame sizes
 
-void TNodeTree::SetCaptionHeight(int v)
-{
-    v = std::max(v, 0);
-    if (v == fCaptionHeight)
-        return;
-    fCaptionHeight = v;
-    RecreateFrame();
-}
+void TNodeTree::SetCaptionHeight(int v) { SetFrameSize(fCaptionHeight, v); }
 
-void TNodeTree::SetHeaderHeight(int v)
-{
-    v = std::max(v, 0);
-    if (v == fHeaderHeight)
-        return;
-    fHeaderHeight = v;
-    RecreateFrame();
-}
+void TNodeTree::SetHeaderHeight(int v) { SetFrameSize(fHeaderHeight, v); }
 
 void TNodeTree::SetFooterHeight(int v)
 {
@@ -281,14 +276,7 @@ void TNodeTree::SetFooterHeight(int v)
         RecreateFrame();
 }
 
-void TNodeTree::SetGutterWidth(int v)
-{
-    v = std::max(v, 0);
-    if (v == fGutterWidth)
-        return;
-    fGutterWidth = v;
-    RecreateFrame();
-}
+void TNodeTree::SetGutterWidth(int v) { SetFrameSize(fGutterWidth, v); }
 
 void TNodeTree::SetCaptionStyle(TCaptionStyle v)
 {

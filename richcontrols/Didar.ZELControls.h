@@ -368,6 +368,8 @@ protected:
     void CreateWnd() override;
     void UpdateEnded(bool aRefresh) override;
     void RecreateFrame();
+    // A non-client band's size: the frame is calculated again.
+    void SetFrameSize(int &field, int v);
     void Paint() override;
     // The frame bands, painted on the window DC at the window rectangle (the painting of
     // the bands themselves is the painter's).
