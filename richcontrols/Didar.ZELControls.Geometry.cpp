@@ -1104,6 +1104,15 @@ void TNodeTree::SetSelFullRow(bool v)
         InvalidateRow(fItemIndex);
 }
 
+void TNodeTree::SetSelLook(vcl::TColor &field, vcl::TColor v)
+{
+    if (v == field)
+        return;
+    field = v;
+    if (fItemIndex >= 0)
+        InvalidateRow(fItemIndex);
+}
+
 void TNodeTree::FocusRepaint()
 {
     if (UpdateCount() > 0)

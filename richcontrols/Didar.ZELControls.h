@@ -246,6 +246,13 @@ public:
     TCellContent &OverCell() { return *overCell; }
     bool SelFullRow() const { return fSelFullRow; }
     void SetSelFullRow(bool v);
+    // The current row's selection look: a new value repaints it.
+    vcl::TColor SelColor() const { return fSelColor; }
+    void SetSelColor(vcl::TColor v) { SetSelLook(fSelColor, v); }
+    vcl::TColor SelTextColor() const { return fSelTextColor; }
+    void SetSelTextColor(vcl::TColor v) { SetSelLook(fSelTextColor, v); }
+    vcl::TColor SelBorder() const { return fSelBorder; }
+    void SetSelBorder(vcl::TColor v) { SetSelLook(fSelBorder, v); }
 
     // --- editing, plain forms
     void EndEdit(bool save) override;
@@ -381,6 +388,7 @@ protected:
 private:
     friend class TCellContent;
     void SetAllChecks(bool on);
+    void SetSelLook(vcl::TColor &field, vcl::TColor v);
     void ValidateRow(int index);
     void InvalidatePlace(int index, bool cellMode);
     void FocusRepaint();
@@ -439,6 +447,9 @@ private:
     bool fKeepFocusEffect = false;
     bool fSmoothExpand = true;
     bool fSelFullRow = false;
+    vcl::TColor fSelColor = vcl::clDefault;
+    vcl::TColor fSelTextColor = vcl::TColor(16777215);
+    vcl::TColor fSelBorder = vcl::clDefault;
     int fExpandedHeight = 0;
     TZELPendingFlags fPendingFlags;
     TZELHeaderOptions fHeaderOptions;

@@ -298,6 +298,69 @@ TEST_F(NodeTreeTest, ADpiChangeScalesTheTreeWidths)
     EXPECT_EQ(tree->ClientHeight(), tree->Height() - 30);
 }
 
+TEST_F(NodeTreeTest, AShorterRowKeepsTopPosInsideTheRows)
+{
+    AddRows(10);
+    tree->SetTopPos(90);
+    tree->Items(9)->SetHeight(0);
+    EXPECT_EQ(tree->TotalHeight(), 216);
+    EXPECT_EQ(tree->TopPos(), 66);
+    tree->BeginUpdate();
+    tree->Items(8)->SetHeight(0);
+    EXPECT_EQ(tree->TopPos(), 66) << "left to the end of the batch";
+    tree->EndUpdate(true);
+    EXPECT_EQ(tree->TopPos(), 42);
+}
+
+// Records the frame bands painted on the window DC.
+class BandTree : public TNodeTree {
+public:
+    using TNodeTree::TNodeTree;
+    QStringList bands;
+
+protected:
+    void PaintCaption(TDC &, const vcl::TRect &) override { bands << QStringLiteral("caption"); }
+    void PaintHeader(TDC &, const vcl::TRect &) override { bands << QStringLiteral("header"); }
+    void PaintFooter(TDC &, const vcl::TRect &) override { bands << QStringLiteral("footer"); }
+    void PaintGutter(TDC &, const vcl::TRect &) override { bands << QStringLiteral("gutter"); }
+};
+
+TEST_F(NodeTreeTest, FrameBandsAreRedrawnOnlyOnceShownAndTheFlagsAccumulate)
+{
+    auto *bt = new BandTree(form);
+    bt->SetBounds(210, 0, 150, 100);
+    bt->SetParent(form);
+    bt->SetGutterWidth(10);
+    bt->HandleNeeded();
+    bt->RedrawParts({dfHEADER});
+    EXPECT_TRUE(bt->bands.isEmpty()) << "not before the first paint";
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(form)->windowHandle()));
+    bt->Repaint();
+    Pump();
+    bt->bands.clear();
+    EXPECT_TRUE(bt->InvalidateFrameParts(2 | 4 | 8 | 16));
+    EXPECT_EQ(bt->bands, (QStringList{"caption", "header", "footer", "gutter"}));
+    bt->bands.clear();
+    bt->RedrawParts({dfFOOTER});
+    EXPECT_EQ(bt->bands, (QStringList{"header", "footer"})) << "a band asked for once stays asked for";
+    bt->bands.clear();
+    bt->InvalidateGutter();
+    EXPECT_EQ(bt->bands, QStringList{"gutter"});
+}
+
+TEST_F(NodeTreeTest, TheSelectionLookRepaintsTheCurrentRowOnlyWhenItChanges)
+{
+    AddRows(3);
+    tree->SetItemIndex(1);
+    Pump();
+    tree->ValidateAll();
+    tree->SetSelColor(tree->SelColor());
+    EXPECT_TRUE(tree->UpdateRect().IsEmpty());
+    tree->SetSelBorder(clRed);
+    EXPECT_EQ(tree->UpdateRect(), (vcl::TRect{0, 24, tree->ClientWidth(), 48}));
+}
+
 // --- placement
 
 TEST_F(NodeTreeTest, ExchangingRowsOfDifferentHeightsShiftsOnlyTheRowsBetween)
