@@ -883,14 +883,7 @@ void RegisterVirtualGridClasses()
     if (done)
         return;
     done = true;
-    static constexpr TIdentMapEntry kH[] = {{haLeft, "haLeft"}, {haRight, "haRight"}, {haCenter, "haCenter"},
-                                            {haBeforeText, "haBeforeText"}, {haAfterText, "haAfterText"},
-                                            {haFull, "haFull"}};
-    static constexpr TIdentMapEntry kV[] = {{vaTop, "vaTop"}, {vaBottom, "vaBottom"}, {vaCenter, "vaCenter"},
-                                            {vaUnderText, "vaUnderText"}, {vaAboveText, "vaAboveText"},
-                                            {vaFull, "vaFull"}};
-    RegisterEnumIdents<TCellHAlign>(kH);
-    RegisterEnumIdents<TCellVAlign>(kV);
+    RegisterAlignIdents();
     RegisterPointerType<TZELPadding>();
     RegisterPointerType<TZELVirtualGrid>();
     RegisterPointerType<TFondColItem>();

@@ -5,6 +5,7 @@
 // children, hides and shows whole rows and columns by moving the other children, and in
 // the designer snaps a dropped or moved child into the cell under its centre. Nothing
 // happens until `Active` is set.
+#include "controls/Didar.Utils.Align.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Collections.h"
 #include "platform/vcl/Controls.h"
@@ -14,10 +15,6 @@
 #include <functional>
 #include <memory>
 
-enum TCellHAlign : std::uint8_t { haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull };
-enum TCellVAlign : std::uint8_t { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull };
-Q_DECLARE_METATYPE(TCellHAlign)
-Q_DECLARE_METATYPE(TCellVAlign)
 
 class TZELVirtualGrid;
 

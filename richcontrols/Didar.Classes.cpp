@@ -471,18 +471,23 @@ rtl::Currency ParseCurrencyText(const QString &text)
 
 QString FormatDateBlank(rtl::TDateTime date, const QString &format)
 {
+    return FormatDateBlank(date, format, rtl::FormatSettings());
+}
+
+QString FormatDateBlank(rtl::TDateTime date, const QString &format, const rtl::TFormatSettings &settings)
+{
     // A value no calendar holds (a NaN, past the year 9999) shows as no date rather than
     // raising in the middle of a paint.
     bool isDate = true;
     QString text;
     try {
-        text = rtl::FormatDateTime(format, date);
+        text = rtl::FormatDateTime(format, date, settings);
     } catch (const rtl::EInvalidOp &) {
-        text = rtl::FormatDateTime(format, 0);
+        text = rtl::FormatDateTime(format, 0, settings);
         isDate = false;
     }
     if (!isDate || date < 1) {
-        const QChar sep = rtl::FormatSettings().DateSeparator;
+        const QChar sep = settings.DateSeparator;
         for (QChar &c : text)
             if (c != sep)
                 c = u' ';

@@ -346,6 +346,7 @@ rtl::Currency ParseCurrencyText(const QString &text);
 // The date in `format`; a date below 1 (no date) shows as its mask, every character but
 // the date separator a blank («  /  /    »).
 QString FormatDateBlank(rtl::TDateTime date, const QString &format);
+QString FormatDateBlank(rtl::TDateTime date, const QString &format, const rtl::TFormatSettings &settings);
 
 // The colour's identifier (clRed) when it has one, else "$" and 8 hexadecimal digits.
 QString ColorToText(vcl::TColor color);

@@ -12,6 +12,7 @@
 #include "richcontrols/Didar.Classes.h"
 #include "richcontrols/Didar.Utils.Svg.h"
 
+#include "controls/Didar.Utils.Align.h"
 #include "controls/GDIPUtils.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Controls.h"
@@ -77,8 +78,6 @@ using TAtomPaintStates = TSet16<TAtomPaintState>;
 enum TAtomDropDownStyle : std::uint8_t { dsNone, dsDropDown, dsDropDownList, dsEllipsis, dsSearch };
 // Where the caret goes when the editor opens.
 enum TAtomEditOption : std::uint8_t { eoNone, eoSelectAll, eoBeginning, eoEnd };
-enum TContentHorzAlign : std::uint8_t { haDefault, haLeft, haCenter, haRight };
-enum TContentVertAlign : std::uint8_t { vaDefault, vaTop, vaCenter, vaBottom };
 enum TContentOutline : std::uint8_t { coNone, coRectangle, coRounded, coUnderline };
 enum TContentState : std::uint8_t {
     csLoaded, csDisabled, csDimmed, csReadOnly, csFormatted, csPainted, csSingleLine, csWordBreak,

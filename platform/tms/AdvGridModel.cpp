@@ -1,5 +1,6 @@
 #include "platform/tms/AdvGridModel.h"
 
+#include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Numbers.h"
 
@@ -992,12 +993,8 @@ bool ParseNumber(const QString &text, double &value)
     return false;
 }
 
-QString FormatNumber(const QString &format, double value)
-{
-    QString s = QString::asprintf(format.toLatin1().constData(), value);
-    s.replace(u'.', rtl::FormatSettings().DecimalSeparator);
-    return s;
-}
+// The footer format is a setting, so never a C format: "%s" there must not read a text.
+QString FormatNumber(const QString &format, double value) { return rtl::Format(format, {value}); }
 
 } // namespace
 

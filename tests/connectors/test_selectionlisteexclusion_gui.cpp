@@ -14,6 +14,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/connectors/connecteur_factice.h"
+#include "tests/connectors/selection_scriptee.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -85,14 +86,7 @@ protected:
         ParamsPlug.CoalaUtiliserListeDossiers = 1;
         ParamsPlug.CegidQuadratusUtiliserListeDossiers = 1;
         ParamsPlug.ContinuerTraitement = true;
-        formerModal = DefinirSelectionListeExclusionModale([this](TFicheSelectionListeExclusion &f) {
-            f.Show();
-            Pump();
-            script(f);
-            const TModalResult r = f.ModalResult();
-            f.Hide();
-            return r;
-        });
+        formerModal = DefinirSelectionListeExclusionModale(zeltest::SelectionScriptee(script));
     }
     void TearDown() override
     {

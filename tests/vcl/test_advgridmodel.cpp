@@ -395,6 +395,14 @@ TEST(AdvGridModel, FloatingFooterCalculation)
     g.FloatingFooter().CalculationEnabled = true;
     g.CalcFooter(1);
     EXPECT_EQ(g.Cells(1, 5), "1234,00");
+    // A format that asks for a text or for more values than the sum shows as written.
+    g.SetFloatFormat(QStringLiteral("%s %.1f %d"));
+    g.CalcFooter(1);
+    EXPECT_EQ(g.Cells(1, 5), "%s %.1f %d");
+    g.SetFloatFormat(QStringLiteral("%.1f %d"));
+    g.CalcFooter(1);
+    EXPECT_EQ(g.Cells(1, 5), "1234,0 %d");
+    g.SetFloatFormat(QStringLiteral("%.2f"));
     g.Column(1).ColumnCalc = acCOUNT;
     g.CalcFooter(1);
     EXPECT_EQ(g.Cells(1, 5), "2");

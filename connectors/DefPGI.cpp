@@ -1,0 +1,3 @@
+#include "connectors/DefPGI.h"
+
+ArrayExercice TabListeExercicesPGI;

@@ -1,0 +1,4 @@
+#include "connectors/DefQUADRA.h"
+
+ArrayStructExerciceQuadra TabExercicesQuadra;
+ArrayDossierPlug TabDossiersQuadra;
