@@ -24,6 +24,7 @@
 #include "tests/support/qstring_printer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -227,7 +228,7 @@ TEST_F(AssistantTest, CancelDuringTheDownloadGivesBackTheInputPageAndDeploysNoth
     zeltest::Fault retenue;
     retenue.Operation = "Fichier";
     retenue.Kind = zeltest::FaultKind::Hold;
-    retenue.DelayMs = 20000;
+    retenue.DelayMs = 120000;
     fServer.InjectFault(retenue);
     Ouvrir({"/ZCPT"});
     fFiche->Show();
@@ -240,7 +241,11 @@ TEST_F(AssistantTest, CancelDuringTheDownloadGivesBackTheInputPageAndDeploysNoth
         << (fUi.Boxes().isEmpty() ? QString() : fUi.Boxes().first().text);
     EXPECT_EQ(fFiche->LibProgress->Caption(), "Téléchargement des fichiers ...");
 
+    // the chunk still held: the cancel does not wait for the server's answer (two minutes)
+    QElapsedTimer annulation;
+    annulation.start();
     Cliquer(fFiche->BtInstaller);
+    EXPECT_LT(annulation.elapsed(), 15000);
     fServer.ReleaseHeld();
     EXPECT_EQ(MAJManagerExistant(), nullptr);
     EXPECT_EQ(fFiche->BtInstaller->Caption(), "INSTALLER");
