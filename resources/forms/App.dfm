@@ -127,6 +127,7 @@ object FicheApp: TFicheApp
         ParentBackground = False
         OnMouseMove = FicheAppMouseMove
         object LblNomLogiciel: TZoneTexte
+          AutoSize = False
           Left = 28
           Top = 6
           Width = 400
@@ -195,6 +196,7 @@ object FicheApp: TFicheApp
         ParentBackground = False
         OnMouseMove = FicheAppMouseMove
         object LblDossiers: TZoneTexte
+          AutoSize = False
           Left = 28
           Top = 8
           Width = 400
@@ -218,6 +220,7 @@ object FicheApp: TFicheApp
           ParentBackground = False
           OnMouseMove = FicheAppMouseMove
           object lblRepertoireInstallation: TZoneTexte
+            AutoSize = False
             Left = 0
             Top = 4
             Width = 300
@@ -259,6 +262,12 @@ object FicheApp: TFicheApp
             ParentBackground = False
           end
           object ChoixRaccourci: TPersoCheckLabel
+            StateChecked.Font.Color = 4210752
+            StateChecked.Font.Height = -13
+            StateChecked.Font.Name = 'Calibri'
+            StateUnChecked.Font.Color = 4210752
+            StateUnChecked.Font.Height = -13
+            StateUnChecked.Font.Name = 'Calibri'
             Left = 0
             Top = 64
             Width = 404
@@ -279,6 +288,7 @@ object FicheApp: TFicheApp
           Visible = False
           OnMouseMove = FicheAppMouseMove
           object LibProgress: TZoneTexte
+            AutoSize = False
             Left = 0
             Top = 4
             Width = 404
@@ -324,6 +334,7 @@ object FicheApp: TFicheApp
         Visible = False
         OnMouseMove = FicheAppMouseMove
         object LblParametres: TZoneTexte
+          AutoSize = False
           Left = 28
           Top = 8
           Width = 400
@@ -356,6 +367,7 @@ object FicheApp: TFicheApp
             ParentBackground = False
           end
           object LblProxy: TZoneTexte
+            AutoSize = False
             Left = 0
             Top = 20
             Width = 260
@@ -389,11 +401,12 @@ object FicheApp: TFicheApp
         Visible = False
         OnMouseMove = FicheAppMouseMove
         object LibTermine: TZoneTexte
+          AutoSize = False
           Left = 28
           Top = 8
           Width = 404
           Height = 44
-          Alignment = taLeftJustify
+          Alignment = taCenter
           Caption = 'L'#39'assistant a termin'#233' l'#39'installation de ZEL Suite sur votre ordinateur.'
           Font.Color = 7031808
           Font.Height = -15
@@ -404,30 +417,38 @@ object FicheApp: TFicheApp
           WordWrap = True
         end
         object LibIcone: TZoneTexte
+          AutoSize = False
           Left = 28
           Top = 62
           Width = 404
           Height = 40
-          Alignment = taLeftJustify
+          Alignment = taCenter
           Caption = 'L'#39'application peut '#234'tre lanc'#233'e '#224' l'#39'aide de l'#39'ic'#244'ne cr'#233#233'e sur le Bureau par l'#39'installation. '
           Transparent = True
           WordWrap = True
         end
         object ChoixExecuter: TPersoCheckLabel
-          Left = 28
+          StateChecked.Font.Color = 4210752
+          StateChecked.Font.Height = -13
+          StateChecked.Font.Name = 'Calibri'
+          StateUnChecked.Font.Color = 4210752
+          StateUnChecked.Font.Height = -13
+          StateUnChecked.Font.Name = 'Calibri'
+          Left = 165
           Top = 118
-          Width = 404
+          Width = 130
           Height = 24
           Checked = True
           StateChecked.Text = 'Ex'#233'cuter ZEL Suite'
           StateUnChecked.Text = 'Ex'#233'cuter ZEL Suite'
         end
         object LibExecuter: TZoneTexte
+          AutoSize = False
           Left = 28
           Top = 158
           Width = 404
           Height = 40
-          Alignment = taLeftJustify
+          Alignment = taCenter
           Caption = 'Veuillez cliquer sur Terminer pour quitter l'#39'assistant d'#39'installation.'
           Transparent = True
           WordWrap = True

@@ -70,6 +70,7 @@ object FicheProgressionSimple: TFicheProgressionSimple
         Opacite = 0
         OnMouseMove = FormMouseMove
         object LblNomLogiciel: TZoneTexte
+          AutoSize = False
           Left = 16
           Top = 12
           Width = 380
@@ -104,6 +105,7 @@ object FicheProgressionSimple: TFicheProgressionSimple
           ParentBackground = False
         end
         object LibProgress: TZoneTexte
+          AutoSize = False
           Left = 16
           Top = 10
           Width = 382

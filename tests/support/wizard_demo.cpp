@@ -89,14 +89,14 @@ void ParcourirAssistant()
     fiche->BtInstaller->Click();
 }
 
-void SuivreSilencieux()
+// Checked from a timer, never waiting inside the checks that come before the run.
+void SuivreSilencieux(QTimer &veille)
 {
-    if (AttendreQue([] { return FicheProgressionSimple && FicheProgressionSimple->Visible()
-                                && FicheProgressionSimple->ProgressInstall->Position() > 0; },
-                    30000))
-        Capturer(FicheProgressionSimple, QStringLiteral("silencieux.png"));
-    else
-        std::printf("zel_wizard_demo: pas de fenêtre de progression\n");
+    if (!FicheProgressionSimple || !FicheProgressionSimple->Visible()
+        || (FicheProgressionSimple->ProgressInstall->Position() <= 0 && !rtl::Application().Terminated()))
+        return;
+    veille.stop();
+    Capturer(FicheProgressionSimple, QStringLiteral("silencieux.png"));
 }
 
 } // namespace
@@ -119,12 +119,13 @@ int main(int argc, char **argv)
     InitialiserInstallation();
     // The suite the demo installs is a stand-in: nothing is started at the end.
     DefinirLancementSuite([](const QString &, const QString &) {});
-    QTimer::singleShot(0, [] {
-        if (StructInfos.InfosParams.Silent)
-            SuivreSilencieux();
-        else
-            ParcourirAssistant();
-    });
+    QTimer veille;
+    if (StructInfos.InfosParams.Silent) {
+        QObject::connect(&veille, &QTimer::timeout, [&veille] { SuivreSilencieux(veille); });
+        veille.start(20);
+    } else {
+        QTimer::singleShot(0, ParcourirAssistant);
+    }
     const int code = ExecuterModeFenetre();
     LibererMAJManager();
     rtl::Application().Shutdown();
