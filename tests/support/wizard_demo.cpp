@@ -76,8 +76,11 @@ void ParcourirAssistant()
     fiche->BtAvance->Click();
     fiche->BtInstaller->Click();
     // the bar under way
-    AttendreQue([&] { return fiche->ProgressInstall->Position() > fiche->ProgressInstall->Maximum() * 0.3 || fiche->BtInstaller->Tag() == 2; },
-                30000);
+    AttendreQue([&] {
+        return (fiche->LibProgress->Caption() == QStringLiteral("Téléchargement des fichiers ...")
+                && fiche->ProgressInstall->Position() > fiche->ProgressInstall->Maximum() * 0.3)
+               || fiche->BtInstaller->Tag() == 2;
+    }, 30000);
     Capturer(fiche, QStringLiteral("3-progression.png"));
     if (!AttendreQue([&] { return fiche->BtInstaller->Tag() == 2; }, 60000)) {
         std::printf("zel_wizard_demo: l'installation ne s'est pas terminée\n");
@@ -92,8 +95,10 @@ void ParcourirAssistant()
 // Checked from a timer, never waiting inside the checks that come before the run.
 void SuivreSilencieux(QTimer &veille)
 {
-    if (!FicheProgressionSimple || !FicheProgressionSimple->Visible()
-        || (FicheProgressionSimple->ProgressInstall->Position() <= 0 && !rtl::Application().Terminated()))
+    const bool telechargement = FicheProgressionSimple
+                                && FicheProgressionSimple->LibProgress->Caption() == QStringLiteral("Téléchargement des fichiers ...")
+                                && FicheProgressionSimple->ProgressInstall->Position() > FicheProgressionSimple->ProgressInstall->Maximum() * 0.3;
+    if (!FicheProgressionSimple || !FicheProgressionSimple->Visible() || (!telechargement && !rtl::Application().Terminated()))
         return;
     veille.stop();
     Capturer(FicheProgressionSimple, QStringLiteral("silencieux.png"));
