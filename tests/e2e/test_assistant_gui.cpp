@@ -16,6 +16,7 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/e2e/installer_run.h"
 #include "tests/installer/attendre.h"
+#include "tests/installer/cliquer.h"
 #include "tests/support/RecordingUiServices.h"
 
 #include <QDirIterator>
@@ -111,15 +112,6 @@ protected:
     QStringList fLancements;
 };
 
-void Cliquer(TCustomForm *fiche, TControl *controle)
-{
-    const TPoint centre = controle->ClientToScreen({controle->Width() / 2, controle->Height() / 2});
-    const TPoint origine = fiche->ClientOrigin();
-    QTest::mouseClick(FrameWidgetOf(fiche)->windowHandle(), Qt::LeftButton, {},
-                      QPoint(centre.X - origine.X, centre.Y - origine.Y));
-    QCoreApplication::processEvents();
-}
-
 TEST_F(AssistantE2E, TheWizardInstallsTwoProductsAsTheVerySilentRunDoes)
 {
     // the reference: the program itself, without a window
@@ -141,13 +133,13 @@ TEST_F(AssistantE2E, TheWizardInstallsTwoProductsAsTheVerySilentRunDoes)
     QCoreApplication::processEvents();
     ASSERT_TRUE(fiche->Visible());
     ASSERT_EQ(fiche->lblRepertoireInstallation->Caption(), assistant.Zel());
-    Cliquer(fiche, fiche->BtInstaller);
+    zeltest::CliquerControle(fiche, fiche->BtInstaller);
     ASSERT_EQ(fiche->BtInstaller->Tag(), 1);
     ASSERT_TRUE(zeltest::Attendre([&] { return fiche->BtInstaller->Tag() == 2; }, std::chrono::seconds(60)))
         << fiche->LibProgress->Caption() << " " << (fUi.Boxes().isEmpty() ? QString() : fUi.Boxes().first().text);
     EXPECT_TRUE(fUi.Boxes().isEmpty()) << fUi.Boxes().first().text;
     EcrireCocheControle(fiche->ChoixExecuter, false, false);
-    Cliquer(fiche, fiche->BtInstaller);
+    zeltest::CliquerControle(fiche, fiche->BtInstaller);
     EXPECT_TRUE(rtl::Application().Terminated());
     EXPECT_TRUE(fLancements.isEmpty());
 

@@ -19,6 +19,7 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "platform/vcl/WinApi.h"
 #include "tests/installer/attendre.h"
+#include "tests/installer/cliquer.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/fake_update_server.h"
 #include "tests/support/qstring_printer.h"
@@ -108,16 +109,7 @@ protected:
         ASSERT_EQ(FicheApp, fFiche);
     }
 
-    // A click at the control's centre, through the form's window as a user's would come.
-    void Cliquer(TControl *controle)
-    {
-        const TPoint centre = controle->ClientToScreen({controle->Width() / 2, controle->Height() / 2});
-        const TPoint origine = fFiche->ClientOrigin();
-        QWindow *fenetre = FrameWidgetOf(fFiche)->windowHandle();
-        ASSERT_NE(fenetre, nullptr);
-        QTest::mouseClick(fenetre, Qt::LeftButton, {}, QPoint(centre.X - origine.X, centre.Y - origine.Y));
-        QCoreApplication::processEvents();
-    }
+    void Cliquer(TControl *controle) { zeltest::CliquerControle(fFiche, controle); }
 
     bool Attendre(const std::function<bool()> &pret) { return zeltest::Attendre(pret, std::chrono::seconds(30)); }
 
@@ -225,11 +217,7 @@ TEST_F(AssistantTest, WithoutShortcutOrStartTheFinalPageHidesTheIconLineAndStart
 
 TEST_F(AssistantTest, CancelDuringTheDownloadGivesBackTheInputPageAndDeploysNothing)
 {
-    zeltest::Fault retenue;
-    retenue.Operation = "Fichier";
-    retenue.Kind = zeltest::FaultKind::Hold;
-    retenue.DelayMs = 120000;
-    fServer.InjectFault(retenue);
+    fServer.InjectFault({"Fichier", {}, zeltest::FaultKind::Hold, 0, 120000});
     Ouvrir({"/ZCPT"});
     fFiche->Show();
     Cliquer(fFiche->BtInstaller);
@@ -294,11 +282,7 @@ TEST_F(AssistantTest, AFolderUnderProgramFilesIsTakenByThePickerAndRefusedAtInst
 
 TEST_F(AssistantTest, AFailedDownloadReportsAndGivesBackTheInputPage)
 {
-    zeltest::Fault panne;
-    panne.Operation = "Fichier";
-    panne.Kind = zeltest::FaultKind::Status;
-    panne.Status = 404;
-    fServer.InjectFault(panne);
+    fServer.InjectFault({"Fichier", {}, zeltest::FaultKind::Status, 404});
     Ouvrir({"/ZCPT"});
     fFiche->Show();
     fFiche->BtInstaller->Click();
