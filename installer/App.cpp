@@ -15,6 +15,7 @@
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Resources.h"
+#include "platform/vcl/WinApi.h"
 
 #include <QFileInfo>
 
@@ -169,7 +170,8 @@ void TFicheApp::FicheAppMouseMove(TShiftState Shift) { DeplacerFicheSansBordure(
 
 void TFicheApp::FermerBarreClick() { Close(); }
 
-void TFicheApp::ReduireBarreClick() { SetWindowState(wsMinimized); }
+// As the title bar's button would: the window system minimises it and says so back.
+void TFicheApp::ReduireBarreClick() { Perform(WM_SYSCOMMAND, SC_MINIMIZE); }
 
 void TFicheApp::LogoZELClick() { OuvrirPageProduitSuite(); }
 

@@ -335,8 +335,16 @@ TEST_F(AssistantTest, FermerClosesTheApplicationAndReduireMinimises)
 {
     Ouvrir({"/ZCPT"});
     fFiche->Show();
+    // on a window system the window is mapped some time after it is shown
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(fFiche)->windowHandle()));
+    int clics = 0;
+    const TNotifyEvent reduire = fFiche->ReduireBarre->OnClick;
+    fFiche->ReduireBarre->OnClick = [&](TControl *c) { ++clics; reduire(c); };
     Cliquer(fFiche->ReduireBarre);
-    EXPECT_EQ(fFiche->WindowState(), wsMinimized);
+    EXPECT_EQ(clics, 1);
+    // a window system tells the change back when it has made it
+    EXPECT_TRUE(zeltest::Attendre([&] { return fFiche->WindowState() == wsMinimized; }, std::chrono::seconds(5)))
+        << int(fFiche->WindowState());
     fFiche->SetWindowState(wsNormal);
     Cliquer(fFiche->FermerBarre);
     EXPECT_TRUE(rtl::Application().Terminated());
