@@ -2,6 +2,7 @@
 
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GlobalSplash.h"
+#include "connectors/ImportPlugWeb.h"
 #include "connectors/SelectionListeExclusion.h"
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalDialogues.h"
@@ -142,15 +143,8 @@ void TDataModuleConnexionPlugMyUnisoft::AlimenterTabBalanceLiaison(std::int16_t 
 {
     std::vector<TCompteBalancePlugRef> liste;
     liste.reserve(TabBalanceMyUnisoft.size());
-    for (const StructBalanceMyUnisoft &b : TabBalanceMyUnisoft) {
-        auto compte = std::make_shared<TCompteBalancePlug>(b.NumeroCompte);
-        compte->SetLibelle(b.LibelleCompte);
-        if (Exercice >= -1 && Exercice <= 4) {
-            compte->Debit(Exercice) = b.SoldeDebit;
-            compte->Credit(Exercice) = b.SoldeCredit;
-        }
-        liste.push_back(std::move(compte));
-    }
+    for (const StructBalanceMyUnisoft &b : TabBalanceMyUnisoft)
+        liste.push_back(CompteExercice(b.NumeroCompte, b.LibelleCompte, Exercice, b.SoldeDebit, b.SoldeCredit));
     if (MaLiaisonPlug)
         MaLiaisonPlug->AjouterExercice(Exercice, liste);
 }
@@ -239,20 +233,7 @@ bool TDataModuleConnexionPlugMyUnisoft::SynchroniserDossier(std::shared_ptr<TLia
     // The sign-in shows a dialog: it happens here, before the worker starts.
     if (!VerifierJetonMyUnisoft())
         return false;
-    // The published result may be this link: it lives on there.
-    MaLiaisonPlug.reset();
-    const StructParamsPlug &p = ParamsPlug;
-    const bool mensuel = p.LiaisonComptaDateDeb != -1.0 && p.LiaisonComptaDateFin != -1.0;
-    bool lu = false;
-    QString erreur;
-    if (!ExecuterAvecSplashControle([&] { lu = LireInfos(mensuel, AvecDonneesComptables, false); }, erreur)) {
-        EcrireLog(Classe + QStringLiteral("SynchroniserDossier - Erreur ") + erreur);
-        return false;
-    }
-    if (!lu)
-        return false;
-    LPlug = CopierLiaison(MaLiaisonPlug.get(), true);
-    return true;
+    return LireInfosSousSplash(*this, LPlug, AvecDonneesComptables, false, Classe);
 }
 
 bool TDataModuleConnexionPlugMyUnisoft::SelectionExercice(const QString &)
@@ -328,29 +309,11 @@ bool TDataModuleConnexionPlugMyUnisoft::SelectionClient(bool ModeGED)
         std::shared_ptr<TLiaisonPlug> lplug;
         resultat = SynchroniserDossier(lplug, true, p.ImportBalancePlug, false);
         if (resultat && lplug) {
-            if (p.LiaisonComptaDateDeb == -1 && p.LiaisonComptaDateFin == -1)
-                SupprimerLignesVides(*lplug);
-            MaLiaisonPlug.reset();
-            if (!choix || EstApplication(IndiceZELSuite))
-                p.AvecDescription = true;
-            else
+            // Asked only in the document mode; the pick alone keeps the description.
+            if (choix && !EstApplication(IndiceZELSuite) && ModeGED)
                 p.AvecDescription =
-                    ModeGED &&
                     PoserQuestion(QStringLiteral("Voulez-vous récupérer la description ?"), false, true) == rtl::IDYES;
-            MaLiaisonPlug = lplug->Copier(p.AvecDescription);
-            const TListeBalancePlugRef &balance = MaLiaisonPlug->TabBalance();
-            if (balance)
-                balance->Trier();
-            p.MaliaisonPlug = MaLiaisonPlug;
-            p.ImportBalancePlug = balance && balance->Count() > 0;
-            const QString code = MaLiaisonPlug->Description().CodeDossier;
-            EcrireLog(Classe + QStringLiteral("SelectionClient - LiaisonComptaCodeDossier avant = ") +
-                      p.LiaisonComptaCodeDossier);
-            if (!code.isEmpty())
-                p.LiaisonComptaCodeDossier = code;
-            EcrireLog(Classe + QStringLiteral("SelectionClient - LiaisonComptaCodeDossier après = ") +
-                      p.LiaisonComptaCodeDossier);
-            lplug.reset();
+            PublierLiaison(*this, lplug, Classe);
         } else if (resultat) {
             EcrireLog(Classe + QStringLiteral("SelectionClient - LPlug non assigné = ") + p.LiaisonComptaCodeDossier);
             AfficherInformation(QStringLiteral("Le dossier existe mais aucune donnée n'a pu être récupérée."));

@@ -4,6 +4,7 @@
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GlobalFichierFEC.h"
 #include "connectors/GlobalSplash.h"
+#include "connectors/ImportPlugWeb.h"
 #include "connectors/SelectionListeExclusion.h"
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalCalculDates.h"
@@ -160,21 +161,12 @@ void TDataModuleConnexionPlugdOdede::AffecterTabExercicesdOdede(bool Liaison)
 void TDataModuleConnexionPlugdOdede::AlimenterTabBalanceLiaison(std::int16_t Exercice)
 {
     std::vector<TCompteBalancePlugRef> liste;
-    auto ajouter = [&](const QString &Compte, const QString &Libelle, rtl::Currency Debit, rtl::Currency Credit) {
-        auto c = std::make_shared<TCompteBalancePlug>(Compte);
-        c->SetLibelle(Libelle);
-        if (Exercice >= -1 && Exercice <= 4) {
-            c->Debit(Exercice) = Debit;
-            c->Credit(Exercice) = Credit;
-        }
-        liste.push_back(std::move(c));
-    };
     if (ParamsPlug.ImportFECPlug)
         for (const StructGrandLivredOdede &l : GrandLivredOdede)
-            ajouter(l.Cpt, l.LibCpt, l.DebOrg, l.CreOrg);
+            liste.push_back(CompteExercice(l.Cpt, l.LibCpt, Exercice, l.DebOrg, l.CreOrg));
     else
         for (const StructBalancedOdede &b : ListeBalancesdOdede)
-            ajouter(b.Code, b.Lib, b.Deb, b.Cre);
+            liste.push_back(CompteExercice(b.Code, b.Lib, Exercice, b.Deb, b.Cre));
     if (MaLiaisonPlug)
         MaLiaisonPlug->AjouterExercice(Exercice, liste);
 }
@@ -370,21 +362,7 @@ bool TDataModuleConnexionPlugdOdede::SynchroniserDossier(std::shared_ptr<TLiaiso
     // The login box belongs to the main thread: the session is checked before the worker.
     if (!VerifierJetondOdede())
         return false;
-    // The calling application may still hold the former result.
-    MaLiaisonPlug.reset();
-    const StructParamsPlug &p = ParamsPlug;
-    const bool mensuel = p.LiaisonComptaDateDeb != -1.0 && p.LiaisonComptaDateFin != -1.0;
-    bool lu = false;
-    QString erreur;
-    if (!ExecuterAvecSplashControle([&] { lu = LireInfos(mensuel, AvecDonneesComptables, ImportFEC); }, erreur)) {
-        Tracer(QStringLiteral("SynchroniserDossier - Erreur ") + erreur);
-        AfficherAvertissement(erreur);
-        return false;
-    }
-    if (!lu)
-        return false;
-    LPlug = CopierLiaison(MaLiaisonPlug.get(), true);
-    return true;
+    return LireInfosSousSplash(*this, LPlug, AvecDonneesComptables, ImportFEC, Classe);
 }
 
 bool TDataModuleConnexionPlugdOdede::SelectionExercice(const QString &)
@@ -473,22 +451,10 @@ bool TDataModuleConnexionPlugdOdede::SelectionClient(bool ModeGED)
     std::shared_ptr<TLiaisonPlug> lplug;
     resultat = SynchroniserDossier(lplug, true, importFEC || p.ImportBalancePlug, importFEC);
     if (resultat && lplug) {
-        if (p.LiaisonComptaDateDeb == -1 && p.LiaisonComptaDateFin == -1)
-            SupprimerLignesVides(*lplug);
-        MaLiaisonPlug.reset();
         p.AvecDescription = !choix || EstApplication(IndiceZELSuite) ||
                             PoserQuestion(QStringLiteral("Voulez-vous récupérer la description ?"), false, true) ==
                                 rtl::IDYES;
-        MaLiaisonPlug = lplug->Copier(p.AvecDescription);
-        const TListeBalancePlugRef &balance = MaLiaisonPlug->TabBalance();
-        if (balance)
-            balance->Trier();
-        p.MaliaisonPlug = MaLiaisonPlug;
-        if (balance)
-            p.ImportBalancePlug = balance->Count() > 0;
-        if (!MaLiaisonPlug->Description().CodeDossier.isEmpty())
-            p.LiaisonComptaCodeDossier = MaLiaisonPlug->Description().CodeDossier;
-        lplug.reset();
+        PublierLiaison(*this, lplug, Classe);
     } else if (resultat) {
         Tracer(QStringLiteral("SelectionClient - LPlug non assigné = ") + p.LiaisonComptaCodeDossier);
         AfficherInformation(QStringLiteral("Le dossier existe mais aucune donnée n'a pu être récupérée."));

@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 #include <mutex>
+#include <optional>
 
 QString ReponseMyUnisoft;
 std::vector<StructDossierMyUnisoft> TabSocietesMyUnisoft;
@@ -94,22 +95,41 @@ bool SignalerErreurDonnees(const QString &Operation, const TWebResponse &Reponse
     return false;
 }
 
-// One GET of a data request: the status and the trimmed body (kept in ReponseMyUnisoft).
-int Lire(const QString &Url, QString &Texte, std::unique_ptr<TWebResponse> &Reponse)
-{
-    Reponse = WebClientStandard().Get(Url, nullptr, false);
-    Texte = Corps(*Reponse);
-    ReponseMyUnisoft = Texte;
-    return Reponse->StatusCode;
-}
-
 // Removes the society header however the request ends.
 struct SocieteTemporaire {
-    explicit SocieteTemporaire(const QString &Id) { DefinirSocieteMyUnisoft(Id); }
-    ~SocieteTemporaire() { RetirerSocieteMyUnisoft(); }
+    explicit SocieteTemporaire(const QString &Id) : fAvec(!Id.isEmpty())
+    {
+        if (fAvec)
+            DefinirSocieteMyUnisoft(Id);
+    }
+    ~SocieteTemporaire()
+    {
+        if (fAvec)
+            RetirerSocieteMyUnisoft();
+    }
     SocieteTemporaire(const SocieteTemporaire &) = delete;
     SocieteTemporaire &operator=(const SocieteTemporaire &) = delete;
+    bool fAvec;
 };
+
+// One GET of a data request with a valid token, the partner header and, while it runs,
+// the society header (when Societe is given). The trimmed body of a 200 answer (also kept
+// in ReponseMyUnisoft); nothing after a failed sign-in or an error answer, which is traced
+// and shown.
+std::optional<QString> Demander(const QString &Operation, const QString &Url, const QString &Societe = QString())
+{
+    if (!VerifierJetonMyUnisoft())
+        return std::nullopt;
+    AjouterSecretPartenaireMyUnisoft();
+    SocieteTemporaire societe(Societe);
+    const auto reponse = WebClientStandard().Get(Url, nullptr, false);
+    ReponseMyUnisoft = Corps(*reponse);
+    if (reponse->StatusCode != 200) {
+        SignalerErreurDonnees(Operation, *reponse);
+        return std::nullopt;
+    }
+    return ReponseMyUnisoft;
+}
 
 bool EstObjetJson(const QString &Texte)
 {
@@ -268,9 +288,6 @@ bool GetListeDossiersMyUnisoft()
 {
     const QString nom = QStringLiteral("GetListeDossiersMyUnisoft");
     EcrireLog(nom + QStringLiteral(" - Debut"));
-    if (!VerifierJetonMyUnisoft())
-        return false;
-    AjouterSecretPartenaireMyUnisoft();
     TabSocietesMyUnisoft.clear();
     std::vector<StructDossierMyUnisoft> societes;
     bool resultat = true;
@@ -279,16 +296,11 @@ bool GetListeDossiersMyUnisoft()
         QString url = UrlMyUnisoft() + CheminSociete;
         if (page > 1)
             url += u'?' + ParametrePageMyUnisoft() + u'=' + QString::number(page);
-        QString texte;
-        std::unique_ptr<TWebResponse> reponse;
-        const int statut = Lire(url, texte, reponse);
-        if (statut != 200) {
-            resultat = SignalerErreurDonnees(nom, *reponse);
-        } else if (texte.isEmpty()) {
-            resultat = false;
-        } else {
+        const std::optional<QString> texte = Demander(nom, url);
+        resultat = texte && !texte->isEmpty();
+        if (resultat) {
             StructDossiersMyUnisoft lus;
-            JsonVersRecord(texte, lus);
+            JsonVersRecord(*texte, lus);
             if (page == 1)
                 pages = std::clamp(int(lus.pages_number), 1, PagesMaximum);
             EcrireLog(nom + QStringLiteral(" - page %1 / %2 : %3 société(s)").arg(page).arg(pages).arg(lus.society_array.size()));
@@ -308,20 +320,12 @@ bool GetDossierMyUnisoft(const QString &SocieteId)
 {
     const QString nom = QStringLiteral("GetDossierMyUnisoft");
     EcrireLog(nom + QStringLiteral(" - Debut"));
-    if (!VerifierJetonMyUnisoft())
-        return false;
     bool resultat = false;
     {
-        AjouterSecretPartenaireMyUnisoft();
-        SocieteTemporaire societe(SocieteId);
-        QString texte;
-        std::unique_ptr<TWebResponse> reponse;
-        const int statut = Lire(UrlMyUnisoft() + CheminSociete, texte, reponse);
-        if (statut != 200) {
-            SignalerErreurDonnees(nom, *reponse);
-        } else if (!texte.isEmpty() && EstObjetJson(texte)) {
+        const std::optional<QString> texte = Demander(nom, UrlMyUnisoft() + CheminSociete, SocieteId);
+        if (texte && EstObjetJson(*texte)) {
             DossierMyUnisoft = StructUnDossierMyUnisoft();
-            JsonVersRecord(texte, DossierMyUnisoft);
+            JsonVersRecord(*texte, DossierMyUnisoft);
             resultat = true;
             const StructUnDossierMyUnisoft &d = DossierMyUnisoft;
             const QString pre = QStringLiteral("GetDossierMyunisoft - ");
@@ -348,20 +352,12 @@ bool GetExercicesMyUnisoft(const QString &SocieteId, bool Tous)
     StructParamsPlug &p = ParamsPlug;
     const QString nom = QStringLiteral("GetExercicesMyUnisoft");
     EcrireLog(nom + QStringLiteral(" - Debut"));
-    if (!VerifierJetonMyUnisoft())
-        return false;
     bool resultat = false;
     {
-        AjouterSecretPartenaireMyUnisoft();
-        SocieteTemporaire societe(SocieteId);
-        QString texte;
-        std::unique_ptr<TWebResponse> reponse;
-        const int statut = Lire(UrlMyUnisoft() + CheminExercices, texte, reponse);
-        if (statut != 200) {
-            SignalerErreurDonnees(nom, *reponse);
-        } else if (!texte.isEmpty()) {
+        const std::optional<QString> texte = Demander(nom, UrlMyUnisoft() + CheminExercices, SocieteId);
+        if (texte && !texte->isEmpty()) {
             std::vector<StructExerciceMyUnisoft> recus;
-            JsonVersRecord(texte, recus);
+            JsonVersRecord(*texte, recus);
             p.NombreExercicePlug = std::int32_t(recus.size());
             if (recus.empty()) {
                 resultat = false;
@@ -408,27 +404,20 @@ bool GetBalanceMyUnisoft(const QString &SocieteId, const QString &DateDebut, con
 {
     const QString nom = QStringLiteral("GetBalanceMyUnisoft");
     EcrireLog(nom + QStringLiteral(" - Debut"));
-    if (!VerifierJetonMyUnisoft())
-        return false;
-    AjouterSecretPartenaireMyUnisoft();
     rtl::TStringList params;
     params.Add(QStringLiteral("date_debut=") + TexteDateMyUnisoft(DateDebut));
     params.Add(QStringLiteral("date_fin=") + TexteDateMyUnisoft(DateFin));
     params.Add(QStringLiteral("id_societe=") + SocieteId);
     const QString url = TWebClientStandard::GenererURL_AvecParam(UrlMyUnisoft() + CheminBalance, &params, false);
-    QString texte;
-    std::unique_ptr<TWebResponse> reponse;
-    const int statut = Lire(url, texte, reponse);
+    const std::optional<QString> texte = Demander(nom, url);
     EcrireLog(nom + QStringLiteral(" - WebClientStandard.Get \r\n date_debut = ") + params.Values("date_debut") +
               QStringLiteral("\r\n, date_fin =  ") + params.Values("date_fin") + QStringLiteral("\r\n, id_societe = ") +
               params.Values("id_societe"));
     bool resultat = false;
-    if (statut != 200) {
-        SignalerErreurDonnees(nom, *reponse);
-    } else if (!texte.isEmpty()) {
+    if (texte && !texte->isEmpty()) {
         TabBalanceMyUnisoft.clear();
         try {
-            JsonVersRecord(texte, TabBalanceMyUnisoft);
+            JsonVersRecord(*texte, TabBalanceMyUnisoft);
         } catch (const rtl::EConvertError &e) {
             EcrireLog(nom + QStringLiteral(" - balance illisible : ") + e.Message());
             TabBalanceMyUnisoft.clear();
