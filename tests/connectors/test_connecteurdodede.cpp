@@ -13,7 +13,7 @@
 #include "platform/rtl/Codec.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
-#include "tests/connectors/connecteur_factice.h"
+#include "tests/connectors/connecteur_identifiants.h"
 #include "tests/support/fake_api_server.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/web/debug_trace.h"
@@ -43,21 +43,14 @@ std::string LigneFEC(const std::string &date, const std::string &compte, const s
     return l;
 }
 
-class DOdedeTest : public ConnecteursTest {
+class DOdedeTest : public ConnecteurIdentifiantsTest {
 protected:
     void SetUp() override
     {
         ConnecteursTest::SetUp();
-        static int compteur = 0;
-        const QString dossier = zeltest::SandboxRoot() + QStringLiteral("/dodede-%1").arg(++compteur);
-        qputenv("ZEL_REGISTRY_HKCU", (dossier + "/HKCU.reg").toLocal8Bit());
-        qputenv("ZEL_PROTECTED_DATA_KEY", (dossier + "/cle/protected-data.key").toLocal8Bit());
         net::THTTPClient::SetCABundle(QString::fromStdString(zeltest::TestCertificates::Get().CAFile));
         InstallerConnecteurdOdede();
-        ApplicationCourante(4);
-        ParamsPlug.PlugActif = IndicePlugDepuisCode(QStringLiteral("DOdede"));
-        SetModePlug();
-        LibererWebClientStandard();
+        Activer("DOdede");
         ParamsPlug.NomServeurdOdede = fApi.BaseUrl() + QStringLiteral("/cnx/api");
         fModule = dynamic_cast<TDataModuleConnexionPlugdOdede *>(DataModuleConnexionPlugdOdede);
         // The login box as it signs in: the typed password, then the session saved.
@@ -73,18 +66,12 @@ protected:
             return true;
         });
         Routes();
-        for (int i = 0; i < 5; ++i)
-            ParamsPlug.TabExercices.push_back({QString(), QStringLiteral("01/01/%1").arg(2023 - i),
-                                               QStringLiteral("31/12/%1").arg(2023 - i), 12, {}, {}});
     }
     void TearDown() override
     {
         DefinirSaisieConnexionDOdede(fAncienneSaisie);
-        LibererWebClientStandard();
         net::THTTPClient::SetCABundle(QString());
-        qunsetenv("ZEL_REGISTRY_HKCU");
-        qunsetenv("ZEL_PROTECTED_DATA_KEY");
-        ConnecteursTest::TearDown();
+        ConnecteurIdentifiantsTest::TearDown();
     }
 
     static std::string V1(const std::string &r) { return "/cnx/api/v1/" + r; }
@@ -557,6 +544,31 @@ TEST_F(DOdedeTest, NeitherPasswordNorSessionReachTheTrace)
     EXPECT_TRUE(traces.contains(QStringLiteral("GetListeDossiersdOdede - Fin")));
     EXPECT_FALSE(traces.contains(QStringLiteral("secret")));
     EXPECT_FALSE(traces.contains(QStringLiteral("uuid-1")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DOdedeTest, MonthlyPeriodWithFecTakesTheBalanceFromTheLedger)
+{
+    Connecter();
+    ParamsPlug.CodeClient = QStringLiteral("D1");
+    ParamsPlug.ImportFECPlug = true;
+    ParamsPlug.LiaisonComptaDateDeb = rtl::EncodeDate(2023, 1, 1);
+    ParamsPlug.LiaisonComptaDateFin = rtl::EncodeDate(2023, 3, 31);
+    std::shared_ptr<TLiaisonPlug> lplug;
+    ASSERT_TRUE(fModule->SynchroniserDossier(lplug, true, true, true));
+    const auto ledger = Requetes(V1("compta/grandlivre/generaux"));
+    ASSERT_EQ(ledger.size(), 1u);
+    EXPECT_NE(ledger[0].body.find(R"("DateFin":"2023-03-31")"), std::string::npos);
+    EXPECT_TRUE(Requetes(V1("compta/balance/generaux")).empty());
+    EXPECT_TRUE(Requetes(V1("dossiers/D1")).empty());
+    ASSERT_TRUE(lplug && lplug->TabBalance());
+    EXPECT_TRUE(lplug->TabFichierFEC().empty());
+    const TListeBalancePlug &b = *lplug->TabBalance();
+    ASSERT_EQ(b.Count(), 3);
+    EXPECT_EQ(b[b.IndexOf("512000")]->CumulDebitN(), rtl::Currency::FromInt(10));
 }
 
 } // namespace

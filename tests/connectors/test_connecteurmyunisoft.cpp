@@ -10,7 +10,7 @@
 #include "connectors/GlobalWebClientStandard.h"
 #include "connectors/SelectionListeExclusion.h"
 #include "platform/rtl/DateTime.h"
-#include "tests/connectors/connecteur_factice.h"
+#include "tests/connectors/connecteur_identifiants.h"
 #include "tests/support/fake_api_server.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/web/debug_trace.h"
@@ -26,22 +26,15 @@ namespace {
 const std::string Secret = "zel-Test0Secret0Partenaire00";
 const QString Maintenant = QStringLiteral("2026-06-01T10:00:00");
 
-class MyUnisoftTest : public ConnecteursTest {
+class MyUnisoftTest : public ConnecteurIdentifiantsTest {
 protected:
     void SetUp() override
     {
         ConnecteursTest::SetUp();
-        static int compteur = 0;
-        const QString dossier = zeltest::SandboxRoot() + QStringLiteral("/myunisoft-%1").arg(++compteur);
-        qputenv("ZEL_REGISTRY_HKCU", (dossier + "/HKCU.reg").toLocal8Bit());
-        qputenv("ZEL_PROTECTED_DATA_KEY", (dossier + "/cle/protected-data.key").toLocal8Bit());
         qputenv("ZEL_MYUNISOFT_URL", fApi.BaseUrl().toLocal8Bit());
         qputenv("ZEL_MYUNISOFT_SECRET", QByteArray::fromStdString(Secret));
         InstallerConnecteurMyUnisoft();
-        ApplicationCourante(4);
-        ParamsPlug.PlugActif = IndicePlugDepuisCode(QStringLiteral("MyUnisoft"));
-        SetModePlug();
-        LibererWebClientStandard();
+        Activer("MyUnisoft");
         fModule = dynamic_cast<TDataModuleConnexionPlugMyUnisoft *>(DataModuleConnexionPlugMyUnisoft);
         fAncienneSaisie = DefinirSaisieIdentifiantsMyUnisoft([this](const QString &titre, QString &login, QString &mdp) {
             ++fSaisies;
@@ -55,17 +48,13 @@ protected:
             return true;
         });
         Routes();
-        for (int i = 0; i < 5; ++i)
-            ParamsPlug.TabExercices.push_back({QString(), QStringLiteral("01/01/%1").arg(2023 - i),
-                                               QStringLiteral("31/12/%1").arg(2023 - i), 12, {}, {}});
     }
     void TearDown() override
     {
         DefinirSaisieIdentifiantsMyUnisoft(fAncienneSaisie);
-        LibererWebClientStandard();
-        for (const char *nom : {"ZEL_REGISTRY_HKCU", "ZEL_PROTECTED_DATA_KEY", "ZEL_MYUNISOFT_URL", "ZEL_MYUNISOFT_SECRET"})
-            qunsetenv(nom);
-        ConnecteursTest::TearDown();
+        qunsetenv("ZEL_MYUNISOFT_URL");
+        qunsetenv("ZEL_MYUNISOFT_SECRET");
+        ConnecteurIdentifiantsTest::TearDown();
     }
 
     // The fake: tokens "jeton-N" issued for the password "bon", every data request checked
