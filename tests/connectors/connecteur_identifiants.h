@@ -7,6 +7,20 @@
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GlobalWebClientStandard.h"
 #include "tests/connectors/connecteur_factice.h"
+#include "tests/support/fake_api_server.h"
+
+#include <string>
+#include <vector>
+
+// The requests the fake got on that path, in order.
+inline std::vector<zeltest::RecordedRequest> RequetesDe(const zeltest::FakeApiServer &Api, const std::string &Chemin)
+{
+    std::vector<zeltest::RecordedRequest> r;
+    for (const auto &q : Api.Requests())
+        if (q.path == Chemin)
+            r.push_back(q);
+    return r;
+}
 
 class ConnecteurIdentifiantsTest : public ConnecteursTest {
 protected:

@@ -183,14 +183,7 @@ protected:
              "POST");
     }
 
-    std::vector<zeltest::RecordedRequest> Requetes(const std::string &chemin) const
-    {
-        std::vector<zeltest::RecordedRequest> r;
-        for (const auto &q : fApi.Requests())
-            if (q.path == chemin)
-                r.push_back(q);
-        return r;
-    }
+    std::vector<zeltest::RecordedRequest> Requetes(const std::string &chemin) const { return RequetesDe(fApi, chemin); }
     QStringList Textes() const
     {
         QStringList t;

@@ -163,14 +163,7 @@ protected:
             textes << (b.caption == QStringLiteral("MyUnisoft") ? QStringLiteral("MyUnisoft | ") : QString()) + b.text;
         return textes;
     }
-    std::vector<zeltest::RecordedRequest> Requetes(const std::string &chemin) const
-    {
-        std::vector<zeltest::RecordedRequest> r;
-        for (const auto &q : fApi.Requests())
-            if (q.path == chemin)
-                r.push_back(q);
-        return r;
-    }
+    std::vector<zeltest::RecordedRequest> Requetes(const std::string &chemin) const { return RequetesDe(fApi, chemin); }
     // The clock: fixed, plus what the fake decided.
     QDateTime Horloge() const
     {
