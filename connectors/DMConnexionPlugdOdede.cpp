@@ -395,7 +395,6 @@ bool TDataModuleConnexionPlugdOdede::SelectionExercice(const QString &)
         Tracer(QStringLiteral("SelectionExercice - Erreur ") + erreur);
     if (resultat) {
         ViderListeExercicesPlug();
-        p.ListeExercicesPlug.resize(std::size_t(std::max(0, int(p.NombreExercicePlug))));
         for (int i = int(ListeExercicesdOdede.size()) - 1; i >= 0; --i)
             if (AvecDates(ListeExercicesdOdede[std::size_t(i)]))
                 AffecterExercicesListesdOdede(i, ListeExercicesdOdede[std::size_t(i)]);

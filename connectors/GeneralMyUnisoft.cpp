@@ -352,6 +352,9 @@ bool GetExercicesMyUnisoft(const QString &SocieteId, bool Tous)
     StructParamsPlug &p = ParamsPlug;
     const QString nom = QStringLiteral("GetExercicesMyUnisoft");
     EcrireLog(nom + QStringLiteral(" - Debut"));
+    // A refused sign-in is no missing year: no warning.
+    if (!VerifierJetonMyUnisoft())
+        return false;
     bool resultat = false;
     {
         const std::optional<QString> texte = Demander(nom, UrlMyUnisoft() + CheminExercices, SocieteId);
