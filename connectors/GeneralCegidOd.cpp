@@ -127,6 +127,28 @@ bool DateN(QString &Texte)
     return true;
 }
 
+// The folder array of a {"dossiers":[...]} reply. Read as JSON: a text cut at the first "]}"
+// would end inside a folder's own application list and lose the folders after it.
+QString TableauDossiers(const QString &Corps_)
+{
+    try {
+        const auto json = rtl::TJSONValue::Parse(QStringView(Corps_));
+        if (json && json->IsObject())
+            for (int i = 0; i < json->Count(); ++i)
+                if (json->Name(i) == u"dossiers" && json->Item(i).IsArray())
+                    return json->Item(i).ToJSON();
+    } catch (const std::exception &) {
+    }
+    // Not JSON as a whole: the array as the service's text lays it out.
+    const QString ouverture = QStringLiteral("{\"dossiers\":");
+    const qsizetype debut = Corps_.indexOf(ouverture);
+    if (debut < 0)
+        return QString();
+    QString tableau = Corps_.mid(debut + ouverture.size());
+    const qsizetype fin = tableau.indexOf(QStringLiteral("]}"));
+    return fin < 0 ? tableau : tableau.left(fin + 1);
+}
+
 } // namespace
 
 QString UrlAdminCegidOd() { return Reglage("ZEL_CEGIDOD_ADMIN_URL", QStringLiteral("https://cegidod-admin.invalid")); }
@@ -322,16 +344,7 @@ bool GetListDossiersForUser()
         true);
     bool resultat = false;
     if (r->StatusCode == 200) {
-        const QString corps = Corps(*r);
-        const QString ouverture = QStringLiteral("{\"dossiers\":");
-        const qsizetype debut = corps.indexOf(ouverture);
-        QString tableau;
-        if (debut >= 0) {
-            tableau = corps.mid(debut + ouverture.size());
-            const qsizetype fin = tableau.indexOf(QStringLiteral("]}"));
-            if (fin >= 0)
-                tableau = tableau.left(fin + 1);
-        }
+        const QString tableau = TableauDossiers(Corps(*r));
         ReponseCegidOd = tableau;
         if (!tableau.isEmpty()) {
             ListeDossiersCegidOd.clear();
