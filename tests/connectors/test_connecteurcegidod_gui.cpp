@@ -476,6 +476,26 @@ TEST_F(CegidOd, FullImportOfTheLinkedFolder)
     EXPECT_EQ(Boxes(), QStringList{"Aucune donnée comptable n’a été trouvée pour cette période."});
 }
 
+TEST_F(CegidOd, MonthlyImportWithAKnownCodeAsksNoYears)
+{
+    // The module starts without a period: it is set afterwards.
+    TDataModuleConnexionPlugCegidOd module;
+    ParamsPlug.CodeClient = QStringLiteral("D1");
+    ParamsPlug.TabExercices[0].CodeExercice = QStringLiteral("FY2023");
+    ParamsPlug.LiaisonComptaDateDeb = rtl::EncodeDate(2023, 1, 1);
+    ParamsPlug.LiaisonComptaDateFin = rtl::EncodeDate(2023, 3, 31);
+    std::shared_ptr<TLiaisonPlug> lplug;
+    ASSERT_TRUE(module.SynchroniserDossier(lplug, true, true, false));
+    EXPECT_EQ(fApi.RequestCount("/api" + Annees), 0u);
+    ASSERT_EQ(fCorpsBalance.size(), 1u);
+    EXPECT_EQ(fCorpsBalance[0], R"({"FiscalYear":"FY2023","QualifPiece":"N","DateStart":"2023-01-01","DateEnd":"2023-03-31",)"
+                                R"("GeneralAccountStart":"1","GeneralAccountEnd":"8"})");
+    ASSERT_TRUE(lplug && lplug->TabBalance());
+    EXPECT_EQ(lplug->TabBalance()->Count(), 2);
+    // A period is kept as its balance, netted on one side.
+    EXPECT_EQ((*lplug->TabBalance())[0]->CumulDebitN(), C("400.5"));
+}
+
 TEST_F(CegidOd, ReconnectHookAndFactory)
 {
     InstallerConnecteurCegidOd();

@@ -445,6 +445,52 @@ TEST_F(QuadraOdImport, FecImportLeavesOutAYearWhosePageFailed)
     EXPECT_EQ(boxes[1], QStringLiteral("Aucune donnée comptable n’a été trouvée pour cette période."));
 }
 
+TEST_F(QuadraOdImport, MonthlyImportAsksOnePeriodBalance)
+{
+    ParamsPlug.CodeClient = QStringLiteral("C1");
+    ParamsPlug.LiaisonComptaDateDeb = rtl::EncodeDate(2023, 1, 1);
+    ParamsPlug.LiaisonComptaDateFin = rtl::EncodeDate(2023, 6, 30);
+    std::shared_ptr<TLiaisonPlug> lplug;
+    ASSERT_TRUE(module->SynchroniserDossier(lplug, true, true, false));
+    ASSERT_TRUE(lplug && lplug->TabBalance());
+    const auto envois = Envois(Balance);
+    ASSERT_EQ(envois.size(), 1u);
+    EXPECT_EQ(envois[0].target, Balance + "?numeroDossier=C1&datedeb=01%2F01%2F2023&datefin=30%2F06%2F2023");
+    EXPECT_EQ(Envois(Exercices).size(), 0u);
+    ASSERT_EQ(lplug->TabBalance()->Count(), 3);
+    // A period is kept as its balance, netted on one side.
+    EXPECT_EQ((*lplug->TabBalance())[0]->CumulDebitN(), C("1000.5"));
+
+    // A period without accounts: no result, and the no-data warning.
+    fBalances.clear();
+    lplug.reset();
+    EXPECT_FALSE(module->SynchroniserDossier(lplug, true, true, false));
+    EXPECT_FALSE(lplug);
+    EXPECT_EQ(Boxes(), QStringList{"Aucune donnée comptable n’a été trouvée pour cette période."});
+}
+
+TEST_F(QuadraOdImport, LaterFecFetchAnswersForTheLastYearAndKeepsTheOthers)
+{
+    fEcritures["01/01/2023#1"] = R"({"Page":1,"NbPage":1,"Data":[{"CompteNum":"411","Debit":1}]})";
+    fEcritures["01/01/2022#1"] = R"({"Page":1,"NbPage":1,"Data":[{"CompteNum":"401","Credit":2}]})";
+    fEcritures["01/01/2021#1"] = R"({"Page":1,"NbPage":1,"Data":[]})";
+    fEcritures["01/01/2020#1"] = R"({"Page":1,"NbPage":1,"Data":[]})";
+    // 2019, the last year with dates, fails.
+    ParamsPlug.CodeClient = QStringLiteral("C1");
+    EXPECT_FALSE(module->RecuperationFECAvecSplash());
+    ASSERT_TRUE(ParamsPlug.MaliaisonPlug);
+    EXPECT_NE(ParamsPlug.MaliaisonPlug.get(), module->MaLiaisonPlug.get());
+    std::vector<int> exercices;
+    for (const auto &f : ParamsPlug.MaliaisonPlug->TabFichierFEC())
+        exercices.push_back(f->Exercice());
+    EXPECT_EQ(exercices, (std::vector<int>{0, 1, 2, 3}));
+
+    // Once 2019 answers, the same fetch starts over and succeeds.
+    fEcritures["01/01/2019#1"] = R"({"Page":1,"NbPage":1,"Data":[]})";
+    EXPECT_TRUE(module->RecuperationFECAvecSplash());
+    EXPECT_EQ(ParamsPlug.MaliaisonPlug->TabFichierFEC().size(), 5u);
+}
+
 TEST_F(QuadraOdImport, ReconnectHookOfThePickerSignsInAgain)
 {
     InstallerConnecteurQuadraOd();
