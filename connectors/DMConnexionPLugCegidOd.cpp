@@ -3,6 +3,7 @@
 #include "connectors/GeneralCegidOd.h"
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GlobalSplash.h"
+#include "connectors/OnDemandCommun.h"
 #include "connectors/SelectionListeExclusion.h"
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalCalculDates.h"
@@ -20,21 +21,11 @@ constexpr int AideSelection = 1002;
 
 bool AvecDates(const StructExerciceCegidOd &e) { return !e.DateStart.isEmpty() && !e.DateEnd.isEmpty(); }
 
-bool DateISO(const QString &Texte, rtl::TDateTime &Date)
-{
-    try {
-        Date = DateISOVersDateTime(Texte);
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 // Code, dates and length of one year of the service in an entry of the fiscal-year tables.
 bool Ecrire(StructExercice &Cible, const StructExerciceCegidOd &Source, const QString &Table, int Indice)
 {
     rtl::TDateTime debut = 0, fin = 0;
-    if (!DateISO(Source.DateStart, debut) || !DateISO(Source.DateEnd, fin))
+    if (!DateISOLue(Source.DateStart, debut) || !DateISOLue(Source.DateEnd, fin))
         return false;
     const rtl::TFormatSettings fr = FormatSettingsFR();
     Cible.CodeExercice = Source.Id;
@@ -122,11 +113,11 @@ void TDataModuleConnexionPlugCegidOd::RecupererLesCodeExerciceCegidOd()
             continue;
         for (auto it = ListeExercicesCegidOd.rbegin(); it != ListeExercicesCegidOd.rend(); ++it) {
             rtl::TDateTime s = 0, f = 0;
-            if (!DateISO(it->DateStart, s) || !MemeMois(s, debut))
+            if (!DateISOLue(it->DateStart, s) || !MemeMois(s, debut))
                 continue;
             e.CodeExercice = it->Id;
             e.DateDebut = rtl::DateToStr(s, fr);
-            if (DateISO(it->DateEnd, f))
+            if (DateISOLue(it->DateEnd, f))
                 e.DateFin = rtl::DateToStr(f, fr);
             break;
         }
@@ -279,33 +270,8 @@ bool TDataModuleConnexionPlugCegidOd::SelectionClient(bool ModeGED)
             DemanderDonneesComptables();
         std::shared_ptr<TLiaisonPlug> lplug;
         resultat = SynchroniserDossier(lplug, true, p.ImportBalancePlug, false);
-        if (resultat && lplug) {
-            if (p.LiaisonComptaDateDeb == -1.0 && p.LiaisonComptaDateFin == -1.0)
-                SupprimerLignesVides(*lplug);
-            MaLiaisonPlug.reset();
-            p.AvecDescription = premier || EstApplication(IndiceZELSuite) ||
-                                PoserQuestion(QStringLiteral("Voulez-vous récupérer la description ?"), false, true) ==
-                                    rtl::IDYES;
-            MaLiaisonPlug = lplug->Copier(p.AvecDescription);
-            const TListeBalancePlugRef &balance = MaLiaisonPlug->TabBalance();
-            if (balance)
-                balance->Trier();
-            p.MaliaisonPlug = MaLiaisonPlug;
-            p.ImportBalancePlug = balance && balance->Count() > 0;
-            const QString code = MaLiaisonPlug->Description().CodeDossier;
-            if (!code.isEmpty()) {
-                EcrireLog(Classe + QStringLiteral("SelectionClient - LiaisonComptaCodeDossier avant = ") +
-                          p.LiaisonComptaCodeDossier);
-                p.LiaisonComptaCodeDossier = code;
-                EcrireLog(Classe + QStringLiteral("SelectionClient - LiaisonComptaCodeDossier après = ") +
-                          p.LiaisonComptaCodeDossier + QStringLiteral(" - DossierPermanent = ") +
-                          p.DossierPermanentLiaisonCompta.CodeDossier);
-            }
-        } else if (resultat) {
-            EcrireLog(Classe + QStringLiteral("SelectionClient - LPlug non assigné = ") + p.LiaisonComptaCodeDossier);
-            AfficherInformation(QStringLiteral("Le dossier existe mais aucune donnée n'a pu être récupérée."));
-            resultat = false;
-        }
+        // The permanent file's code is only traced here.
+        resultat = PublierImportOnDemand(*this, lplug, premier, resultat, Classe, false);
     }
     EcrireLog(Classe + QStringLiteral("SelectionClient - Fin"));
     return resultat;
@@ -314,22 +280,7 @@ bool TDataModuleConnexionPlugCegidOd::SelectionClient(bool ModeGED)
 bool TDataModuleConnexionPlugCegidOd::SynchroniserDossier(std::shared_ptr<TLiaisonPlug> &LPlug, bool,
                                                           bool AvecDonneesComptables, bool)
 {
-    if (!RecupererJetonCegidOdValide())
-        return false;
-    const StructParamsPlug &p = ParamsPlug;
-    // The former link may be the published ParamsPlug.MaliaisonPlug: only this reference goes.
-    MaLiaisonPlug.reset();
-    bool retour = false;
-    ExecuterAvecSplash(
-        [&] {
-            const bool mensuel = p.LiaisonComptaDateDeb != -1.0 && p.LiaisonComptaDateFin != -1.0;
-            retour = LireInfos(mensuel, AvecDonneesComptables, false);
-        },
-        2);
-    if (!retour)
-        return false;
-    LPlug = CopierLiaison(MaLiaisonPlug.get(), true);
-    return true;
+    return RecupererJetonCegidOdValide() && LireInfosSousSplash(*this, LPlug, AvecDonneesComptables, false);
 }
 
 // ====================================================================== import
@@ -412,35 +363,16 @@ bool TDataModuleConnexionPlugCegidOd::LireInfos(bool ImportMensuel, bool AvecDon
 
 void TDataModuleConnexionPlugCegidOd::AlimenterLiaisonCegidOd(std::int16_t Exercice)
 {
-    StructDescriptionPlug description;
-    if (Exercice == -2)
-        AffecterDescription(description, false);
-    if (!MaLiaisonPlug) {
-        MaLiaisonPlug = std::make_shared<TLiaisonPlug>(int(ListeBalanceCegidOd.size()), description, ParamsPlug.TabExercices);
-    } else if (Exercice > 0) {
-        QStringList comptes;
-        for (const StructBalanceCegidOd &b : ListeBalanceCegidOd)
-            comptes << b.Id;
-        MaLiaisonPlug->AjouterComptes(comptes);
-    }
-    if (Exercice >= -1)
-        AlimenterTabBalanceLiaison(Exercice);
+    QStringList comptes;
+    for (const StructBalanceCegidOd &b : ListeBalanceCegidOd)
+        comptes << b.Id;
+    AlimenterLiaisonOnDemand(*this, Exercice, int(ListeBalanceCegidOd.size()), comptes);
 }
 
 void TDataModuleConnexionPlugCegidOd::AlimenterTabBalanceLiaison(std::int16_t Exercice)
 {
-    std::vector<TCompteBalancePlugRef> liste;
-    for (const StructBalanceCegidOd &b : ListeBalanceCegidOd) {
-        auto compte = std::make_shared<TCompteBalancePlug>(b.Id);
-        compte->SetLibelle(b.Description);
-        if (Exercice >= -1 && Exercice <= 4) {
-            compte->Debit(Exercice) = b.Debit;
-            compte->Credit(Exercice) = b.Credit;
-        }
-        liste.push_back(compte);
-    }
-    if (MaLiaisonPlug)
-        MaLiaisonPlug->AjouterExercice(Exercice, liste);
+    AjouterBalanceOnDemand(MaLiaisonPlug.get(), Exercice, ListeBalanceCegidOd, &StructBalanceCegidOd::Id,
+                           &StructBalanceCegidOd::Description, &StructBalanceCegidOd::Debit, &StructBalanceCegidOd::Credit);
 }
 
 // ====================================================================== registration

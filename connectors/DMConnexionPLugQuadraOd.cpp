@@ -3,6 +3,7 @@
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GeneralQuadraOd.h"
 #include "connectors/GlobalSplash.h"
+#include "connectors/OnDemandCommun.h"
 #include "connectors/SelectionListeExclusion.h"
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalCalculDates.h"
@@ -23,22 +24,11 @@ constexpr int AideSelection = 1002;
 
 bool AvecDates(const StructExerciceQuadraOd &e) { return !e.DatDebEx.isEmpty() && !e.DatFinEx.isEmpty(); }
 
-// "yyyy-mm-dd..." as a date; false when it does not read.
-bool DateISO(const QString &Texte, rtl::TDateTime &Date)
-{
-    try {
-        Date = DateISOVersDateTime(Texte);
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 // Dates, start and end of one year of the service in an entry of the fiscal-year tables.
 bool Ecrire(StructExercice &Cible, const StructExerciceQuadraOd &Source)
 {
     rtl::TDateTime debut = 0, fin = 0;
-    if (!DateISO(Source.DatDebEx, debut) || !DateISO(Source.DatFinEx, fin))
+    if (!DateISOLue(Source.DatDebEx, debut) || !DateISOLue(Source.DatFinEx, fin))
         return false;
     const rtl::TFormatSettings fr = FormatSettingsFR();
     Cible.DateDebut = rtl::DateToStr(debut, fr);
@@ -241,33 +231,7 @@ bool TDataModuleConnexionPlugQuadraOd::SelectionClient(bool ModeGED)
         }
         std::shared_ptr<TLiaisonPlug> lplug;
         resultat = SynchroniserDossier(lplug, true, p.ImportBalancePlug, p.ImportFECPlug);
-        if (resultat && lplug) {
-            if (p.LiaisonComptaDateDeb == -1.0 && p.LiaisonComptaDateFin == -1.0)
-                SupprimerLignesVides(*lplug);
-            MaLiaisonPlug.reset();
-            p.AvecDescription = premier || EstApplication(IndiceZELSuite) ||
-                                PoserQuestion(QStringLiteral("Voulez-vous récupérer la description ?"), false, true) ==
-                                    rtl::IDYES;
-            MaLiaisonPlug = lplug->Copier(p.AvecDescription);
-            if (const TListeBalancePlugRef &balance = MaLiaisonPlug->TabBalance())
-                balance->Trier();
-            p.MaliaisonPlug = MaLiaisonPlug;
-            const TListeBalancePlugRef &balance = MaLiaisonPlug->TabBalance();
-            p.ImportBalancePlug = balance && balance->Count() > 0;
-            const QString code = MaLiaisonPlug->Description().CodeDossier;
-            if (!code.isEmpty()) {
-                EcrireLog(Classe + QStringLiteral("SelectionClient - LiaisonComptaCodeDossier avant = ") +
-                          p.LiaisonComptaCodeDossier);
-                p.LiaisonComptaCodeDossier = code;
-                p.DossierPermanentLiaisonCompta.CodeDossier = code;
-                EcrireLog(Classe + QStringLiteral("SelectionClient - LiaisonComptaCodeDossier après = ") +
-                          p.LiaisonComptaCodeDossier);
-            }
-        } else if (resultat) {
-            EcrireLog(Classe + QStringLiteral("SelectionClient - LPlug non assigné = ") + p.LiaisonComptaCodeDossier);
-            AfficherInformation(QStringLiteral("Le dossier existe mais aucune donnée n'a pu être récupérée."));
-            resultat = false;
-        }
+        resultat = PublierImportOnDemand(*this, lplug, premier, resultat, Classe, true);
     }
     EcrireLog(Classe + QStringLiteral("SelectionClient - Fin"));
     return resultat;
@@ -276,22 +240,7 @@ bool TDataModuleConnexionPlugQuadraOd::SelectionClient(bool ModeGED)
 bool TDataModuleConnexionPlugQuadraOd::SynchroniserDossier(std::shared_ptr<TLiaisonPlug> &LPlug, bool,
                                                            bool AvecDonneesComptables, bool ImportFEC)
 {
-    if (!RecupererJetonQuadraOdValide())
-        return false;
-    const StructParamsPlug &p = ParamsPlug;
-    // The former link may be the published ParamsPlug.MaliaisonPlug: only this reference goes.
-    MaLiaisonPlug.reset();
-    bool retour = false;
-    ExecuterAvecSplash(
-        [&] {
-            const bool mensuel = p.LiaisonComptaDateDeb != -1.0 && p.LiaisonComptaDateFin != -1.0;
-            retour = LireInfos(mensuel, AvecDonneesComptables, ImportFEC);
-        },
-        2);
-    if (!retour)
-        return false;
-    LPlug = CopierLiaison(MaLiaisonPlug.get(), true);
-    return true;
+    return RecupererJetonQuadraOdValide() && LireInfosSousSplash(*this, LPlug, AvecDonneesComptables, ImportFEC);
 }
 
 // ====================================================================== import
@@ -358,8 +307,8 @@ bool TDataModuleConnexionPlugQuadraOd::LireInfos(bool ImportMensuel, bool AvecDo
                     coherent = false;
                     for (const StructExerciceQuadraOd &y : ListeExercicesQuadraOd) {
                         rtl::TDateTime a = 0, b = 0;
-                        if (y.DatDebEx.size() >= 10 && y.DatFinEx.size() >= 10 && DateISO(y.DatDebEx, a) &&
-                            DateISO(y.DatFinEx, b) && int(a) == int(dDebut) && int(b) == int(dFin)) {
+                        if (y.DatDebEx.size() >= 10 && y.DatFinEx.size() >= 10 && DateISOLue(y.DatDebEx, a) &&
+                            DateISOLue(y.DatFinEx, b) && int(a) == int(dDebut) && int(b) == int(dFin)) {
                             coherent = true;
                             break;
                         }
@@ -401,35 +350,16 @@ bool TDataModuleConnexionPlugQuadraOd::LireInfos(bool ImportMensuel, bool AvecDo
 
 void TDataModuleConnexionPlugQuadraOd::AlimenterLiaisonQuadraOd(std::int16_t Exercice)
 {
-    StructDescriptionPlug description;
-    if (Exercice == -2)
-        AffecterDescription(description, false);
-    if (!MaLiaisonPlug) {
-        MaLiaisonPlug = std::make_shared<TLiaisonPlug>(int(ListeBalanceQuadraOd.size()), description, ParamsPlug.TabExercices);
-    } else if (Exercice > 0) {
-        QStringList comptes;
-        for (const StructBalanceQuadraOd &b : ListeBalanceQuadraOd)
-            comptes << b.Numero;
-        MaLiaisonPlug->AjouterComptes(comptes);
-    }
-    if (Exercice >= -1)
-        AlimenterTabBalanceLiaison(Exercice);
+    QStringList comptes;
+    for (const StructBalanceQuadraOd &b : ListeBalanceQuadraOd)
+        comptes << b.Numero;
+    AlimenterLiaisonOnDemand(*this, Exercice, int(ListeBalanceQuadraOd.size()), comptes);
 }
 
 void TDataModuleConnexionPlugQuadraOd::AlimenterTabBalanceLiaison(std::int16_t Exercice)
 {
-    std::vector<TCompteBalancePlugRef> liste;
-    for (const StructBalanceQuadraOd &b : ListeBalanceQuadraOd) {
-        auto compte = std::make_shared<TCompteBalancePlug>(b.Numero);
-        compte->SetLibelle(b.Intitule);
-        if (Exercice >= -1 && Exercice <= 4) {
-            compte->Debit(Exercice) = b.Debit;
-            compte->Credit(Exercice) = b.Credit;
-        }
-        liste.push_back(compte);
-    }
-    if (MaLiaisonPlug)
-        MaLiaisonPlug->AjouterExercice(Exercice, liste);
+    AjouterBalanceOnDemand(MaLiaisonPlug.get(), Exercice, ListeBalanceQuadraOd, &StructBalanceQuadraOd::Numero,
+                           &StructBalanceQuadraOd::Intitule, &StructBalanceQuadraOd::Debit, &StructBalanceQuadraOd::Credit);
 }
 
 std::unique_ptr<TLigneFEC> TDataModuleConnexionPlugQuadraOd::ConvertirEcritureEnLigneFEC(const StructEcritureQuadraOd &E) const

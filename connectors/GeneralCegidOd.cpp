@@ -1,9 +1,9 @@
 #include "connectors/GeneralCegidOd.h"
 
 #include "connectors/GeneralPlugs.h"
-#include "connectors/GeneralQuadraOd.h"
 #include "connectors/GlobalLiaisonPlugs.h"
 #include "connectors/GlobalWebClientStandard.h"
+#include "connectors/OnDemandCommun.h"
 #include "connectors/SelectionUtilisateurCegidOd.h"
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalDialogues.h"
@@ -14,7 +14,6 @@
 #include "foundation/GlobalVersionsFichiers.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/JsonDom.h"
-#include "platform/rtl/MainThread.h"
 #include "web/GlobalWeb.OAuth.h"
 
 #include <QCryptographicHash>
@@ -34,62 +33,20 @@ const QString FormatErreur = QStringLiteral(
 constexpr int IndiceApplicationDateNSuivante = 6;
 constexpr int AideSelection = 1002;
 
-QString Reglage(const char *Nom, const QString &Defaut)
-{
-    const QString valeur = qEnvironmentVariable(Nom);
-    return valeur.isEmpty() ? Defaut : valeur;
-}
-
-QString Sans(QString Base)
-{
-    while (Base.endsWith(u'/'))
-        Base.chop(1);
-    return Base;
-}
-
 QString Api(const QString &Chemin, const QStringList &Query = {})
 {
     rtl::TStringList liste;
     for (const QString &q : Query)
         liste.Add(q);
     // Every value is encoded: a code or an id holding "&" must not add a parameter.
-    return TWebClient::ConstruireURLAvecParams(Sans(UrlApiCegidOd()) + Chemin, &liste, true);
-}
-
-QString Corps(const TWebResponse &Reponse)
-{
-    QString texte = Reponse.Body.Text();
-    while (texte.endsWith(u'\n') || texte.endsWith(u'\r'))
-        texte.chop(1);
-    return texte;
-}
-
-template <class T> bool Lire(const QString &Texte, T &Cible, const QString &Routine)
-{
-    Cible = T();
-    try {
-        JsonVersRecord(Texte, Cible);
-        return true;
-    } catch (const std::exception &e) {
-        EcrireLog(Routine + QStringLiteral(" - réponse illisible : ") + QString::fromUtf8(e.what()));
-        Cible = T();
-        return false;
-    }
-}
-
-void SurFilPrincipal(const std::function<void()> &Appel)
-{
-    if (rtl::IsMainThread())
-        Appel();
-    else
-        rtl::RunOnMainThreadAndWait(Appel);
+    return TWebClient::ConstruireURLAvecParams(AdresseSansBarre(UrlApiCegidOd()) + Chemin, &liste, true);
 }
 
 void TraiterErreur(const TWebResponse &Reponse, const QString &Routine)
 {
-    const QString corps = Corps(Reponse);
+    const QString corps = CorpsReponse(Reponse);
     ReponseCegidOd = corps;
-    Lire(corps, ErreurCegidOd, Routine);
+    LireReponseJson(corps, ErreurCegidOd, Routine);
     const QString texte = ErreurCegidOd.MessageSimple.trimmed() + QStringLiteral("\r\n") + ErreurCegidOd.exceptionMessage;
     ReponseCegidOd = texte;
     MessageErreurCegidOd = Reponse.StatusMessage + QStringLiteral("\r\n\r\n") + texte;
@@ -129,10 +86,10 @@ bool DateN(QString &Texte)
 
 // The folder array of a {"dossiers":[...]} reply. Read as JSON: a text cut at the first "]}"
 // would end inside a folder's own application list and lose the folders after it.
-QString TableauDossiers(const QString &Corps_)
+QString TableauDossiers(const QString &Corps)
 {
     try {
-        const auto json = rtl::TJSONValue::Parse(QStringView(Corps_));
+        const auto json = rtl::TJSONValue::Parse(QStringView(Corps));
         if (json && json->IsObject())
             for (int i = 0; i < json->Count(); ++i)
                 if (json->Name(i) == u"dossiers" && json->Item(i).IsArray())
@@ -141,25 +98,25 @@ QString TableauDossiers(const QString &Corps_)
     }
     // Not JSON as a whole: the array as the service's text lays it out.
     const QString ouverture = QStringLiteral("{\"dossiers\":");
-    const qsizetype debut = Corps_.indexOf(ouverture);
+    const qsizetype debut = Corps.indexOf(ouverture);
     if (debut < 0)
         return QString();
-    QString tableau = Corps_.mid(debut + ouverture.size());
+    QString tableau = Corps.mid(debut + ouverture.size());
     const qsizetype fin = tableau.indexOf(QStringLiteral("]}"));
     return fin < 0 ? tableau : tableau.left(fin + 1);
 }
 
 } // namespace
 
-QString UrlAdminCegidOd() { return Reglage("ZEL_CEGIDOD_ADMIN_URL", QStringLiteral("https://cegidod-admin.invalid")); }
-QString UrlApiCegidOd() { return Reglage("ZEL_CEGIDOD_API_URL", QStringLiteral("https://cegidod-api.invalid")); }
+QString UrlAdminCegidOd() { return ReglageOnDemand("ZEL_CEGIDOD_ADMIN_URL", QStringLiteral("https://cegidod-admin.invalid")); }
+QString UrlApiCegidOd() { return ReglageOnDemand("ZEL_CEGIDOD_API_URL", QStringLiteral("https://cegidod-api.invalid")); }
 QString ConsumerIdCegidOd()
 {
-    return Reglage("ZEL_CEGIDOD_CONSUMER_ID", QStringLiteral("A0D2E9B4-5C7A-4E8D-9F02-C6B3A1E5D7F8"));
+    return ReglageOnDemand("ZEL_CEGIDOD_CONSUMER_ID", QStringLiteral("A0D2E9B4-5C7A-4E8D-9F02-C6B3A1E5D7F8"));
 }
 QString ConsumerSecretCegidOd()
 {
-    return Reglage("ZEL_CEGIDOD_CONSUMER_SECRET", QStringLiteral("Qm7TvW2xLp9RkN4sHc8YbJ3fGd6ZaE1uXo5VtI0yPqM"));
+    return ReglageOnDemand("ZEL_CEGIDOD_CONSUMER_SECRET", QStringLiteral("Qm7TvW2xLp9RkN4sHc8YbJ3fGd6ZaE1uXo5VtI0yPqM"));
 }
 
 QString EmailDepuisJetonCegidOd(const QString &Jeton)
@@ -210,10 +167,10 @@ bool GetJetonCegidOd(const QString &RefreshToken)
         form.Add(QStringLiteral("consumer_secret=") + ConsumerSecretCegidOd());
         form.Add(QStringLiteral("grant_type=refresh_token"));
         form.Add(QStringLiteral("refresh_token=") + RefreshToken);
-        std::unique_ptr<TWebResponse> r = WebClientStandard().Post(Sans(UrlAdminCegidOd()) + QStringLiteral("/Passport/OAuth/token"), form);
+        std::unique_ptr<TWebResponse> r = WebClientStandard().Post(AdresseSansBarre(UrlAdminCegidOd()) + QStringLiteral("/Passport/OAuth/token"), form);
         if (r->StatusCode == 200) {
             StructJetonCegidOd jeton;
-            Lire(Corps(*r).trimmed(), jeton, QStringLiteral("GetJetonCegidOd"));
+            LireReponseJson(CorpsReponse(*r).trimmed(), jeton, QStringLiteral("GetJetonCegidOd"));
             p.JetonOauth2 = jeton.access_token;
             p.RefreshJetonOauth2 = jeton.refresh_token;
             resultat = !p.JetonOauth2.isEmpty();
@@ -227,7 +184,7 @@ bool GetJetonCegidOd(const QString &RefreshToken)
         SurFilPrincipal([&] {
             TWebAuthent authent;
             TWebRequeteAuthent &requete = authent.RequeteAuthent();
-            requete.URL = Sans(UrlAdminCegidOd()) + QStringLiteral("/Passport/OAuth/token");
+            requete.URL = AdresseSansBarre(UrlAdminCegidOd()) + QStringLiteral("/Passport/OAuth/token");
             requete.Method = QStringLiteral("POST");
             // In the posted form, not the address: the address is what the browser shows.
             requete.SendUrlParamsIn = TWebRequeteSendUrlParamsIn::BodyAsURLEncoded;
@@ -268,7 +225,7 @@ bool TestConnexion()
     EcrireLog(QStringLiteral("TestConnexion - deb"));
     SetDossierConnectCegid(DossierNeutre);
     std::unique_ptr<TWebResponse> r = Obtenir(Api(QStringLiteral("/Comptabilite/CustomerReadAccessWebService/GetCustomerCount")));
-    ReponseCegidOd = Corps(*r);
+    ReponseCegidOd = CorpsReponse(*r);
     const bool resultat = r->StatusCode == 200;
     if (!resultat)
         EcrireLog(QStringLiteral("TestConnexion - ERROR ") + QString::number(r->StatusCode) + QStringLiteral(" = ") +
@@ -289,11 +246,11 @@ QString GetUserId(const QString &Email)
         Obtenir(Api(QStringLiteral("/SystemInfo/UserReadAccessBasicWebService/GetUsersByEmail"), {QStringLiteral("email=") + Email}), true);
     if (r->StatusCode != 200) {
         TraiterErreur(*r, QStringLiteral("GetUserId"));
-    } else if (const QString corps = Corps(*r); !corps.trimmed().isEmpty()) {
+    } else if (const QString corps = CorpsReponse(*r); !corps.trimmed().isEmpty()) {
         ReponseCegidOd = corps;
         ListeUtilisateursCegidOd.clear();
         StructReponseUsers users;
-        Lire(corps, users, QStringLiteral("GetUserId"));
+        LireReponseJson(corps, users, QStringLiteral("GetUserId"));
         if (!users.Users.empty())
             ListeUtilisateursCegidOd = users.Users;
         if (ListeUtilisateursCegidOd.empty()) {
@@ -344,11 +301,11 @@ bool GetListDossiersForUser()
         true);
     bool resultat = false;
     if (r->StatusCode == 200) {
-        const QString tableau = TableauDossiers(Corps(*r));
+        const QString tableau = TableauDossiers(CorpsReponse(*r));
         ReponseCegidOd = tableau;
         if (!tableau.isEmpty()) {
             ListeDossiersCegidOd.clear();
-            Lire(tableau, ListeDossiersCegidOd, QStringLiteral("GetListDossiersForUser"));
+            LireReponseJson(tableau, ListeDossiersCegidOd, QStringLiteral("GetListDossiersForUser"));
             resultat = true;
         }
     } else {
@@ -411,8 +368,8 @@ bool GetDossierForUser(const QString &)
     std::unique_ptr<TWebResponse> r = Obtenir(Api(QStringLiteral("/SystemInfo/DossierReadAccessWebService/GetDossierAnnuaryReference")));
     bool resultat = false;
     if (r->StatusCode == 200) {
-        ReponseCegidOd = Corps(*r);
-        Lire(ReponseCegidOd, DossierCegidOd, QStringLiteral("GetDossierForUser"));
+        ReponseCegidOd = CorpsReponse(*r);
+        LireReponseJson(ReponseCegidOd, DossierCegidOd, QStringLiteral("GetDossierForUser"));
         const StructDossierCegidOd &d = DossierCegidOd;
         const std::pair<const char *, QString> champs[] = {
             {"NoDossier", d.NoDossier}, {"Description", d.Description}, {"TypeDossier", d.TypeDossier},
@@ -436,7 +393,7 @@ bool GetDossierForUser(const QString &)
 namespace {
 
 // One annuary request on the folder's person; the body when it came back non-empty.
-bool Annuaire(const QString &Routine, const QString &Methode, QString &Corps_)
+bool Annuaire(const QString &Routine, const QString &Methode, QString &Corps)
 {
     EcrireLog(Routine + QStringLiteral(" - deb"));
     bool resultat = false;
@@ -447,9 +404,9 @@ bool Annuaire(const QString &Routine, const QString &Methode, QString &Corps_)
                 {QStringLiteral("id=") + DossierCegidOd.PersonId}),
             true);
         if (r->StatusCode == 200) {
-            Corps_ = Corps(*r);
-            ReponseCegidOd = Corps_;
-            resultat = !Corps_.trimmed().isEmpty();
+            Corps = CorpsReponse(*r);
+            ReponseCegidOd = Corps;
+            resultat = !Corps.trimmed().isEmpty();
         } else {
             TraiterErreur(*r, Routine);
         }
@@ -466,7 +423,7 @@ bool GetListOfContactCegidOd()
     if (!Annuaire(QStringLiteral("GetListOfContactCegidOd"), QStringLiteral("GetAnnuaryListOfContacts"), corps))
         return false;
     StructReponseContactCegidOd reponse;
-    Lire(corps, reponse, QStringLiteral("GetListOfContactCegidOd"));
+    LireReponseJson(corps, reponse, QStringLiteral("GetListOfContactCegidOd"));
     ListeContactsCegidOd.clear();
     if (!reponse.contacts.empty())
         ListeContactsCegidOd = reponse.contacts;
@@ -483,7 +440,7 @@ bool GetAdresseDossierCegidOd()
     QString corps;
     if (!Annuaire(QStringLiteral("GetAdresseDossierCegidOd"), QStringLiteral("GetAnnuaryLegalAddressInformation"), corps))
         return false;
-    Lire(corps, AdresseDossierCegidOd, QStringLiteral("GetAdresseDossierCegidOd"));
+    LireReponseJson(corps, AdresseDossierCegidOd, QStringLiteral("GetAdresseDossierCegidOd"));
     return true;
 }
 
@@ -492,7 +449,7 @@ bool GetTelephoneEmailDossierCegidOd()
     QString corps;
     if (!Annuaire(QStringLiteral("GetTelephoneEmailDossierCegidOd"), QStringLiteral("GetAnnuaryCommunicationInformation"), corps))
         return false;
-    Lire(corps, TelephoneEmailDossierCegidOd, QStringLiteral("GetTelephoneEmailDossierCegidOd"));
+    LireReponseJson(corps, TelephoneEmailDossierCegidOd, QStringLiteral("GetTelephoneEmailDossierCegidOd"));
     return true;
 }
 
@@ -507,11 +464,11 @@ bool GetListExercices(bool TousExercices)
     MessageErreurCegidOd.clear();
     SetDossierConnectCegid(p.CodeClient);
     std::unique_ptr<TWebResponse> r = Obtenir(Api(QStringLiteral("/Comptabilite/FiscalYearWebService/GetAllFiscalYear")));
-    ReponseCegidOd = Corps(*r).trimmed();
+    ReponseCegidOd = CorpsReponse(*r).trimmed();
     bool resultat = false;
     if (r->StatusCode == 200) {
         std::vector<StructExerciceCegidOd> recus;
-        if (!ReponseCegidOd.isEmpty() && Lire(ReponseCegidOd, recus, QStringLiteral("GetListExercices"))) {
+        if (!ReponseCegidOd.isEmpty() && LireReponseJson(ReponseCegidOd, recus, QStringLiteral("GetListExercices"))) {
             p.NombreExercicePlug = std::int32_t(recus.size());
             if (TousExercices) {
                 ListeExercicesCegidOd = recus;
@@ -572,11 +529,11 @@ bool GetBalance(const QString &DateStart, const QString &DateEnd, const QString 
         corpsRequete);
     bool resultat = false;
     if (r->StatusCode == 200) {
-        ReponseCegidOd = Corps(*r);
+        ReponseCegidOd = CorpsReponse(*r);
         if (!ReponseCegidOd.trimmed().isEmpty()) {
             ListeBalanceCegidOd.clear();
             StructReponseBalanceCegidOd reponse;
-            Lire(ReponseCegidOd, reponse, QStringLiteral("GetBalance"));
+            LireReponseJson(ReponseCegidOd, reponse, QStringLiteral("GetBalance"));
             if (!reponse.generalsAccountsBalanceReport.empty())
                 ListeBalanceCegidOd = reponse.generalsAccountsBalanceReport;
             resultat = !ListeBalanceCegidOd.empty();

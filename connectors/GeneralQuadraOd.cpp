@@ -3,6 +3,7 @@
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GlobalLiaisonPlugs.h"
 #include "connectors/GlobalWebClientStandard.h"
+#include "connectors/OnDemandCommun.h"
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalDialogues.h"
 #include "foundation/GlobalJson.h"
@@ -10,7 +11,6 @@
 #include "foundation/GlobalTypes.h"
 #include "foundation/GlobalVersionsFichiers.h"
 #include "platform/rtl/Application.h"
-#include "platform/rtl/MainThread.h"
 #include "web/GlobalWeb.OAuth.h"
 
 #include <algorithm>
@@ -31,27 +31,7 @@ const QString FormatErreur = QStringLiteral(
 constexpr int HeuresValiditeJeton = 10;
 constexpr int IndiceApplicationDateNSuivante = 6;
 
-QString Reglage(const char *Nom, const QString &Defaut)
-{
-    const QString valeur = qEnvironmentVariable(Nom);
-    return valeur.isEmpty() ? Defaut : valeur;
-}
-
-QString Url(const QString &Chemin)
-{
-    QString base = UrlQuadraOd();
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    return base + Racine + Chemin;
-}
-
-QString Corps(const TWebResponse &Reponse)
-{
-    QString texte = Reponse.Body.Text();
-    while (texte.endsWith(u'\n') || texte.endsWith(u'\r'))
-        texte.chop(1);
-    return texte;
-}
+QString Url(const QString &Chemin) { return AdresseSansBarre(UrlQuadraOd()) + Racine + Chemin; }
 
 // The error reply as the service writes it.
 struct ErreurQuadraOd {
@@ -61,27 +41,13 @@ struct ErreurQuadraOd {
     ZEL_RECORD(ErreurQuadraOd, "GeneralQuadraOd", ZEL_FIELD(ErrorCode), ZEL_FIELD(Message), ZEL_FIELD(errors))
 };
 
-// Reads the reply into Cible, zeroed first; false (Cible zeroed) when it does not read.
-template <class T> bool Lire(const QString &Texte, T &Cible, const QString &Routine)
-{
-    Cible = T();
-    try {
-        JsonVersRecord(Texte, Cible);
-        return true;
-    } catch (const std::exception &e) {
-        EcrireLog(Routine + QStringLiteral(" - réponse illisible : ") + QString::fromUtf8(e.what()));
-        Cible = T();
-        return false;
-    }
-}
-
 void TraiterErreur(const TWebResponse &Reponse, const QString &Routine)
 {
-    const QString corps = Corps(Reponse);
+    const QString corps = CorpsReponse(Reponse);
     ReponseQuadraOd = corps;
     ErreurPlug = StructErreur();
     ErreurQuadraOd lue;
-    Lire(corps, lue, Routine);
+    LireReponseJson(corps, lue, Routine);
     ErreurPlug.ErrorCode = lue.ErrorCode;
     ErreurPlug.Message = lue.Message;
     ErreurPlug.errors = lue.errors;
@@ -115,18 +81,13 @@ bool DateN(rtl::TDateTime &Date)
 
 bool FinLe(const StructExerciceQuadraOd &Exercice, rtl::TDateTime Date)
 {
-    try {
-        return Exercice.DatFinEx.size() >= 10 && DateISOVersDateTime(Exercice.DatFinEx) == Date;
-    } catch (const std::exception &) {
-        return false;
-    }
+    rtl::TDateTime fin = 0;
+    return Exercice.DatFinEx.size() >= 10 && DateISOLue(Exercice.DatFinEx, fin) && fin == Date;
 }
 
 } // namespace
 
-QString UrlQuadraOd() { return Reglage("ZEL_QUADRAOD_URL", QStringLiteral("https://quadraod.invalid")); }
-
-QString ClientIdOnDemand() { return Reglage("ZEL_ONDEMAND_CLIENT_ID", QStringLiteral("c41be07d93a2f58e6b0d7c29e1f4a836")); }
+QString UrlQuadraOd() { return ReglageOnDemand("ZEL_QUADRAOD_URL", QStringLiteral("https://quadraod.invalid")); }
 
 // ====================================================================== token
 
@@ -173,10 +134,7 @@ bool GetJetonQuadraOd(bool Forcer)
             authent.TitreFenetre = p.TabPlugs[p.PlugActif].Libelle;
         reponse = authent.AfficherAuthentification();
     };
-    if (rtl::IsMainThread())
-        connecter();
-    else
-        rtl::RunOnMainThreadAndWait(connecter);
+    SurFilPrincipal(connecter);
 
     bool resultat = false;
     TWebClientStandard &client = WebClientStandard();
@@ -220,9 +178,9 @@ bool GetListeDossiersQuadraOd(int Page)
         ResponseTimeFin();
         bool lue = false;
         if (Reussie(*reponse)) {
-            ReponseQuadraOd = Corps(*reponse);
+            ReponseQuadraOd = CorpsReponse(*reponse);
             StructureListeDossierQuadraOd lecture;
-            if (!ReponseQuadraOd.trimmed().isEmpty() && Lire(ReponseQuadraOd, lecture, QStringLiteral("GetListeDossiersQuadraOd"))) {
+            if (!ReponseQuadraOd.trimmed().isEmpty() && LireReponseJson(ReponseQuadraOd, lecture, QStringLiteral("GetListeDossiersQuadraOd"))) {
                 lue = true;
                 PageDossiersQuadraOd = lecture;
                 if (page < 2) {
@@ -294,9 +252,9 @@ bool GetExercicesQuadraOd(const QString &CodeClient, bool TousExercices)
     bool resultat = false;
     bool lue = false;
     if (Reussie(*reponse)) {
-        ReponseQuadraOd = Corps(*reponse);
+        ReponseQuadraOd = CorpsReponse(*reponse);
         ArrayListeExerciceQuadraOd recus;
-        if (!ReponseQuadraOd.trimmed().isEmpty() && Lire(ReponseQuadraOd, recus, QStringLiteral("GetExercicesQuadraOd"))) {
+        if (!ReponseQuadraOd.trimmed().isEmpty() && LireReponseJson(ReponseQuadraOd, recus, QStringLiteral("GetExercicesQuadraOd"))) {
             lue = true;
             p.NombreExercicePlug = std::int32_t(recus.size());
             std::stable_sort(recus.begin(), recus.end(), [](const auto &a, const auto &b) { return a.DatDebEx > b.DatDebEx; });
@@ -350,10 +308,10 @@ bool GetBalanceQuadraOd(const QString &CodeClient, const QString &DateDeb, const
     std::unique_ptr<TWebResponse> reponse = Poster(QStringLiteral("/api/v1/comptabilite/balance"), query);
     bool resultat = false;
     if (Reussie(*reponse)) {
-        ReponseQuadraOd = Corps(*reponse);
+        ReponseQuadraOd = CorpsReponse(*reponse);
         ListeBalanceQuadraOd.clear();
         if (!ReponseQuadraOd.trimmed().isEmpty())
-            resultat = Lire(ReponseQuadraOd, ListeBalanceQuadraOd, QStringLiteral("GetBalanceQuadraOd"));
+            resultat = LireReponseJson(ReponseQuadraOd, ListeBalanceQuadraOd, QStringLiteral("GetBalanceQuadraOd"));
     } else {
         TraiterErreur(*reponse, QStringLiteral("GetBalanceQuadraOd"));
     }
@@ -391,9 +349,9 @@ bool GetEcrituresQuadraOd(const QString &CodeClient, const QString &DateDeb, con
         std::unique_ptr<TWebResponse> reponse = WebClientStandard().Post(url, vide);
         bool lue = false;
         if (Reussie(*reponse)) {
-            ReponseQuadraOd = Corps(*reponse);
+            ReponseQuadraOd = CorpsReponse(*reponse);
             StructListeEcrituresQuadraOD lecture;
-            if (!ReponseQuadraOd.trimmed().isEmpty() && Lire(ReponseQuadraOd, lecture, QStringLiteral("GetEcrituresQuadraOd"))) {
+            if (!ReponseQuadraOd.trimmed().isEmpty() && LireReponseJson(ReponseQuadraOd, lecture, QStringLiteral("GetEcrituresQuadraOd"))) {
                 lue = true;
                 PageEcrituresQuadraOd = lecture;
                 if (page == 1)

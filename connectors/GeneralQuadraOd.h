@@ -10,11 +10,11 @@
 // A paged answer is read whole or not at all: a page that fails makes the request fail and
 // leaves no partial list behind (a missing page would pass for a complete list or FEC).
 #include "connectors/DefQuadraOd.h"
+#include "connectors/OnDemandCommun.h"
 
 #include <QString>
 
 QString UrlQuadraOd();
-QString ClientIdOnDemand();
 
 // The body of the last reply, or the error text after a failure.
 extern QString ReponseQuadraOd;

@@ -15,9 +15,8 @@
 #include "platform/rtl/Numbers.h"
 #include "tests/support/fake_api_server.h"
 #include "tests/support/qstring_printer.h"
-#include "tests/support/sandbox.h"
+#include "tests/connectors/connecteur_ondemand.h"
 #include "tests/web/debug_trace.h"
-#include "tests/web/oauth_fixture.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -58,31 +57,14 @@ std::string Hash(const char *motDePasse)
 
 rtl::Currency C(const char *texte) { return rtl::StrToCurr(QString::fromLatin1(texte).replace(u'.', u',')); }
 
-class CegidOd : public OAuthFixture {
+class CegidOd : public ConnecteurOnDemandTest {
 protected:
     void SetUp() override
     {
-        static int compteur = 0;
-        const QString dossier = zeltest::SandboxRoot() + QStringLiteral("/cegidod-%1").arg(++compteur);
-        qputenv("ZEL_REGISTRY_HKCU", (dossier + "/HKCU.reg").toLocal8Bit());
-        qputenv("ZEL_PROTECTED_DATA_KEY", (dossier + "/cle/protected-data.key").toLocal8Bit());
+        PreparerParams(&StructParamsPlug::ModeCegidOd);
         qputenv("ZEL_CEGIDOD_ADMIN_URL", fApi.BaseUrl().toLocal8Bit());
         qputenv("ZEL_CEGIDOD_API_URL", (fApi.BaseUrl() + "/api").toLocal8Bit());
         qputenv("ZEL_OAUTH_CALLBACK_HOST", fApi.Server().HostPort().toLocal8Bit());
-        fSauve = ParamsPlug;
-        fCode = IdentiteApplication().CodeApplication;
-        ParamsPlug = StructParamsPlug();
-        ParamsPlug.TabPlugs = TabPlugsDefaut;
-        ParamsPlug.ModeCegidOd = true;
-        ParamsPlugActif = &ParamsPlug;
-        IdentiteApplication().CodeApplication = ListeApplications()[4].Code;
-        for (int an = 2023; an >= 2019; --an) {
-            StructExercice e;
-            e.DateDebut = QStringLiteral("01/01/%1").arg(an);
-            e.DateFin = QStringLiteral("31/12/%1").arg(an);
-            e.Duree = 12;
-            ParamsPlug.TabExercices.push_back(e);
-        }
         ParamsPlug.TabExercicesZEL = ParamsPlug.TabExercices;
         ListeDossiersCegidOd.clear();
         fAncienPicker = DefinirSelectionUtilisateurModale([this](TFicheSelectionUtilisateurCegidOd &f) {
@@ -113,11 +95,8 @@ protected:
         DefinirSelectionUtilisateurModale(fAncienPicker);
         DefinirSaisieMotDePasse(fAncienneSaisie);
         LibererGeneralCegidOd();
-        IdentiteApplication().CodeApplication = fCode;
-        ParamsPlug = fSauve;
-        ParamsPlugActif = nullptr;
-        for (const char *v : {"ZEL_REGISTRY_HKCU", "ZEL_PROTECTED_DATA_KEY", "ZEL_CEGIDOD_ADMIN_URL", "ZEL_CEGIDOD_API_URL",
-                              "ZEL_OAUTH_CALLBACK_HOST"})
+        RestaurerParams();
+        for (const char *v : {"ZEL_CEGIDOD_ADMIN_URL", "ZEL_CEGIDOD_API_URL", "ZEL_OAUTH_CALLBACK_HOST"})
             qunsetenv(v);
     }
 
@@ -271,8 +250,6 @@ protected:
 private:
     TSelectionUtilisateurModale fAncienPicker;
     TSaisieMotDePasse fAncienneSaisie;
-    StructParamsPlug fSauve;
-    QString fCode;
 };
 
 TEST_F(CegidOd, BrowserSignInReadsTheJsonReplyAndTheUserFromTheToken)

@@ -12,8 +12,7 @@
 #include "platform/rtl/Numbers.h"
 #include "tests/support/fake_api_server.h"
 #include "tests/support/qstring_printer.h"
-#include "tests/support/sandbox.h"
-#include "tests/web/oauth_fixture.h"
+#include "tests/connectors/connecteur_ondemand.h"
 
 #include <QDateTime>
 #include <atomic>
@@ -39,31 +38,13 @@ std::string Client(const std::string &code, const std::string &nom)
            R"(","Siret":"12345678900011","Ville":"Dole","Adresse":"1 rue Haute","FormeJuridique":"SARL","NomPrenomResponsable":"Jean Val"})";
 }
 
-class QuadraOd : public OAuthFixture {
+class QuadraOd : public ConnecteurOnDemandTest {
 protected:
     void SetUp() override
     {
-        static int compteur = 0;
-        const QString dossier = zeltest::SandboxRoot() + QStringLiteral("/quadraod-%1").arg(++compteur);
-        qputenv("ZEL_REGISTRY_HKCU", (dossier + "/HKCU.reg").toLocal8Bit());
-        qputenv("ZEL_PROTECTED_DATA_KEY", (dossier + "/cle/protected-data.key").toLocal8Bit());
+        PreparerParams(&StructParamsPlug::ModeQuadraOd);
         qputenv("ZEL_QUADRAOD_URL", fApi.BaseUrl().toLocal8Bit());
         qputenv("ZEL_OAUTH_CALLBACK_HOST", fApi.Server().HostPort().toLocal8Bit());
-        fSauve = ParamsPlug;
-        fCode = IdentiteApplication().CodeApplication;
-        ParamsPlug = StructParamsPlug();
-        ParamsPlug.TabPlugs = TabPlugsDefaut;
-        ParamsPlug.ModeQuadraOd = true;
-        ParamsPlugActif = &ParamsPlug;
-        // An application with accounting data that asks no history question.
-        IdentiteApplication().CodeApplication = ListeApplications()[4].Code;
-        for (int an = 2023; an >= 2019; --an) {
-            StructExercice e;
-            e.DateDebut = QStringLiteral("01/01/%1").arg(an);
-            e.DateFin = QStringLiteral("31/12/%1").arg(an);
-            e.Duree = 12;
-            ParamsPlug.TabExercices.push_back(e);
-        }
         ListeDossiersQuadraOd.clear();
         ListeExercicesQuadraOd.clear();
         ListeEcrituresQuadraOd.clear();
@@ -74,11 +55,9 @@ protected:
     {
         rtl::SetClock({});
         LibererGeneralQuadraOd();
-        IdentiteApplication().CodeApplication = fCode;
-        ParamsPlug = fSauve;
-        ParamsPlugActif = nullptr;
-        for (const char *v : {"ZEL_REGISTRY_HKCU", "ZEL_PROTECTED_DATA_KEY", "ZEL_QUADRAOD_URL", "ZEL_OAUTH_CALLBACK_HOST"})
-            qunsetenv(v);
+        RestaurerParams();
+        qunsetenv("ZEL_QUADRAOD_URL");
+        qunsetenv("ZEL_OAUTH_CALLBACK_HOST");
     }
 
     // The service: the sign-in answers in the fragment; data requests want a bearer it issued.
@@ -161,10 +140,6 @@ protected:
     std::map<std::string, std::string> fBalances;
     std::map<std::string, std::string> fEcritures;
     std::function<void()> fApresBalance;
-
-private:
-    StructParamsPlug fSauve;
-    QString fCode;
 };
 
 TEST_F(QuadraOd, SignInTakesTheTokenFromTheFragmentAndReusesItForTenHours)
