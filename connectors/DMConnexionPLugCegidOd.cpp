@@ -3,6 +3,7 @@
 #include "connectors/GeneralCegidOd.h"
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GlobalSplash.h"
+#include "connectors/ImportConnecteurWeb.h"
 #include "connectors/OnDemandCommun.h"
 #include "connectors/SelectionListeExclusion.h"
 #include "foundation/GlobalAppQuorlin.h"
@@ -53,14 +54,6 @@ QString Iso(const QString &DateFr)
 {
     rtl::TDateTime d = 0;
     return rtl::TryStrToDate(DateFr, d) ? DateTimeVersDateISO(d) : QString();
-}
-
-bool ApplicationSansBalanceAuPremierPassage()
-{
-    for (int row : {3, 5, 11, 15, 19, 23})
-        if (EstApplication(row))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -262,16 +255,10 @@ bool TDataModuleConnexionPlugCegidOd::SelectionClient(bool ModeGED)
     if (choisi) {
         if (precedent.isEmpty() || precedent != p.CodeClient)
             p.LiaisonComptaDateDeb = p.LiaisonComptaDateFin = -1.0;
-        if (premier)
-            p.ImportBalancePlug = !ApplicationSansBalanceAuPremierPassage();
-        else if (EstApplication(IndiceZELSuite))
-            p.ImportBalancePlug = false;
-        else
-            DemanderDonneesComptables();
+        ChoisirDonneesComptablesImport(!premier);
         std::shared_ptr<TLiaisonPlug> lplug;
         resultat = SynchroniserDossier(lplug, true, p.ImportBalancePlug, false);
-        // The permanent file's code is only traced here.
-        resultat = PublierImportOnDemand(*this, lplug, premier, resultat, Classe, false);
+        resultat = PublierImport(*this, lplug, !premier, resultat, Classe);
     }
     EcrireLog(Classe + QStringLiteral("SelectionClient - Fin"));
     return resultat;
@@ -280,7 +267,7 @@ bool TDataModuleConnexionPlugCegidOd::SelectionClient(bool ModeGED)
 bool TDataModuleConnexionPlugCegidOd::SynchroniserDossier(std::shared_ptr<TLiaisonPlug> &LPlug, bool,
                                                           bool AvecDonneesComptables, bool)
 {
-    return RecupererJetonCegidOdValide() && LireInfosSousSplash(*this, LPlug, AvecDonneesComptables, false);
+    return RecupererJetonCegidOdValide() && LireInfosSousSplash(*this, LPlug, AvecDonneesComptables, false, Classe);
 }
 
 // ====================================================================== import

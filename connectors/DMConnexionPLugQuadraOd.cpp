@@ -3,6 +3,7 @@
 #include "connectors/GeneralPlugs.h"
 #include "connectors/GeneralQuadraOd.h"
 #include "connectors/GlobalSplash.h"
+#include "connectors/ImportConnecteurWeb.h"
 #include "connectors/OnDemandCommun.h"
 #include "connectors/SelectionListeExclusion.h"
 #include "foundation/GlobalAppQuorlin.h"
@@ -214,24 +215,19 @@ bool TDataModuleConnexionPlugQuadraOd::SelectionClient(bool ModeGED)
     if (choisi) {
         if (precedent.isEmpty() || precedent != p.CodeClient)
             p.LiaisonComptaDateDeb = p.LiaisonComptaDateFin = -1.0;
-        if (premier) {
-            if (EstApplication(3) || EstApplication(5) || EstApplication(11) || EstApplication(15) ||
-                EstApplication(19) || EstApplication(23)) {
-                p.ImportBalancePlug = false;
-            } else if (EstApplication(0) || EstApplication(1) || EstApplication(2) || EstApplication(4)) {
-                p.ImportBalancePlug = p.TypeImportDonness == TTypeImportDonnees::tidBalance;
-                p.ImportFECPlug = p.TypeImportDonness == TTypeImportDonnees::tidFEC;
-            } else {
-                p.ImportBalancePlug = true;
-            }
-        } else if (EstApplication(IndiceZELSuite)) {
-            p.ImportBalancePlug = false;
+        if (premier && (EstApplication(0) || EstApplication(1) || EstApplication(2) || EstApplication(4))) {
+            // The applications that take FEC files import what the connector is set to.
+            p.ImportBalancePlug = p.TypeImportDonness == TTypeImportDonnees::tidBalance;
+            p.ImportFECPlug = p.TypeImportDonness == TTypeImportDonnees::tidFEC;
         } else {
-            DemanderDonneesComptables();
+            ChoisirDonneesComptablesImport(!premier);
         }
         std::shared_ptr<TLiaisonPlug> lplug;
         resultat = SynchroniserDossier(lplug, true, p.ImportBalancePlug, p.ImportFECPlug);
-        resultat = PublierImportOnDemand(*this, lplug, premier, resultat, Classe, true);
+        resultat = PublierImport(*this, lplug, !premier, resultat, Classe);
+        // The permanent file follows the linked folder.
+        if (resultat && !MaLiaisonPlug->Description().CodeDossier.isEmpty())
+            p.DossierPermanentLiaisonCompta.CodeDossier = MaLiaisonPlug->Description().CodeDossier;
     }
     EcrireLog(Classe + QStringLiteral("SelectionClient - Fin"));
     return resultat;
@@ -240,7 +236,7 @@ bool TDataModuleConnexionPlugQuadraOd::SelectionClient(bool ModeGED)
 bool TDataModuleConnexionPlugQuadraOd::SynchroniserDossier(std::shared_ptr<TLiaisonPlug> &LPlug, bool,
                                                            bool AvecDonneesComptables, bool ImportFEC)
 {
-    return RecupererJetonQuadraOdValide() && LireInfosSousSplash(*this, LPlug, AvecDonneesComptables, ImportFEC);
+    return RecupererJetonQuadraOdValide() && LireInfosSousSplash(*this, LPlug, AvecDonneesComptables, ImportFEC, Classe);
 }
 
 // ====================================================================== import

@@ -1,8 +1,10 @@
 #pragma once
 // What the Quadra On Demand and Cegid On Demand connectors share: their settings, the
 // reading of a reply, the main thread for their dialogs, and in their data modules the
-// reading under the splash, the link built year by year and its publication.
+// link built year by year (the reading under the splash and the publication are
+// ImportPlugWeb.h's and ImportConnecteurWeb.h's).
 #include "connectors/DataModuleConnexionPlug.h"
+#include "connectors/ImportPlugWeb.h"
 #include "foundation/GlobalJson.h"
 #include "foundation/GlobalTraces.h"
 #include "web/GlobalWeb.h"
@@ -42,19 +44,6 @@ template <class T> bool LireReponseJson(const QString &Texte, T &Cible, const QS
 
 // --- The data modules.
 
-// The module's LireInfos under the splash (the monthly period when ParamsPlug gives one),
-// its former link dropped from the module only; on success LPlug is a copy of the new one.
-bool LireInfosSousSplash(TDataModuleConnexionPlug &Module, std::shared_ptr<TLiaisonPlug> &LPlug,
-                         bool AvecDonneesComptables, bool ImportFEC);
-
-// The end of SelectionClient when the import answered Resultat: the link handed back
-// becomes the module's and ParamsPlug's (empty rows dropped without a monthly period, the
-// description kept on the first pass or for the suite, else asked), and its folder code the
-// linked one (also the permanent file's when AvecDossierPermanent). Without a link: the
-// information box, and false.
-bool PublierImportOnDemand(TDataModuleConnexionPlug &Module, std::shared_ptr<TLiaisonPlug> &LPlug, bool Premier,
-                           bool Resultat, const QString &Classe, bool AvecDossierPermanent);
-
 // The module's link made (with ParamsPlug's years and the description of -2) or, for an
 // earlier year, given the accounts of that year's balance; then the balance of Exercice
 // (-1 and up) through the module's AlimenterTabBalanceLiaison.
@@ -67,15 +56,8 @@ void AjouterBalanceOnDemand(TLiaisonPlug *Liaison, std::int16_t Exercice, const 
                             QString T::*Compte, QString T::*Libelle, rtl::Currency T::*Debit, rtl::Currency T::*Credit)
 {
     std::vector<TCompteBalancePlugRef> liste;
-    for (const T &b : Balance) {
-        auto compte = std::make_shared<TCompteBalancePlug>(b.*Compte);
-        compte->SetLibelle(b.*Libelle);
-        if (Exercice >= -1 && Exercice <= 4) {
-            compte->Debit(Exercice) = b.*Debit;
-            compte->Credit(Exercice) = b.*Credit;
-        }
-        liste.push_back(compte);
-    }
+    for (const T &b : Balance)
+        liste.push_back(CompteExercice(b.*Compte, b.*Libelle, Exercice, b.*Debit, b.*Credit));
     if (Liaison)
         Liaison->AjouterExercice(Exercice, liste);
 }

@@ -1,5 +1,6 @@
 #include "controls/DMParametrageInterfaceZEL.h"
 
+#include "controls/MotDePasse.h"
 #include "foundation/GlobalFenetres.h"
 #include "foundation/GlobalProcessus.h"
 #include "platform/vcl/FormReader.h"
@@ -11,6 +12,9 @@ using namespace vcl;
 namespace {
 
 TDataModuleParametrageInterfaceZEL *gModule = nullptr;
+// The password prompt that was in place before the module put its dialog there.
+TSaisieMotDePasse gSaisieAvant;
+const TDataModuleParametrageInterfaceZEL *gSaisiePar = nullptr;
 
 QString PictureName(const QString &listName, int index)
 {
@@ -65,6 +69,11 @@ TDataModuleParametrageInterfaceZEL::TDataModuleParametrageInterfaceZEL(rtl::TCom
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto *list = dynamic_cast<TPngImageList *>(Components(i)))
             FillFromResources(*list);
+    if (!gSaisiePar) {
+        // the dialog needs the module's pictures and stylers: it can ask while the module lives
+        gSaisieAvant = InstallerSaisieMotDePasse();
+        gSaisiePar = this;
+    }
     gModule = this;
     DoCreate();
 }
@@ -73,6 +82,11 @@ TDataModuleParametrageInterfaceZEL::~TDataModuleParametrageInterfaceZEL()
 {
     if (gModule == this)
         gModule = nullptr;
+    if (gSaisiePar == this) {
+        gSaisiePar = nullptr;
+        DefinirSaisieMotDePasse(std::move(gSaisieAvant));
+        gSaisieAvant = nullptr;
+    }
 }
 
 void TDataModuleParametrageInterfaceZEL::DataModuleCreate()

@@ -1,7 +1,8 @@
 #pragma once
 // The look-and-feel data module: the stylers and image lists the program's windows link
 // to, and the application's colour pair. Read from its form file; the PNG lists take
-// their pictures from the program's resources "<list>_<index>".
+// their pictures from the program's resources "<list>_<index>". While the first module
+// lives, the password dialog (MotDePasse.h) is the document files' password prompt.
 #include "controls/PersoAppStyler.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"

@@ -31,6 +31,13 @@ bool memeNom(const os::TProcessEntry &processus, const QString &nom)
         || (!processus.ExePath.isEmpty() && processus.ExePath.compare(nom, Qt::CaseInsensitive) == 0);
 }
 
+// Also the other names the process goes by: a Windows program run by Wine shows its own
+// name only in its first argument.
+bool porteLeNom(const os::TProcessEntry &processus, const QString &nom)
+{
+    return memeNom(processus, nom) || processus.Names.contains(nom, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 std::uint16_t ProfondeurCouleurs()
@@ -48,7 +55,7 @@ bool ProgrammeEnCours(const QString &NomExe, std::uint32_t &PID, std::uint32_t S
 {
     bool trouve = false;
     for (const os::TProcessEntry &processus : os::ProcessSnapshot()) {
-        if (!memeNom(processus, NomExe) || (Session != 0 && processus.Session != Session))
+        if (!porteLeNom(processus, NomExe) || (Session != 0 && processus.Session != Session))
             continue;
         PID = static_cast<std::uint32_t>(processus.Pid);
         trouve = true;

@@ -11,8 +11,10 @@
 #include "foundation/GlobalVersionsFichiers.h"
 #include "foundation/GlobalXor.h"
 #include "installer/DefJournalMAJ.h"
+#include "installer/App.h"
 #include "installer/GlobalMAJ.h"
 #include "installer/MiseAJourManager.h"
+#include "installer/ProgressionSimple.h"
 #include "platform/os/Files.h"
 #include "platform/os/Registry.h"
 #include "platform/os/SpecialFolders.h"
@@ -79,13 +81,41 @@ bool Valeur(const QString &Nom, QString &Resultat)
 // The journal's form of a message: one line.
 QString TexteJournal(const QString &Texte) { return QString(Texte).replace(CRLF, QStringLiteral(" - ")); }
 
+// The wizard comes up (from SILENT's hidden state, or minimised) before a box or a question.
+void MontrerFichePrincipale()
+{
+    if (!FicheApp)
+        return;
+    FicheApp->SetVisible(true);
+    if (FicheApp->WindowState() == vcl::wsMinimized)
+        FicheApp->SetWindowState(vcl::wsNormal);
+}
+
 void SignalerInstallation(const QString &Texte, void (*Afficher)(const QString &))
 {
     gRaisonEchec = TexteJournal(Texte);
     EcrireJournal(ojDeploiement, false, CodeJournalInstall, -1, gRaisonEchec);
     if (StructInfos.InfosParams.VerySilent)
         return;
+    MontrerFichePrincipale();
     Afficher(Texte);
+}
+
+// The progress of the mode: the wizard's page, SILENT's own window, nothing in VERYSILENT.
+void AfficherProgressionMode()
+{
+    const StructInfosParams &params = StructInfos.InfosParams;
+    if (params.VerySilent)
+        return;
+    if (params.Silent) {
+        if (!FicheProgressionSimple)
+            AfficherProgressionSimple(0);
+        if (FicheProgressionSimple)
+            FicheProgressionSimple->ActualiserProgression();
+        return;
+    }
+    if (FicheApp)
+        FicheApp->AfficherProgression();
 }
 
 // The installation folder with its trailing "/", or the system drive's "ZEL" folder.
@@ -304,10 +334,16 @@ void EchouerInstallation(const QString &Texte)
     gFinAtteinte = true;
     SetIssueInstallation(TIssueInstallation::iiEchec);
     AfficherErreurInstallation(Texte);
-    if (StructInfos.InfosParams.VerySilent)
+    if (StructInfos.InfosParams.VerySilent) {
         rtl::Application().Terminate();
-    else if (StructInfos.InfosParams.Silent)
+        return;
+    }
+    if (StructInfos.InfosParams.Silent) {
+        LibererProgressionSimple();
         StructInfos.InfosParams.Silent = false;
+    }
+    if (FicheApp)
+        FicheApp->ActiverSaisieFiche(true);
 }
 
 } // namespace
@@ -387,8 +423,11 @@ void TerminerInstallation(TGlobalMAJManager &Manager)
 
     if (params.Silent || params.VerySilent) {
         if (!StructInfos.CheminExeZELSuite.isEmpty() && StructInfos.ChoixExecuter)
-            LancerProgramme(StructInfos.CheminExeZELSuite, QString(), true, false, dossierSuite);
+            LancerSuiteInstallee();
         rtl::Application().Terminate();
+    } else if (FicheApp) {
+        // the final page, from which the user starts the suite
+        FicheApp->ActiverSaisieFiche(true);
     }
 }
 
@@ -642,8 +681,10 @@ bool VerifierPrerequisInstallation()
         const QString question = QStringLiteral("Le dossier ") + dossier + QStringLiteral(" existe déjà.") + CRLF
                                  + QStringLiteral("Voulez-vous écraser son contenu?");
         EcrireJournal(ojDeploiement, false, CodeJournalInstall, -1, TexteJournal(question));
-        if (PoserQuestionTitre(QStringLiteral("Assistant d'installation"), question) != rtl::IDYES)
+        if (PoserQuestionTitre(QStringLiteral("Assistant d'installation"), question) != rtl::IDYES) {
+            MontrerFichePrincipale();
             return false;
+        }
     }
     return true;
 }
@@ -667,6 +708,7 @@ void ActualiserEtatInstallation()
     const TEtatMAJManager etat = manager->EtatMAJ();
     if (etat != TEtatMAJManager::emmEnAttente)
         gRechercheCommencee = true;
+    AfficherProgressionMode();
     if (gFinAtteinte && etat != TEtatMAJManager::emmTermineEnEchec)
         return;
     switch (etat) {

@@ -733,6 +733,12 @@ void TGlobalMAJManager::AttendreZELUpdater()
 {
     if (!FRecupereZELUpdaterEnCours)
         DemarrerRecuperationZELUpdater();
+    // The windows stay disabled while messages run here: a cancel clicked meanwhile would
+    // free this manager in the middle of its own method.
+    DesactiverFenetres(true);
+    struct TReactivation {
+        ~TReactivation() { ReactiverFenetres(true); }
+    } reactivation;
     for (int i = 0; i < 60 && FRecupereZELUpdaterEnCours; ++i) {
         // Short steps of one second in all: the fetch's end handler runs in the meantime.
         for (int k = 0; k < 20 && FRecupereZELUpdaterEnCours; ++k) {

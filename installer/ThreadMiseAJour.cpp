@@ -36,6 +36,9 @@ TWebClient &TThreadWebMiseAJour::GetWebClient()
     if (!FWebClient) {
         FWebClient = std::make_unique<TWebClient>();
         AjouterEntetesAPIMAJ(*FWebClient);
+        // A request waiting for its answer ends as soon as the thread is asked to stop:
+        // a cancelled installation does not wait for the server.
+        FWebClient->ClientWeb().SetAbortCheck([this] { return Terminated(); });
     }
     return *FWebClient;
 }

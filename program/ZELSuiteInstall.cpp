@@ -1,17 +1,20 @@
-// The installer's program entry. VERYSILENT runs a whole installation without any window;
-// the wizard and SILENT windows are not part of this program yet.
+// The installer's program entry: the wizard, SILENT with its small progress window, or
+// VERYSILENT, which runs a whole installation without any window (and without a display).
 #include "foundation/GlobalAppQuorlin.h"
 #include "foundation/GlobalDialogues.h"
 #include "foundation/GlobalProcessus.h"
 #include "foundation/GlobalTypes.h"
 #include "foundation/GlobalTraces.h"
+#include "installer/App.h"
 #include "installer/DefJournalMAJ.h"
 #include "installer/General.h"
 #include "installer/MiseAJourManager.h"
 #include "platform/rtl/Application.h"
 #include "web/DeclarationsSoap.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -56,12 +59,8 @@ int Executer()
     for (const QString &inconnu : ParametresInconnus())
         std::fprintf(stderr, "ZELSuiteInstall : paramètre inconnu ignoré : %s\n", inconnu.toLocal8Bit().constData());
 
-    if (!StructInfos.InfosParams.VerySilent) {
-        std::fputs("ZELSuiteInstall : les fenêtres de l'assistant et du mode SILENT ne sont pas encore disponibles ; "
-                   "utilisez /VERYSILENT.\n",
-                   stderr);
-        return 2;
-    }
+    if (!StructInfos.InfosParams.VerySilent)
+        return ExecuterModeFenetre();
     // Nothing is shown in this mode: what the exception box would say goes to the trace
     // and the journal.
     PreparerExecutionSilencieuse();
@@ -78,9 +77,28 @@ int Executer()
 
 } // namespace
 
+// VERYSILENT creates no window: it needs no display, so it runs on a core application.
+bool DemandeTresSilencieuse(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if ((argv[i][0] == '-' || argv[i][0] == '/') && strcasecmp(argv[i] + 1, "VERYSILENT") == 0)
+            return true;
+    return false;
+}
+
 int main(int argc, char **argv)
 {
-    QCoreApplication qt(argc, argv);
+    std::unique_ptr<QCoreApplication> qt;
+    if (DemandeTresSilencieuse(argc, argv)) {
+        qt = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        // The layer owns the DPI: Qt scales nothing.
+        setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+        unsetenv("QT_SCALE_FACTOR");
+        unsetenv("QT_SCREEN_SCALE_FACTORS");
+        unsetenv("QT_USE_PHYSICAL_DPI");
+        qt = std::make_unique<QApplication>(argc, argv);
+    }
     rtl::Application().SetArguments(QCoreApplication::arguments().mid(1));
     MasquerMotDePasseProxy(argc, argv);
     EnregistrerDeclarationsSoap();
@@ -92,7 +110,7 @@ int main(int argc, char **argv)
         code = 1;
     }
     LibererMAJManager();
-    if (code != 0 && code != 2 && StructInfos.InfosParams.VerySilent) {
+    if (code != 0 && StructInfos.InfosParams.VerySilent) {
         const QString raison = RaisonEchecInstallation().isEmpty() ? QStringLiteral("Échec de l'installation")
                                                                    : RaisonEchecInstallation();
         std::fprintf(stderr, "ZELSuiteInstall : %s (journal : %s)\n", raison.toLocal8Bit().constData(),

@@ -217,6 +217,8 @@ public:
     // --- widths
     int Width() const { return fWidth; }
     void SetWidth(int a);
+    // Stores the width without limits or layout (the tree re-applies it through SetWidth).
+    void SetStoredWidth(int a) { fWidth = a; }
     int MinWidth() const { return fMinWidth; }
     void SetMinWidth(int v);
     int MaxWidth() const { return fMaxWidth; }

@@ -209,7 +209,7 @@ void TNodeItem::AttachToTree(TNodeList *tree, TNodeItem *parent, int index, int 
     if (parent) {
         fLevel = std::uint16_t(parent->fLevel + 1);
         fFlags.Set(nfVisible, parent->Expanded() && parent->IsVisible());
-        AdjustCounts(parent, 1, 1);
+        TNodeItem::AdjustCounts(parent, 1, 1);
     } else {
         fLevel = 0;
         fFlags.Include(nfVisible);
@@ -252,7 +252,7 @@ void TNodeItem::SetParentNode(TNodeItem *aNewParent)
     const int n = fTotalChildren;
     if (fParent) {
         TNodeItem *old = fParent;
-        AdjustCounts(old, -1, -(n + 1));
+        TNodeItem::AdjustCounts(old, -1, -(n + 1));
         if (old->fLastChild == this)
             old->fLastChild = fPrev;
     }
@@ -1061,6 +1061,141 @@ bool TNodeList::ExchangeSiblings(TNodeItem *first, TNodeItem *second)
         fItems[std::size_t(k)]->fIndex = k;
     RecalcRowPositions(a);
     return true;
+}
+
+void TNodeList::SwapItems(TNodeItem *a, TNodeItem *b)
+{
+    if (a->fIndex > b->fIndex)
+        std::swap(a, b);
+    const int i = a->fIndex;
+    const int j = b->fIndex;
+    TNodeItem *ap = a->fPrev;
+    TNodeItem *bn = b->fNext;
+    if (a->fNext == b) {
+        b->fPrev = ap;
+        b->fNext = a;
+        a->fPrev = b;
+        a->fNext = bn;
+    } else {
+        TNodeItem *an = a->fNext;
+        TNodeItem *bp = b->fPrev;
+        a->fPrev = bp;
+        a->fNext = bn;
+        b->fPrev = ap;
+        b->fNext = an;
+        an->fPrev = b;
+        bp->fNext = a;
+    }
+    if (ap)
+        ap->fNext = b;
+    if (bn)
+        bn->fPrev = a;
+    if (a->fParent) {
+        if (a->fParent->fLastChild == b)
+            a->fParent->fLastChild = a;
+    } else if (f1stLevelTeal == b) {
+        f1stLevelTeal = a;
+    }
+    std::swap(a->fIndex, b->fIndex);
+    std::swap(a->fTop, b->fTop);
+    std::swap(fItems[std::size_t(i)], fItems[std::size_t(j)]);
+    const int shift = b->fHeight - a->fHeight;
+    if (shift != 0 && a->IsVisible())
+        for (int k = i + 1; k <= j; ++k)
+            fItems[std::size_t(k)]->fTop += shift;
+}
+
+void TNodeList::FixSubtree(TNodeItem *x)
+{
+    const int end = x->fIndex + x->fTotalChildren;
+    for (int k = x->fIndex; k <= end; ++k) {
+        TNodeItem *item = fItems[std::size_t(k)].get();
+        const TNodeItem *p = item->fParent;
+        item->fLevel = p ? std::uint16_t(p->fLevel + 1) : 0;
+        item->fFlags.Set(nfVisible, !p || (p->Expanded() && p->IsVisible()));
+        fMainDepth = std::max(fMainDepth, int(item->fLevel));
+    }
+}
+
+void TNodeList::IndentUnder(TNodeItem *x, TNodeItem *v)
+{
+    TNodeItem *p = x->fParent;
+    const int t = x->fTotalChildren;
+    if (p) {
+        if (p->fLastChild == x)
+            p->fLastChild = v;
+        TNodeItem::AdjustCounts(p, -1, -(t + 1));
+    } else {
+        --fRootCount;
+        if (f1stLevelTeal == x)
+            f1stLevelTeal = v;
+    }
+    v->fNext = x->fNext;
+    if (x->fNext)
+        x->fNext->fPrev = v;
+    x->fPrev = v->fLastChild;
+    if (x->fPrev)
+        x->fPrev->fNext = x;
+    x->fNext = nullptr;
+    x->fParent = v;
+    v->fLastChild = x;
+    TNodeItem::AdjustCounts(v, 1, t + 1);
+    FixSubtree(x);
+    RecalcRowPositions(x->fIndex);
+}
+
+void TNodeList::LinkAfterParent(TNodeItem *x, TNodeItem *p)
+{
+    TNodeItem *g = p->fParent;
+    TNodeItem *n = p->fNext;
+    x->fPrev = p;
+    p->fNext = x;
+    x->fNext = n;
+    if (n)
+        n->fPrev = x;
+    x->fParent = g;
+    if (g) {
+        TNodeItem::AdjustCounts(g, 1, x->fTotalChildren + 1);
+        if (!n)
+            g->fLastChild = x;
+    } else {
+        ++fRootCount;
+        if (f1stLevelTeal == p)
+            f1stLevelTeal = x;
+    }
+    FixSubtree(x);
+}
+
+void TNodeList::OutdentLast(TNodeItem *x)
+{
+    TNodeItem *p = x->fParent;
+    const int t = x->fTotalChildren;
+    TNodeItem *w = x->fPrev;
+    TNodeItem::AdjustCounts(p, -1, -(t + 1));
+    p->fLastChild = w;
+    if (w)
+        w->fNext = nullptr;
+    LinkAfterParent(x, p);
+    RecalcRowPositions(x->fIndex);
+}
+
+void TNodeList::OutdentMiddle(TNodeItem *x)
+{
+    TNodeItem *p = x->fParent;
+    const int t = x->fTotalChildren;
+    const int a = x->fIndex;
+    const int pEnd = p->fIndex + p->fTotalChildren + 1;
+    TNodeItem *xp = x->fPrev;
+    TNodeItem *xn = x->fNext;
+    if (xp)
+        xp->fNext = xn;
+    xn->fPrev = xp;
+    TNodeItem::AdjustCounts(p, -1, -(t + 1));
+    std::rotate(fItems.begin() + a, fItems.begin() + a + t + 1, fItems.begin() + pEnd);
+    for (int k = a; k < pEnd; ++k)
+        fItems[std::size_t(k)]->fIndex = k;
+    LinkAfterParent(x, p);
+    RecalcRowPositions(a);
 }
 
 void TNodeList::ExchangeColumnCells(int aCol1, int aCol2)

@@ -416,13 +416,24 @@ public:
     // --- placement
     // Puts `item` (a new TNodeItem when null) at `index` under `parent`; the caller links
     // its siblings. An item that has a positive height keeps it.
-    TNodeItem *InsertItemAt(TNodeItem *parent, TNodeItem *item, int index, int height);
+    virtual TNodeItem *InsertItemAt(TNodeItem *parent, TNodeItem *item, int index, int height);
     // `item` (or a new item) as the last child of `parent`, or the last top-level item.
     TNodeItem *AddChildNode(TNodeItem *parent, TNodeItem *item = nullptr);
     // `item` (or a new item) as the sibling before `node`.
     TNodeItem *InsertBeforeNode(TNodeItem *node, TNodeItem *item = nullptr);
     // Two adjacent siblings (first->Next() == second) change places with their subtrees.
     bool ExchangeSiblings(TNodeItem *first, TNodeItem *second);
+    // Two childless siblings i < j (indices) change places in the list and the sibling
+    // chain; the rows between them move by the difference of the two heights.
+    void SwapItems(TNodeItem *a, TNodeItem *b);
+    // `x` (with its subtree) becomes the last child of its previous sibling `v`; display
+    // positions stay.
+    void IndentUnder(TNodeItem *x, TNodeItem *v);
+    // The last child `x` of its parent becomes its parent's next sibling, in place.
+    void OutdentLast(TNodeItem *x);
+    // A child `x` that has a next sibling goes, with its subtree, below its parent's
+    // subtree as the parent's next sibling.
+    void OutdentMiddle(TNodeItem *x);
     // The rows' values and cell records of two columns change places: what the tree's
     // ColumnsExchanged does so that the values follow a moved column definition.
     void ExchangeColumnCells(int aCol1, int aCol2);
@@ -509,6 +520,10 @@ protected:
 
 private:
     friend class TNodeItem;
+    // Levels and visibility of x's subtree from x's parent.
+    void FixSubtree(TNodeItem *x);
+    // Detached `x` becomes the next sibling of `p`, under p's parent.
+    void LinkAfterParent(TNodeItem *x, TNodeItem *p);
     std::vector<std::unique_ptr<TNodeItem>> fItems;
     int fVisibleHeight = 0;
     int fMainDepth = 0;

@@ -339,6 +339,10 @@ struct THTTPClient::Transfer {
     static int OnProgress(void *user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
     {
         auto *t = static_cast<Transfer *>(user);
+        if (t->client->fAbortCheck && t->client->fAbortCheck()) {
+            t->userAbort = true;
+            return 1;
+        }
         const auto now = Clock::now();
         curl_off_t ready = 0;
         curl_easy_getinfo(t->client->fCurl, CURLINFO_PRETRANSFER_TIME_T, &ready);

@@ -136,6 +136,9 @@ public:
     void SetProxy(const TProxySettings &value) { fProxy = value; }
     void SetProxyCredentialCallback(TProxyCredentialEvent callback) { fOnProxyCredentials = std::move(callback); }
     void SetReceiveDataCallback(TReceiveDataEvent callback) { fOnReceiveData = std::move(callback); }
+    // Asked while a transfer runs, bytes or not (waiting for an answer included): true ends
+    // it as a user abort. Called on the transfer's thread.
+    void SetAbortCheck(std::function<bool()> check) { fAbortCheck = std::move(check); }
 
     // Milliseconds; the response time-out is the longest wait for the next bytes.
     int ConnectionTimeout() const { return fConnectionTimeout; }
@@ -169,6 +172,7 @@ private:
     TProxySettings fProxy;
     TProxyCredentialEvent fOnProxyCredentials;
     TReceiveDataEvent fOnReceiveData;
+    std::function<bool()> fAbortCheck;
     long fProxyAuth = 0; // the schemes the proxy offered; 0: any, found by probing
     int fConnectionTimeout = 60000;
     int fResponseTimeout = 60000;

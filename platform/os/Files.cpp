@@ -725,6 +725,12 @@ bool StageCheckedCopy(const QString &source, const QString &target, QString &sta
     return true;
 }
 
+namespace {
+std::atomic<bool> unnamedArrivals{true};
+}
+
+void AllowUnnamedArrivals(bool allow) { unnamedArrivals.store(allow, std::memory_order_relaxed); }
+
 TArrivingFile::TArrivingFile() = default;
 TArrivingFile::~TArrivingFile() { Abandon(); }
 
@@ -736,7 +742,19 @@ bool TArrivingFile::Open(const QString &target, const QString &staging)
         return false;
     // Made with the mode it keeps once in place.
     fFd = -1;
-    if (!folder.isEmpty()) {
+    fUnnamed = false;
+    fTemporary.clear();
+    // Without a name until it is whole: no folder changes before the file appears in place.
+    const qsizetype slash = fTarget.lastIndexOf('/');
+    if (slash > 0 && unnamedArrivals.load(std::memory_order_relaxed)) {
+        fFd = ::open(fTarget.left(slash).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+        if (fFd >= 0 && (0644 & creationMask()) != 0 && ::fchmod(fFd, 0644) != 0) {
+            ::close(fFd);
+            fFd = -1;
+        }
+        fUnnamed = fFd >= 0;
+    }
+    if (fFd < 0 && !folder.isEmpty()) {
         const QByteArray name = folder + "/" + fTarget.mid(fTarget.lastIndexOf('/') + 1) + ".zelpart.";
         fTemporary = name;
         fFd = createUnique(fTemporary, 0644);
@@ -793,6 +811,16 @@ bool TArrivingFile::Commit()
 {
     if (fFd < 0 || fCommitted)
         return rtl::SetLastError(rtl::ERROR_INVALID_HANDLE), false;
+    if (fUnnamed) {
+        if (!NameUnnamed()) {
+            const int saved = errno;
+            Abandon();
+            errno = saved;
+            return fail();
+        }
+        fCommitted = true;
+        return true;
+    }
     if (::rename(fTemporary.constData(), fTarget.constData()) != 0 && (errno != EXDEV || !MoveBesideTarget())) {
         const int saved = errno;
         Abandon();
@@ -804,8 +832,35 @@ bool TArrivingFile::Commit()
     return true;
 }
 
-// The staging folder lies on another file system after all: the bytes go into a temporary
-// beside the target, which is then renamed over it.
+// The unnamed file gets the target's name: at once when there is none yet, else under a
+// temporary name renamed over the old file, so that the target is always whole.
+bool TArrivingFile::NameUnnamed()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fFd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, fTarget.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != EEXIST)
+        return MoveBesideTarget(); // no /proc: its bytes are copied
+    QByteArray beside = fTarget + ".zelpart.";
+    const qsizetype base = beside.size();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        nextUniqueName(beside, base);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, beside.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::rename(beside.constData(), fTarget.constData()) == 0)
+                return true;
+            const int saved = errno;
+            ::unlink(beside.constData());
+            errno = saved;
+            return false;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// The staging folder lies on another file system after all (or the unnamed file cannot be
+// linked): the bytes go into a temporary beside the target, which is then renamed over it.
 bool TArrivingFile::MoveBesideTarget()
 {
     QByteArray beside = fTarget + ".zelpart.";
@@ -819,10 +874,12 @@ bool TArrivingFile::MoveBesideTarget()
         errno = saved;
         return false;
     }
-    ::unlink(fTemporary.constData());
+    if (!fUnnamed)
+        ::unlink(fTemporary.constData());
     ::close(fFd);
     fFd = fd;
     fTemporary = beside;
+    fUnnamed = false;
     return true;
 }
 
@@ -848,7 +905,8 @@ void TArrivingFile::Abandon()
     if (fCommitted) {
         startWritebackAndClose(fFd);
     } else {
-        ::unlink(fTemporary.constData());
+        if (!fUnnamed)
+            ::unlink(fTemporary.constData());
         ::close(fFd);
     }
     fFd = -1;

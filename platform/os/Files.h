@@ -38,12 +38,13 @@ bool StageCopyKeepingDates(const QString &source, const QString &target, QString
 // source for writing afterwards.
 bool StageCheckedCopy(const QString &source, const QString &target, QString &staged, qint64 &size, QString &md5,
                       bool writeback = true, bool shareArrived = false);
-// A file received in pieces: written beside `target` under a temporary name, summed as the
-// bytes arrive, and renamed over the target only by Commit, so that a failed or abandoned
-// file leaves nothing behind. Not flushed, like ReplaceFileUnflushed. With a `staging`
-// folder (made 0700 when missing, on the target's file system), the temporary lies there
-// instead: a run writing thousands of files into a few large folders then changes each of
-// them once per file, as a plain write would.
+// A file received in pieces: written without a name in the target's folder where the file
+// system allows it, else beside `target` under a temporary name, summed as the bytes
+// arrive, and put in place only by Commit, so that a failed or abandoned file leaves
+// nothing behind. Not flushed, like ReplaceFileUnflushed. With a `staging` folder (made
+// 0700 when missing, on the target's file system), a named temporary lies there instead
+// of beside the target: a run writing thousands of files into a few large folders then
+// changes each of them once per file, as a plain write would.
 class TArrivingFile {
 public:
     TArrivingFile();
@@ -64,16 +65,22 @@ public:
     void Abandon();
 
 private:
+    bool NameUnnamed();
     bool MoveBesideTarget();
 
     int fFd = -1;
     QByteArray fTemporary, fTarget;
+    bool fUnnamed = false; // made without a name (O_TMPFILE), linked in place by Commit
     qint64 fSize = 0;
     bool fCommitted = false;
     QString fMd5;
     bool fFinishQueued = false;
     std::shared_ptr<TSumState> fSum;
 };
+
+// Where the file system has no unnamed files, TArrivingFile names its temporary; tests
+// take that path on purpose by turning unnamed files off.
+void AllowUnnamedArrivals(bool allow);
 
 // The mode bits a file installed from an outside source keeps.
 constexpr unsigned SafeInstalledMode(unsigned mode) { return mode & 0775u; }

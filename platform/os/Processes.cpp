@@ -56,6 +56,12 @@ QString fileName(const QString &path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
+void addName(QStringList &names, const QString &name)
+{
+    if (!name.isEmpty() && !names.contains(name))
+        names << name;
+}
+
 } // namespace
 
 QString ProcessExePath(TProcessId pid)
@@ -98,13 +104,14 @@ QList<TProcessEntry> ProcessSnapshot()
         TProcessEntry entry;
         entry.Pid = pid;
         entry.ExePath = ProcessExePath(pid);
-        if (!entry.ExePath.isEmpty()) {
-            entry.ExeName = fileName(entry.ExePath);
-        } else {
-            const QByteArray cmdline = procFile(pid, "cmdline");
-            const QByteArray first = cmdline.left(cmdline.indexOf('\0'));
-            entry.ExeName = fileName(QFile::decodeName(first));
-        }
+        const QByteArray cmdline = procFile(pid, "cmdline");
+        const QString first = QFile::decodeName(cmdline.left(cmdline.indexOf('\0')));
+        entry.ExeName = fileName(entry.ExePath.isEmpty() ? first : entry.ExePath);
+        addName(entry.Names, entry.ExeName);
+        addName(entry.Names, first.mid(std::max(first.lastIndexOf(u'/'), first.lastIndexOf(u'\\')) + 1));
+        addName(entry.Names, QString::fromLocal8Bit(procFile(pid, "comm")).trimmed());
+        const QList<QByteArray> fields = statFields(pid);
+        entry.ParentPid = fields.size() > 1 ? fields[1].toLongLong() : 0;
         entry.Session = ProcessSession(pid);
         entries << entry;
     }

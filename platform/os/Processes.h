@@ -15,6 +15,11 @@ struct TProcessEntry {
     QString ExePath;   // the executable's full path; empty when it cannot be read (another user's process)
     QString ExeName;   // its file name; else the file name of the process's first argument
     std::uint32_t Session = 0;
+    TProcessId ParentPid = 0;
+    // Every name the process goes by, without duplicates: the executable's file name, the
+    // last part of its first argument split at "/" and at "\" (a program run by Wine
+    // carries its Windows path there) and its kernel name (cut at 15 characters).
+    QStringList Names;
 };
 
 // Every live process (zombies are left out).

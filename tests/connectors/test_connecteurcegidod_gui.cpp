@@ -15,7 +15,7 @@
 #include "platform/rtl/Numbers.h"
 #include "tests/support/fake_api_server.h"
 #include "tests/support/qstring_printer.h"
-#include "tests/connectors/connecteur_ondemand.h"
+#include "tests/connectors/connecteur_web.h"
 #include "tests/web/debug_trace.h"
 
 #include <QCoreApplication>
@@ -57,11 +57,19 @@ std::string Hash(const char *motDePasse)
 
 rtl::Currency C(const char *texte) { return rtl::StrToCurr(QString::fromLatin1(texte).replace(u'.', u',')); }
 
-class CegidOd : public ConnecteurOnDemandTest {
+class CegidOd : public ConnecteurWebTest {
 protected:
     void SetUp() override
     {
-        PreparerParams(&StructParamsPlug::ModeCegidOd);
+        ConnecteurWebTest::SetUp();
+        ParamsPlug.ModeCegidOd = true;
+        for (int an = 2023; an >= 2019; --an) {
+            StructExercice e;
+            e.DateDebut = QStringLiteral("01/01/%1").arg(an);
+            e.DateFin = QStringLiteral("31/12/%1").arg(an);
+            e.Duree = 12;
+            ParamsPlug.TabExercices.push_back(e);
+        }
         qputenv("ZEL_CEGIDOD_ADMIN_URL", fApi.BaseUrl().toLocal8Bit());
         qputenv("ZEL_CEGIDOD_API_URL", (fApi.BaseUrl() + "/api").toLocal8Bit());
         qputenv("ZEL_OAUTH_CALLBACK_HOST", fApi.Server().HostPort().toLocal8Bit());
@@ -95,14 +103,14 @@ protected:
         DefinirSelectionUtilisateurModale(fAncienPicker);
         DefinirSaisieMotDePasse(fAncienneSaisie);
         LibererGeneralCegidOd();
-        RestaurerParams();
+        ConnecteurWebTest::TearDown();
         for (const char *v : {"ZEL_CEGIDOD_ADMIN_URL", "ZEL_CEGIDOD_API_URL", "ZEL_OAUTH_CALLBACK_HOST"})
             qunsetenv(v);
     }
 
     std::string NouveauJeton(bool &avecRefresh, std::string &refresh)
     {
-        std::lock_guard verrou(fVerrou);
+        std::lock_guard verrou(fVerrouFaux);
         const int n = ++fEmis;
         const std::string acces = Jwt(fEmail, n);
         fValides.insert(acces);
@@ -121,7 +129,7 @@ protected:
                 ++fRefreshDemandes;
                 bool connu = false;
                 {
-                    std::lock_guard verrou(fVerrou);
+                    std::lock_guard verrou(fVerrouFaux);
                     connu = fRefresh.count(q.get_param_value("refresh_token")) && q.get_param_value("consumer_secret") == Secret;
                 }
                 if (!connu) {
@@ -181,7 +189,7 @@ protected:
             return fAnnees;
         });
         fApi.Route("POST", "/api" + Balance, [this](const httplib::Request &q, int &status) {
-            if (!Autorise(q)) {
+            if (!Accepte(q)) {
                 status = 401;
                 return std::string("{}");
             }
@@ -197,16 +205,16 @@ protected:
             return std::string(R"({"generalsAccountsBalanceReport":[]})");
         });
     }
-    bool Autorise(const httplib::Request &q)
+    bool Accepte(const httplib::Request &q)
     {
         const std::string auth = q.get_header_value("Authorization");
-        std::lock_guard verrou(fVerrou);
+        std::lock_guard verrou(fVerrouFaux);
         return auth.rfind("Bearer ", 0) == 0 && fValides.count(auth.substr(7));
     }
     void Servir(const std::string &chemin, FakeApiServer::JsonHandler reponse)
     {
         fApi.Route("GET", "/api" + chemin, [this, reponse](const httplib::Request &q, int &status) {
-            if (!Autorise(q)) {
+            if (!Accepte(q)) {
                 status = 401;
                 return std::string(R"({"message":"Non autorisé"})");
             }
@@ -215,12 +223,12 @@ protected:
     }
     void Revoquer()
     {
-        std::lock_guard verrou(fVerrou);
+        std::lock_guard verrou(fVerrouFaux);
         fValides.clear();
     }
     void OublierRefresh()
     {
-        std::lock_guard verrou(fVerrou);
+        std::lock_guard verrou(fVerrouFaux);
         fRefresh.clear();
     }
     static std::string Annee(int a, const char *debut = "01-01")
@@ -230,7 +238,7 @@ protected:
     }
 
     FakeApiServer fApi{zeltest::LoopbackServer::Mode::Https};
-    std::mutex fVerrou;
+    std::mutex fVerrouFaux;
     std::set<std::string> fValides, fRefresh;
     int fEmis = 0;
     std::string fEmail = "a@b.fr";

@@ -12,7 +12,7 @@
 #include "platform/rtl/Numbers.h"
 #include "tests/support/fake_api_server.h"
 #include "tests/support/qstring_printer.h"
-#include "tests/connectors/connecteur_ondemand.h"
+#include "tests/connectors/connecteur_web.h"
 
 #include <QDateTime>
 #include <atomic>
@@ -38,24 +38,32 @@ std::string Client(const std::string &code, const std::string &nom)
            R"(","Siret":"12345678900011","Ville":"Dole","Adresse":"1 rue Haute","FormeJuridique":"SARL","NomPrenomResponsable":"Jean Val"})";
 }
 
-class QuadraOd : public ConnecteurOnDemandTest {
+class QuadraOd : public ConnecteurWebTest {
 protected:
     void SetUp() override
     {
-        PreparerParams(&StructParamsPlug::ModeQuadraOd);
+        ConnecteurWebTest::SetUp();
+        ParamsPlug.ModeQuadraOd = true;
+        for (int an = 2023; an >= 2019; --an) {
+            StructExercice e;
+            e.DateDebut = QStringLiteral("01/01/%1").arg(an);
+            e.DateFin = QStringLiteral("31/12/%1").arg(an);
+            e.Duree = 12;
+            ParamsPlug.TabExercices.push_back(e);
+        }
         qputenv("ZEL_QUADRAOD_URL", fApi.BaseUrl().toLocal8Bit());
         qputenv("ZEL_OAUTH_CALLBACK_HOST", fApi.Server().HostPort().toLocal8Bit());
         ListeDossiersQuadraOd.clear();
         ListeExercicesQuadraOd.clear();
         ListeEcrituresQuadraOd.clear();
-        rtl::SetClock([this] { return QDateTime::currentDateTime().addSecs(fDecalage); });
+        rtl::SetClock([this] { return QDateTime::currentDateTime().addSecs(fAvance); });
         Routes();
     }
     void TearDown() override
     {
         rtl::SetClock({});
         LibererGeneralQuadraOd();
-        RestaurerParams();
+        ConnecteurWebTest::TearDown();
         qunsetenv("ZEL_QUADRAOD_URL");
         qunsetenv("ZEL_OAUTH_CALLBACK_HOST");
     }
@@ -66,7 +74,7 @@ protected:
         fApi.Server().On("GET", Authorize, [this](const httplib::Request &q, httplib::Response &r) {
             const std::string jeton = "jeton-" + std::to_string(++fConnexions);
             {
-                std::lock_guard verrou(fVerrou);
+                std::lock_guard verrou(fVerrouFaux);
                 fJetons.insert(jeton);
                 fDerniereAutorisation = q;
             }
@@ -108,7 +116,7 @@ protected:
             const std::string auth = q.get_header_value("Authorization");
             bool connu = false;
             {
-                std::lock_guard verrou(fVerrou);
+                std::lock_guard verrou(fVerrouFaux);
                 connu = auth.rfind("Bearer ", 0) == 0 && fJetons.count(auth.substr(7));
             }
             if (!connu) {
@@ -129,12 +137,12 @@ protected:
     }
 
     FakeApiServer fApi{zeltest::LoopbackServer::Mode::Https};
-    std::mutex fVerrou;
+    std::mutex fVerrouFaux;
     std::set<std::string> fJetons;
     httplib::Request fDerniereAutorisation;
     std::atomic<int> fConnexions{0};
     std::atomic<bool> fRefuserConnexion{false};
-    std::atomic<qint64> fDecalage{0};
+    std::atomic<qint64> fAvance{0};
     std::map<std::string, std::string> fPagesClients;
     std::string fExercices = "[]";
     std::map<std::string, std::string> fBalances;
@@ -169,7 +177,7 @@ TEST_F(QuadraOd, SignInTakesTheTokenFromTheFragmentAndReusesItForTenHours)
     const struct { qint64 secondes; int connexions; } cas[] = {{9 * 3600 + 59 * 60, 1}, {10 * 3600, 2}};
     for (const auto &c : cas) {
         SCOPED_TRACE(c.secondes);
-        fDecalage = c.secondes;
+        fAvance = c.secondes;
         ASSERT_TRUE(RecupererJetonQuadraOdValide());
         EXPECT_EQ(fConnexions, c.connexions);
     }
@@ -333,8 +341,8 @@ TEST_F(QuadraOdImport, FullBalanceImportSignsInAgainWhenTheTokenLapsesMidway)
 
     // Ten hours pass after the first balance: the next request opens the sign-in again.
     fApresBalance = [this] {
-        if (fDecalage == 0)
-            fDecalage = 10 * 3600 + 1;
+        if (fAvance == 0)
+            fAvance = 10 * 3600 + 1;
     };
     ParamsPlug.ContinuerTraitement = false;
     ASSERT_TRUE(module->SelectionClient(false));

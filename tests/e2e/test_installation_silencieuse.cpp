@@ -558,15 +558,19 @@ TEST_F(SilentInstall, UnwritableFolderOverPlainHttpSaysWhyTheUpdaterWasNotFetche
     EXPECT_TRUE(run.Stderr.contains("Erreur à l'installation")) << run.Stderr;
 }
 
-TEST_F(SilentInstall, WithoutVerySilentTheProgramSaysItHasNoWindowsYet)
+TEST_F(SilentInstall, WithoutVerySilentTheProgramWaitsInItsWizard)
 {
     QStringList arguments = Arguments();
     arguments.removeAll("/VERYSILENT");
-    const RunResult run = fSandbox.Run(arguments, 20000);
-    ASSERT_TRUE(run.Finished);
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_TRUE(run.Stderr.contains("VERYSILENT"));
+    fSandbox.Env().insert("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QProcess> process = fSandbox.Start(arguments);
+    ASSERT_TRUE(process->waitForStarted(10000));
+    // the wizard waits for its user: nothing is checked or installed meanwhile
+    EXPECT_FALSE(process->waitForFinished(1500)) << process->readAllStandardError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(fSandbox.Zel()));
+    EXPECT_TRUE(fServer.Requests("AccesCanal").empty());
+    process->kill();
+    process->waitForFinished(5000);
 }
 
 TEST_F(SilentInstall, StartUpPurgesOnlyThisProgramsOldTraceFiles)
@@ -591,11 +595,9 @@ TEST_F(SilentInstall, StartUpPurgesOnlyThisProgramsOldTraceFiles)
         f.flush();
         ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-t.ageJours), QFileDevice::FileModificationTime));
     }
-    QStringList arguments = Arguments();
-    arguments.removeAll("/VERYSILENT");
-    const RunResult run = fSandbox.Run(arguments, 20000);
+    const RunResult run = fSandbox.Run(Arguments(), 20000);
     ASSERT_TRUE(run.Finished);
-    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
     for (const Trace &t : traces)
         EXPECT_EQ(QFileInfo::exists(logs + "/" + t.nom), t.reste) << t.nom;
 }

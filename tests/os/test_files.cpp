@@ -177,10 +177,20 @@ TEST(Files, CheckedCopySumsWhatItWritesAndDropsUnsafeBits)
     }
 }
 
-TEST(Files, ArrivingFileAppearsWholeOrNotAtAll)
+// Both ways of waiting for the last byte: without a name (where the file system allows it)
+// and under a temporary name.
+class ArrivingFile : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { AllowUnnamedArrivals(GetParam()); }
+    void TearDown() override { AllowUnnamedArrivals(true); }
+    bool Unnamed() const { return GetParam(); }
+};
+
+TEST_P(ArrivingFile, AppearsWholeOrNotAtAll)
 {
-    const QString base = root("arriving");
+    const QString base = root(Unnamed() ? "arriving-unnamed" : "arriving-named");
     const auto temporaries = [&] { return QDir(base).entryList({"*.zelpart.*"}, QDir::Files | QDir::Hidden); };
+    const auto names = [&] { return QDir(base).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
     put(base + "/old.bin", "old");
     const QByteArray pieces[] = {QByteArray(70000, 'a'), QByteArray("b"), QByteArray(300000, 'c')};
     TMd5 expected;
@@ -192,15 +202,29 @@ TEST(Files, ArrivingFileAppearsWholeOrNotAtAll)
             expected.Update(piece);
         }
         EXPECT_EQ(read(base + "/old.bin"), "old") << "the target stays as it was until the file is complete";
-        EXPECT_EQ(temporaries().size(), 1);
+        // Unnamed, the folder holds nothing new until the commit.
+        EXPECT_EQ(temporaries().size(), Unnamed() ? 0 : 1);
         EXPECT_EQ(file.Size(), 370001);
         EXPECT_EQ(file.Md5(), expected.HexDigest());
         ASSERT_TRUE(file.Commit());
     }
     EXPECT_EQ(read(base + "/old.bin"), pieces[0] + pieces[1] + pieces[2]);
+    EXPECT_EQ(names(), QStringList{"old.bin"}) << "replaced in place, nothing left beside it";
     EXPECT_EQ(QFileInfo(base + "/old.bin").permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                      QFileDevice::ReadUser | QFileDevice::WriteUser |
                                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // A new name appears with the whole content and one link.
+    {
+        TArrivingFile file;
+        ASSERT_TRUE(file.Open(base + "/neuf.bin"));
+        ASSERT_TRUE(file.Write("neuf", 4));
+        EXPECT_FALSE(QFileInfo::exists(base + "/neuf.bin"));
+        ASSERT_TRUE(file.Commit());
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(base + "/neuf.bin").constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(read(base + "/neuf.bin"), "neuf");
     // Abandoned, by a failure or a stop: neither the target nor a temporary is left.
     {
         TArrivingFile file;
@@ -208,18 +232,19 @@ TEST(Files, ArrivingFileAppearsWholeOrNotAtAll)
         ASSERT_TRUE(file.Write("half", 4));
     }
     EXPECT_FALSE(QFileInfo::exists(base + "/new.bin"));
-    EXPECT_EQ(temporaries(), QStringList());
+    EXPECT_EQ(names(), (QStringList{"neuf.bin", "old.bin"}));
     TArrivingFile nowhere;
     EXPECT_FALSE(nowhere.Open(base + "/no/such/folder/f.bin"));
     EXPECT_FALSE(nowhere.Write("x", 1));
     EXPECT_FALSE(nowhere.Commit());
 }
 
-// With a staging folder the temporary waits there, not beside the target; on another file
-// system (when /dev/shm is one) it still ends whole in place.
-TEST(Files, ArrivingFileWaitsInItsStagingFolder)
+// With a staging folder a named temporary waits there, not beside the target; on another
+// file system (when /dev/shm is one) it still ends whole in place. An unnamed file needs no
+// staging folder and leaves it untouched.
+TEST_P(ArrivingFile, WaitsInItsStagingFolderWhenNamed)
 {
-    const QString base = root("arriving-staged");
+    const QString base = root(Unnamed() ? "arriving-staged-unnamed" : "arriving-staged-named");
     const QString local = base + "/attente";
     const QString shm = QStringLiteral("/dev/shm/zel-test-attente-%1").arg(getpid());
     struct stat here {}, there {};
@@ -237,9 +262,13 @@ TEST(Files, ArrivingFileWaitsInItsStagingFolder)
             TArrivingFile file;
             ASSERT_TRUE(file.Open(target, staging)) << staging.toStdString();
             ASSERT_TRUE(file.Write(content.constData(), content.size()));
-            EXPECT_EQ(QDir(staging).entryList(QDir::Files | QDir::Hidden).size(), 1) << staging.toStdString();
+            if (Unnamed()) {
+                EXPECT_FALSE(QFileInfo::exists(staging)) << staging.toStdString();
+            } else {
+                EXPECT_EQ(QDir(staging).entryList(QDir::Files | QDir::Hidden).size(), 1) << staging.toStdString();
+                EXPECT_EQ(QFileInfo(staging).permissions() & 0x0077, QFileDevice::Permissions()) << staging.toStdString() << ": private";
+            }
             EXPECT_EQ(QDir(base + "/d").entryList(QDir::Files | QDir::Hidden), QStringList{"cible.bin"}) << staging.toStdString();
-            EXPECT_EQ(QFileInfo(staging).permissions() & 0x0077, QFileDevice::Permissions()) << staging.toStdString() << ": private";
             ASSERT_TRUE(file.Commit()) << staging.toStdString();
         }
         EXPECT_EQ(read(target), content) << staging.toStdString();
@@ -254,13 +283,16 @@ TEST(Files, ArrivingFileWaitsInItsStagingFolder)
         EXPECT_EQ(QDir(staging).entryList(QDir::Files | QDir::Hidden), QStringList()) << staging.toStdString();
     }
     QDir(shm).removeRecursively();
-    // A staging folder that cannot be made: the temporary goes beside the target.
+    // A staging folder that cannot be made: a named temporary goes beside the target.
     TArrivingFile file;
     ASSERT_TRUE(file.Open(base + "/d/autre.bin", base + "/no/such/folder"));
-    EXPECT_EQ(QDir(base + "/d").entryList({"autre.bin.zelpart.*"}, QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(QDir(base + "/d").entryList({"autre.bin.zelpart.*"}, QDir::Files | QDir::Hidden).size(), Unnamed() ? 0 : 1);
     ASSERT_TRUE(file.Write("x", 1) && file.Commit());
     EXPECT_EQ(read(base + "/d/autre.bin"), "x");
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ArrivingFile, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Unnamed" : "Named"; });
 
 // The sum made as a file arrived stands for its content only while the file is as it was
 // then: changed in place, resized or replaced, it is summed again from what is copied.

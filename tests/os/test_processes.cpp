@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 using namespace os;
 using zeltest::CopyPeer;
@@ -159,4 +162,29 @@ TEST(Processes, TheSnapshotShowsExecutablesAndEndedChildrenLeaveNoZombie)
     EXPECT_TRUE(waitGone(pid));  // reaped, not a zombie
     EXPECT_FALSE(ProcessExists(pid));
     EXPECT_FALSE(KillProcess(0));
+}
+
+TEST(Processes, TheSnapshotKnowsParentsAndTheNamesOfAWindowsCommandLine)
+{
+    // As Wine shows a program: its own name only in its first argument, a Windows path.
+    const QByteArray program = QFile::encodeName(CopyPeer("wine names", "wine64-preloader"));
+    std::string premier = "C:\\Program Files\\Sage\\core.exe";
+    std::string mode = "sleep", duree = "30000";
+    char *argv[] = {premier.data(), mode.data(), duree.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ), 0);
+    bool seen = false;
+    for (const TProcessEntry &entry : ProcessSnapshot()) {
+        if (entry.Pid != pid)
+            continue;
+        seen = true;
+        EXPECT_EQ(entry.ParentPid, getpid());
+        EXPECT_EQ(entry.ExeName, "wine64-preloader");
+        // The kernel's name is cut at 15 characters.
+        EXPECT_EQ(entry.Names, (QStringList{"wine64-preloader", "core.exe", "wine64-preloade"}));
+    }
+    EXPECT_TRUE(seen);
+    KillProcess(pid);
+    int status = 0;
+    waitpid(pid, &status, 0);
 }

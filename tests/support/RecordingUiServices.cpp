@@ -56,6 +56,14 @@ QList<RecordingUiServices::Call> RecordingUiServices::Boxes() const
     return boxes;
 }
 
+QStringList RecordingUiServices::BoxTexts() const
+{
+    QStringList texts;
+    for (const Call &c : Boxes())
+        texts << c.text;
+    return texts;
+}
+
 void RecordingUiServices::Clear()
 {
     std::lock_guard lock(fMutex);

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,8 @@ public:
 
     QList<Call> Calls() const;
     QList<Call> Boxes() const;
+    // The boxes' texts, in order.
+    QStringList BoxTexts() const;
     void Clear();
 
     int MessageBox(const QString &text, const QString &caption, unsigned flags) override;

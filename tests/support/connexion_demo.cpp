@@ -28,22 +28,7 @@ bool gSaved = true;
 template <class T>
 void WhenShown(const QString &out, std::function<void(T &)> fill)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        for (int i = 0; i < Screen().FormCount(); ++i) {
-            auto *form = dynamic_cast<T *>(Screen().Forms(i));
-            if (!form || !form->Visible())
-                continue;
-            timer->stop();
-            timer->deleteLater();
-            fill(*form);
-            gSaved &= zeltest::SaveShownWindow("connexion_demo", out, form->ClientWidth(), form->ClientHeight());
-            form->BoutonAnnuler->Click();
-            return;
-        }
-    });
-    timer->start();
+    zeltest::WhenShown<T>("connexion_demo", out, gSaved, std::move(fill), [](T &form) { form.BoutonAnnuler->Click(); });
 }
 
 } // namespace

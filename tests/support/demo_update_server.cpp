@@ -1,7 +1,8 @@
 // Serves a small scenario of the fake update server for the demo: the suite (with its
 // program), the common files and two products of the catalogue on channel "PROD", until
 // stdin closes or a signal comes. On stdin, "publier" publishes the first product's next
-// delivery and "requetes" prints and clears the counts of the requests served.
+// delivery, "requetes" prints and clears the counts of the requests served, and "lent" makes
+// every chunk wait 150 ms (so that a window shows the download under way).
 #include "foundation/GlobalTypes.h"
 #include "installer/DefGestionMAJ.h"
 #include "tests/support/fake_update_server.h"
@@ -54,6 +55,13 @@ int main()
         if (line == "publier") {
             server.AddDelivery(Livraison(produits[0], 1000, 4));
             std::cout << "publié : " << produits[0].toStdString() << " livraison 4" << std::endl;
+        } else if (line == "lent") {
+            zeltest::Fault lent;
+            lent.Operation = "Fichier";
+            lent.Kind = zeltest::FaultKind::Delay;
+            lent.DelayMs = 150;
+            server.InjectFault(lent);
+            std::cout << "morceaux ralentis" << std::endl;
         } else if (line == "requetes") {
             std::cout << "requêtes : InfoMAJ " << server.Count("InfoMAJ") << ", morceaux " << server.Count("Fichier")
                       << ", CDN " << server.Count("cdn") << std::endl;

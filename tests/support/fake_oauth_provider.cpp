@@ -81,6 +81,12 @@ FakeOAuthProvider::FakeOAuthProvider()
     });
 }
 
+void FakeOAuthProvider::ServeAlso(const std::string &authorizePath, const std::string &tokenPath)
+{
+    fServer.On("*", authorizePath, [this](const httplib::Request &q, httplib::Response &r) { Authorize(q, r); });
+    fServer.On("POST", tokenPath, [this](const httplib::Request &q, httplib::Response &r) { Token(q, r); });
+}
+
 std::map<std::string, std::string> FakeOAuthProvider::Params(const httplib::Request &req) const
 {
     std::map<std::string, std::string> params;

@@ -42,6 +42,9 @@ public:
     // S256, state on, the secret in the token request's body, its tokens under registryKey.
     QJsonObject ProviderParams(const QString &registryKey, const QString &scopes) const;
 
+    // Serves the authorization page and the token endpoint under these paths as well.
+    void ServeAlso(const std::string &authorizePath, const std::string &tokenPath);
+
     // A JWT (unsigned) whose payload carries the claims given, as JSON members.
     static std::string Jwt(const std::string &payloadJson);
 

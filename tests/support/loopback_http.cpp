@@ -101,7 +101,7 @@ std::string RecordedRequest::Header(const std::string &name) const
     return it == headers.end() ? std::string() : it->second;
 }
 
-LoopbackServer::LoopbackServer(Mode mode) : fMode(mode)
+LoopbackServer::LoopbackServer(Mode mode, const std::string &address) : fMode(mode)
 {
     if (mode == Mode::Http) {
         fServer = std::make_unique<httplib::Server>();
@@ -124,7 +124,7 @@ LoopbackServer::LoopbackServer(Mode mode) : fMode(mode)
     // answer on many connections wait 40 ms for a delayed ACK.
     fServer->set_keep_alive_max_count(1000000);
     fServer->set_tcp_nodelay(true);
-    fPort = fServer->bind_to_any_port("127.0.0.1");
+    fPort = fServer->bind_to_any_port(address);
     if (fPort <= 0)
         throw std::runtime_error("no free loopback port");
     fThread = std::thread([this] { fServer->listen_after_bind(); });

@@ -49,7 +49,9 @@ public:
     enum class Mode { Http, Https, HttpsRogue };
     using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
 
-    explicit LoopbackServer(Mode mode = Mode::Http);
+    // Bound to `address`: 127.0.0.1 unless a test needs a server on every interface; the
+    // URLs below still name the loopback.
+    explicit LoopbackServer(Mode mode = Mode::Http, const std::string &address = "127.0.0.1");
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer &) = delete;
     LoopbackServer &operator=(const LoopbackServer &) = delete;

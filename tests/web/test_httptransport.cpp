@@ -2,6 +2,9 @@
 #include "tests/support/loopback_http.h"
 #include "tests/support/tinyproxy.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace net;
@@ -285,4 +288,30 @@ TEST(HttpTransport, BodyTextFollowsTheDeclaredCharset)
     EXPECT_EQ(response.ContentType(), "text/plain");
     EXPECT_EQ(response.Charset(), "windows-1252");
     EXPECT_EQ(response.BodyAsText(), QStringLiteral("€"));
+}
+
+TEST(HttpTransport, AbortCheckEndsARequestStillWaitingForItsAnswer)
+{
+    LoopbackServer server;
+    std::atomic<bool> fin{false};
+    server.On("GET", "/lent", [&](const httplib::Request &, httplib::Response &res) {
+        for (int i = 0; i < 200 && !fin; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        res.set_content("tard", "text/plain");
+    });
+    THTTPClient client;
+    const auto debut = std::chrono::steady_clock::now();
+    client.SetAbortCheck([&] { return std::chrono::steady_clock::now() - debut > std::chrono::milliseconds(200); });
+    try {
+        client.Execute(Get(server.Url("/lent")));
+        ADD_FAILURE() << "the request waited for its answer";
+    } catch (const ENetHTTPRequestException &e) {
+        EXPECT_EQ(e.Code(), ERROR_WINHTTP_OPERATION_CANCELLED) << e.what();
+        EXPECT_TRUE(e.Aborted());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(5));
+    fin = true;
+    // without a check, or with one that says no, the answer comes
+    client.SetAbortCheck([] { return false; });
+    EXPECT_EQ(client.Execute(Get(server.Url("/lent"))).Body, "tard");
 }

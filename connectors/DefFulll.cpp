@@ -1,0 +1,10 @@
+#include "connectors/DefFulll.h"
+
+namespace DefFulll {
+
+ArrayListeClient TabClientsFulll;
+StructDossier DossierFulll;
+ArrayListeBalanceSituation TabBalancesFulll;
+ArrayListeExercice TabExercicesFulll;
+
+} // namespace DefFulll

@@ -1,0 +1,6 @@
+#include "connectors/DefPennylane.h"
+
+ArrayListeDossierPennylane TabClientsPennylane;
+StructDossierPennylane DossierPennylane;
+StructListExercicesPennylane ExercicesPennylane;
+StructListBalancesPennylane BalancesPennylane;

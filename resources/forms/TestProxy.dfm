@@ -1,0 +1,65 @@
+object FicheTestProxy: TFicheTestProxy
+  Left = 0
+  Top = 0
+  BorderStyle = bsDialog
+  Caption = 'Test du proxy'
+  ClientHeight = 180
+  ClientWidth = 560
+  Color = clWhite
+  Font.Color = clBlack
+  Font.Height = -13
+  Font.Name = 'Calibri'
+  Font.Style = []
+  Position = poOwnerFormCenter
+  OnActivate = FormActivate
+  OnCreate = FormCreate
+  PixelsPerInch = 96
+  TextHeight = 15
+  object Tableau: TTableauSaisie
+    AlignWithMargins = True
+    Left = 8
+    Top = 8
+    Width = 544
+    Height = 125
+    Margins.Left = 8
+    Margins.Top = 8
+    Margins.Right = 8
+    Margins.Bottom = 8
+    Align = alClient
+    TabOrder = 0
+    Look = glPerso
+  end
+  object FondBouton: TFond
+    Left = 0
+    Top = 141
+    Width = 560
+    Height = 39
+    Align = alBottom
+    AlignCenter = True
+    Color = 16053490
+    ColorStep = 32
+    ParentBackground = False
+    TabOrder = 1
+    object BoutonFermer: TPersoButton
+      Left = 232
+      Top = 5
+      Width = 95
+      Height = 29
+      Caption = 'Fermer'
+      Cancel = True
+      Font.Color = 13671936
+      Font.Height = -13
+      Font.Name = 'Calibri'
+      Font.Style = []
+      ModalResult = 2
+      ParentFont = False
+      TabOrder = 0
+      Appearance.BorderColor = 15263976
+      Appearance.CaptionColor = 13671936
+      Appearance.CaptionColorHot = 3351444
+      Appearance.CaptionColorDown = 5194467
+      Appearance.Color = clWhite
+      Appearance.CaptionMargin = 4
+    end
+  end
+end

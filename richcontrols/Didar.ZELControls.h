@@ -1,0 +1,478 @@
+#pragma once
+// `TNodeTree`: one owner-drawn control showing its flat, display-ordered item list as a
+// tree, a list or (grid mode) a grid of rows under columns. It owns the items, the
+// columns, the option objects, the caption content, the current and hovered cells and the
+// selection; it answers what items and columns ask of their view, batches updates, sizes
+// itself and its parent on request, and runs deferred work through messages posted to its
+// own window.
+//
+// Geometry: the caption, the header, the gutter and (outside grid mode) the footer are
+// non-client bands; rows are stacked by their tops in content coordinates and shown less
+// TopPos (and, for scrolling columns, LeftPos).
+//
+// Main thread only.
+#include "controls/GDIPUtils.h"
+#include "platform/vcl/Controls.h"
+#include "richcontrols/Didar.Classes.Timers.h"
+#include "richcontrols/Didar.ZELControls.Columns.h"
+#include "richcontrols/Didar.ZELControls.Content.h"
+#include "richcontrols/Didar.ZELControls.Format.h"
+#include "richcontrols/Didar.ZELControls.Input.h"
+#include "richcontrols/Didar.ZELControls.Nodes.h"
+#include "richcontrols/Didar.ZELControls.Options.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TZELActionBar;
+
+// Messages of the tree to itself.
+enum : rtl::UINT {
+    UM_RECREATEWND = 1281,      // wParam: the TopPos to apply once the frame is new
+    UM_AUTOBOUNDS = 1680,
+    UM_PARENTBOUNDS = 1681,     // wParam, lParam: the size (0: the current one)
+    UM_BOUNDSCHANGED = 1682,
+    UM_BOUNDARYREACHED = 1683,  // wParam: 0 top, 1 bottom
+    UM_SCROLLPOS = 1684,        // wParam LeftPos, lParam TopPos
+    UM_FOOTERREFRESH = 1687,    // wParam: column
+    UM_CAPTIONCLICK = 1793,
+    UM_TREEELLIPSISCLICK = 1797, // TGridCoords
+    UM_ACTIONBARPLACE = 1834,
+    UM_AUTOFITCOLUMNS = 1941,
+};
+
+enum TCaptionStyle : std::uint8_t { csText, csExpanded, csCollapsed };
+enum TAutoBound : std::uint8_t { abWidth, abHeight, abParentWidth, abParentHeight };
+using TAutoBounds = TByteSet<TAutoBound>;
+enum TZELPendingFlag : std::uint8_t { pfAutoFit, pfClientBounds, pfParentBounds };
+using TZELPendingFlags = TByteSet<TZELPendingFlag>;
+enum TEventFlag : std::uint8_t {
+    efEvent, efCreateWnd, efUpdateScroll, efHScrolling, efVScrolling, efHorzScrollPresent, efVertScrollPresent,
+    efEditing, efEditEvent, efIgnoreKeyPress, efSizeEvent, efCellValidate,
+};
+using TEventFlags = TSet16<TEventFlag>;
+enum TNodeScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TValidRow : std::uint8_t { vrNextInput, vrRetryInput };
+enum TBoundaryDirection : std::uint8_t { bdTop, bdBottom };
+enum TNodeScrollBar : std::uint8_t { sbHorizontal, sbVertical };
+enum TNodeBorderStyle : std::uint8_t { bsNone, bsSingle };
+
+using TNodeClickEvent = std::function<void(vcl::TControl *sender, TNodeItem *item)>;
+using TNodeItemEvent = std::function<void(TNodeItem *item)>;
+using TNodeExitEvent = std::function<void(vcl::TControl *sender, TNodeItem *item, TNodeItem *newItem)>;
+using TNodeExchangeEvent = std::function<void(vcl::TControl *sender, TNodeItem *itemA, TNodeItem *itemB)>;
+using TNodeIndentEvent = std::function<void(vcl::TControl *sender, TNodeItem *item, int delta)>;
+using TAutoBoundsEvent = std::function<void(vcl::TControl *sender, vcl::TSize &size)>;
+using TCellDataEvent =
+    std::function<void(vcl::TControl *sender, int col, int row, TZELValue &value, TCellParams &params)>;
+using TCellPaintEvent = std::function<void(vcl::TControl *sender, vcl::TCanvas &canvas, int col, int row,
+                                           TCellContent &content, const vcl::TRect &rect, bool &handled)>;
+using TCellDefaultEvent = std::function<void(vcl::TControl *sender, int col, int row)>;
+using TCellValidRowEvent = std::function<void(vcl::TControl *sender, TNodeItem *row, TValidRow &operation)>;
+using TNodeBoundaryEvent = std::function<void(vcl::TControl *sender, TBoundaryDirection direction)>;
+using TWinScrollEvent = std::function<void(vcl::TControl *sender, TNodeScrollBar bar, const vcl::TMessage &msg)>;
+using TLinkClickEvent = std::function<void(vcl::TControl *sender, int id)>;
+
+class TNodeTree : public vcl::TCustomControl,
+                  public TNodeList,
+                  public IZELColumnsOwner,
+                  public INodeOptionsOwner {
+public:
+    explicit TNodeTree(rtl::TComponent *owner = nullptr);
+    ~TNodeTree() override;
+
+    // --- items
+    TZELColumns &ColumnsRef() { return *fColumns; }
+    // Null outside 0..Count-1.
+    TZELColumn *ColumnAt(int index) const;
+    // Raises the list's range error outside 0..Count-1.
+    TNodeItem *ItemAt(int index) const;
+    TNodeItem *First() const { return Items(0); }
+    TNodeItem *Last() const { return LastRoot(); }
+    int TotalHeight() const { return VisibleHeight(); }
+    virtual void Clear();
+    // The item (a new one when null) as the last child of `parent` (or the last top-level
+    // item); repaints what moved.
+    TNodeItem *AddNode(TNodeItem *parent = nullptr, TNodeItem *item = nullptr);
+    void BeginUpdate(int aIndex = -1) override { TNodeList::BeginUpdate(aIndex); }
+    void EndUpdate(bool aRefresh) override { TNodeList::EndUpdate(aRefresh); }
+    int UpdateCount() const { return TNodeList::UpdateCount(); }
+
+    // --- placement
+    // Keeps the current index and the current cell on their rows and asks for new bounds.
+    TNodeItem *InsertItemAt(TNodeItem *parent, TNodeItem *item, int index, int height) override;
+    TNodeItem *InsertNode(TNodeItem *aRef, TNodeItem *aItem, TNodeInsertMode aMode);
+    // Two childless siblings change places; false for another pair. Raises for an index
+    // outside the list.
+    virtual bool ExchangeRows(int index1, int index2);
+    // Moves the item |aDirection| rows among its visible neighbours; whether it moved.
+    bool MoveNode(TNodeItem *aItem, int aDirection);
+    bool MoveNode(TNodeItem *item, TNodeItem *destination, TNodeInsertMode mode) override;
+    bool Indent(TNodeItem *item);
+    bool UnIndent(TNodeItem *item);
+    // Opens (delta > 0) or closes a gap in the rows at y.
+    void ShiftRowsBelow(int y, int delta) override;
+    void ItemHeightChanged(TNodeItem *item) override;
+    // Whether the gap animation takes its time (off: every step at once, for tests).
+    static void SetAnimationsTimed(bool timed);
+    bool Animating() const { return fGapAnim.running; }
+    // Ends a running gap animation at once.
+    void FinishAnimation();
+
+    // --- update batches, repaint
+    void RedrawParts(TZELRedrawFlags parts) override;
+    TZELRedrawFlags RedrawFlags() const { return fRedrawFlags; }
+    virtual bool InvalidateFrameParts(int mask);
+    void InvalidateCaption() { InvalidateFrameParts(2); }
+    void InvalidateHeader() override { InvalidateFrameParts(4); }
+    void InvalidateFooter() { InvalidateFrameParts(8); }
+    void InvalidateGutter() override;
+    void InvalidateRect(const vcl::TRect &rect) override;
+    void InvalidateClientRect(const vcl::TRect &rect) { InvalidateRect(rect); }
+    bool InvalidateRow(int index);
+    void InvalidateCell(int col, int row);
+    void InvalidateTree() override { Invalidate(); }
+
+    // --- sizes and auto bounds
+    TAutoBounds AutoBounds() const { return fAutoBounds; }
+    void SetAutoBounds(TAutoBounds v);
+    int AutoBoundsMargin() const { return fAutoBoundsMargin; }
+    void SetAutoBoundsMargin(int v) { fAutoBoundsMargin = v; }
+    virtual vcl::TSize AutoBoundsSize();
+    virtual void RequestAutoBounds();
+    TZELPendingFlags PendingFlags() const { return fPendingFlags; }
+    TEventFlags EventFlags() const { return iFlags; }
+    int CaptionHeight() const { return fCaptionHeight; }
+    void SetCaptionHeight(int v);
+    int HeaderHeight() const { return fHeaderHeight; }
+    void SetHeaderHeight(int v);
+    int FooterHeight() const { return fFooterHeight; }
+    virtual void SetFooterHeight(int v);
+    int GutterWidth() const override { return fGutterWidth; }
+    void SetGutterWidth(int v);
+    TCaptionStyle CaptionStyle() const { return fCaptionStyle; }
+    void SetCaptionStyle(TCaptionStyle v);
+    TNodeBorderStyle BorderStyle() const { return fBorderStyle; }
+    void SetBorderStyle(TNodeBorderStyle v);
+    int RoundRadius() const { return fRoundRadius; }
+    void SetRoundRadius(int v);
+    TNodeScrollStyle ScrollBars() const { return fScrollBars; }
+    void SetScrollBars(TNodeScrollStyle v);
+    int FixedFooters() const;
+    void SetFixedFooters(int n);
+    TZELActionBar *ActionBar() const { return fActionBar; }
+    void SetActionBar(TZELActionBar *bar);
+    TMouseContent &CaptionContent() { return *fCaption; }
+    vcl::TFont &CaptionFont() { return *fCaptionFont; }
+    vcl::TFont &HeaderFont() { return *fHeaderFont; }
+    vcl::TFont &FooterFont() { return *fFooterFont; }
+    vcl::TFont &GutterFont() { return *fGutterFont; }
+
+    // --- geometry
+    int GetBorderWidth() const;
+    int GetViewHeight() const;
+    int GetViewWidth() const;
+    int TotalWidth() const;
+    bool GetRowRect(const TNodeItem *item, vcl::TRect &rect) const override;
+    bool GetRowRect(int index, vcl::TRect &rect) const;
+    bool GetCellRect(int col, int row, vcl::TRect &rect) const;
+    bool GetCellRect(const TZELColumn *col, const TNodeItem *row, vcl::TRect &rect) const;
+    bool GetPaddRect(const TNodeItem *row, vcl::TRect &rect) const;
+    bool GetCellContentRect(int col, int row, vcl::TRect &rect) const;
+    bool GetViewRect(const TNodeItem *item, vcl::TRect &rect) const;
+    bool GetFooterRect(vcl::TRect &rect) const;
+    int ItemIndexAtY(int y) const;
+    TNodeItem *ItemAtYPos(int y) const { return Items(ItemIndexAtY(y)); }
+    TNodeItem *FirstInView() const { return ItemAtYPos(fTopPos); }
+    TNodeItem *LastInView() const { return ItemAtYPos(fTopPos + GetViewHeight() - 1); }
+    TNodeItem *LastVisibleItem() const { return ItemAtYPos(VisibleHeight() - 1); }
+    TNodeItem *NextInView(TNodeItem *item) const override;
+    bool InView(int index) const;
+    bool ViewItem(int index);
+    bool ViewColumn(int col);
+    bool ViewCell(int col, int row);
+    int TopRow() const;
+    void SetTopRow(int index);
+    int BottomRow() const;
+    void SetBottomRow(int index);
+    int TopPos() const override { return fTopPos; }
+    void SetTopPos(int value);
+    void SetTopPos(int value, bool scroll) override;
+    int LeftPos() const override { return fLeftPos; }
+    void SetLeftPos(int value);
+    int LeftCol() const { return fLeftCol; }
+    vcl::TPoint GetScreenPos();
+    bool GetCurColumn(TZELColumn *&column) const;
+    // A column's left edge in client coordinates and its width.
+    int ColumnLeft(int col) const;
+    int ColumnWidth(int col) const;
+    virtual void RepositionEditor();
+    void UpdateScrollBars() override;
+    bool HorzScrollPresent() const { return iFlags.Has(efHorzScrollPresent); }
+    bool VertScrollPresent() const override { return iFlags.Has(efVertScrollPresent); }
+    // The wheel: a smooth scroll toward TopPos - ScaleToDpi(delta).
+    void WheelScroll(int wheelDelta);
+    TWndTimer &WheelTimer() { return *tmWheel; }
+    // What the last non-client hit test found.
+    const TMouseItemInfo &MouseInfo() const { return mii; }
+    TMouseStates MouseStates() const { return fMouseStates; }
+    void ChangeScale(int m, int d, bool isDpiChange) override;
+
+    // --- selection and current item
+    int ItemIndex() const override { return fItemIndex; }
+    void SetItemIndex(int value) override;
+    TNodeItem *Current() const;
+    void SetCurrent(TNodeItem *item);
+    void SetCurrentItem(TNodeItem *item) override { SetCurrent(item); }
+    int CurCol() const override;
+    void SetCurCol(int col) override;
+    bool GetSelected(TNodeItem *&item) const;
+    bool GetNode(TNodeItem *&item, int index) const;
+    int SelectedCount() const;
+    std::vector<TNodeItem *> SelectedItems() const { return fSelection->Items(); }
+    TMultiSelectMode MultiSelect() const { return fSelection->Mode(); }
+    void SetMultiSelect(TMultiSelectMode v);
+    TCellSelection &Selection() { return *fSelection; }
+    void CheckedAll() { SetAllChecks(true); }
+    void UncheckedAll() { SetAllChecks(false); }
+    void ToggleAllChecks();
+    int CheckedCount() const;
+    bool KeepFocusEffect() const { return fKeepFocusEffect; }
+    void SetKeepFocusEffect(bool v);
+    bool HasFocus() const { return fHasFocus; }
+    void SetFocus() override;
+    TCellContent &CurCell() { return *fCurCell; }
+    TCellContent &OverCell() { return *overCell; }
+    bool SelFullRow() const { return fSelFullRow; }
+    void SetSelFullRow(bool v);
+    // The current row's selection look: a new value repaints it.
+    vcl::TColor SelColor() const { return fSelColor; }
+    void SetSelColor(vcl::TColor v) { SetSelLook(fSelColor, v); }
+    vcl::TColor SelTextColor() const { return fSelTextColor; }
+    void SetSelTextColor(vcl::TColor v) { SetSelLook(fSelTextColor, v); }
+    vcl::TColor SelBorder() const { return fSelBorder; }
+    void SetSelBorder(vcl::TColor v) { SetSelLook(fSelBorder, v); }
+
+    // --- editing, plain forms
+    void EndEdit(bool save) override;
+    bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt) override;
+    bool EditorActive() const override;
+    bool IsEditing(const TNodeItem *item) const override;
+    void CloseEditor() override;
+
+    // --- options
+    bool GridMode() const override { return fGridMode; }
+    void SetGridMode(bool v) { fGridMode = v; }
+    TNodeDefaults &Defaults() override { return *fDefaults; }
+    TCustomSettings &CustomSettings() { return *fCustomSettings; }
+    TKeysAction &KeysAction() { return *fKeysAction; }
+    TClipboardOptions &ClipboardOptions() { return *fClipboardOptions; }
+    TZELColumns *Columns() const override { return fColumns.get(); }
+    bool AutoEdit() const override { return fAutoEdit; }
+    void SetAutoEdit(bool v) { fAutoEdit = v; }
+    bool Folders() const override { return fFolders; }
+    void SetFolders(bool v);
+    bool Checkboxes() const override { return fCheckboxes; }
+    void SetCheckboxes(bool v);
+    int FolderWidth() const override { return fFolderWidth; }
+    int CheckboxWidth() const override { return fCheckboxWidth; }
+    int MainCol() const override { return fMainCol; }
+    void setMainCol(int v);
+    int MainDepth() const override { return TNodeList::MainDepth(); }
+    int SortCol() const override { return fSortCol; }
+    void SetSortCol(int col) override { fSortCol = col; }
+    bool SmoothExpand() const { return fSmoothExpand; }
+    void SetSmoothExpand(bool v) { fSmoothExpand = v; }
+    bool ForceRepaint() const { return fForceRepaint; }
+    void SetForceRepaint(bool v) { fForceRepaint = v; }
+    TZELHeaderOptions HeaderOptions() const { return fHeaderOptions; }
+    void SetHeaderOptions(TZELHeaderOptions v) { fHeaderOptions = v; }
+    int FixedCols() const { return fColumns->FixedLeftCols(); }
+    int FixedRightCols() const { return fColumns->FixedRightCols(); }
+
+    // --- answers to the items and columns
+    int ClientWidth() const override { return vcl::TCustomControl::ClientWidth(); }
+    bool IsTreeVisible() const override { return Visible(); }
+    int RowsAreaHeight() const override { return GetViewHeight(); }
+    bool VertScrollAllowed() const override { return fScrollBars == ssVertical || fScrollBars == ssBoth; }
+    void DoItemCreate(TNodeItem *item) override;
+    virtual void DoItemDestroy(TNodeItem *item);
+    void ToggleExpandItem(TNodeItem *item) override;
+    void DoCheckClick(TNodeItem *item) override;
+    void PaintCheckbox(TNodeItem *, bool, const vcl::TRect &) override {}
+    void DoItemClick(TNodeItem *item) override;
+    void DeleteItem(TNodeItem *item, bool childrenOnly) override;
+    bool MoveNodeBy(TNodeItem *item, int steps) override { return MoveNode(item, steps); }
+    bool IndentItem(TNodeItem *item) override { return Indent(item); }
+    bool UnIndentItem(TNodeItem *item) override { return UnIndent(item); }
+    QString ReportGutterGroup(TNodeItem *) override { return {}; }
+    bool HasCurrentCell() const override;
+    bool IsCurrentCell(int col, int row) const override;
+    void SetCurrentCellRow(int row) override;
+    void ResetCurrentCell() override;
+    void FormatCellContent() override;
+    int ColumnScreenLeft(int col) const override { return ColumnLeft(col); }
+    int ColumnScreenWidth(int col) const override { return ColumnWidth(col); }
+    void DoCellData(int col, int row, TZELValue &value, TCellParams &params) override;
+    void ExcludeFooter(int, TZELRow *) override {}
+    void IncludeFooter(int, TZELRow *) override {}
+    void RefreshFooter(int col) override;
+    bool InEditEvent() const override { return iFlags.Has(efEditEvent); }
+    bool PostToWindow(rtl::UINT msg, rtl::WPARAM wParam, rtl::LPARAM lParam) override;
+    rtl::TComponent *GridComponent() override { return this; }
+    bool IsLoading() const override;
+    bool IsDesigning() const override;
+    bool InUpdate() const override { return UpdateCount() > 0; }
+    bool HasWindow() const override { return HandleAllocated(); }
+    void InvalidateControl() override { Invalidate(); }
+    void InvalidateHeaderStrip() override { InvalidateHeader(); }
+    int HeaderTextWidth(const QString &text) override;
+    void SetAutoFitPending(bool pending) override { fPendingFlags.Set(pfAutoFit, pending); }
+    void SetLeftCol(int index) override { fLeftCol = index; }
+    int OnScreenWidth(const TZELColumn &column) const override;
+    void UpdateAutoActive() override;
+    int RowCount() const override { return Count(); }
+    void DoColumnVisibleChanged(int col) override;
+    // The rows' values follow the two column definitions that exchanged places.
+    void ColumnsExchanged(int index1, int index2) override { ExchangeColumnCells(index1, index2); }
+    void ApplyDefaultRowHeight() override;
+    // The cell's content for the current or hovered cell; false for no grid cell.
+    virtual bool FormatCellAt(int col, int row, TCellContent &content);
+    virtual void DoCellPaint(vcl::TCanvas &canvas, int col, int row, TCellContent &content, const vcl::TRect &rect,
+                             bool &handled);
+    virtual void DoItemExchange(TNodeItem *a, TNodeItem *b);
+    virtual void DoItemIndented(TNodeItem *item, int delta);
+    virtual void DoBoundaryReached(TBoundaryDirection direction);
+    virtual void ItemLeave(TNodeItem *item);
+    virtual void RowUpdated(int, int) {}
+    virtual void DoTopPosChanged();
+    virtual void DoLeftPosChanged();
+
+    // --- events
+    vcl::TNotifyEvent OnBoundsChanged, OnTopPosChanged, OnLeftPosChanged;
+    TAutoBoundsEvent OnBoundsOfParent;
+    TNodeExchangeEvent OnItemExchange;
+    TNodeIndentEvent OnItemIndented;
+    TNodeItemEvent OnItemCreate, OnItemDestroy;
+    TNodeClickEvent OnItemLeave, OnClick, OnEditRequest, OnCheckClick, OnFolderStateChanged;
+    TNodeExitEvent OnItemExit;
+    TCellDataEvent OnCellData;
+    TCellPaintEvent OnCellPaint;
+    TCellDefaultEvent OnCellEnter, OnCellLeave;
+    TCellValidRowEvent OnValidRow;
+    TNodeBoundaryEvent OnBoundaryReached;
+    TWinScrollEvent OnScrollEvent;
+    TLinkClickEvent OnEllipsisClick;
+
+    void Dispatch(vcl::TMessage &message) override;
+    // A freed action bar is forgotten.
+    void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
+    void SetBounds(int left, int top, int width, int height) override;
+
+protected:
+    void CreateParams(vcl::TCreateParams &params) override;
+    void CreateWnd() override;
+    void UpdateEnded(bool aRefresh) override;
+    void RecreateFrame();
+    // A non-client band's size: the frame is calculated again.
+    void SetFrameSize(int &field, int v);
+    void Paint() override;
+    // The frame bands, painted on the window DC at the window rectangle (the painting of
+    // the bands themselves is the painter's).
+    virtual void PaintCaption(vcl::TDC &, const vcl::TRect &) {}
+    virtual void PaintHeader(vcl::TDC &, const vcl::TRect &) {}
+    virtual void PaintFooter(vcl::TDC &, const vcl::TRect &) {}
+    virtual void PaintGutter(vcl::TDC &, const vcl::TRect &) {}
+
+private:
+    friend class TCellContent;
+    void SetAllChecks(bool on);
+    void SetSelLook(vcl::TColor &field, vcl::TColor v);
+    void ValidateRow(int index);
+    void InvalidatePlace(int index, bool cellMode);
+    void FocusRepaint();
+    void ScrollRows(int dy);
+    void ScrollGridBands(int dx);
+    void WheelScrollStep();
+    void WheelStopped();
+    void GapStep();
+    int EffectiveMargin() const;
+    bool CanResizeParent() const;
+    void HandleAutoBounds();
+    void HandleParentBounds(int w, int h);
+    void HandleBoundsChanged();
+    void PlaceActionBar();
+    void WMNCCalcSize(vcl::TMessage &m);
+    void WMNCHitTest(vcl::TMessage &m);
+    void WMScroll(vcl::TMessage &m, bool vertical);
+    void WMSize(vcl::TMessage &m);
+    void WMFocus(vcl::TMessage &m, bool gained);
+
+    std::unique_ptr<TZELColumns> fColumns;
+    std::unique_ptr<TNodeDefaults> fDefaults;
+    std::unique_ptr<TCustomSettings> fCustomSettings;
+    std::unique_ptr<TKeysAction> fKeysAction;
+    std::unique_ptr<TClipboardOptions> fClipboardOptions;
+    std::unique_ptr<TCellSelection> fSelection;
+    std::unique_ptr<TCellContent> fCurCell;
+    std::unique_ptr<TCellContent> overCell;
+    std::unique_ptr<TMouseContent> fCaption;
+    std::unique_ptr<TWndTimer> tmScroller;
+    std::unique_ptr<TWndTimer> tmWheel;
+    std::unique_ptr<vcl::TFont> fCaptionFont;
+    std::unique_ptr<vcl::TFont> fHeaderFont;
+    std::unique_ptr<vcl::TFont> fFooterFont;
+    std::unique_ptr<vcl::TFont> fGutterFont;
+    TZELActionBar *fActionBar = nullptr;
+
+    TNodeBorderStyle fBorderStyle = bsSingle;
+    int fBorderSize = 1;
+    int fCaptionHeight = 0;
+    TCaptionStyle fCaptionStyle = csText;
+    int fHeaderHeight = 0;
+    int fFooterHeight = 0;
+    int fGutterWidth = 0;
+    int fRoundRadius = 0;
+    TNodeScrollStyle fScrollBars = ssBoth;
+    bool fForceRepaint = true;
+    int fCheckboxWidth = 20;
+    int fFolderWidth = 24;
+    bool fFolders = true;
+    bool fCheckboxes = false;
+    bool fAutoEdit = false;
+    TAutoBounds fAutoBounds;
+    int fAutoBoundsMargin = 4;
+    bool fHasFocus = false;
+    bool fKeepFocusEffect = false;
+    bool fSmoothExpand = true;
+    bool fSelFullRow = false;
+    vcl::TColor fSelColor = vcl::clDefault;
+    vcl::TColor fSelTextColor = vcl::TColor(16777215);
+    vcl::TColor fSelBorder = vcl::clDefault;
+    int fExpandedHeight = 0;
+    TZELPendingFlags fPendingFlags;
+    TZELHeaderOptions fHeaderOptions;
+    bool fShowed = false;
+    int fLeftCol = 0;
+    int fItemIndex = -1;
+    int fSortCol = -1;
+    int fMainCol = 0;
+    TMouseItemInfo mii;
+    TMouseStates fMouseStates;
+    TEventFlags iFlags;
+    int fTopPos = 0;
+    int fLeftPos = 0;
+    vcl::TRect winClientRect;
+    TCellDataGuard inEventCell;
+    TZELRedrawFlags fRedrawFlags;
+    bool fGridMode = false;
+    // The gap animation: eased steps on a timer; a new change first finishes it.
+    struct TGapAnimation {
+        bool running = false;
+        TEaseState ease;
+        vcl::TRect area;
+        int value = 0;
+        int timerId = 0;
+    } fGapAnim;
+};
