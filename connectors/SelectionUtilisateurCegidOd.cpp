@@ -35,7 +35,6 @@ TFicheSelectionUtilisateurCegidOd::TFicheSelectionUtilisateurCegidOd(rtl::TCompo
     TMethodTable methods;
     methods.Add<TNotifyEvent>(QStringLiteral("FormShow"), [this](TControl *) { FormShow(); });
     methods.Add<TNotifyEvent>(QStringLiteral("TableauDblClick"), [this](TControl *) { TableauDblClick(); });
-    methods.Add<TNotifyEvent>(QStringLiteral("BoutonValiderClick"), [this](TControl *) { BoutonValiderClick(); });
     ReadFormResource(this, QStringLiteral("SelectionUtilisateurCegidOd"), methods);
     Label9 = FormComponent<TLabel>(this, QStringLiteral("Label9"));
     Tableau = FormComponent<TTableauSaisie>(this, QStringLiteral("Tableau"));
@@ -89,8 +88,6 @@ void TFicheSelectionUtilisateurCegidOd::TableauDblClick()
     if (Tableau->IsDataRow(Tableau->Row()))
         SetModalResult(mrOk);
 }
-
-void TFicheSelectionUtilisateurCegidOd::BoutonValiderClick() {}
 
 bool ChoisirUtilisateurCegidOd(int AideContexte, const ArrayListeUtilisateurs &Utilisateurs, QString &Id)
 {

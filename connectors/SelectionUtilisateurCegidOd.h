@@ -25,8 +25,8 @@ public:
     TPersoButton *BoutonAnnuler = nullptr;
 
     void FormShow();
+    // "VALIDER" closes with OK through its modal result.
     void TableauDblClick();
-    void BoutonValiderClick();
 };
 
 // The users shown by the picker while it is open.

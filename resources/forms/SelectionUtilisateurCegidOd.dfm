@@ -65,7 +65,6 @@ object FicheSelectionUtilisateurCegidOd: TFicheSelectionUtilisateurCegidOd
         Appearance.CaptionColorDown = 5194467
         Appearance.Color = 16053490
         Appearance.CaptionMargin = 4
-        OnClick = BoutonValiderClick
       end
       object BoutonAnnuler: TPersoButton
         Left = 101

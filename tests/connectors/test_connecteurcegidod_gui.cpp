@@ -9,6 +9,7 @@
 #include "connectors/GlobalWebClientStandard.h"
 #include "connectors/SelectionUtilisateurCegidOd.h"
 #include "controls/OutilsTableau.h"
+#include "controls/VivuRivizo.h"
 #include "foundation/GlobalFichierZEL.h"
 #include "foundation/GlobalRegistre.h"
 #include "foundation/GlobalTypes.h"
@@ -82,9 +83,11 @@ protected:
             fLignesPicker = f.Tableau->DataRowCount();
             fColonne0Visible = !f.Tableau->IsHiddenColumn(0);
             if (fChoixPicker < 0)
-                return vcl::mrCancel;
+                return vcl::TModalResult(vcl::mrCancel);
             f.Tableau->FocusCell(1, f.Tableau->FirstDataRow() + fChoixPicker);
-            return vcl::mrOk;
+            // "VALIDER" as the user clicks it: its modal result closes the form.
+            f.BoutonValider->Click();
+            return f.ModalResult();
         });
         fAncienneSaisie = DefinirSaisieMotDePasse(
             [this](int, QString &mdp, int, bool, const QString &, const TProcCtrlMotDePasse &controle) {
