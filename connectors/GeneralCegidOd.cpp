@@ -108,15 +108,15 @@ QString TableauDossiers(const QString &Corps)
 
 } // namespace
 
-QString UrlAdminCegidOd() { return ReglageOnDemand("ZEL_CEGIDOD_ADMIN_URL", QStringLiteral("https://cegidod-admin.invalid")); }
-QString UrlApiCegidOd() { return ReglageOnDemand("ZEL_CEGIDOD_API_URL", QStringLiteral("https://cegidod-api.invalid")); }
+QString UrlAdminCegidOd() { return ReglageConnecteur("ZEL_CEGIDOD_ADMIN_URL", QStringLiteral("https://cegidod-admin.invalid")); }
+QString UrlApiCegidOd() { return ReglageConnecteur("ZEL_CEGIDOD_API_URL", QStringLiteral("https://cegidod-api.invalid")); }
 QString ConsumerIdCegidOd()
 {
-    return ReglageOnDemand("ZEL_CEGIDOD_CONSUMER_ID", QStringLiteral("A0D2E9B4-5C7A-4E8D-9F02-C6B3A1E5D7F8"));
+    return ReglageConnecteur("ZEL_CEGIDOD_CONSUMER_ID", QStringLiteral("A0D2E9B4-5C7A-4E8D-9F02-C6B3A1E5D7F8"));
 }
 QString ConsumerSecretCegidOd()
 {
-    return ReglageOnDemand("ZEL_CEGIDOD_CONSUMER_SECRET", QStringLiteral("Qm7TvW2xLp9RkN4sHc8YbJ3fGd6ZaE1uXo5VtI0yPqM"));
+    return ReglageConnecteur("ZEL_CEGIDOD_CONSUMER_SECRET", QStringLiteral("Qm7TvW2xLp9RkN4sHc8YbJ3fGd6ZaE1uXo5VtI0yPqM"));
 }
 
 QString EmailDepuisJetonCegidOd(const QString &Jeton)

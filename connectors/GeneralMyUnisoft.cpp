@@ -38,12 +38,6 @@ const QString CheminBalance = QStringLiteral("/api/v1/zel/balance");
 // followed into an endless walk.
 constexpr int PagesMaximum = 10000;
 
-QString Reglage(const char *Nom, const QString &Defaut)
-{
-    const QString valeur = qEnvironmentVariable(Nom);
-    return valeur.isEmpty() ? Defaut : valeur;
-}
-
 std::mutex gVerrouSaisie;
 TSaisieIdentifiantsMyUnisoft gSaisie;
 
@@ -141,14 +135,14 @@ bool EstObjetJson(const QString &Texte)
 
 // ====================================================================== settings
 
-QString UrlMyUnisoft() { return Reglage("ZEL_MYUNISOFT_URL", QStringLiteral("https://api.myunisoft.fr")); }
+QString UrlMyUnisoft() { return ReglageConnecteur("ZEL_MYUNISOFT_URL", QStringLiteral("https://api.myunisoft.fr")); }
 
 QString SecretPartenaireMyUnisoft()
 {
-    return Reglage("ZEL_MYUNISOFT_SECRET", QStringLiteral("zel-K7pW2mQ9xR4tV8nB3sD6hJ1c"));
+    return ReglageConnecteur("ZEL_MYUNISOFT_SECRET", QStringLiteral("zel-K7pW2mQ9xR4tV8nB3sD6hJ1c"));
 }
 
-QString ParametrePageMyUnisoft() { return Reglage("ZEL_MYUNISOFT_PAGE", QStringLiteral("page")); }
+QString ParametrePageMyUnisoft() { return ReglageConnecteur("ZEL_MYUNISOFT_PAGE", QStringLiteral("page")); }
 
 TSaisieIdentifiantsMyUnisoft DefinirSaisieIdentifiantsMyUnisoft(TSaisieIdentifiantsMyUnisoft Saisie)
 {

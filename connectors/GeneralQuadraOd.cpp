@@ -87,7 +87,7 @@ bool FinLe(const StructExerciceQuadraOd &Exercice, rtl::TDateTime Date)
 
 } // namespace
 
-QString UrlQuadraOd() { return ReglageOnDemand("ZEL_QUADRAOD_URL", QStringLiteral("https://quadraod.invalid")); }
+QString UrlQuadraOd() { return ReglageConnecteur("ZEL_QUADRAOD_URL", QStringLiteral("https://quadraod.invalid")); }
 
 // ====================================================================== token
 

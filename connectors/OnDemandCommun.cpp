@@ -3,15 +3,9 @@
 #include "connectors/GeneralPlugs.h"
 #include "platform/rtl/MainThread.h"
 
-QString ReglageOnDemand(const char *Nom, const QString &Defaut)
-{
-    const QString valeur = qEnvironmentVariable(Nom);
-    return valeur.isEmpty() ? Defaut : valeur;
-}
-
 QString ClientIdOnDemand()
 {
-    return ReglageOnDemand("ZEL_ONDEMAND_CLIENT_ID", QStringLiteral("c41be07d93a2f58e6b0d7c29e1f4a836"));
+    return ReglageConnecteur("ZEL_ONDEMAND_CLIENT_ID", QStringLiteral("c41be07d93a2f58e6b0d7c29e1f4a836"));
 }
 
 QString AdresseSansBarre(QString Adresse)

@@ -17,8 +17,6 @@
 
 // The OAuth2 client id of both browser sign-ins (ZEL_ONDEMAND_CLIENT_ID).
 QString ClientIdOnDemand();
-// The environment's value of that setting, or the default.
-QString ReglageOnDemand(const char *Nom, const QString &Defaut);
 // A base address without its trailing "/".
 QString AdresseSansBarre(QString Adresse);
 // The body of a reply without its last line break.
