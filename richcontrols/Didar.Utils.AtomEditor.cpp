@@ -10,7 +10,8 @@
 #include "platform/vcl/Forms.h"
 #include "richcontrols/Didar.Classes.Timers.h"
 #include "richcontrols/Didar.Classes.h"
-#include "richcontrols/Didar.Utils.DropDown.h"
+#include "richcontrols/Didar.Utils.DropDownCalendar.h"
+#include "richcontrols/Didar.Utils.DropDownListBox.h"
 #include "richcontrols/Didar.Utils.h"
 
 #include <QCoreApplication>
@@ -1005,7 +1006,7 @@ bool TAtomEditor::DateKeyPress(QChar &key)
             MoveCursor(fCaretPos + 1);
         }
         if (auto *calendar = dynamic_cast<TDropDownCalendar *>(fDropPanel); calendar && calendar->Visible())
-            calendar->SetDate(DateValue());
+            calendar->FollowDate(DateValue());
         key = QChar(0);
         Notify(anTextChanged);
         return true;

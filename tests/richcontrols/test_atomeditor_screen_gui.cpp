@@ -10,7 +10,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Classes.h"
-#include "richcontrols/Didar.Utils.DropDown.h"
+#include "richcontrols/Didar.Utils.DropDownCalendar.h"
+#include "richcontrols/Didar.Utils.DropDownListBox.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/support/window_system.h"
 
