@@ -855,7 +855,7 @@ TEST_F(AtomEditorTest, TheDropDownAsksTheHostThenOpensUnderTheContent)
     Key(Qt::Key_Return);
     EXPECT_FALSE(TAtomEditor::IsDropListVisible());
     EXPECT_EQ(edit->Text(), QStringLiteral("Trois"));
-    EXPECT_EQ(edit->Ident, 3);
+    EXPECT_EQ(edit->Ident, -1) << "a free-text list writes the text alone";
     EXPECT_EQ(SelText(), QStringLiteral("Trois"));
 
     // Typing with the list open finds the first matching entry.
@@ -868,6 +868,11 @@ TEST_F(AtomEditorTest, TheDropDownAsksTheHostThenOpensUnderTheContent)
 TEST_F(AtomEditorTest, APanelThatWouldLeaveTheWorkAreaFlipsAndStaysOnIt)
 {
     edit->DropDownStyle = dsDropDown;
+    TDropDownList values;
+    values.Add(1, QStringLiteral("Un"));
+    values.Add(2, QStringLiteral("Deux"));
+    values.Add(3, QStringLiteral("Trois"));
+    edit->DropList = &values;
     const TRect work = Screen().MonitorFromPoint(GetCursorPos())->WorkareaRect();
     // The host sits at the work area's bottom-right corner; its panel would open below it.
     form->SetBounds(work.Right - 200, work.Bottom - 90, 200, 90);
