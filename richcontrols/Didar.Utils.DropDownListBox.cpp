@@ -102,14 +102,27 @@ void TDropDownItemList::SetItemIndex(int index)
     if (index == fItemIndex)
         return;
     fItemIndex = index;
-    if (index >= 0) {
-        const int top = ItemTop(index), bottom = top + fItems[std::size_t(index)].Height;
-        if (top < fTopPos)
-            SetTopPos(top);
-        else if (bottom > fTopPos + ClientHeight())
-            SetTopPos(bottom - ClientHeight());
-    }
+    ScrollIntoView(index);
     Invalidate();
+}
+
+void TDropDownItemList::ScrollIntoView(int index)
+{
+    // Before the list has a size there is no view to keep it in.
+    if (index < 0 || index >= Count() || ClientHeight() <= 0)
+        return;
+    const int top = ItemTop(index), bottom = top + fItems[std::size_t(index)].Height;
+    if (top < fTopPos)
+        SetTopPos(top);
+    else if (bottom > fTopPos + ClientHeight())
+        SetTopPos(bottom - ClientHeight());
+}
+
+void TDropDownItemList::Resize()
+{
+    vcl::TCustomControl::Resize();
+    SetTopPos(fTopPos);
+    ScrollIntoView(fItemIndex);
 }
 
 void TDropDownItemList::SetTopPos(int value)

@@ -88,8 +88,11 @@ protected:
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     bool DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) override;
+    // The current row back in view once the list has its size.
+    void Resize() override;
 
 private:
+    void ScrollIntoView(int index);
     std::vector<TItem> fItems;
     int fDefaultRowHeight = 20;
     int fItemIndex = -1;
