@@ -3,6 +3,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/IconFont.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/WinApi.h"
 #include "richcontrols/Didar.Glyphs.h"
@@ -94,9 +95,10 @@ vcl::TSpeedButton *TDropDownCalendar::CreateButton(int x, int y, QChar glyph, co
 {
     auto *button = new vcl::TSpeedButton(this);
     button->SetParent(this);
-    // The icon font of this system, where the glyph is found in it.
+    // The library's icon font (ours is registered on first use), where the glyph is found in it.
+    vcl::RegisterIconFonts();
     const TGlyphFace face = TGlyph::FaceFor(glyph);
-    button->Font().SetName(face.Family);
+    button->Font().SetName(face.Family == QStringLiteral("Material Icons") ? face.Family : TGlyph::FaceName());
     button->SetCaption(QString(face.Code ? QChar(face.Code) : glyph));
     const int bs = ScaleToDpi(ButtonSize);
     button->SetBounds(x, y, bs, bs);
