@@ -91,13 +91,19 @@ protected:
         host = new Host(form);
         host->SetBounds(10, 10, 380, 60);
         host->SetParent(form);
-        edit = &content.AddEdit();
-        edit->SetID(7);
-        edit->fLeft = 20;
-        edit->fTop = 10;
-        edit->fWidth = 200;
-        edit->fHeight = 24;
-        edit->SetClientRect(Bounds(4, 2, 192, 20));
+        edit = &AddEdit(7, 200);
+    }
+    // An edit atom at (20, 10), 24 high, as the layout would place it.
+    TAtomEdit &AddEdit(std::uint16_t id, int width)
+    {
+        TAtomEdit &atom = content.AddEdit();
+        atom.SetID(id);
+        atom.fLeft = 20;
+        atom.fTop = 10;
+        atom.fWidth = width;
+        atom.fHeight = 24;
+        atom.SetClientRect(Bounds(4, 2, width - 8, 20));
+        return atom;
     }
     void TearDown() override
     {
@@ -948,13 +954,7 @@ TEST_F(DropDownTest, AnOpenListAndAnOpenCalendarOnTheScreen)
     TAtomEditor::Done(false, false);
     TAtomEditor::ResetState();
 
-    edit = &content.AddEdit();
-    edit->SetID(8);
-    edit->fLeft = 20;
-    edit->fTop = 10;
-    edit->fWidth = 120;
-    edit->fHeight = 24;
-    edit->SetClientRect(Bounds(4, 2, 112, 20));
+    edit = &AddEdit(8, 120);
     edit->DropDownStyle = dsDropDown;
     Begin(QStringLiteral("14/07/2026"), dtDate);
     auto *calendar = dynamic_cast<TDropDownCalendar *>(Open());
