@@ -528,6 +528,8 @@ private:
     friend class TNodeItem;
     // Levels and visibility of x's subtree from x's parent.
     void FixSubtree(TNodeItem *x);
+    // `x` leaves its siblings and its parent's counts (or the top level); its rows stay.
+    void UnlinkSubtree(TNodeItem *x);
     // Detached `x` becomes the next sibling of `p`, under p's parent.
     void LinkAfterParent(TNodeItem *x, TNodeItem *p);
     std::vector<std::unique_ptr<TNodeItem>> fItems;

@@ -11,6 +11,24 @@ using namespace vcl;
 
 // --- list primitives
 
+void TNodeList::UnlinkSubtree(TNodeItem *x)
+{
+    TNodeItem *p = x->fParent;
+    if (x->fPrev)
+        x->fPrev->fNext = x->fNext;
+    if (x->fNext)
+        x->fNext->fPrev = x->fPrev;
+    if (p) {
+        if (p->fLastChild == x)
+            p->fLastChild = x->fPrev;
+        TNodeItem::AdjustCounts(p, -1, -(x->fTotalChildren + 1));
+    } else {
+        --fRootCount;
+        if (f1stLevelTeal == x)
+            f1stLevelTeal = x->fPrev;
+    }
+}
+
 std::vector<std::unique_ptr<TNodeItem>> TNodeList::TakeOut(TNodeItem *item, bool childrenOnly)
 {
     const int a = item->fIndex;
@@ -24,20 +42,7 @@ std::vector<std::unique_ptr<TNodeItem>> TNodeList::TakeOut(TNodeItem *item, bool
         if (item->IsVisible())
             top += item->fHeight;
     } else {
-        TNodeItem *p = item->fParent;
-        if (item->fPrev)
-            item->fPrev->fNext = item->fNext;
-        if (item->fNext)
-            item->fNext->fPrev = item->fPrev;
-        if (p) {
-            if (p->fLastChild == item)
-                p->fLastChild = item->fPrev;
-            TNodeItem::AdjustCounts(p, -1, -(t + 1));
-        } else {
-            --fRootCount;
-            if (f1stLevelTeal == item)
-                f1stLevelTeal = item->fPrev;
-        }
+        UnlinkSubtree(item);
         item->fPrev = item->fNext = nullptr;
     }
     std::vector<std::unique_ptr<TNodeItem>> taken;
@@ -54,20 +59,7 @@ void TNodeList::MoveSubtree(TNodeItem *x, TNodeItem *parent, TNodeItem *before)
     const int a = x->fIndex;
     const int m = x->fTotalChildren + 1;
     // Out of its place: siblings, counts and the block of rows.
-    TNodeItem *p = x->fParent;
-    if (x->fPrev)
-        x->fPrev->fNext = x->fNext;
-    if (x->fNext)
-        x->fNext->fPrev = x->fPrev;
-    if (p) {
-        if (p->fLastChild == x)
-            p->fLastChild = x->fPrev;
-        TNodeItem::AdjustCounts(p, -1, -m);
-    } else {
-        --fRootCount;
-        if (f1stLevelTeal == x)
-            f1stLevelTeal = x->fPrev;
-    }
+    UnlinkSubtree(x);
     std::vector<std::unique_ptr<TNodeItem>> block;
     block.reserve(std::size_t(m));
     std::move(fItems.begin() + a, fItems.begin() + a + m, std::back_inserter(block));
@@ -294,8 +286,6 @@ void TNodeTree::Clear()
             CloseEditor();
         if (fGridMode)
             fCurCell->Leave();
-        else if (mii.row)
-            ItemLeave(mii.row);
     }
     fCurCell->SetLocation({-1, -1});
     overCell->SetLocation({-1, -1});
@@ -304,24 +294,28 @@ void TNodeTree::Clear()
     fSelection->SetSelEnd(-1);
     mii.row = nullptr;
     mii.atom = nullptr;
+    // A handler that raises still leaves an empty, reset tree.
+    const auto reset = [this] {
+        ClearItems();
+        fItemIndex = -1;
+        fTopPos = 0;
+        fLeftPos = 0;
+        for (int k = 0; k < fColumns->Count(); ++k) {
+            fColumns->Items(k)->SetFooterValue(0);
+            fColumns->Items(k)->SetFooterCounted(0);
+        }
+    };
     ++fDestroyEvents;
     try {
         for (int k = Count() - 1; k >= 0; --k)
             DoItemDestroy(Items(k));
     } catch (...) {
         --fDestroyEvents;
-        ClearItems();
+        reset();
         throw;
     }
     --fDestroyEvents;
-    ClearItems();
-    fItemIndex = -1;
-    fTopPos = 0;
-    fLeftPos = 0;
-    for (int k = 0; k < fColumns->Count(); ++k) {
-        fColumns->Items(k)->SetFooterValue(0);
-        fColumns->Items(k)->SetFooterCounted(0);
-    }
+    reset();
     if (!destroying && HandleAllocated() && UpdateCount() == 0) {
         UpdateScrollBars();
         Invalidate();
@@ -435,14 +429,14 @@ void TNodeTree::Sort(int start, int end, const TNodeSortMethod &compare)
 
 // --- everything at once
 
-void TNodeTree::ExpandAll()
+void TNodeTree::ForEachRoot(void (TNodeItem::*operation)())
 {
     if (Count() == 0)
         return;
     BeginUpdate(0);
     try {
         for (TNodeItem *item = Items(0); item; item = item->Next())
-            item->ExpandAll();
+            (item->*operation)();
     } catch (...) {
         EndUpdate(true);
         throw;
@@ -450,20 +444,9 @@ void TNodeTree::ExpandAll()
     EndUpdate(true);
 }
 
-void TNodeTree::CollapseAll()
-{
-    if (Count() == 0)
-        return;
-    BeginUpdate(0);
-    try {
-        for (TNodeItem *item = Items(0); item; item = item->Next())
-            item->CollapseAll();
-    } catch (...) {
-        EndUpdate(true);
-        throw;
-    }
-    EndUpdate(true);
-}
+void TNodeTree::ExpandAll() { ForEachRoot(&TNodeItem::ExpandAll); }
+
+void TNodeTree::CollapseAll() { ForEachRoot(&TNodeItem::CollapseAll); }
 
 void TNodeTree::SetColCount(int value)
 {

@@ -145,6 +145,8 @@ public:
 
 private:
     void SortRange(int l, int r, const TNodeSortMethod &compare);
+    // In one batch, on every top-level item.
+    void ForEachRoot(void (TNodeItem::*operation)());
     void ExcludeRowFromFooters(TNodeItem *item);
     void RaiseItemDestroy(TNodeItem *item);
     // OnItemDestroy handlers run while items go: the tree refuses to change under them.

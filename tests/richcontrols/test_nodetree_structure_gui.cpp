@@ -9,6 +9,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Forms.h"
+#include "tests/richcontrols/nodetree_form_support.h"
 #include "tests/richcontrols/nodetree_support.h"
 
 #include <QCoreApplication>
@@ -29,16 +30,7 @@ template <class Tree> class StructureFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TNodeTree::SetAnimationsTimed(false);
-        form = new TForm(&rtl::Application());
-        form->SetBorderStyle(vcl::bsNone);
-        form->SetPosition(poDesigned);
-        form->SetBounds(40, 40, 400, 300);
-        tree = new Tree(form);
-        tree->SetBorderStyle(TNodeBorderStyle::bsNone);
-        tree->SetBounds(0, 0, 200, 150);
-        tree->SetParent(form);
-        tree->HandleNeeded();
+        tree = PlaceTreeOnForm<Tree>(form);
         Pump();
     }
     void TearDown() override
@@ -287,6 +279,17 @@ TEST_F(StructureTest, DestroyHandlersCannotChangeTheTree)
     tree->OnItemDestroy = nullptr;
     tree->AddChildNode(nullptr);
     EXPECT_EQ(tree->Count(), 1) << "the guard is lifted afterwards";
+
+    // A handler that raises still leaves an empty, reset tree.
+    AddRows(2);
+    tree->SetItemIndex(2);
+    tree->OnItemDestroy = [](TNodeItem *) { throw rtl::Exception(QStringLiteral("refusé")); };
+    EXPECT_THROW(tree->Clear(), rtl::Exception);
+    EXPECT_EQ(tree->Count(), 0);
+    EXPECT_EQ(tree->ItemIndex(), -1);
+    tree->OnItemDestroy = nullptr;
+    tree->AddChildNode(nullptr);
+    EXPECT_TRUE(ListInvariantsHold(*tree));
 }
 
 // --- moving and exchanging
