@@ -11,7 +11,6 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
-#include "tests/richcontrols/nodetree_form_support.h"
 #include "tests/richcontrols/nodetree_support.h"
 
 #include <QCoreApplication>
@@ -35,7 +34,16 @@ class NodeTreeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tree = PlaceTreeOnForm<TNodeTree>(form);
+        TNodeTree::SetAnimationsTimed(false);
+        form = new TForm(&rtl::Application());
+        form->SetBorderStyle(vcl::bsNone);
+        form->SetPosition(poDesigned);
+        form->SetBounds(40, 40, 400, 300);
+        tree = new TNodeTree(form);
+        tree->SetBorderStyle(TNodeBorderStyle::bsNone);
+        tree->SetBounds(0, 0, 200, 150);
+        tree->SetParent(form);
+        tree->HandleNeeded();
         Pump();
     }
     void TearDown() override
