@@ -177,11 +177,17 @@ void TNodeTree::ExcludeRowFromFooters(TNodeItem *item)
         ExcludeFooter(k, row);
 }
 
+bool TNodeTree::Holds(const TNodeItem *item) const
+{
+    // An item handed to a cut list still names this tree but is no longer in its list.
+    return item && item->Owner() == this && Items(item->Index()) == item;
+}
+
 void TNodeTree::DeleteItem(TNodeItem *item, bool childrenOnly) { Delete(item, childrenOnly, nullptr); }
 
 void TNodeTree::Delete(TNodeItem *item, bool childrenOnly, TNodeCutList *cutList)
 {
-    if (!item || item->Owner() != this)
+    if (!Holds(item))
         return;
     CheckStructureUnlocked();
     FinishAnimation();
@@ -326,13 +332,13 @@ void TNodeTree::Clear()
 
 bool TNodeTree::MoveNode(TNodeItem *source, TNodeItem *destination, TNodeInsertMode mode)
 {
-    if (!source || source->Owner() != this)
+    if (!Holds(source))
         return false;
     if (!destination) {
         destination = LastRoot();
         mode = imAfter;
     }
-    if (!destination || destination->Owner() != this)
+    if (!Holds(destination))
         return false;
     const int s = source->Index();
     if (destination == source || (destination->Index() > s && destination->Index() <= s + source->TotalChildren()))
@@ -365,7 +371,7 @@ bool TNodeTree::MoveNode(TNodeItem *source, TNodeItem *destination, TNodeInsertM
 
 void TNodeTree::Exchange(TNodeItem *item1, TNodeItem *item2)
 {
-    if (!item1 || !item2 || item1->Owner() != this || item2->Owner() != this)
+    if (!Holds(item1) || !Holds(item2))
         return;
     ExchangeRows(item1->Index(), item2->Index());
     if (UpdateCount() == 0) {

@@ -145,6 +145,8 @@ public:
 
 private:
     void SortRange(int l, int r, const TNodeSortMethod &compare);
+    // The item is in this tree's list.
+    bool Holds(const TNodeItem *item) const;
     // In one batch, on every top-level item.
     void ForEachRoot(void (TNodeItem::*operation)());
     void ExcludeRowFromFooters(TNodeItem *item);

@@ -227,6 +227,12 @@ TEST_F(StructureTest, ACutListTakesTheItemsWithoutFreeingThem)
     EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(Tags(), (std::vector<int>{0, 2}));
     EXPECT_TRUE(ListInvariantsHold(*tree));
+    // Cut items are no longer the tree's to delete, move or exchange.
+    tree->Delete(c);
+    EXPECT_FALSE(tree->MoveNode(p, tree->Items(0), imAfter));
+    tree->Exchange(p, tree->Items(0));
+    EXPECT_EQ(Tags(), (std::vector<int>{0, 2}));
+    EXPECT_TRUE(ListInvariantsHold(*tree));
     // A cut item can be placed again.
     TNodeItem *back = tree->AddChildNode(nullptr, cut[0].release());
     EXPECT_EQ(back, p);
