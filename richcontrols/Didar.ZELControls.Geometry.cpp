@@ -693,6 +693,7 @@ void TNodeTree::ChangeScale(int m, int d, bool isDpiChange)
 
 TNodeItem *TNodeTree::InsertItemAt(TNodeItem *parent, TNodeItem *item, int index, int height)
 {
+    CheckStructureUnlocked();
     FinishAnimation();
     if (height < 0)
         height = fDefaults->RowHeight();
@@ -725,10 +726,10 @@ TNodeItem *TNodeTree::InsertNode(TNodeItem *aRef, TNodeItem *aItem, TNodeInsertM
         return AddNode(aRef, aItem);
     TNodeItem *x;
     if (aMode == imBefore) {
-        x = InsertBeforeNode(aRef, aItem);
+        x = TNodeList::InsertBeforeNode(aRef, aItem);
     } else if (aRef->Next()) {
         TNodeItem *after = aRef->Next();
-        x = InsertBeforeNode(after, aItem);
+        x = TNodeList::InsertBeforeNode(after, aItem);
     } else {
         return AddNode(aRef->Parent(), aItem);
     }
@@ -750,6 +751,7 @@ bool TNodeTree::ExchangeRows(int index1, int index2)
     int i = std::min(index1, index2), j = std::max(index1, index2);
     if (i < 0 || j >= Count())
         throw rtl::Exception(QStringLiteral("DoExchange Index Error(%1, %2)").arg(i).arg(j));
+    CheckStructureUnlocked();
     FinishAnimation();
     TNodeItem *a = Items(i);
     TNodeItem *b = Items(j);
@@ -788,31 +790,12 @@ bool TNodeTree::MoveNode(TNodeItem *aItem, int aDirection)
     return moved;
 }
 
-bool TNodeTree::MoveNode(TNodeItem *item, TNodeItem *destination, TNodeInsertMode mode)
-{
-    // Adjacent siblings with their subtrees (the general move is the structure editor's).
-    if (!item || !destination || item == destination)
-        return false;
-    FinishAnimation();
-    const TNodeItem *current = Current();
-    bool moved = false;
-    if (mode == imBefore && item->Prev() == destination)
-        moved = ExchangeSiblings(destination, item);
-    else if (mode == imAfter && item->Next() == destination)
-        moved = ExchangeSiblings(item, destination);
-    if (moved) {
-        if (current)
-            fItemIndex = current->Index();
-        Invalidate();
-    }
-    return moved;
-}
-
 bool TNodeTree::Indent(TNodeItem *item)
 {
     if (!item || !item->Prev())
         return false;
     TNodeItem *v = item->Prev();
+    CheckStructureUnlocked();
     FinishAnimation();
     IndentUnder(item, v);
     vcl::TRect r;
@@ -826,6 +809,7 @@ bool TNodeTree::UnIndent(TNodeItem *item)
 {
     if (!item || !item->Parent())
         return false;
+    CheckStructureUnlocked();
     FinishAnimation();
     const TNodeItem *current = Current();
     if (item->Next())

@@ -71,47 +71,6 @@ TNodeItem *TNodeTree::ItemAt(int index) const
     return Items(index);
 }
 
-void TNodeTree::Clear()
-{
-    if (EditorActive())
-        CloseEditor();
-    fCurCell->Leave();
-    overCell->SetLocation({-1, -1});
-    fSelection->Hide();
-    for (int k = Count() - 1; k >= 0; --k)
-        DoItemDestroy(Items(k));
-    ClearItems();
-    fItemIndex = -1;
-    fTopPos = 0;
-    fLeftPos = 0;
-    if (HandleAllocated() && UpdateCount() == 0) {
-        UpdateScrollBars();
-        Invalidate();
-    }
-}
-
-TNodeItem *TNodeTree::AddNode(TNodeItem *parent, TNodeItem *item)
-{
-    item = AddChildNode(parent, item);
-    if (UpdateCount() == 0) {
-        vcl::TRect r;
-        if (GetRowRect(item, r))
-            InvalidateRect({0, r.Top, ClientWidth(), GetViewHeight()});
-        UpdateScrollBars();
-    }
-    return item;
-}
-
-void TNodeTree::DeleteItem(TNodeItem *item, bool childrenOnly)
-{
-    // Deleting items is the structure editor's: until it is there, a deletion is refused
-    // loudly rather than leaving the list half changed.
-    if (!item || item->Owner() != this)
-        return;
-    throw rtl::Exception(childrenOnly ? QStringLiteral("La suppression des enfants n'est pas disponible")
-                                      : QStringLiteral("La suppression d'un élément n'est pas disponible"));
-}
-
 // --- update batches and repaint
 
 void TNodeTree::UpdateEnded(bool aRefresh)

@@ -120,6 +120,42 @@ public:
     // Ends a running gap animation at once.
     void FinishAnimation();
 
+    // --- structure editing: adding, deleting, moving, exchanging, sorting (Structure.cpp)
+    using TNodeSortMethod = std::function<int(TNodeItem *a, TNodeItem *b)>;
+    using TNodeCutList = std::vector<std::unique_ptr<TNodeItem>>;
+    // The item (a new one when null) as the last child of `parent` (the last top-level
+    // item without one), or before `node`; what moved is repainted outside a batch.
+    TNodeItem *AddChildNode(TNodeItem *parent, TNodeItem *item = nullptr) override;
+    TNodeItem *InsertBeforeNode(TNodeItem *node, TNodeItem *item = nullptr) override;
+    // Removes the item's descendants, and the item unless `childrenOnly`; they are freed,
+    // or handed to `cutList` (in display order, without destroy events) when one is given.
+    void Delete(TNodeItem *item, bool childrenOnly = false, TNodeCutList *cutList = nullptr);
+    // The rows start..end (clamped to the list), last first, in one batch.
+    void Delete(int start, int end);
+    // Two childless siblings change places; nothing for another pair.
+    void Exchange(TNodeItem *item1, TNodeItem *item2);
+    // Quicksort of the rows start..end by `compare` (negative: a first). Only sibling leaves
+    // change places, so it orders flat lists; the current item stays current.
+    void Sort(int start, int end, const TNodeSortMethod &compare);
+    void ExpandAll();
+    void CollapseAll();
+    int ColCount() const { return fColumns->Count(); }
+    // Adds columns at the end or deletes them from the end; every row follows.
+    void SetColCount(int value);
+
+private:
+    void SortRange(int l, int r, const TNodeSortMethod &compare);
+    // The item is in this tree's list.
+    bool Holds(const TNodeItem *item) const;
+    // In one batch, on every top-level item.
+    void ForEachRoot(void (TNodeItem::*operation)());
+    void ExcludeRowFromFooters(TNodeItem *item);
+    void RaiseItemDestroy(TNodeItem *item);
+    // OnItemDestroy handlers run while items go: the tree refuses to change under them.
+    void CheckStructureUnlocked() const;
+    int fDestroyEvents = 0;
+
+public:
     // --- update batches, repaint
     void RedrawParts(TZELRedrawFlags parts) override;
     TZELRedrawFlags RedrawFlags() const { return fRedrawFlags; }
