@@ -150,8 +150,9 @@ bool TNodeTree::BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption
 
 bool TNodeTree::BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt, int *aCaretX)
 {
+    // The base's focus: the tree's own would start an automatic edit in the middle.
     if (!Focused() && CanFocus())
-        SetFocus();
+        TCustomControl::SetFocus();
     EndEdit(true);
 
     if (fGridMode ? !ViewCell(aCol, aRow) : !ViewItem(aRow))
@@ -160,7 +161,9 @@ bool TNodeTree::BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption
     TZELColumn *column = ColumnAt(aCol);
     TRichContent *content = &row->Content();
     TRect cellRect;
-    if (column) {
+    // A full row has no cell content: its own content is edited.
+    const bool inCell = column && row->Grid();
+    if (inCell) {
         if (fGridMode) {
             if (fItemIndex != aRow)
                 SetItemIndex(aRow);
@@ -175,22 +178,23 @@ bool TNodeTree::BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption
         for (const auto &a : content->AtomList())
             if (auto *e = dynamic_cast<TAtomEdit *>(a.get()); e && e->Enabled()) {
                 aID = e->ID();
-                if (column)
-                    fCurCell->SetAtomID(aID);
                 selectAll = true;
                 break;
             }
     if (aID == 0)
         return false;
-    if (!column || !fGridMode) {
+    if (!inCell || !fGridMode) {
         TRect rowRect;
         GetRowRect(aRow, rowRect);
         cellRect = row->GetContentRect(rowRect);
     }
-    TAtomItem *found = content->GetAtom(aID);
-    auto *atom = dynamic_cast<TAtomEdit *>(found);
+    // An atom of another kind under the same identifier is no edit.
+    TAtomEdit *atom = TryGetEditAtom(*content, aID);
     if (!atom)
         return false;
+    // The cell names the atom it edits, as the window button's save checks.
+    if (inCell)
+        fCurCell->SetAtomID(aID);
     if (!atom->Enabled()) {
         rtl::UiServices().MessageBox(QStringLiteral("Contrôle [") + QString::number(aID) +
                                          QStringLiteral("] n'est activé pour edtion."),
@@ -199,7 +203,7 @@ bool TNodeTree::BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption
     }
 
     if (Visible() && CanFocus() && TabStop() && !IsDesigning() && !Focused())
-        SetFocus();
+        TCustomControl::SetFocus();
     TAtomEditor::SetTagX(column);
     TAtomEditor::SetTagY(row);
     TRect editRect = atom->BoundsRect();
@@ -233,7 +237,7 @@ bool TNodeTree::BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption
     const int caretPos = aOpt == eoBeginning ? 0 : aOpt == eoSelectAll ? TAtomEditor::NoPos : -1;
 
     QString before = atom->Text();
-    if (fGridMode && column) {
+    if (fGridMode && inCell) {
         TCellContent formatted(this, false);
         if (FormatCellAt(CurCol(), fItemIndex, formatted))
             if (TAtomItem *same = formatted.GetAtom(aID))

@@ -379,6 +379,30 @@ TEST_F(GridEditingTest, APickRaisesTheChangedEventOncePerSaveItMakes)
     EXPECT_TRUE(log.isEmpty());
 }
 
+TEST_F(GridEditingTest, TheDropDownPartAndTheWindowButtonSaveThroughTheTree)
+{
+    int opened = 0;
+    TNodeTree::OpenDropDownHook = [&](TNodeTree *t) {
+        EXPECT_EQ(t, tree);
+        ++opened;
+    };
+    TGridCoords::Init(1, 2, 2).SendMsg(tree->Handle(), UM_TREEDROPDOWN);
+    TNodeTree::OpenDropDownHook = nullptr;
+    EXPECT_EQ(opened, 1);
+    ASSERT_NE(tree->CurEdit(), nullptr);
+    EXPECT_EQ(tree->CurCell().Location(), (TPoint{1, 2})) << "the press's cell is edited";
+    EXPECT_EQ(TAtomEditor::fTagY, Row(2));
+
+    // The window button saves a modified edit of the current cell.
+    Type(QStringLiteral("k"));
+    log.clear();
+    rtl::SendMessage(tree->Handle(), UM_TREEWINBTNCLICK, 0, 0);
+    EXPECT_EQ(log, QStringList{"changed 2 2 k"});
+    EXPECT_FALSE(TAtomEditor::fModified);
+    rtl::SendMessage(tree->Handle(), UM_TREEWINBTNCLICK, 0, 0);
+    EXPECT_EQ(log.size(), 1) << "nothing new to save";
+}
+
 class FooterTest : public GridEditingTest {
 protected:
     double Sum(int col) { return Col(col)->FooterValue(); }
