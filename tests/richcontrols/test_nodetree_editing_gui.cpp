@@ -9,6 +9,8 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "richcontrols/Didar.Utils.AtomEditor.h"
+#include "platform/vcl/WidgetBackend.h"
+#include "tests/richcontrols/richcontrols_support.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/window_system.h"
 
@@ -259,6 +261,8 @@ TEST_F(GridEditingTest, ACellEditMovesTheCurrentCellAndTheCaretFollowsX)
     EXPECT_EQ(TAtomEditor::fTagX, Col(0));
     EXPECT_EQ(TAtomEditor::fTagY, Row(1));
     EXPECT_EQ(TAtomEditor::Text(), QStringLiteral("valeur1"));
+    Pump();
+    richtest::SaveForViewing(FrameWidgetOf(form)->grab().toImage(), QStringLiteral("nodetree-cell-edit"));
 
     // Where position 3 is on screen, then a start there by X.
     TAtomEditor::MoveCursor(3);
