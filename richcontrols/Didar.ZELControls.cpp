@@ -579,6 +579,8 @@ void TNodeTree::PlaceActionBar()
 
 void TNodeTree::Dispatch(TMessage &m)
 {
+    if (DispatchEditing(m))
+        return;
     switch (m.Msg) {
     case UM_AUTOBOUNDS: HandleAutoBounds(); return;
     case UM_PARENTBOUNDS: HandleParentBounds(int(m.WParam), int(m.LParam)); return;
@@ -782,16 +784,6 @@ void TNodeTree::DoCellPaint(TCanvas &canvas, int col, int row, TCellContent &con
         OnCellPaint(this, canvas, col, row, content, rect, handled);
 }
 
-void TNodeTree::RefreshFooter(int col)
-{
-    if (TZELColumn *c = ColumnAt(col)) {
-        if (HandleAllocated())
-            PostToWindow(UM_FOOTERREFRESH, rtl::WPARAM(col), 0);
-        else
-            c->SetFooterPending(true);
-    }
-}
-
 int TNodeTree::HeaderTextWidth(const QString &text)
 {
     return TextMetrics().TextWidth(*fHeaderFont, text);
@@ -827,7 +819,7 @@ void TNodeTree::ApplyDefaultRowHeight()
     EndUpdate(true);
 }
 
-// --- editing, plain forms (the in-place editor is the editing unit's)
+// --- editing: the editor's state (starting and ending edits is the editing unit's)
 
 bool TNodeTree::EditorActive() const { return TAtomEditor::IsActive(this); }
 
@@ -843,11 +835,4 @@ void TNodeTree::CloseEditor()
     iFlags.Exclude(efEditing);
 }
 
-void TNodeTree::EndEdit(bool)
-{
-    if (!iFlags.Has(efEditing) && !EditorActive())
-        return;
-    CloseEditor();
-}
 
-bool TNodeTree::BeginEdit(int, int, std::uint16_t, TAtomEditOption) { return false; }

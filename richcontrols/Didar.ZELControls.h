@@ -73,6 +73,19 @@ using TCellValidRowEvent = std::function<void(vcl::TControl *sender, TNodeItem *
 using TNodeBoundaryEvent = std::function<void(vcl::TControl *sender, TBoundaryDirection direction)>;
 using TWinScrollEvent = std::function<void(vcl::TControl *sender, TNodeScrollBar bar, const vcl::TMessage &msg)>;
 using TLinkClickEvent = std::function<void(vcl::TControl *sender, int id)>;
+// In-place editing and footer totals.
+using TNodeEditEvent = std::function<void(vcl::TControl *sender, TNodeItem *item, TAtomEdit *edit)>;
+using TLoadDropListEvent =
+    std::function<void(rtl::TComponent *sender, TDropDownList &list, int col, int row, std::uint16_t id)>;
+using TFooterCalcEvent = std::function<void(vcl::TControl *sender, int col, TZELRow *row, bool &accept)>;
+
+// Messages of the editor, the mouse and the drop-down panels to the tree.
+enum : rtl::UINT {
+    UM_TREECOLORBTN = 1804,    // wParam the row, lParam the atom
+    UM_TREEWINBTNCLICK = 1806,
+    UM_TREEDROPDOWN = 1814,    // TGridCoords
+    UM_TREEVALUEPICKED = 1818,
+};
 
 class TNodeTree : public vcl::TCustomControl,
                   public TNodeList,
@@ -351,8 +364,8 @@ public:
     int ColumnScreenLeft(int col) const override { return ColumnLeft(col); }
     int ColumnScreenWidth(int col) const override { return ColumnWidth(col); }
     void DoCellData(int col, int row, TZELValue &value, TCellParams &params) override;
-    void ExcludeFooter(int, TZELRow *) override {}
-    void IncludeFooter(int, TZELRow *) override {}
+    void ExcludeFooter(int aCol, TZELRow *row) override;
+    void IncludeFooter(int aCol, TZELRow *row) override;
     void RefreshFooter(int col) override;
     bool InEditEvent() const override { return iFlags.Has(efEditEvent); }
     bool PostToWindow(rtl::UINT msg, rtl::WPARAM wParam, rtl::LPARAM lParam) override;
@@ -401,6 +414,31 @@ public:
     TWinScrollEvent OnScrollEvent;
     TLinkClickEvent OnEllipsisClick;
 
+    // --- in-place editing and footer totals (the editing unit)
+    // aCaretX: a client X where the caret goes, or null.
+    bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt, int *aCaretX);
+    void SaveEdit();
+    void FlushEdit() { EndEdit(false); }
+    TAtomEdit *CurEdit() const { return fCurEdit; }
+    void DropDown(int aCol, int aRow, std::uint16_t aAtomID);
+    void CloseUp();
+    void IncludeRowInFooters(TZELRow *row);
+    void ExcludeRowFromFooters(TZELRow *row);
+    // The first atom of that ID of type atTEXT or later, depth-first into paragraphs.
+    static TAtomItem *TryGetAtom(const TRichContent &content, std::uint16_t id);
+    static TAtomEdit *TryGetEditAtom(const TRichContent &content, std::uint16_t id);
+    // Opens the editor's drop-down under its atom (the panels' unit may replace it).
+    static inline std::function<void(TNodeTree *tree)> OpenDropDownHook;
+    virtual void DoEditBegin(TNodeItem *item, TAtomEdit *edit);
+    // Prepares the atom before an edit starts (the grid overrides it).
+    virtual void DoFormatEdit(TAtomEdit *, TZELColumn *, TNodeItem *) {}
+    virtual void DoEditChange(TNodeItem *item, TAtomEdit *edit);
+    virtual void DoEditChanged(TNodeItem *item, TAtomEdit *edit);
+    virtual void DoEditEnd(TNodeItem *item, TAtomEdit *edit);
+    TNodeEditEvent OnEditBegin, OnEditChange, OnEditChanged, OnEditEnd;
+    TLoadDropListEvent OnLoadDropList;
+    TFooterCalcEvent OnFooterCalc;
+
     void Dispatch(vcl::TMessage &message) override;
     // A freed action bar is forgotten.
     void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
@@ -444,6 +482,13 @@ private:
     void WMScroll(vcl::TMessage &m, bool vertical);
     void WMSize(vcl::TMessage &m);
     void WMFocus(vcl::TMessage &m, bool gained);
+    // Editing: the messages of the editor, the panels and the buttons; false for others.
+    bool DispatchEditing(vcl::TMessage &m);
+    void EditNotify(TNodeItem *row, const vcl::TRect &cellRect, TAtomItem *atom, std::uint8_t kind);
+    // The press that is down was on a window or combo button (the mouse unit knows).
+    bool PressOnEditButton() const { return false; }
+    void PickColor(TNodeItem *row, TAtomEdit *atom);
+    TAtomEdit *fCurEdit = nullptr;
 
     std::unique_ptr<TZELColumns> fColumns;
     std::unique_ptr<TNodeDefaults> fDefaults;
