@@ -620,6 +620,8 @@ void TNodeTree::PlaceActionBar()
 
 void TNodeTree::Dispatch(TMessage &m)
 {
+    if (MouseDispatch(m))
+        return;
     switch (m.Msg) {
     case UM_AUTOBOUNDS: HandleAutoBounds(); return;
     case UM_PARENTBOUNDS: HandleParentBounds(int(m.WParam), int(m.LParam)); return;
@@ -702,35 +704,6 @@ void TNodeTree::DoItemDestroy(TNodeItem *item)
 {
     if (OnItemDestroy)
         OnItemDestroy(item);
-}
-
-void TNodeTree::ToggleExpandItem(TNodeItem *item)
-{
-    if (!item)
-        return;
-    item->SetExpanded(!item->Expanded());
-    if (OnFolderStateChanged)
-        OnFolderStateChanged(this, item);
-}
-
-void TNodeTree::DoCheckClick(TNodeItem *item)
-{
-    if (OnCheckClick)
-        OnCheckClick(this, item);
-}
-
-void TNodeTree::DoItemClick(TNodeItem *item)
-{
-    if (!item)
-        return;
-    if (OnClick)
-        OnClick(this, item);
-}
-
-void TNodeTree::ItemLeave(TNodeItem *item)
-{
-    if (item && OnItemLeave)
-        OnItemLeave(this, item);
 }
 
 void TNodeTree::DoItemExchange(TNodeItem *a, TNodeItem *b)
