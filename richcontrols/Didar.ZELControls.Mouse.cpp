@@ -33,6 +33,16 @@ TGridCoords CoordsOf(int col, int row, std::uint16_t id)
     return TGridCoords::Init(std::int16_t(col), row, id);
 }
 
+// The window system asks each mouse message's hit test; the layer asks it only over the
+// frame, so the client's own presses and moves refresh the header and caption hits.
+void RefreshNCHit(TNodeTree *tree, int x, int y)
+{
+    if (!tree->HandleAllocated())
+        return;
+    const TPoint s = tree->ClientToScreen({x, y});
+    tree->Perform(WM_NCHITTEST, 0, rtl::LPARAM((s.X & 0xFFFF) | ((s.Y & 0xFFFF) << 16)));
+}
+
 TAtomEdit *AsEdit(TAtomItem *atom) { return atom && atom->AType() == atEDIT ? static_cast<TAtomEdit *>(atom) : nullptr; }
 } // namespace
 
@@ -189,6 +199,7 @@ void TNodeTree::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     TCustomControl::MouseDown(button, shift, x, y);
     if (button != mbLeft && !PopupMenu())
         return;
+    RefreshNCHit(this, x, y);
     mii.downBtn = button;
     mii.downPos = {x, y};
     mii.oldCellPos = {CurCol(), fItemIndex};
@@ -221,6 +232,9 @@ void TNodeTree::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         }
     }
     nip = MouseToItem(x, y, mii);
+    // A press on a row of the selection may start a drag.
+    if (nip.Has(nipItem) && mii.row && fSelection->Mode() == msRow && fSelection->Has(mii.row))
+        nip.Include(nipHitSelection);
     lastAtomNip = nip;
     mii.downCellPos = {mii.ColIndex(), mii.row ? mii.row->Index() : -1};
     if (shift.testFlag(ssDouble)) {
@@ -338,7 +352,9 @@ void TNodeTree::PressOnAtom(TShiftState shift, int x)
         PostToWindow(UM_WINBTNDOWN, coords.WParam(), rtl::LPARAM(coords.Row));
     } else if (TAtomEditor::IsOwner(this) && TAtomEditor::IsAtom(atom)) {
         if (edit && edit->DropDownStyle != dsDropDownList) {
+            TAtomEditor::fExtendSel = shift.testFlag(ssShift) ? 1 : 0;
             TAtomEditor::MoveCursorToX(x - mii.rect.Left - winBtn);
+            TAtomEditor::fExtendSel = 0;
             if (!shift.testFlag(ssShift) && edit->DataType != dtDate)
                 TAtomEditor::ResetSelection();
         } else if (TAtomEditor::IsDropListVisible(this)) {
@@ -374,6 +390,8 @@ void TNodeTree::PressOnAtom(TShiftState shift, int x)
 void TNodeTree::MouseMove(TShiftState shift, int x, int y)
 {
     TCustomControl::MouseMove(shift, x, y);
+    if (GetCaptureControl() != this)
+        RefreshNCHit(this, x, y);
     mii.x = x;
     mii.y = y;
     if (fMouseStates.Has(msDRAGGING) || fMouseStates.Has(msWHEELED))
@@ -455,15 +473,15 @@ void TNodeTree::MouseMove(TShiftState shift, int x, int y)
         MoveCursorOverAtom(shift, x, previous);
         return;
     }
-    if (TAtomEditor::IsOwner(this) && fCurCell && TAtomEditor::IsAtom(mii.atom ? mii.atom : nullptr) &&
-        EditorActive()) {
+    if (TAtomEditor::IsOwner(this) && TAtomEditor::fAtom && TAtomEditor::IsActive(this)) {
         if (nip.Has(nipLinkWinBtn) || nip.Has(nipLinkCombo))
             return;
         if (!fMouseStates.Has(msDONEINDOWN)) {
-            const TAtomEdit *edit = AsEdit(mii.atom);
+            const TAtomEdit *edit = AsEdit(TAtomEditor::fAtom);
             const int winBtn = edit && edit->WinBtn() ? WinBtnWidth : 0;
-            TAtomEditor::SetSelStop(0); // keeps the anchor: the caret below extends it
+            TAtomEditor::fExtendSel = 1;
             TAtomEditor::MoveCursorToX(x - lastCaptureRect.Left - winBtn);
+            TAtomEditor::fExtendSel = 0;
             InvalidateRect(lastCaptureRect);
             Update();
         }
@@ -828,6 +846,15 @@ void TNodeTree::SetHotCheckItem(TNodeItem *item)
     lastCheckItem = item;
     if (item && GetPaddRect(item, pr))
         PaintCheckbox(item, true, pr);
+}
+
+void TNodeTree::ForgetMouseItem(const TNodeItem *item)
+{
+    for (TNodeItem **p : {&mii.row, &lastFolderItem, &lastCheckItem, &lastClickedItem, &lastHoverRow})
+        if (*p == item)
+            *p = nullptr;
+    if (mii.row == nullptr)
+        mii.atom = nullptr;
 }
 
 // --- wheel and automatic scroll

@@ -702,6 +702,7 @@ void TNodeTree::DoItemCreate(TNodeItem *item)
 
 void TNodeTree::DoItemDestroy(TNodeItem *item)
 {
+    ForgetMouseItem(item);
     if (OnItemDestroy)
         OnItemDestroy(item);
 }

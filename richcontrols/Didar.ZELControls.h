@@ -427,6 +427,8 @@ private:
     void RepaintHoverContent(bool current);
     void ToggleCheckAtRelease(TNodeItem *item);
     int ColumnSizingDelta(int col) const;
+    // An item that goes is no longer hovered, hot or clicked.
+    void ForgetMouseItem(const TNodeItem *item);
     TNodeItemParts nip;
     TNodeItemParts lastAtomNip;
     TNodeItem *lastFolderItem = nullptr;
