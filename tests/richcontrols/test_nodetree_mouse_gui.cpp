@@ -11,6 +11,7 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
+#include "tests/support/window_system.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -517,6 +518,44 @@ TEST_F(NodeTreeMouseTest, ApressOnTheSelectionWithoutADragClicksAtTheRelease)
     EXPECT_EQ(tree->ItemIndex(), 2) << "made current at the release, as a plain click";
     EXPECT_EQ(downs, 2) << "the press is handled again at the release";
     EXPECT_EQ(tree->DragController().State(), ddsNone);
+}
+
+// --- real pointer input (the xcb pass)
+
+TEST_F(NodeTreeMouseTest, ARealDoubleClickTogglesAndAHeldButtonScrollsFromOutsideTheWindow)
+{
+    ZEL_NEEDS_WINDOW_SYSTEM();
+    TNodeItem *p = Parent();
+    AddRows(20);
+    QWidget *client = ClientWidgetOf(tree);
+    auto moveTo = [&](QPoint c) {
+        const QPoint s = client->mapToGlobal(c);
+        return zeltest::XDo({QStringLiteral("mousemove"), QString::number(s.x()), QString::number(s.y())});
+    };
+    ASSERT_TRUE(moveTo({120, 12}));
+    zeltest::Settle();
+    ASSERT_TRUE(zeltest::XDo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                              QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}));
+    for (int k = 0; k < 40 && !p->Expanded(); ++k)
+        zeltest::Settle();
+    EXPECT_TRUE(p->Expanded()) << "the window system's double click on the body";
+
+    ASSERT_EQ(tree->TopPos(), 0);
+    ASSERT_TRUE(moveTo({100, 30}));
+    zeltest::Settle();
+    ASSERT_TRUE(zeltest::XDo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    zeltest::Settle();
+    // Below the form's window: the captured tree still hears the moves.
+    ASSERT_TRUE(moveTo({100, form->ClientHeight() + 40}));
+    for (int k = 0; k < 40 && tree->TopPos() == 0; ++k)
+        zeltest::Settle();
+    EXPECT_GT(tree->TopPos(), 0);
+    EXPECT_TRUE(tree->ScrollerTimer().IsRunning());
+    ASSERT_TRUE(zeltest::XDo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    for (int k = 0; k < 40 && tree->ScrollerTimer().IsRunning(); ++k)
+        zeltest::Settle();
+    EXPECT_FALSE(tree->ScrollerTimer().IsRunning());
+    EXPECT_FALSE(tree->MouseStates().Has(msISDOWN));
 }
 
 } // namespace
