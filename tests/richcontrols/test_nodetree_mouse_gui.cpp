@@ -10,6 +10,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Utils.h"
+#include "tests/richcontrols/nodetree_form.h"
 #include "tests/richcontrols/richcontrols_support.h"
 #include "tests/support/window_system.h"
 
@@ -23,25 +24,15 @@ using namespace vcl;
 
 namespace {
 
-void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using nodetreetest::Pump;
 
 class NodeTreeMouseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TNodeTree::SetAnimationsTimed(false);
-        form = new TForm(&rtl::Application());
-        form->SetBorderStyle(vcl::bsNone);
-        form->SetPosition(poDesigned);
-        form->SetBounds(40, 40, 400, 300);
-        tree = new TNodeTree(form);
-        tree->SetBorderStyle(TNodeBorderStyle::bsNone);
-        tree->SetBounds(10, 10, 200, 150);
-        tree->SetParent(form);
+        const nodetreetest::TTreeForm f = nodetreetest::MakeTreeForm({10, 10, 210, 160});
+        form = f.form;
+        tree = f.tree;
         form->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
         Pump();
