@@ -28,11 +28,6 @@ constexpr rtl::UINT UM_DROPDOWNCLICK = 1815;
 constexpr rtl::UINT UM_HEADERCLICK = 1825;
 constexpr int ScrollerTimerId = 101;
 
-TGridCoords CoordsOf(int col, int row, std::uint16_t id)
-{
-    return TGridCoords::Init(std::int16_t(col), row, id);
-}
-
 // The window system asks each mouse message's hit test; the layer asks it only over the
 // frame, so the client's own presses and moves refresh the header and caption hits.
 void RefreshNCHit(TNodeTree *tree, int x, int y)
@@ -551,6 +546,8 @@ void TNodeTree::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
     TCustomControl::MouseUp(button, shift, x, y);
     if (button != mbLeft)
         return;
+    // The header or caption under the mouse now, not where the captured press began.
+    RefreshNCHit(this, x, y);
     lastCaptureRect = {};
     if (fMouseStates.Has(msCOLSIZING)) {
         EndColumnSizing();

@@ -344,6 +344,56 @@ TEST_F(NodeTreeMouseTest, AtomClicksRaiseTheirEventsOnce)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(NodeTreeMouseTest, EditAtomButtonsAreHitByTheirWidths)
+{
+    AddRows(1);
+    TNodeItem *row = tree->Items(0);
+    row->Content().Clear();
+    row->Content().Edit(3, "valeur").AWidth(120);
+    Layout(row);
+    auto *edit = static_cast<TAtomEdit *>(row->Content().GetAtom(3));
+    const TRect b = edit->BoundsRect();
+    const int left = ContentLeft(row) + b.Left;
+    const int right = ContentLeft(row) + b.Right;
+    const int y = (b.Top + b.Bottom) / 2;
+    struct Case {
+        TAtomDropDownStyle style;
+        bool winBtn;
+        int x;
+        TNodeItemParts expected;
+        const char *what;
+    } cases[] = {
+        {dsDropDown, false, right - 24, {nipLinkCombo}, "24 pixels from the right: the combo button"},
+        {dsDropDown, false, right - 25, {}, "one further left: the text"},
+        {dsDropDownList, false, left + 2, {nipDropDownList}, "a list anywhere"},
+        {dsEllipsis, false, right - 3, {nipEllipsis}, "the ellipsis"},
+        {dsNone, true, left + 17, {nipLinkWinBtn}, "the window button's 18 pixels"},
+        {dsNone, true, left + 18, {}, "past the window button"},
+    };
+    for (const Case &c : cases) {
+        edit->DropDownStyle = c.style;
+        edit->SetWinBtn(c.winBtn);
+        TMouseItemInfo r;
+        const TNodeItemParts got = tree->MouseToItem(c.x, y, r);
+        EXPECT_TRUE(got.Has(nipLink) && got.Has(nipEdit)) << c.what;
+        EXPECT_EQ(r.atom, edit) << c.what;
+        for (TNodeItemPart part : {nipLinkCombo, nipDropDownList, nipEllipsis, nipLinkWinBtn})
+            EXPECT_EQ(got.Has(part), c.expected.Has(part)) << c.what << " part " << int(part);
+    }
+
+    std::vector<int> ellipsis;
+    tree->OnEllipsisClick = [&](TControl *, int id) { ellipsis.push_back(id); };
+    edit->DropDownStyle = dsEllipsis;
+    edit->SetWinBtn(false);
+    Click({right - 3, y});
+    Pump();
+    EXPECT_EQ(ellipsis, (std::vector<int>{3})) << "pressed and released on the ellipsis";
+    Press({right - 3, y});
+    Release({left + 4, y});
+    Pump();
+    EXPECT_EQ(ellipsis.size(), 1u) << "released on the text";
+}
+
 // --- wheel
 
 TEST_F(NodeTreeMouseTest, AWheelAtTheEndGoesToTheEnclosingScrollBox)
@@ -462,6 +512,43 @@ TEST_F(NodeTreeMouseGridTest, AStalePressOnTheSeparatorDoesNotSizeFromTheRows)
     Press({79, 30});
     EXPECT_FALSE(tree->MouseStates().Has(msCOLSIZING));
     Release({79, 30});
+}
+
+TEST_F(NodeTreeMouseGridTest, HeaderClicksPostTheirMessageAndSortingTogglesTheOrder)
+{
+    tree->SetHeaderOptions({hoClickable, hoSortable});
+    tree->ColumnAt(0)->SetClickable(true);
+    tree->ColumnAt(1)->SetSortable(true);
+    std::vector<WPARAM> clicks;
+    const TWndMethod old = tree->WindowProc;
+    tree->WindowProc = [&](TMessage &m) {
+        if (m.Msg == 1825)
+            clicks.push_back(m.WParam);
+        old(m);
+    };
+    Move({40, -10});
+    Click({40, -10});
+    EXPECT_EQ(clicks, (std::vector<WPARAM>{0}));
+    EXPECT_EQ(tree->SortOrder(), TNodeTree::soNone) << "column 0 does not sort";
+    struct Step {
+        int x;
+        TNodeTree::TSortOrder order;
+    } steps[] = {{120, TNodeTree::soAsc}, {120, TNodeTree::soDesc}, {120, TNodeTree::soAsc}};
+    for (const Step &s : steps) {
+        Move({s.x, -10});
+        Click({s.x, -10});
+        EXPECT_EQ(tree->SortCol(), 1);
+        EXPECT_EQ(tree->SortOrder(), s.order);
+    }
+    EXPECT_EQ(clicks.size(), 1u) << "column 1 is sortable, not clickable";
+    // Pressed on one header, released on the other: nothing.
+    Move({40, -10});
+    Press({40, -10});
+    Move({120, -10});
+    Release({120, -10});
+    Pump();
+    EXPECT_EQ(clicks.size(), 1u);
+    tree->WindowProc = old;
 }
 
 // --- drag
