@@ -392,6 +392,66 @@ TEST_F(NodeTreeMouseTest, EditAtomButtonsAreHitByTheirWidths)
     Release({left + 4, y});
     Pump();
     EXPECT_EQ(ellipsis.size(), 1u) << "released on the text";
+
+    // A press opens a list: anywhere on a list atom, on the button of a drop-down one.
+    std::vector<std::pair<UINT, std::uint16_t>> opened;
+    const TWndMethod old = tree->WindowProc;
+    tree->WindowProc = [&](TMessage &m) {
+        if (m.Msg == 1814)
+            opened.emplace_back(m.Msg, TGridCoords::FromMessage(m).ID);
+        old(m);
+    };
+    edit->DropDownStyle = dsDropDownList;
+    Click({left + 4, y});
+    edit->DropDownStyle = dsDropDown;
+    Click({left + 4, y});
+    Click({right - 2, y});
+    EXPECT_EQ(opened, (std::vector<std::pair<UINT, std::uint16_t>>{{1814, 3}, {1814, 3}}));
+    tree->WindowProc = old;
+}
+
+// Records the edits the tree asks for.
+class EditRecordingTree : public TNodeTree {
+public:
+    using TNodeTree::TNodeTree;
+    bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt) override
+    {
+        edits.push_back({aCol, aRow, aID, aOpt});
+        return false;
+    }
+    struct Edit {
+        int col, row;
+        std::uint16_t id;
+        TAtomEditOption opt;
+        bool operator==(const Edit &) const = default;
+    };
+    std::vector<Edit> edits;
+};
+
+TEST_F(NodeTreeMouseTest, WithAutoEditAndTheFocusAClickOnTheCurrentItemEditsItAllSelected)
+{
+    delete tree;
+    auto *t = new EditRecordingTree(form);
+    tree = t;
+    tree->SetBorderStyle(TNodeBorderStyle::bsNone);
+    tree->SetBounds(10, 10, 200, 150);
+    tree->SetParent(form);
+    AddRows(3);
+    Pump();
+    tree->SetAutoEdit(true);
+    Click({100, 30});
+    Pump();
+    ASSERT_TRUE(tree->HasFocus()) << "the press gives the tree the focus";
+    using E = EditRecordingTree::Edit;
+    EXPECT_EQ(t->edits, (std::vector<E>{{-1, 1, 0, eoSelectAll}}));
+    Click({100, 30});
+    EXPECT_EQ(t->edits, (std::vector<E>{{-1, 1, 0, eoSelectAll}, {-1, 1, 0, eoSelectAll}}));
+    tree->SetAutoEdit(false);
+    Click({100, 54});
+    EXPECT_EQ(t->edits.size(), 2u) << "no edit without AutoEdit";
+    tree->Items(2)->SetAutoEditor(true);
+    Click({100, 54});
+    EXPECT_EQ(t->edits.size(), 3u) << "the item's own flag";
 }
 
 // --- wheel
