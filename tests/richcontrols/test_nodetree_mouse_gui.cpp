@@ -656,6 +656,25 @@ TEST_F(NodeTreeMouseTest, ApressOnTheSelectionWithoutADragClicksAtTheRelease)
     EXPECT_EQ(tree->ItemIndex(), 2) << "made current at the release, as a plain click";
     EXPECT_EQ(downs, 2) << "the press is handled again at the release";
     EXPECT_EQ(tree->DragController().State(), ddsNone);
+
+    // Moved past the threshold: a real drag, which neither selects nor clicks.
+    tree->Selection().Hide();
+    tree->Selection().SetSelStart(0);
+    tree->Selection().SetSelEnd(1);
+    int clicks = 0;
+    tree->OnClick = [&](TControl *, TNodeItem *) { ++clicks; };
+    downs = 0;
+    Press({100, 12});
+    Move({110, 40});
+    Move({120, 70});
+    EXPECT_EQ(tree->DragController().State(), ddsDragging);
+    EXPECT_EQ(tree->ItemIndex(), 2) << "moves while dragging leave the rows alone";
+    Release({120, 70});
+    Pump();
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(tree->ItemIndex(), 2);
+    EXPECT_NE(tree->DragController().State(), ddsDragging);
 }
 
 // --- real pointer input (the xcb pass)
