@@ -626,6 +626,20 @@ TEST_F(NodeTreeMouseTest, FiveSelectedRowsGiveAnImageFourPixelsPerRowLarger)
     EXPECT_EQ(d.Bitmap->Width(), tree->ClientWidth() + 16);
     EXPECT_EQ(d.Bitmap->Height(), 24 + 16);
     EXPECT_EQ(d.Origin, (TPoint{0, 4 * 24}));
+    // The rows step up and right from the first one at the bottom left: the top-left and
+    // bottom-right corners stay transparent, the other two are covered.
+    {
+        const int w = d.Bitmap->Width(), h = d.Bitmap->Height();
+        auto alpha = [&](int x, int y) { return d.Bitmap->Bits()[y * w + x] >> 24; };
+        EXPECT_EQ(alpha(0, 0), 0u);
+        EXPECT_EQ(alpha(w - 1, h - 1), 0u);
+        EXPECT_EQ(alpha(0, h - 1), 255u) << "the first row";
+        EXPECT_EQ(alpha(w - 1, 0), 255u) << "the fifth row";
+        EXPECT_EQ(alpha(3, h - 25), 0u) << "above the first row, left of the second";
+        EXPECT_EQ(alpha(4, h - 25), 255u) << "the second row";
+    }
+    if (const QByteArray png = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !png.isEmpty())
+        d.Bitmap->Image().save(QString::fromLocal8Bit(png));
     Release({100, 4 * 24 + 12});
     Pump();
     tree->Selection().Hide();
