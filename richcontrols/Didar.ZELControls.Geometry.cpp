@@ -53,19 +53,24 @@ int TNodeTree::TotalWidth() const
 int TNodeTree::ColumnLeft(int col) const
 {
     const TZELColumn *c = ColumnAt(col);
-    if (!c)
+    if (!c || !c->Visible())
         return 0;
+    // A column being sized moves the columns right of it with its live width.
+    const int live = fMouseStates.Has(msCOLSIZING) && mii.colSizing < col ? ColumnSizingDelta(mii.colSizing) : 0;
     switch (c->FixedSide()) {
-    case fsLeft: return c->Left();
-    case fsRight: return c->Left() - fColumns->FixedRightLeft() + ClientWidth() - fColumns->FixedRightWidth();
-    default: return c->Left() - fLeftPos;
+    case fsLeft: return c->Left() + live;
+    case fsRight:
+        return c->Left() - fColumns->FixedRightLeft() + ClientWidth() - fColumns->FixedRightWidth() + live;
+    default: return c->Left() - fLeftPos + live;
     }
 }
 
 int TNodeTree::ColumnWidth(int col) const
 {
     const TZELColumn *c = ColumnAt(col);
-    return c ? c->Width() : 0;
+    if (!c || !c->Visible())
+        return 0;
+    return c->Width() + ColumnSizingDelta(col);
 }
 
 // --- rectangles

@@ -579,7 +579,7 @@ void TNodeTree::PlaceActionBar()
 
 void TNodeTree::Dispatch(TMessage &m)
 {
-    if (DispatchEditing(m))
+    if (DispatchEditing(m) || MouseDispatch(m))
         return;
     switch (m.Msg) {
     case UM_AUTOBOUNDS: HandleAutoBounds(); return;
@@ -661,37 +661,9 @@ void TNodeTree::DoItemCreate(TNodeItem *item)
 
 void TNodeTree::DoItemDestroy(TNodeItem *item)
 {
+    ForgetMouseItem(item);
     if (OnItemDestroy)
         OnItemDestroy(item);
-}
-
-void TNodeTree::ToggleExpandItem(TNodeItem *item)
-{
-    if (!item)
-        return;
-    item->SetExpanded(!item->Expanded());
-    if (OnFolderStateChanged)
-        OnFolderStateChanged(this, item);
-}
-
-void TNodeTree::DoCheckClick(TNodeItem *item)
-{
-    if (OnCheckClick)
-        OnCheckClick(this, item);
-}
-
-void TNodeTree::DoItemClick(TNodeItem *item)
-{
-    if (!item)
-        return;
-    if (OnClick)
-        OnClick(this, item);
-}
-
-void TNodeTree::ItemLeave(TNodeItem *item)
-{
-    if (item && OnItemLeave)
-        OnItemLeave(this, item);
 }
 
 void TNodeTree::DoItemExchange(TNodeItem *a, TNodeItem *b)

@@ -20,6 +20,7 @@
 #include "richcontrols/Didar.ZELControls.Input.h"
 #include "richcontrols/Didar.ZELControls.Nodes.h"
 #include "richcontrols/Didar.ZELControls.Options.h"
+#include "richcontrols/Didar.ZELDrag.h"
 
 #include <functional>
 #include <memory>
@@ -439,6 +440,81 @@ public:
     TLoadDropListEvent OnLoadDropList;
     TFooterCalcEvent OnFooterCalc;
 
+    // --- mouse input and hit testing
+    using TNodeFolderEvent = std::function<void(vcl::TControl *sender, TNodeItem *item, bool &allowed)>;
+    using TCellLinkClickEvent = std::function<void(vcl::TControl *sender, int col, int row, int id,
+                                                   const QString &text, const QString &hint)>;
+    using TCellLinkEvent = std::function<void(vcl::TControl *sender, int col, int row, int id)>;
+    using TCellSelectionEvent = std::function<void(vcl::TControl *sender, const vcl::TRect &rect)>;
+    using TZELColumnEvent = std::function<void(vcl::TControl *sender, int col)>;
+    enum TSortOrder : std::uint8_t { soNone, soAsc, soDesc };
+    TSortOrder SortOrder() const { return fSortOrder; }
+    void SetSortOrder(TSortOrder v) { fSortOrder = v; }
+    // Hovered rows are entered, left and repainted.
+    bool HotTrack() const { return fHotTrack; }
+    void SetHotTrack(bool v) { fHotTrack = v; }
+    // What lies at (x, y) (client coordinates), into r.
+    TNodeItemParts MouseToItem(int x, int y, TMouseItemInfo &r);
+    TNodeItemParts LastParts() const { return nip; }
+    TNodeItem *HoverItem() const { return mii.row; }
+    TNodeItem *LastHoverRow() const { return lastHoverRow; }
+    TNodeItem *HotFolderItem() const { return lastFolderItem; }
+    TNodeItem *HotCheckItem() const { return lastCheckItem; }
+    // Whether the folder toggle was allowed by the expanding or collapsing event.
+    bool ToggleExpandAllowed(TNodeItem *item);
+    virtual void DoItemDblClick(TNodeItem *item);
+    virtual void DoFolderStateChanged(TNodeItem *item);
+    virtual void DoSelection();
+    virtual void ItemEnter(TNodeItem *item);
+    virtual void CellClicked(int, int) {}
+    void SetHotFolderItem(TNodeItem *item);
+    void SetHotCheckItem(TNodeItem *item);
+    void EndColumnSizing();
+    // One tick of the scroller timer while the button is held outside the rows.
+    void AutoScrollStep();
+    TWndTimer &ScrollerTimer() { return *tmScroller; }
+    // The drag controller of ClipboardOptions.Move, made on first use.
+    TZELDragController &DragController();
+    // The drag image of the selected rows (null bitmap: none).
+    TDragDropData DragImage();
+    TNodeFolderEvent OnItemCollapsing, OnItemExpanding;
+    TNodeClickEvent OnItemEnter, OnDblClick;
+    TCellLinkClickEvent OnLinkClick;
+    TCellLinkEvent OnButtonClick;
+    TCellSelectionEvent OnSelection;
+    TZELColumnEvent OnColumnResize;
+    // A click that ends a drag reports it with the tree itself as the target, at (0, 0).
+    std::function<void(vcl::TControl *sender, vcl::TControl *target, int x, int y)> OnEndDrag;
+protected:
+    void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    void MouseMove(vcl::TShiftState shift, int x, int y) override;
+    void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    bool DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) override;
+private:
+    bool MouseDispatch(vcl::TMessage &m);
+    void WMMouseWheel(vcl::TMessage &m);
+    void AtomClick(const TGridCoords &coords);
+    void PressOnAtom(vcl::TShiftState shift, int x);
+    void ReleaseOnAtom();
+    void MoveCursorOverAtom(vcl::TShiftState shift, int x, vcl::TCursor previous);
+    void RepaintHoverContent(bool current);
+    void ToggleCheckAtRelease(TNodeItem *item);
+    int ColumnSizingDelta(int col) const;
+    // An item that goes is no longer hovered, hot or clicked.
+    void ForgetMouseItem(const TNodeItem *item);
+    TNodeItemParts nip;
+    TNodeItemParts lastAtomNip;
+    TNodeItem *lastFolderItem = nullptr;
+    TNodeItem *lastCheckItem = nullptr;
+    TNodeItem *lastClickedItem = nullptr;
+    TNodeItem *lastHoverRow = nullptr;
+    vcl::TRect lastCaptureRect;
+    std::unique_ptr<TZELDragController> fDragDrop;
+    TSortOrder fSortOrder = soNone;
+    bool fHotTrack = true;
+public:
+
     void Dispatch(vcl::TMessage &message) override;
     // A freed action bar is forgotten.
     void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
@@ -485,8 +561,8 @@ private:
     // Editing: the messages of the editor, the panels and the buttons; false for others.
     bool DispatchEditing(vcl::TMessage &m);
     void EditNotify(TNodeItem *row, const vcl::TRect &cellRect, TAtomItem *atom, std::uint8_t kind);
-    // The press that is down was on a window or combo button (the mouse unit knows).
-    bool PressOnEditButton() const { return false; }
+    // The press that is down was on a window or combo button.
+    bool PressOnEditButton() const { return nip.Has(nipLinkWinBtn) || nip.Has(nipLinkCombo); }
     void PickColor(TNodeItem *row, TAtomEdit *atom);
     TAtomEdit *fCurEdit = nullptr;
 
