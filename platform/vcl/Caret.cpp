@@ -101,6 +101,9 @@ bool DestroyCaret()
     InvalidateCaret();
     StopBlink();
     gCaret = {};
+    // No caret, nothing to blink: its window goes too, not left for the process's end.
+    if (gTimer)
+        rtl::DeallocateHWnd(std::exchange(gTimer, 0));
     return true;
 }
 

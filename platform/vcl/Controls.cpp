@@ -6,6 +6,7 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Caret.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/Keyboard.h"
 #include "platform/vcl/WindowSystem.h"
@@ -1220,6 +1221,9 @@ void TWinControl::DestroyHandle()
         gCaptureControl = nullptr;
     if (gFocus == this)
         gFocus = nullptr;
+    // The caret dies with its window.
+    if (CaretWindow() != 0 && CaretWindow() == fTarget->HandleIfAllocated())
+        DestroyCaret();
     gHandles.erase(fTarget->HandleIfAllocated());
     fTarget->DestroyHandle();
     fWindow->HandleChanged();
