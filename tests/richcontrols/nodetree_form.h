@@ -1,6 +1,6 @@
 #pragma once
 // What the node tree's window tests start from: a borderless form at (40, 40) of 400 x 300
-// holding one borderless tree, its gap animation stepping at once.
+// holding one borderless tree (or a descendant), its gap animation stepping at once.
 #include "platform/vcl/Forms.h"
 #include "richcontrols/Didar.ZELControls.h"
 
@@ -19,18 +19,25 @@ struct TTreeForm {
     TNodeTree *tree = nullptr;
 };
 
-inline TTreeForm MakeTreeForm(const vcl::TRect &treeBounds)
+// A tree of class Tree (TNodeTree or a descendant) placed at treeBounds on a new form.
+template <class Tree = TNodeTree> Tree *PlaceTreeOnForm(vcl::TForm *&form, const vcl::TRect &treeBounds)
 {
     TNodeTree::SetAnimationsTimed(false);
+    form = new vcl::TForm(&rtl::Application());
+    form->SetBorderStyle(vcl::bsNone);
+    form->SetPosition(vcl::poDesigned);
+    form->SetBounds(40, 40, 400, 300);
+    auto *tree = new Tree(form);
+    tree->SetBorderStyle(TNodeBorderStyle::bsNone);
+    tree->SetBounds(treeBounds.Left, treeBounds.Top, treeBounds.Width(), treeBounds.Height());
+    tree->SetParent(form);
+    return tree;
+}
+
+inline TTreeForm MakeTreeForm(const vcl::TRect &treeBounds)
+{
     TTreeForm f;
-    f.form = new vcl::TForm(&rtl::Application());
-    f.form->SetBorderStyle(vcl::bsNone);
-    f.form->SetPosition(vcl::poDesigned);
-    f.form->SetBounds(40, 40, 400, 300);
-    f.tree = new TNodeTree(f.form);
-    f.tree->SetBorderStyle(TNodeBorderStyle::bsNone);
-    f.tree->SetBounds(treeBounds.Left, treeBounds.Top, treeBounds.Width(), treeBounds.Height());
-    f.tree->SetParent(f.form);
+    f.tree = PlaceTreeOnForm(f.form, treeBounds);
     return f;
 }
 

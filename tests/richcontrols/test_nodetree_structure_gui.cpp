@@ -9,7 +9,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Forms.h"
-#include "tests/richcontrols/nodetree_form_support.h"
+#include "tests/richcontrols/nodetree_form.h"
 #include "tests/richcontrols/nodetree_support.h"
 
 #include <QCoreApplication>
@@ -30,7 +30,8 @@ template <class Tree> class StructureFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tree = PlaceTreeOnForm<Tree>(form);
+        tree = nodetreetest::PlaceTreeOnForm<Tree>(form, vcl::Bounds(0, 0, 200, 150));
+        tree->HandleNeeded();
         Pump();
     }
     void TearDown() override
