@@ -473,6 +473,12 @@ void TNodeTree::PaintFolderConnector(TNodeItem *item, const TRect &r)
             a += fCheckboxWidth;
         HLineColor(dc, cx, cy, cx + a, line);
     }
+    if (item->Prev() || item->Parent()) {
+        const int end = item->Next() || fFolderMode == fmLine ? cy : (cy + r.Top) / 2;
+        FillBoundsColor(dc, cx, r.Top, 1, end - r.Top, line);
+    }
+    if (item->Next())
+        FillBoundsColor(dc, cx, cy + 1, 1, r.Bottom - cy - 1, line);
 }
 
 void TNodeTree::PaintFolderGlyph(TNodeItem *item, bool hot, const TRect &rowRect)
