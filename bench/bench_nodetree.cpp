@@ -47,7 +47,7 @@ struct Ours {
     void Build()
     {
         form = new TForm();
-        form->SetBorderStyle(bsNone);
+        form->SetBorderStyle(vcl::bsNone);
         form->SetBounds(0, 0, kWidth, kHeight);
         tree = new TNodeTree(form);
         tree->SetBounds(0, 0, kWidth, kHeight);

@@ -695,3 +695,32 @@ void TNodeTree::PaintGutter(TDC &dc, const TRect &windowRect)
     band.Bottom = band.Top + GetViewHeight();
     FillBoundsColor(&dc, band.Left, band.Top, band.Width(), band.Height(), Resolved(Color()));
 }
+
+// --- the mark of a multi-row selection
+
+void TCellSelection::DrawItem(const TRect &rc, TNodeItem *item)
+{
+    if (!item || rc.IsEmpty())
+        return;
+    TNodeTree &tree = *fOwner;
+    const TColor colour = tree.SelectionColors(item).first;
+    HDC dc = tree.Canvas().Handle();
+    {
+        TGPGraphics g(dc);
+        TGPSolidBrush brush(ColorToARGB(colour, 32));
+        g.FillRectangle(brush, float(rc.Left), float(rc.Top), float(rc.Width()), float(rc.Height()));
+    }
+    const COLORREF line = Resolved(colour);
+    const bool top = item->Index() == Top();
+    const bool bottom = item->Index() == Bottom();
+    if (top)
+        HLineColor(dc, rc.Left, rc.Top, rc.Right - 1, line);
+    if (bottom)
+        HLineColor(dc, rc.Left, rc.Bottom - 1, rc.Right - 1, line);
+    // Both ends included: down to the bottom line, or to rc.Bottom on a middle row.
+    const int sideBottom = bottom ? rc.Bottom - 1 : rc.Bottom;
+    if (tree.LeftPos() == 0)
+        FillBoundsColor(dc, rc.Left, rc.Top, 1, sideBottom - rc.Top + 1, line);
+    if (tree.GetViewWidth() + tree.LeftPos() + tree.Columns()->FixedLeftWidth() >= tree.TotalWidth())
+        FillBoundsColor(dc, rc.Right - 1, rc.Top, 1, sideBottom - rc.Top + 1, line);
+}

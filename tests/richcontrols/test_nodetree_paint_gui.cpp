@@ -387,4 +387,31 @@ TEST_F(NodeTreePaintTest, TheCaptionChevronIsALinkToggling)
     EXPECT_EQ(g->ID(), 702);
 }
 
+TEST_F(NodeTreePaintTest, AMultiRowSelectionMarkIsOneOutlinedTranslucentBlock)
+{
+    AddRows(6);
+    tree->SetFolders(false);
+    tree->SetMultiSelect(msRow);
+    tree->SetSelBorder(TColor(0xFF0000));
+    tree->Selection().SetSelStart(1);
+    tree->Selection().SetSelEnd(3);
+    tree->OnItemPainted = [&](TControl *, TNodeItem *item, const vcl::TRect &) {
+        vcl::TRect r;
+        if (tree->Selection().Has(item) && tree->GetRowRect(item, r))
+            tree->Selection().DrawItem(r, item);
+    };
+    Show();
+    const QImage img = Client();
+    const QRgb blue = Q(TColor(0xFF0000));
+    const int w = img.width();
+    EXPECT_EQ(img.pixel(100, 24), blue) << "the block's top";
+    EXPECT_EQ(img.pixel(100, 4 * 24 - 1), blue) << "its bottom";
+    EXPECT_NE(img.pixel(100, 2 * 24), blue) << "no line between its rows";
+    EXPECT_EQ(img.pixel(0, 2 * 24 + 5), blue) << "the left side";
+    EXPECT_EQ(img.pixel(w - 1, 2 * 24 + 5), blue) << "the right side: the columns' end is in view";
+    const QRgb tint = img.pixel(100, 2 * 24 + 5);
+    EXPECT_TRUE(qBlue(tint) > qRed(tint) && qRed(tint) > 150) << "a light translucent tint";
+    EXPECT_EQ(img.pixel(100, 5 * 24 + 5), Q(clWhite)) << "outside the block";
+}
+
 } // namespace

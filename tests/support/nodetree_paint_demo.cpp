@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("nodetree_paint_demo.png");
 
     auto *form = new TForm();
-    form->SetBorderStyle(bsNone);
+    form->SetBorderStyle(vcl::bsNone);
     form->SetBounds(40, 40, kWidth, kHeight);
     auto *tree = new TNodeTree(form);
     tree->SetBounds(10, 10, kWidth - 20, kHeight - 20);
