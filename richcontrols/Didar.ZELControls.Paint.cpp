@@ -272,6 +272,21 @@ void TNodeTree::Paint()
     TRect footer;
     if (fGridMode && GetFooterRect(footer) && Meets(footer, fUpdateRect))
         PaintFooter(*Canvas().Handle(), ClientRect());
+    if (IsDesigning() && fGridMode) {
+        // The designer sees which columns feed the totals.
+        const COLORREF mark = Resolved(BlendColors(fFooterColor, clBlack, 32));
+        const int px = std::max(1, ScaleToDpi(1));
+        const int markBottom = ClientHeight() - fFooterHeight + 1;
+        for (int k = 0; k < fColumns->Count(); ++k) {
+            const TZELColumn *col = ColumnAt(k);
+            if (!col->AffectsTotals() || !col->Visible())
+                continue;
+            const int left = ColumnLeft(k);
+            const int width = ColumnWidth(k);
+            for (int t = 0; t < px; ++t)
+                FrameRectColor(Canvas().Handle(), left + t, t, width - 2 * t, markBottom - 2 * t, mark);
+        }
+    }
     iFlags.Exclude(efSizeEvent);
 }
 

@@ -414,4 +414,25 @@ TEST_F(NodeTreePaintTest, AMultiRowSelectionMarkIsOneOutlinedTranslucentBlock)
     EXPECT_EQ(img.pixel(100, 5 * 24 + 5), Q(clWhite)) << "outside the block";
 }
 
+TEST_F(NodeTreePaintTest, AtDesignTimeTheTotalledColumnsAreOutlined)
+{
+    tree->SetGridMode(true);
+    for (int k = 0; k < 2; ++k)
+        tree->ColumnsRef().Add()->SetWidth(80);
+    tree->ColumnsRef().Items(1)->SetAffectsTotals(true);
+    tree->SetDesigning(true);
+    Show();
+    tree->Repaint();
+    const QImage img = Client();
+    const QRgb mark = Q(BlendColors(tree->FooterColor(), clBlack, 32));
+    const int left = tree->ColumnLeft(1);
+    EXPECT_EQ(img.pixel(left, 30), mark);
+    EXPECT_EQ(img.pixel(left + tree->ColumnWidth(1) - 1, 30), mark);
+    EXPECT_EQ(img.pixel(left + 10, 0), mark);
+    EXPECT_NE(img.pixel(tree->ColumnLeft(0), 30), mark) << "a column without totals";
+    tree->SetDesigning(false);
+    tree->Repaint();
+    EXPECT_NE(Client().pixel(left, 30), mark) << "not at run time";
+}
+
 } // namespace
