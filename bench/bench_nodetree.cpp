@@ -39,6 +39,9 @@ std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 QString Label(int a, int b, int c) { return QStringLiteral("Compte %1-%2-%3").arg(a).arg(b).arg(c); }
 
+// One plain text atom, as a QStandardItem holds plain text (no markup to read).
+void SetText(TNodeItem &item, const QString &text) { item.Content().AddAtom(atTEXT).SetText(text); }
+
 // --- ours
 
 struct Ours {
@@ -57,12 +60,12 @@ struct Ours {
         tree->BeginUpdate();
         for (int a = 0; a < kFanOut; ++a) {
             TNodeItem *root = tree->AddNode();
-            root->Content().SetHtmlText(Label(a, 0, 0));
+            SetText(*root, Label(a, 0, 0));
             for (int b = 0; b < kFanOut; ++b) {
                 TNodeItem *child = tree->AddNode(root);
-                child->Content().SetHtmlText(Label(a, b, 0));
+                SetText(*child, Label(a, b, 0));
                 for (int c = 0; c < kFanOut; ++c)
-                    tree->AddNode(child)->Content().SetHtmlText(Label(a, b, c));
+                    SetText(*tree->AddNode(child), Label(a, b, c));
                 child->SetExpanded(false);
             }
             root->SetExpanded(false);
@@ -232,13 +235,17 @@ void BM_QTreeView_Paging(benchmark::State &state)
     state.counters["pages"] = double(pages) / double(state.iterations());
 }
 
-// One page from row 10, or from row Count - 10.
+// One page from row 10, or the page ending at the last row (rows 999,990 and on).
 void OnePage(benchmark::State &state, bool bottom)
 {
     Ours &o = TheOurs();
     o.Toggle(true);
     QImage image(ClientWidgetOf(o.tree)->size(), QImage::Format_ARGB32_Premultiplied);
-    o.tree->SetTopRow(bottom ? o.tree->Count() - 10 : 10);
+    // A full page either way: from row 10, or the last page, ending at the last row.
+    if (bottom)
+        o.tree->SetTopPos(o.tree->TotalHeight() - o.tree->GetViewHeight());
+    else
+        o.tree->SetTopRow(10);
     for (auto _ : state)
         o.PaintPage(image);
 }
