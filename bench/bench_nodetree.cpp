@@ -205,6 +205,7 @@ void BM_NodeTree_Paging(benchmark::State &state)
 {
     Ours &o = TheOurs();
     o.Toggle(true);
+    o.tree->Selection().Hide(); // both sides page without a selection
     QImage image(ClientWidgetOf(o.tree)->size(), QImage::Format_ARGB32_Premultiplied);
     int pages = 0;
     for (auto _ : state) {
@@ -222,6 +223,7 @@ void BM_QTreeView_Paging(benchmark::State &state)
 {
     Theirs &t = TheTheirs();
     t.view->expandAll();
+    t.view->selectionModel()->clearSelection();
     QImage image(t.view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QScrollBar *bar = t.view->verticalScrollBar();
     int pages = 0;
