@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -32,7 +33,8 @@ namespace {
 constexpr int kFanOut = 100; // roots, children of each root, children of each child
 constexpr int kWidth = 600;
 constexpr int kHeight = 500;
-constexpr int kRowHeight = 22;
+// Both sides show as many rows per page: ours take the reference's row height.
+int gRowHeight = 22;
 constexpr int kSelected = 100000;
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -56,7 +58,7 @@ struct Ours {
         tree->SetBounds(0, 0, kWidth, kHeight);
         tree->SetParent(form);
         tree->SetMultiSelect(msRow);
-        tree->Defaults().SetRowHeight(kRowHeight);
+        tree->Defaults().SetRowHeight(gRowHeight);
         tree->BeginUpdate();
         for (int a = 0; a < kFanOut; ++a) {
             TNodeItem *root = tree->AddNode();
@@ -130,6 +132,15 @@ struct Theirs {
     }
     void PaintPage(QImage &image) { view->viewport()->render(&image); }
 };
+
+int ReferenceRowHeight()
+{
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(Label(0, 0, 0)));
+    QTreeView view;
+    view.setModel(&model);
+    return std::max(1, view.sizeHintForRow(0));
+}
 
 std::unique_ptr<Ours> gOurs;
 std::unique_ptr<Theirs> gTheirs;
@@ -338,8 +349,9 @@ STEP(BM_NodeTree_Build, 3);
 STEP(BM_QTreeView_Build, 3);
 STEP(BM_NodeTree_ExpandAll, 3);
 STEP(BM_QTreeView_ExpandAll, 3);
-STEP(BM_NodeTree_Paging, 1);
-STEP(BM_QTreeView_Paging, 1);
+// a whole paging takes a minute: two medians
+STEP(BM_NodeTree_Paging, 2);
+STEP(BM_QTreeView_Paging, 2);
 STEP(BM_NodeTree_Select, 3);
 STEP(BM_QTreeView_Select, 3);
 STEP(BM_NodeTree_CollapseAll, 3);
@@ -357,6 +369,8 @@ int main(int argc, char **argv)
     unsetenv("QT_USE_PHYSICAL_DPI");
     QApplication app(argc, argv);
     InitialiserGDIPBitmap();
+    gRowHeight = ReferenceRowHeight();
+    std::printf("bench_nodetree: row height %d\n", gRowHeight);
     InitialiserEntrelace(argc, argv);
     MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
