@@ -206,8 +206,10 @@ TColor TNodeTree::ParentColorOrFace() const { return Parent() ? Parent()->Color(
 
 void TNodeTree::RedrawWindowFrame()
 {
-    if (HandleAllocated())
-        rtl::SendMessage(Handle(), WM_NCPAINT, 1, 0);
+    if (!HandleAllocated())
+        return;
+    const TRect window{0, 0, Width(), Height()};
+    RedrawWindow(Handle(), &window, RDW_FRAME | RDW_INVALIDATE);
 }
 
 void TNodeTree::ReportGutterGroup(TNodeItem *item, QString &group, float &volume)
