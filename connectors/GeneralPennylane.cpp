@@ -17,12 +17,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString Reglage(const char *Nom, const QString &Defaut)
-{
-    const QString valeur = qEnvironmentVariable(Nom);
-    return valeur.isEmpty() ? Defaut : valeur;
-}
-
 QString Url(const QString &Chemin)
 {
     QString hote = UrlPennylane();
@@ -78,16 +72,16 @@ const rtl::TJSONValue *Membre(const rtl::TJSONValue &Objet, const QString &Nom)
 
 } // namespace
 
-QString UrlPennylane() { return Reglage("ZEL_PENNYLANE_URL", QStringLiteral("https://app.pennylane.com")); }
+QString UrlPennylane() { return ReglageConnecteur("ZEL_PENNYLANE_URL", QStringLiteral("https://app.pennylane.com")); }
 
 QString ClientIdPennylane()
 {
-    return Reglage("ZEL_PENNYLANE_CLIENT_ID", QStringLiteral("Rt8vB2nWq5Xk-Lc3Zh7Mp0Ys9Fd4Gj6Tu1Ka8Ee5Wo2"));
+    return ReglageConnecteur("ZEL_PENNYLANE_CLIENT_ID", QStringLiteral("Rt8vB2nWq5Xk-Lc3Zh7Mp0Ys9Fd4Gj6Tu1Ka8Ee5Wo2"));
 }
 
 QString ClientSecretPennylane()
 {
-    return Reglage("ZEL_PENNYLANE_CLIENT_SECRET", QStringLiteral("Hs3kP0wXq7Lm_Tz9VbN2rF5cYd8Ju4GeKa6WoQ1iSxB"));
+    return ReglageConnecteur("ZEL_PENNYLANE_CLIENT_SECRET", QStringLiteral("Hs3kP0wXq7Lm_Tz9VbN2rF5cYd8Ju4GeKa6WoQ1iSxB"));
 }
 
 bool EchecPaginationPennylane() { return GestionPaginationEchouee; }

@@ -642,3 +642,9 @@ bool CommenceParUnDe(const QString &Texte, const QStringList &Prefixes)
             return true;
     return false;
 }
+
+QString ReglageConnecteur(const char *Nom, const QString &Defaut)
+{
+    const QString valeur = qEnvironmentVariable(Nom);
+    return valeur.isEmpty() ? Defaut : valeur;
+}

@@ -75,3 +75,5 @@ QString ExtraireTexteEntre(const QString &Texte, const QString &Debut, const QSt
 // "dd/mm/yyyy", '/' and ',' over the process's settings.
 rtl::TFormatSettings FormatSettingsFR();
 bool CommenceParUnDe(const QString &Texte, const QStringList &Prefixes);
+// A connector's setting: the environment variable Nom, or Defaut when it is unset or empty.
+QString ReglageConnecteur(const char *Nom, const QString &Defaut);

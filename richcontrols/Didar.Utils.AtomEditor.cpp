@@ -10,7 +10,8 @@
 #include "platform/vcl/Forms.h"
 #include "richcontrols/Didar.Classes.Timers.h"
 #include "richcontrols/Didar.Classes.h"
-#include "richcontrols/Didar.Utils.DropDown.h"
+#include "richcontrols/Didar.Utils.DropDownCalendar.h"
+#include "richcontrols/Didar.Utils.DropDownListBox.h"
 #include "richcontrols/Didar.Utils.h"
 
 #include <QCoreApplication>
@@ -847,6 +848,9 @@ void TAtomEditor::DropDown(vcl::TWinControl *aOwner, const vcl::TRect &)
     panel->Canvas().Font().Assign(aOwner->Font());
     panel->SetDropLocation(p);
     panel->DoGetPopupRect(e);
+    // The panel places itself under the atom (or its grid cell) from there.
+    p = panel->DropLocation();
+    const vcl::TRect atomBox = edit->BoundsRect();
 
     panel->SetShadowRadius(6);
     TGPRoundCorners corners = rcBottomLeft | rcBottomRight;
@@ -856,11 +860,13 @@ void TAtomEditor::DropDown(vcl::TWinControl *aOwner, const vcl::TRect &)
     const vcl::TSize size = panel->DropSize();
     p.X = std::max(p.X, work.Left);
     if (p.X + size.cx > work.Right) {
-        p.X -= fBounds.Width() + size.cx;
+        // Right-aligned on the atom.
+        p.X -= size.cx - atomBox.Width();
         corners = rcTopLeft | rcTopRight;
     }
     if (p.Y + size.cy > work.Bottom) {
-        p.Y -= fBounds.Height() + size.cy;
+        // Above the atom.
+        p.Y -= atomBox.Height() + size.cy;
         corners = rcTopLeft | rcTopRight;
     }
     // A flip may pass the other edge: the panel stays on the work area.
@@ -1005,7 +1011,7 @@ bool TAtomEditor::DateKeyPress(QChar &key)
             MoveCursor(fCaretPos + 1);
         }
         if (auto *calendar = dynamic_cast<TDropDownCalendar *>(fDropPanel); calendar && calendar->Visible())
-            calendar->SetDate(DateValue());
+            calendar->FollowDate(DateValue());
         key = QChar(0);
         Notify(anTextChanged);
         return true;

@@ -1,8 +1,14 @@
 #include "richcontrols/Didar.Utils.DropDown.h"
 
+#include "controls/Didar.ZELStyleManager.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/vcl/DC.h"
+#include "platform/vcl/GdiPlus.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/WinApi.h"
 #include "richcontrols/Didar.Classes.h"
 #include "richcontrols/Didar.Utils.RichContent.h"
+#include "richcontrols/Didar.Utils.h"
 
 #include <algorithm>
 
@@ -10,123 +16,187 @@ namespace {
 
 TDropDownPanel **gEditorReference = nullptr;
 
+// A click-through popup of no parent that never takes the activation; the whole of its
+// content comes from UpdateLayeredWindow.
+class TShadowWindow : public vcl::TWinControl {
+public:
+    TShadowWindow() : vcl::TWinControl(nullptr) { SetVisible(false); }
+
+protected:
+    void CreateParams(vcl::TCreateParams &params) override
+    {
+        vcl::TWinControl::CreateParams(params);
+        params.Caption.clear();
+        params.Style = vcl::WS_POPUP;
+        params.ExStyle = vcl::WS_EX_NOACTIVATE | vcl::WS_EX_LAYERED | vcl::WS_EX_TRANSPARENT | vcl::WS_EX_TOPMOST
+                         | vcl::WS_EX_TOOLWINDOW;
+        params.WndParent = 0;
+    }
+};
+
 } // namespace
 
-TDropDownPanel::TDropDownPanel(rtl::TComponent *owner) : vcl::TCustomControl(owner) { SetVisible(false); }
+TDropDownPanel::TDropDownPanel(rtl::TComponent *owner) : vcl::TCustomControl(owner)
+{
+    SetVisible(false);
+    SetColor(vcl::clWindow);
+    SetTabStop(false);
+}
 
 TDropDownPanel::~TDropDownPanel()
 {
+    DestroyShadow();
     if (gEditorReference && *gEditorReference == this)
         *gEditorReference = nullptr;
 }
 
 void TDropDownPanel::WatchReference(TDropDownPanel **reference) { gEditorReference = reference; }
 
+vcl::TWinControl *TDropDownPanel::OwnerControl() const { return dynamic_cast<vcl::TWinControl *>(Owner()); }
+
+TAtomEdit *TDropDownPanel::Atom() const { return dynamic_cast<TAtomEdit *>(fTargetAtom); }
+
 void TDropDownPanel::CreateParams(vcl::TCreateParams &params)
 {
     vcl::TCustomControl::CreateParams(params);
     params.Style = vcl::WS_POPUP | vcl::WS_CLIPCHILDREN | vcl::WS_CLIPSIBLINGS;
     params.ExStyle |= vcl::WS_EX_TOOLWINDOW | vcl::WS_EX_TOPMOST | vcl::WS_EX_NOACTIVATE;
+    params.WndParent = 0;
 }
 
-void TDropDownPanel::SetOwnerInfo(TRichContent *content, TAtomEdit *atom, void *tagX, void *tagY)
+void TDropDownPanel::DestroyWnd()
 {
-    fContent = content;
-    fAtom = atom;
-    fTagX = tagX;
-    fTagY = tagY;
+    DestroyShadow();
+    vcl::TCustomControl::DestroyWnd();
+}
+
+void TDropDownPanel::DestroyShadow() { fWndShadow.reset(); }
+
+int TDropDownPanel::ShadowInset() const
+{
+    return std::max<int>(2, int(rtl::Round(double(fShadowRadius) / 1.6)));
+}
+
+void TDropDownPanel::SetOwnerInfo(TRichContent *content, TAtomItem *atom, void *tagX, void *tagY)
+{
+    fTargetContent = content;
+    fTargetAtom = atom;
+    fTargetCol = tagX;
+    fTargetRow = tagY;
+}
+
+void TDropDownPanel::DoGetPopupRect(int)
+{
+    fDropSize = vcl::TSize{200, 200};
+    // (A grid owner places the panel under its cell instead; the grid comes with its own unit.)
+    if (fTargetAtom) {
+        const vcl::TRect bounds = fTargetAtom->BoundsRect();
+        fDropSize.cx = bounds.Width();
+        fDropLocation.X += bounds.Left;
+        fDropLocation.Y += bounds.Top + bounds.Height();
+    }
+    if (const TAtomEdit *edit = Atom(); edit && edit->DropList && edit->DropList->DropDownWidth() > 0) {
+        const int width = edit->DropList->DropDownWidth();
+        fDropLocation.X += fDropSize.cx - width;
+        fDropSize.cx = width;
+    }
 }
 
 void TDropDownPanel::DropDown()
 {
-    SetBounds(fDropLocation.X, fDropLocation.Y, std::max(fDropSize.cx, 1), std::max(fDropSize.cy, 1));
-    Show();
+    DestroyShadow();
+    const int s = ScaleToDpi(fShadowSize);
+    const int outerW = std::max(fDropSize.cx - 1 + s, 1);
+    const int outerH = std::max(fDropSize.cy - 1 + s, 1);
+    const int inset = ShadowInset();
+    const vcl::TRect panelRect = vcl::Bounds(inset, inset, std::max(fDropSize.cx - 2 * inset, 1),
+                                             std::max(fDropSize.cy - 2 * inset, 1));
+    const float radius = float(fShadowRadius);
+
+    if (!fShadowBmp)
+        fShadowBmp = std::make_unique<TGPBitmap>();
+    fShadowBmp->SetSize(outerW, outerH);
+    fShadowBmp->Clear(0);
+    {
+        vcl::TGPGraphics &g = fShadowBmp->Graphics();
+        g.SetSmoothingMode(vcl::SmoothingModeAntiAlias);
+        const vcl::TGPRectF hole{float(panelRect.Left), float(panelRect.Top), float(panelRect.Width()),
+                                 float(panelRect.Height())};
+        // The shadow: darkest towards the bottom-right, fading out at the edge.
+        const vcl::TGPRectF shadowRect{1, 0, float(outerW - 1), float(outerH)};
+        auto shadow = CreateRoundRectPathF(shadowRect, radius, AllRoundCorners());
+        shadow->AddRectangle(hole);
+        shadow->SetFillMode(vcl::FillModeAlternate);
+        vcl::TGPPathGradientBrush shadowBrush(*shadow);
+        shadowBrush.SetCenterPoint({shadowRect.X + shadowRect.Width - 2.0f * float(s),
+                                    shadowRect.Y + shadowRect.Height - 2.0f * float(s)});
+        shadowBrush.SetCenterColor(0xFF282828u);
+        const vcl::ARGB surround[] = {0};
+        shadowBrush.SetSurroundColors(surround);
+        g.FillPath(shadowBrush, *shadow);
+        // The body and its outline in the edit style's focus colour.
+        const vcl::TGPRectF bodyRect{0, 0, float(outerW - s), float(outerH - s)};
+        auto body = CreateRoundRectPathF(bodyRect, radius, fShadowCorners);
+        body->AddRectangle(hole);
+        body->SetFillMode(vcl::FillModeAlternate);
+        g.FillPath(vcl::TGPSolidBrush(ColorToARGB(Color(), 255)), *body);
+        auto outline = CreateRoundRectPathF(bodyRect, radius, fShadowCorners);
+        const vcl::TColor border = CurrentStyleManager()->Edit()->BorderFocusedColor();
+        g.DrawPath(vcl::TGPPen(ColorToARGB(border, 255), 1.0f), *outline);
+    }
+
+    fWndShadow = std::make_unique<TShadowWindow>();
+    fWndShadow->SetBounds(fDropLocation.X, fDropLocation.Y, outerW, outerH);
+    const vcl::TPoint at = fDropLocation;
+    const vcl::TSize size{outerW, outerH};
+    const vcl::TPoint origin{0, 0};
+    vcl::BLENDFUNCTION blend;
+    blend.AlphaFormat = vcl::AC_SRC_ALPHA;
+    blend.SourceConstantAlpha = 255;
+    vcl::UpdateLayeredWindow(fWndShadow->Handle(), &at, &size, fShadowBmp->Handle(), &origin, &blend, vcl::ULW_ALPHA);
+    vcl::ShowWindow(fWndShadow->Handle(), vcl::SW_SHOWNOACTIVATE);
+
+    SetBounds(fDropLocation.X + panelRect.Left, fDropLocation.Y + panelRect.Top, panelRect.Width(),
+              panelRect.Height());
+    SetVisible(true);
+    Update();
 }
 
-void TDropDownPanel::CloseUp() { Hide(); }
+void TDropDownPanel::CloseUp()
+{
+    SetVisible(false);
+    DestroyShadow();
+}
 
 bool TDropDownPanel::IsMe(const vcl::TControl *control) const
 {
     return control && (control == this || ContainsControl(control));
 }
 
-void TDropDownPanel::DoGetPopupRect(int inset)
-{
-    fDropSize = vcl::TSize{std::max(fDropSize.cx, fItemSize.cx), std::max(fDropSize.cy, fItemSize.cy)};
-}
+void TDropDownPanel::KeyDown(vcl::WORD &key, vcl::TShiftState shift) { vcl::TCustomControl::KeyDown(key, shift); }
 
-void TDropDownPanel::KeyDown(vcl::WORD &key, vcl::TShiftState shift)
+void TDropDownPanel::Dispatch(vcl::TMessage &message)
 {
-    if (key == vcl::VK_ESCAPE) {
+    switch (message.Msg) {
+    case WM_DROPPANEL_DROPDOWN:
+        DropDown();
+        return;
+    case WM_DROPPANEL_CLOSEUP:
         CloseUp();
-        key = 0;
-    } else if (key == vcl::VK_RETURN) {
-        ReplaceValue();
-        CloseUp();
-        key = 0;
-    } else {
-        vcl::TCustomControl::KeyDown(key, shift);
+        return;
+    case vcl::WM_CANCELMODE: {
+        vcl::TCustomControl::Dispatch(message);
+        const auto *other = reinterpret_cast<const vcl::TControl *>(message.LParam);
+        if (!(other && (IsMe(other) || other == Owner())))
+            CloseUp();
+        return;
     }
-}
-
-TDropDownListBox::TDropDownListBox(rtl::TComponent *owner) : TDropDownPanel(owner) {}
-
-void TDropDownListBox::SetItemIndex(int index)
-{
-    const int count = fValues ? fValues->Count() : 0;
-    fItemIndex = index >= 0 && index < count ? index : -1;
-}
-
-void TDropDownListBox::DoFillDropList(TAtomEdit *atom)
-{
-    fValues = atom ? atom->DropList : nullptr;
-    SetItemIndex(fValues && atom ? fValues->GetIndex(atom->Ident) : -1);
-}
-
-void TDropDownListBox::DoGetPopupRect(int inset)
-{
-    const int rows = std::max(fValues ? fValues->Count() : 0, 1);
-    const int rowHeight = fRowHeight > 0 ? fRowHeight : fItemSize.cy;
-    fDropSize = vcl::TSize{std::max(fDropSize.cx, fItemSize.cx), rows * rowHeight + 2 * inset};
-}
-
-void TDropDownListBox::ReplaceValue()
-{
-    if (!fAtom || !fValues || fItemIndex < 0)
+    case vcl::CM_VISIBLECHANGED:
+        vcl::TCustomControl::Dispatch(message);
+        if (message.WParam == 0)
+            DestroyShadow();
         return;
-    fAtom->Ident = fValues->GetIdent(fItemIndex);
-    fAtom->SetText(fValues->getDesc(fItemIndex));
-}
-
-void TDropDownListBox::Select(const QString &text)
-{
-    if (!fValues || text.isEmpty())
-        return;
-    for (int i = 0; i < fValues->Count(); ++i)
-        if (fValues->getDesc(i).startsWith(text, Qt::CaseInsensitive)) {
-            fItemIndex = i;
-            return;
-        }
-}
-
-TDropDownCalendar::TDropDownCalendar(rtl::TComponent *owner) : TDropDownPanel(owner) {}
-
-void TDropDownCalendar::DoFillDropList(TAtomEdit *atom)
-{
-    fDate = 0;
-    if (atom)
-        Select(atom->Text());
-}
-
-void TDropDownCalendar::ReplaceValue()
-{
-    if (fAtom)
-        fAtom->SetText(fDate == 0 ? QString() : rtl::DateToStr(fDate));
-}
-
-void TDropDownCalendar::Select(const QString &text)
-{
-    rtl::TDateTime date = 0;
-    if (rtl::TryStrToDate(text.trimmed(), date))
-        fDate = date;
+    default:
+        vcl::TCustomControl::Dispatch(message);
+    }
 }

@@ -1,30 +1,46 @@
 #pragma once
 // The drop-down panels that the atom editor opens under an edit atom: a borderless
-// top-level tool window placed at a screen point. The panel is abstract in what it shows;
-// TDropDownListBox offers the atom's value list and TDropDownCalendar a date. This is the
-// part the editor and the hosts rely on (placement fields and the virtual operations);
-// the list and calendar painting come with their own controls.
+// top-level tool window with a soft shadow, placed under the atom, closed when the input
+// goes elsewhere. The panel is abstract in what it shows; TDropDownListBox offers the
+// atom's value list and TDropDownCalendar a month calendar.
+#include "controls/GDIPUtils.Bitmap.h"
 #include "controls/GDIPUtils.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Controls.h"
 
 #include <QString>
+#include <memory>
 
 class TRichContent;
+class TAtomItem;
 class TAtomEdit;
 class TDropDownList;
 
+enum : vcl::UINT {
+    WM_DROPPANEL_DROPDOWN = 1816, // posted or sent to the panel: show it
+    WM_DROPPANEL_CLOSEUP = 1817,  // hide it
+    WM_DROPPANEL_REPLACED = 1818, // sent to the owner: the atom took the chosen value
+};
+
+// Drop-down panel, drop-down list box and calendar
 class TDropDownPanel : public vcl::TCustomControl {
 public:
+    // The owner is the control whose atom is edited (the panel keeps no window parent, so
+    // it shows as a top-level popup).
     explicit TDropDownPanel(rtl::TComponent *owner = nullptr);
-    // Clears the editor's reference when it still names this panel.
+    // Destroys the shadow and clears the editor's reference when it still names this panel.
     ~TDropDownPanel() override;
 
+    int FrameWidth() const { return fFrameWidth; }
+    void SetFrameWidth(int value) { fFrameWidth = value; }
     int ShadowRadius() const { return fShadowRadius; }
     void SetShadowRadius(int value) { fShadowRadius = value; }
     TGPRoundCorners ShadowCorners() const { return fShadowCorners; }
     void SetShadowCorners(TGPRoundCorners value) { fShadowCorners = value; }
-    // The panel's top-left corner on the screen.
+    // Shadow width at 96 DPI.
+    int ShadowSize() const { return fShadowSize; }
+    void SetShadowSize(int value) { fShadowSize = value; }
+    // The top-left corner of the panel's outer rectangle (shadow room included) on the screen.
     vcl::TPoint DropLocation() const { return fDropLocation; }
     void SetDropLocation(vcl::TPoint value) { fDropLocation = value; }
     // Moves the panel from the atom; hosts set it when the editor asks them (message 1811).
@@ -35,90 +51,63 @@ public:
     vcl::TSize ItemSize() const { return fItemSize; }
     void SetItemSize(vcl::TSize value) { fItemSize = value; }
 
+    // max(2, ShadowRadius / 1.6 rounded half to even): the room between the outer
+    // rectangle and the panel window.
+    int ShadowInset() const;
+
     // The content and atom edited, and the host's column and row tags (null outside a grid).
-    virtual void SetOwnerInfo(TRichContent *content, TAtomEdit *atom, void *tagX, void *tagY);
-    // Shown at DropLocation with DropSize.
+    virtual void SetOwnerInfo(TRichContent *content, TAtomItem *atom, void *tagX, void *tagY);
+    // Draws the shadow window, then shows the panel inside it.
     virtual void DropDown();
+    // Hides the panel and its shadow.
     virtual void CloseUp();
-    // The panel itself or a control inside it.
+    // The panel itself or one of its own controls.
     virtual bool IsMe(const vcl::TControl *control) const;
     virtual void DoFillDropList(TAtomEdit *atom) {}
-    // Works out DropSize from the items, `inset` being the room left around the panel.
+    // DropSize 200 x 200, as wide as the atom and under it; a value list with a
+    // DropDownWidth above 0 gives that width, right-aligned on the atom.
     virtual void DoGetPopupRect(int inset);
     // Writes the chosen value into the atom.
     virtual void ReplaceValue() {}
-    // Positions the panel on the first entry that matches `text`.
+    // Incremental search on `text`.
     virtual void Select(const QString &text) {}
-    // Escape closes; Enter writes the value and closes.
-    void KeyDown(vcl::WORD &key, vcl::TShiftState shift) override;
 
-    TRichContent *Content() const { return fContent; }
-    TAtomEdit *Atom() const { return fAtom; }
-    void *TagX() const { return fTagX; }
-    void *TagY() const { return fTagY; }
+    TRichContent *Content() const { return fTargetContent; }
+    TAtomItem *TargetAtom() const { return fTargetAtom; }
+    // The target atom when it is an edit atom.
+    TAtomEdit *Atom() const;
+    void *TagX() const { return fTargetCol; }
+    void *TagY() const { return fTargetRow; }
+    // The shadow's window while the panel shows, else null.
+    vcl::TWinControl *ShadowWindow() const { return fWndShadow.get(); }
+    // The picture the shadow window shows (kept for tests and the next drop-down).
+    const TGPBitmap *ShadowBitmap() const { return fShadowBmp.get(); }
 
     // The editor's panel reference: the destructor of the panel it names sets it to null.
     static void WatchReference(TDropDownPanel **reference);
 
+    void Dispatch(vcl::TMessage &message) override;
+    void KeyDown(vcl::WORD &key, vcl::TShiftState shift) override;
+
 protected:
     void CreateParams(vcl::TCreateParams &params) override;
+    void DestroyWnd() override;
+    void DestroyShadow();
+    // The owner as a windowed control.
+    vcl::TWinControl *OwnerControl() const;
 
-    int fShadowRadius = 0;
-    TGPRoundCorners fShadowCorners = AllRoundCorners();
+    std::unique_ptr<vcl::TWinControl> fWndShadow;
+    std::unique_ptr<TGPBitmap> fShadowBmp;
+    int fShadowRadius = 4;
+    TGPRoundCorners fShadowCorners = TGPRoundCorners(12);
+    int fShadowSize = 7;
+    int fFrameWidth = 0;
     vcl::TPoint fDropLocation;
     vcl::TPoint fLocOffset;
     vcl::TSize fDropSize;
     vcl::TSize fItemSize;
-    TRichContent *fContent = nullptr;
-    TAtomEdit *fAtom = nullptr;
-    void *fTagX = nullptr;
-    void *fTagY = nullptr;
-};
-
-// The values of the atom's list, one row each.
-class TDropDownListBox : public TDropDownPanel {
-public:
-    explicit TDropDownListBox(rtl::TComponent *owner = nullptr);
-
-    // The rows' height (the editor sets it to the atom's height + 2).
-    int RowHeight() const { return fRowHeight; }
-    void SetRowHeight(int value) { fRowHeight = value; }
-    TDropDownList *Values() const { return fValues; }
-    int ItemIndex() const { return fItemIndex; }
-    void SetItemIndex(int index);
-
-    // The atom's value list (not owned), positioned on the atom's ident.
-    void DoFillDropList(TAtomEdit *atom) override;
-    // Rows of RowHeight, at least one, as wide as the item size asks.
-    void DoGetPopupRect(int inset) override;
-    // The atom takes the chosen entry's ident and description.
-    void ReplaceValue() override;
-    // The first entry whose description begins with `text` (without case); none for an
-    // empty text or no such entry.
-    void Select(const QString &text) override;
-
-private:
-    TDropDownList *fValues = nullptr;
-    int fRowHeight = 0;
-    int fItemIndex = -1;
-};
-
-// A month calendar; the atom takes the date written "dd/mm/yyyy".
-class TDropDownCalendar : public TDropDownPanel {
-public:
-    explicit TDropDownCalendar(rtl::TComponent *owner = nullptr);
-
-    // 0: no date.
-    rtl::TDateTime Date() const { return fDate; }
-    void SetDate(rtl::TDateTime value) { fDate = value; }
-
-    // The atom's date when its text reads as one, else no date.
-    void DoFillDropList(TAtomEdit *atom) override;
-    // The atom's text becomes the date (empty without one).
-    void ReplaceValue() override;
-    // Selects the date that `text` reads as ("dd/mm/yyyy"), leaving it otherwise.
-    void Select(const QString &text) override;
-
-private:
-    rtl::TDateTime fDate = 0;
+    TRichContent *fTargetContent = nullptr;
+    TAtomItem *fTargetAtom = nullptr;
+    void *fTargetCol = nullptr;
+    void *fTargetRow = nullptr;
 };

@@ -53,19 +53,24 @@ int TNodeTree::TotalWidth() const
 int TNodeTree::ColumnLeft(int col) const
 {
     const TZELColumn *c = ColumnAt(col);
-    if (!c)
+    if (!c || !c->Visible())
         return 0;
+    // A column being sized moves the columns right of it with its live width.
+    const int live = fMouseStates.Has(msCOLSIZING) && mii.colSizing < col ? ColumnSizingDelta(mii.colSizing) : 0;
     switch (c->FixedSide()) {
-    case fsLeft: return c->Left();
-    case fsRight: return c->Left() - fColumns->FixedRightLeft() + ClientWidth() - fColumns->FixedRightWidth();
-    default: return c->Left() - fLeftPos;
+    case fsLeft: return c->Left() + live;
+    case fsRight:
+        return c->Left() - fColumns->FixedRightLeft() + ClientWidth() - fColumns->FixedRightWidth() + live;
+    default: return c->Left() - fLeftPos + live;
     }
 }
 
 int TNodeTree::ColumnWidth(int col) const
 {
     const TZELColumn *c = ColumnAt(col);
-    return c ? c->Width() : 0;
+    if (!c || !c->Visible())
+        return 0;
+    return c->Width() + ColumnSizingDelta(col);
 }
 
 // --- rectangles
@@ -693,6 +698,7 @@ void TNodeTree::ChangeScale(int m, int d, bool isDpiChange)
 
 TNodeItem *TNodeTree::InsertItemAt(TNodeItem *parent, TNodeItem *item, int index, int height)
 {
+    CheckStructureUnlocked();
     FinishAnimation();
     if (height < 0)
         height = fDefaults->RowHeight();
@@ -725,10 +731,10 @@ TNodeItem *TNodeTree::InsertNode(TNodeItem *aRef, TNodeItem *aItem, TNodeInsertM
         return AddNode(aRef, aItem);
     TNodeItem *x;
     if (aMode == imBefore) {
-        x = InsertBeforeNode(aRef, aItem);
+        x = TNodeList::InsertBeforeNode(aRef, aItem);
     } else if (aRef->Next()) {
         TNodeItem *after = aRef->Next();
-        x = InsertBeforeNode(after, aItem);
+        x = TNodeList::InsertBeforeNode(after, aItem);
     } else {
         return AddNode(aRef->Parent(), aItem);
     }
@@ -750,6 +756,7 @@ bool TNodeTree::ExchangeRows(int index1, int index2)
     int i = std::min(index1, index2), j = std::max(index1, index2);
     if (i < 0 || j >= Count())
         throw rtl::Exception(QStringLiteral("DoExchange Index Error(%1, %2)").arg(i).arg(j));
+    CheckStructureUnlocked();
     FinishAnimation();
     TNodeItem *a = Items(i);
     TNodeItem *b = Items(j);
@@ -788,31 +795,12 @@ bool TNodeTree::MoveNode(TNodeItem *aItem, int aDirection)
     return moved;
 }
 
-bool TNodeTree::MoveNode(TNodeItem *item, TNodeItem *destination, TNodeInsertMode mode)
-{
-    // Adjacent siblings with their subtrees (the general move is the structure editor's).
-    if (!item || !destination || item == destination)
-        return false;
-    FinishAnimation();
-    const TNodeItem *current = Current();
-    bool moved = false;
-    if (mode == imBefore && item->Prev() == destination)
-        moved = ExchangeSiblings(destination, item);
-    else if (mode == imAfter && item->Next() == destination)
-        moved = ExchangeSiblings(item, destination);
-    if (moved) {
-        if (current)
-            fItemIndex = current->Index();
-        Invalidate();
-    }
-    return moved;
-}
-
 bool TNodeTree::Indent(TNodeItem *item)
 {
     if (!item || !item->Prev())
         return false;
     TNodeItem *v = item->Prev();
+    CheckStructureUnlocked();
     FinishAnimation();
     IndentUnder(item, v);
     vcl::TRect r;
@@ -826,6 +814,7 @@ bool TNodeTree::UnIndent(TNodeItem *item)
 {
     if (!item || !item->Parent())
         return false;
+    CheckStructureUnlocked();
     FinishAnimation();
     const TNodeItem *current = Current();
     if (item->Next())

@@ -1213,4 +1213,5 @@ void TNodeList::ClearItems()
     fVisibleHeight = 0;
     fRootCount = 0;
     f1stLevelTeal = nullptr;
+    fMainDepth = 0;
 }

@@ -418,9 +418,9 @@ public:
     // its siblings. An item that has a positive height keeps it.
     virtual TNodeItem *InsertItemAt(TNodeItem *parent, TNodeItem *item, int index, int height);
     // `item` (or a new item) as the last child of `parent`, or the last top-level item.
-    TNodeItem *AddChildNode(TNodeItem *parent, TNodeItem *item = nullptr);
+    virtual TNodeItem *AddChildNode(TNodeItem *parent, TNodeItem *item = nullptr);
     // `item` (or a new item) as the sibling before `node`.
-    TNodeItem *InsertBeforeNode(TNodeItem *node, TNodeItem *item = nullptr);
+    virtual TNodeItem *InsertBeforeNode(TNodeItem *node, TNodeItem *item = nullptr);
     // Two adjacent siblings (first->Next() == second) change places with their subtrees.
     bool ExchangeSiblings(TNodeItem *first, TNodeItem *second);
     // Two childless siblings i < j (indices) change places in the list and the sibling
@@ -437,6 +437,12 @@ public:
     // The rows' values and cell records of two columns change places: what the tree's
     // ColumnsExchanged does so that the values follow a moved column definition.
     void ExchangeColumnCells(int aCol1, int aCol2);
+    // Takes the item's descendants, and the item itself unless `childrenOnly`, out of the
+    // list in display order; counts, sibling links and positions of the rest stay whole.
+    std::vector<std::unique_ptr<TNodeItem>> TakeOut(TNodeItem *item, bool childrenOnly);
+    // `x` with its subtree becomes the sibling before `before` under `parent` (the last
+    // child, or the last top-level item, when `before` is null); the subtree keeps its shape.
+    void MoveSubtree(TNodeItem *x, TNodeItem *parent, TNodeItem *before);
     // Deletes every item.
     void ClearItems();
 
@@ -522,6 +528,8 @@ private:
     friend class TNodeItem;
     // Levels and visibility of x's subtree from x's parent.
     void FixSubtree(TNodeItem *x);
+    // `x` leaves its siblings and its parent's counts (or the top level); its rows stay.
+    void UnlinkSubtree(TNodeItem *x);
     // Detached `x` becomes the next sibling of `p`, under p's parent.
     void LinkAfterParent(TNodeItem *x, TNodeItem *p);
     std::vector<std::unique_ptr<TNodeItem>> fItems;

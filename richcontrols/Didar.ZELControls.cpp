@@ -71,47 +71,6 @@ TNodeItem *TNodeTree::ItemAt(int index) const
     return Items(index);
 }
 
-void TNodeTree::Clear()
-{
-    if (EditorActive())
-        CloseEditor();
-    fCurCell->Leave();
-    overCell->SetLocation({-1, -1});
-    fSelection->Hide();
-    for (int k = Count() - 1; k >= 0; --k)
-        DoItemDestroy(Items(k));
-    ClearItems();
-    fItemIndex = -1;
-    fTopPos = 0;
-    fLeftPos = 0;
-    if (HandleAllocated() && UpdateCount() == 0) {
-        UpdateScrollBars();
-        Invalidate();
-    }
-}
-
-TNodeItem *TNodeTree::AddNode(TNodeItem *parent, TNodeItem *item)
-{
-    item = AddChildNode(parent, item);
-    if (UpdateCount() == 0) {
-        vcl::TRect r;
-        if (GetRowRect(item, r))
-            InvalidateRect({0, r.Top, ClientWidth(), GetViewHeight()});
-        UpdateScrollBars();
-    }
-    return item;
-}
-
-void TNodeTree::DeleteItem(TNodeItem *item, bool childrenOnly)
-{
-    // Deleting items is the structure editor's: until it is there, a deletion is refused
-    // loudly rather than leaving the list half changed.
-    if (!item || item->Owner() != this)
-        return;
-    throw rtl::Exception(childrenOnly ? QStringLiteral("La suppression des enfants n'est pas disponible")
-                                      : QStringLiteral("La suppression d'un élément n'est pas disponible"));
-}
-
 // --- update batches and repaint
 
 void TNodeTree::UpdateEnded(bool aRefresh)
@@ -615,6 +574,8 @@ void TNodeTree::PlaceActionBar()
 
 void TNodeTree::Dispatch(TMessage &m)
 {
+    if (DispatchEditing(m) || MouseDispatch(m))
+        return;
     switch (m.Msg) {
     case UM_AUTOBOUNDS: HandleAutoBounds(); return;
     case UM_PARENTBOUNDS: HandleParentBounds(int(m.WParam), int(m.LParam)); return;
@@ -696,37 +657,9 @@ void TNodeTree::DoItemCreate(TNodeItem *item)
 
 void TNodeTree::DoItemDestroy(TNodeItem *item)
 {
+    ForgetMouseItem(item);
     if (OnItemDestroy)
         OnItemDestroy(item);
-}
-
-void TNodeTree::ToggleExpandItem(TNodeItem *item)
-{
-    if (!item)
-        return;
-    item->SetExpanded(!item->Expanded());
-    if (OnFolderStateChanged)
-        OnFolderStateChanged(this, item);
-}
-
-void TNodeTree::DoCheckClick(TNodeItem *item)
-{
-    if (OnCheckClick)
-        OnCheckClick(this, item);
-}
-
-void TNodeTree::DoItemClick(TNodeItem *item)
-{
-    if (!item)
-        return;
-    if (OnClick)
-        OnClick(this, item);
-}
-
-void TNodeTree::ItemLeave(TNodeItem *item)
-{
-    if (item && OnItemLeave)
-        OnItemLeave(this, item);
 }
 
 void TNodeTree::DoItemExchange(TNodeItem *a, TNodeItem *b)
@@ -819,16 +752,6 @@ void TNodeTree::DoCellPaint(TCanvas &canvas, int col, int row, TCellContent &con
         OnCellPaint(this, canvas, col, row, content, rect, handled);
 }
 
-void TNodeTree::RefreshFooter(int col)
-{
-    if (TZELColumn *c = ColumnAt(col)) {
-        if (HandleAllocated())
-            PostToWindow(UM_FOOTERREFRESH, rtl::WPARAM(col), 0);
-        else
-            c->SetFooterPending(true);
-    }
-}
-
 int TNodeTree::HeaderTextWidth(const QString &text)
 {
     return TextMetrics().TextWidth(*fHeaderFont, text);
@@ -864,7 +787,7 @@ void TNodeTree::ApplyDefaultRowHeight()
     EndUpdate(true);
 }
 
-// --- editing, plain forms (the in-place editor is the editing unit's)
+// --- editing: the editor's state (starting and ending edits is the editing unit's)
 
 bool TNodeTree::EditorActive() const { return TAtomEditor::IsActive(this); }
 
@@ -880,11 +803,4 @@ void TNodeTree::CloseEditor()
     iFlags.Exclude(efEditing);
 }
 
-void TNodeTree::EndEdit(bool)
-{
-    if (!iFlags.Has(efEditing) && !EditorActive())
-        return;
-    CloseEditor();
-}
 
-bool TNodeTree::BeginEdit(int, int, std::uint16_t, TAtomEditOption) { return false; }

@@ -20,6 +20,7 @@
 #include "richcontrols/Didar.ZELControls.Input.h"
 #include "richcontrols/Didar.ZELControls.Nodes.h"
 #include "richcontrols/Didar.ZELControls.Options.h"
+#include "richcontrols/Didar.ZELDrag.h"
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,19 @@ using TCellValidRowEvent = std::function<void(vcl::TControl *sender, TNodeItem *
 using TNodeBoundaryEvent = std::function<void(vcl::TControl *sender, TBoundaryDirection direction)>;
 using TWinScrollEvent = std::function<void(vcl::TControl *sender, TNodeScrollBar bar, const vcl::TMessage &msg)>;
 using TLinkClickEvent = std::function<void(vcl::TControl *sender, int id)>;
+// In-place editing and footer totals.
+using TNodeEditEvent = std::function<void(vcl::TControl *sender, TNodeItem *item, TAtomEdit *edit)>;
+using TLoadDropListEvent =
+    std::function<void(rtl::TComponent *sender, TDropDownList &list, int col, int row, std::uint16_t id)>;
+using TFooterCalcEvent = std::function<void(vcl::TControl *sender, int col, TZELRow *row, bool &accept)>;
+
+// Messages of the editor, the mouse and the drop-down panels to the tree.
+enum : rtl::UINT {
+    UM_TREECOLORBTN = 1804,    // wParam the row, lParam the atom
+    UM_TREEWINBTNCLICK = 1806,
+    UM_TREEDROPDOWN = 1814,    // TGridCoords
+    UM_TREEVALUEPICKED = 1818,
+};
 
 class TNodeTree : public vcl::TCustomControl,
                   public TNodeList,
@@ -123,6 +137,42 @@ public:
     // Ends a running gap animation at once.
     void FinishAnimation();
 
+    // --- structure editing: adding, deleting, moving, exchanging, sorting (Structure.cpp)
+    using TNodeSortMethod = std::function<int(TNodeItem *a, TNodeItem *b)>;
+    using TNodeCutList = std::vector<std::unique_ptr<TNodeItem>>;
+    // The item (a new one when null) as the last child of `parent` (the last top-level
+    // item without one), or before `node`; what moved is repainted outside a batch.
+    TNodeItem *AddChildNode(TNodeItem *parent, TNodeItem *item = nullptr) override;
+    TNodeItem *InsertBeforeNode(TNodeItem *node, TNodeItem *item = nullptr) override;
+    // Removes the item's descendants, and the item unless `childrenOnly`; they are freed,
+    // or handed to `cutList` (in display order, without destroy events) when one is given.
+    void Delete(TNodeItem *item, bool childrenOnly = false, TNodeCutList *cutList = nullptr);
+    // The rows start..end (clamped to the list), last first, in one batch.
+    void Delete(int start, int end);
+    // Two childless siblings change places; nothing for another pair.
+    void Exchange(TNodeItem *item1, TNodeItem *item2);
+    // Quicksort of the rows start..end by `compare` (negative: a first). Only sibling leaves
+    // change places, so it orders flat lists; the current item stays current.
+    void Sort(int start, int end, const TNodeSortMethod &compare);
+    void ExpandAll();
+    void CollapseAll();
+    int ColCount() const { return fColumns->Count(); }
+    // Adds columns at the end or deletes them from the end; every row follows.
+    void SetColCount(int value);
+
+private:
+    void SortRange(int l, int r, const TNodeSortMethod &compare);
+    // The item is in this tree's list.
+    bool Holds(const TNodeItem *item) const;
+    // In one batch, on every top-level item.
+    void ForEachRoot(void (TNodeItem::*operation)());
+    void ExcludeRowFromFooters(TNodeItem *item);
+    void RaiseItemDestroy(TNodeItem *item);
+    // OnItemDestroy handlers run while items go: the tree refuses to change under them.
+    void CheckStructureUnlocked() const;
+    int fDestroyEvents = 0;
+
+public:
     // --- update batches, repaint
     void RedrawParts(TZELRedrawFlags parts) override;
     TZELRedrawFlags RedrawFlags() const { return fRedrawFlags; }
@@ -316,8 +366,8 @@ public:
     int ColumnScreenLeft(int col) const override { return ColumnLeft(col); }
     int ColumnScreenWidth(int col) const override { return ColumnWidth(col); }
     void DoCellData(int col, int row, TZELValue &value, TCellParams &params) override;
-    void ExcludeFooter(int, TZELRow *) override {}
-    void IncludeFooter(int, TZELRow *) override {}
+    void ExcludeFooter(int aCol, TZELRow *row) override;
+    void IncludeFooter(int aCol, TZELRow *row) override;
     void RefreshFooter(int col) override;
     bool InEditEvent() const override { return iFlags.Has(efEditEvent); }
     bool PostToWindow(rtl::UINT msg, rtl::WPARAM wParam, rtl::LPARAM lParam) override;
@@ -366,6 +416,106 @@ public:
     TWinScrollEvent OnScrollEvent;
     TLinkClickEvent OnEllipsisClick;
 
+    // --- in-place editing and footer totals (the editing unit)
+    // aCaretX: a client X where the caret goes, or null.
+    bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt, int *aCaretX);
+    void SaveEdit();
+    void FlushEdit() { EndEdit(false); }
+    TAtomEdit *CurEdit() const { return fCurEdit; }
+    void DropDown(int aCol, int aRow, std::uint16_t aAtomID);
+    void CloseUp();
+    void IncludeRowInFooters(TZELRow *row);
+    void ExcludeRowFromFooters(TZELRow *row);
+    // The first atom of that ID of type atTEXT or later, depth-first into paragraphs.
+    static TAtomItem *TryGetAtom(const TRichContent &content, std::uint16_t id);
+    static TAtomEdit *TryGetEditAtom(const TRichContent &content, std::uint16_t id);
+    // Opens the editor's drop-down under its atom (the panels' unit may replace it).
+    static inline std::function<void(TNodeTree *tree)> OpenDropDownHook;
+    virtual void DoEditBegin(TNodeItem *item, TAtomEdit *edit);
+    // Prepares the atom before an edit starts (the grid overrides it).
+    virtual void DoFormatEdit(TAtomEdit *, TZELColumn *, TNodeItem *) {}
+    virtual void DoEditChange(TNodeItem *item, TAtomEdit *edit);
+    virtual void DoEditChanged(TNodeItem *item, TAtomEdit *edit);
+    virtual void DoEditEnd(TNodeItem *item, TAtomEdit *edit);
+    TNodeEditEvent OnEditBegin, OnEditChange, OnEditChanged, OnEditEnd;
+    TLoadDropListEvent OnLoadDropList;
+    TFooterCalcEvent OnFooterCalc;
+
+    // --- mouse input and hit testing
+    using TNodeFolderEvent = std::function<void(vcl::TControl *sender, TNodeItem *item, bool &allowed)>;
+    using TCellLinkClickEvent = std::function<void(vcl::TControl *sender, int col, int row, int id,
+                                                   const QString &text, const QString &hint)>;
+    using TCellLinkEvent = std::function<void(vcl::TControl *sender, int col, int row, int id)>;
+    using TCellSelectionEvent = std::function<void(vcl::TControl *sender, const vcl::TRect &rect)>;
+    using TZELColumnEvent = std::function<void(vcl::TControl *sender, int col)>;
+    enum TSortOrder : std::uint8_t { soNone, soAsc, soDesc };
+    TSortOrder SortOrder() const { return fSortOrder; }
+    void SetSortOrder(TSortOrder v) { fSortOrder = v; }
+    // Hovered rows are entered, left and repainted.
+    bool HotTrack() const { return fHotTrack; }
+    void SetHotTrack(bool v) { fHotTrack = v; }
+    // What lies at (x, y) (client coordinates), into r.
+    TNodeItemParts MouseToItem(int x, int y, TMouseItemInfo &r);
+    TNodeItemParts LastParts() const { return nip; }
+    TNodeItem *HoverItem() const { return mii.row; }
+    TNodeItem *LastHoverRow() const { return lastHoverRow; }
+    TNodeItem *HotFolderItem() const { return lastFolderItem; }
+    TNodeItem *HotCheckItem() const { return lastCheckItem; }
+    // Whether the folder toggle was allowed by the expanding or collapsing event.
+    bool ToggleExpandAllowed(TNodeItem *item);
+    virtual void DoItemDblClick(TNodeItem *item);
+    virtual void DoFolderStateChanged(TNodeItem *item);
+    virtual void DoSelection();
+    virtual void ItemEnter(TNodeItem *item);
+    virtual void CellClicked(int, int) {}
+    void SetHotFolderItem(TNodeItem *item);
+    void SetHotCheckItem(TNodeItem *item);
+    void EndColumnSizing();
+    // One tick of the scroller timer while the button is held outside the rows.
+    void AutoScrollStep();
+    TWndTimer &ScrollerTimer() { return *tmScroller; }
+    // The drag controller of ClipboardOptions.Move, made on first use.
+    TZELDragController &DragController();
+    // The drag image of the selected rows (null bitmap: none).
+    TDragDropData DragImage();
+    TNodeFolderEvent OnItemCollapsing, OnItemExpanding;
+    TNodeClickEvent OnItemEnter, OnDblClick;
+    TCellLinkClickEvent OnLinkClick;
+    TCellLinkEvent OnButtonClick;
+    TCellSelectionEvent OnSelection;
+    TZELColumnEvent OnColumnResize;
+    // A click that ends a drag reports it with the tree itself as the target, at (0, 0).
+    std::function<void(vcl::TControl *sender, vcl::TControl *target, int x, int y)> OnEndDrag;
+protected:
+    void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    void MouseMove(vcl::TShiftState shift, int x, int y) override;
+    void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    bool DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) override;
+private:
+    bool MouseDispatch(vcl::TMessage &m);
+    void WMMouseWheel(vcl::TMessage &m);
+    void AtomClick(const TGridCoords &coords);
+    void PressOnAtom(vcl::TShiftState shift, int x);
+    void ReleaseOnAtom();
+    void MoveCursorOverAtom(vcl::TShiftState shift, int x, vcl::TCursor previous);
+    void RepaintHoverContent(bool current);
+    void ToggleCheckAtRelease(TNodeItem *item);
+    int ColumnSizingDelta(int col) const;
+    // An item that goes is no longer hovered, hot or clicked.
+    void ForgetMouseItem(const TNodeItem *item);
+    TNodeItemParts nip;
+    TNodeItemParts lastAtomNip;
+    TNodeItem *lastFolderItem = nullptr;
+    TNodeItem *lastCheckItem = nullptr;
+    TNodeItem *lastClickedItem = nullptr;
+    TNodeItem *lastHoverRow = nullptr;
+    vcl::TRect lastCaptureRect;
+    std::unique_ptr<TZELDragController> fDragDrop;
+    TSortOrder fSortOrder = soNone;
+    bool fHotTrack = true;
+public:
+
     void Dispatch(vcl::TMessage &message) override;
     // A freed action bar is forgotten.
     void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
@@ -408,6 +558,13 @@ private:
     void WMScroll(vcl::TMessage &m, bool vertical);
     void WMSize(vcl::TMessage &m);
     void WMFocus(vcl::TMessage &m, bool gained);
+    // Editing: the messages of the editor, the panels and the buttons; false for others.
+    bool DispatchEditing(vcl::TMessage &m);
+    void EditNotify(TNodeItem *row, const vcl::TRect &cellRect, TAtomItem *atom, std::uint8_t kind);
+    // The press that is down was on a window or combo button.
+    bool PressOnEditButton() const { return nip.Has(nipLinkWinBtn) || nip.Has(nipLinkCombo); }
+    void PickColor(TNodeItem *row, TAtomEdit *atom);
+    TAtomEdit *fCurEdit = nullptr;
 
     std::unique_ptr<TZELColumns> fColumns;
     std::unique_ptr<TNodeDefaults> fDefaults;

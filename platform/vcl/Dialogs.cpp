@@ -1,9 +1,26 @@
 #include "platform/vcl/Dialogs.h"
 
+#include "platform/vcl/Controls.h"
+
+#include <utility>
+
 namespace vcl {
 
 namespace {
 IDialogProvider *gProvider = nullptr;
+TColorPicker gColorPicker;
+}
+
+TColorPicker SetColorPicker(TColorPicker picker) { return std::exchange(gColorPicker, std::move(picker)); }
+
+bool TColorDialog::Execute()
+{
+    TColor color = Color;
+    auto *owner = dynamic_cast<TWinControl *>(Owner());
+    if (!(gColorPicker ? gColorPicker(color, owner) : QtPickColor(color, owner)))
+        return false;
+    Color = color;
+    return true;
 }
 
 IDialogProvider &DialogProvider() { return gProvider ? *gProvider : QtDialogProvider(); }

@@ -3,6 +3,7 @@
 // components that copy their settings into a request and hand it to one replaceable
 // dialog provider: Qt's dialogs by default, a scripted double in tests.
 #include "platform/rtl/Component.h"
+#include "platform/vcl/Colors.h"
 #include "platform/vcl/Geometry.h"
 
 #include <QFlags>
@@ -112,6 +113,20 @@ public:
 
 protected:
     bool Pictures() const override { return true; }
+};
+
+// The colour dialog: Color comes back changed when the user confirms. The picker is
+// replaceable like the file dialogs' provider.
+using TColorPicker = std::function<bool(TColor &color, TWinControl *owner)>;
+// Installs `picker` (empty: Qt's) and returns the former one.
+TColorPicker SetColorPicker(TColorPicker picker);
+bool QtPickColor(TColor &color, TWinControl *owner);
+
+class TColorDialog : public rtl::TComponent {
+public:
+    explicit TColorDialog(rtl::TComponent *owner = nullptr) : TComponent(owner) {}
+    TColor Color = TColor(0);
+    virtual bool Execute();
 };
 
 // "Images|*.bmp;*.png;*.ico;*.svg;*.gif|..." : the picture dialogs' own filter.

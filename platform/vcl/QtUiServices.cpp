@@ -5,6 +5,7 @@
 #include "platform/vcl/WidgetBackend.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -212,6 +213,15 @@ public:
 };
 
 } // namespace
+
+bool QtPickColor(TColor &color, TWinControl *)
+{
+    const QColor chosen = QColorDialog::getColor(ToQColor(color), ownerWindow());
+    if (!chosen.isValid())
+        return false;
+    color = FromQColor(chosen);
+    return true;
+}
 
 IDialogProvider &QtDialogProvider()
 {

@@ -5,7 +5,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Utils.AtomEditor.h"
-#include "richcontrols/Didar.Utils.DropDown.h"
+#include "richcontrols/Didar.Utils.DropDownCalendar.h"
+#include "richcontrols/Didar.Utils.DropDownListBox.h"
 #include "tests/support/window_system.h"
 
 #include <QTest>

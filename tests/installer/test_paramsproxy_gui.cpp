@@ -88,8 +88,14 @@ protected:
         serveur.On("GET", "/un",
                    [](const httplib::Request &, httplib::Response &res) { res.set_content("un", "text/plain"); });
         serveur.On("GET", "/deux", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
-        SharedWebClient().ClientWeb().SetConnectionTimeout(kDelai);
-        SharedWebClient().ClientWeb().SetResponseTimeout(kDelai);
+        // Generous for the peers that answer, on a loaded machine; the silent-proxy test
+        // shortens it to what it waits for.
+        Delai(kDelaiNormal);
+    }
+    static void Delai(int ms)
+    {
+        SharedWebClient().ClientWeb().SetConnectionTimeout(ms);
+        SharedWebClient().ClientWeb().SetResponseTimeout(ms);
     }
     void TearDown() override
     {
@@ -102,7 +108,7 @@ protected:
         zeltest::Settle();
     }
 
-    static constexpr int kDelai = 700;
+    static constexpr int kDelaiNormal = 15000, kDelaiMuet = 700;
     zeltest::LoopbackServer serveur;
     std::unique_ptr<TDataModuleParametrageInterfaceZEL> module;
     zeltest::RecordingUiServices ui;
@@ -485,6 +491,7 @@ TEST_F(ProxyTest, AProxyThatRefusesOrNeverAnswersEndsEachRowWithItsText)
 {
     const int ferme = zeltest::FreeLoopbackPort();
     zeltest::RawTcpServer muet([](int, zeltest::RawTcpServer &s) { s.WaitForStop(); });
+    Delai(kDelaiMuet);
     struct Row {
         const char *name;
         int port;

@@ -13,7 +13,8 @@
 #include "platform/vcl/WindowSystem.h"
 #include "richcontrols/Didar.Classes.Timers.h"
 #include "richcontrols/Didar.Classes.h"
-#include "richcontrols/Didar.Utils.DropDown.h"
+#include "richcontrols/Didar.Utils.DropDownCalendar.h"
+#include "richcontrols/Didar.Utils.DropDownListBox.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/qstring_printer.h"
@@ -835,9 +836,11 @@ TEST_F(AtomEditorTest, TheDropDownAsksTheHostThenOpensUnderTheContent)
     EXPECT_TRUE(TAtomEditor::IsDropListVisible(host));
     EXPECT_EQ(panel->Atom(), edit);
     EXPECT_EQ(panel->RowHeight(), 20 + Px2);
-    // The host's corner on the screen, its offset, no shadow yet, the content's corner.
+    // The host's corner on the screen, its offset, the shadow's room (radius 4 at
+    // creation: one pixel), the content's corner, then under the atom (20, 10, 200 x 24).
     const TPoint corner = form->ClientToScreen({host->Left(), host->Top()});
-    EXPECT_EQ(panel->DropLocation(), (TPoint{corner.X, corner.Y + 40}));
+    EXPECT_EQ(panel->DropLocation(), (TPoint{corner.X + 1 + 20, corner.Y + 40 + 1 + 10 + 24}));
+    EXPECT_EQ(panel->DropSize().cx, 200) << "as wide as the atom";
     EXPECT_EQ(panel->ShadowCorners(), TGPRoundCorners(rcBottomLeft | rcBottomRight));
     EXPECT_EQ(panel->ShadowRadius(), 6);
 
@@ -852,7 +855,7 @@ TEST_F(AtomEditorTest, TheDropDownAsksTheHostThenOpensUnderTheContent)
     Key(Qt::Key_Return);
     EXPECT_FALSE(TAtomEditor::IsDropListVisible());
     EXPECT_EQ(edit->Text(), QStringLiteral("Trois"));
-    EXPECT_EQ(edit->Ident, 3);
+    EXPECT_EQ(edit->Ident, -1) << "a free-text list writes the text alone";
     EXPECT_EQ(SelText(), QStringLiteral("Trois"));
 
     // Typing with the list open finds the first matching entry.
@@ -865,6 +868,11 @@ TEST_F(AtomEditorTest, TheDropDownAsksTheHostThenOpensUnderTheContent)
 TEST_F(AtomEditorTest, APanelThatWouldLeaveTheWorkAreaFlipsAndStaysOnIt)
 {
     edit->DropDownStyle = dsDropDown;
+    TDropDownList values;
+    values.Add(1, QStringLiteral("Un"));
+    values.Add(2, QStringLiteral("Deux"));
+    values.Add(3, QStringLiteral("Trois"));
+    edit->DropList = &values;
     const TRect work = Screen().MonitorFromPoint(GetCursorPos())->WorkareaRect();
     // The host sits at the work area's bottom-right corner; its panel would open below it.
     form->SetBounds(work.Right - 200, work.Bottom - 90, 200, 90);
@@ -881,7 +889,9 @@ TEST_F(AtomEditorTest, APanelThatWouldLeaveTheWorkAreaFlipsAndStaysOnIt)
     EXPECT_LE(r.Bottom, work.Bottom);
     EXPECT_GE(r.Left, work.Left);
     EXPECT_GE(r.Top, work.Top);
-    EXPECT_EQ(panel->BoundsRect(), r);
+    // The panel's window lies inside its outer rectangle, the shadow's room around it.
+    const int inset = panel->ShadowInset();
+    EXPECT_EQ(panel->BoundsRect(), r.Inflated(-inset, -inset));
 }
 
 TEST_F(AtomEditorTest, ADateOpensTheCalendarAndTypingFollowsIt)

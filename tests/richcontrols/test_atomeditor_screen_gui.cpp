@@ -10,7 +10,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Classes.h"
-#include "richcontrols/Didar.Utils.DropDown.h"
+#include "richcontrols/Didar.Utils.DropDownCalendar.h"
+#include "richcontrols/Didar.Utils.DropDownListBox.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/support/window_system.h"
 
@@ -36,10 +37,7 @@ protected:
     void Dispatch(TMessage &m) override
     {
         if (m.Msg == WM_ATOMEDIT_DROPPANEL) {
-            // Under the atom, as wide as it.
-            auto *panel = reinterpret_cast<TDropDownPanel *>(m.WParam);
-            panel->SetLocOffset({edit->fLeft, edit->BoundsRect().Bottom});
-            panel->SetItemSize(TSize{edit->fWidth, panel->ItemSize().cy});
+            // The panel places itself under the atom.
             return;
         }
         if (m.Msg == WM_ATOMEDIT_DROPTYPE) {
@@ -154,8 +152,11 @@ TEST(AtomEditorOnScreen, AnEditShowsItsTextSelectionCaretAndDropDown)
 
     // The panel opens under the atom, on the screen.
     const TPoint under = host->ClientToScreen({edit.fLeft, edit.BoundsRect().Bottom});
-    EXPECT_EQ(panel->BoundsRect().Left, under.X);
-    EXPECT_EQ(panel->BoundsRect().Top, under.Y);
+    // The outer rectangle one pixel further (the shadow's room of radius 4), the panel's
+    // window inside it by the shadow inset.
+    EXPECT_EQ(panel->DropLocation(), (TPoint{under.X + 1, under.Y + 1}));
+    EXPECT_EQ(panel->BoundsRect().Left, under.X + 1 + panel->ShadowInset());
+    EXPECT_EQ(panel->BoundsRect().Top, under.Y + 1 + panel->ShadowInset());
     const QRect onScreen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(onScreen.contains(panel->BoundsRect().TopLeft().toQPoint()));
 

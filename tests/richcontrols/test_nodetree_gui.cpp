@@ -11,6 +11,7 @@
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
+#include "tests/richcontrols/nodetree_form.h"
 #include "tests/richcontrols/nodetree_support.h"
 
 #include <QCoreApplication>
@@ -24,25 +25,15 @@ using namespace vcl;
 
 namespace {
 
-void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using nodetreetest::Pump;
 
 class NodeTreeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TNodeTree::SetAnimationsTimed(false);
-        form = new TForm(&rtl::Application());
-        form->SetBorderStyle(vcl::bsNone);
-        form->SetPosition(poDesigned);
-        form->SetBounds(40, 40, 400, 300);
-        tree = new TNodeTree(form);
-        tree->SetBorderStyle(TNodeBorderStyle::bsNone);
-        tree->SetBounds(0, 0, 200, 150);
-        tree->SetParent(form);
+        const nodetreetest::TTreeForm f = nodetreetest::MakeTreeForm({0, 0, 200, 150});
+        form = f.form;
+        tree = f.tree;
         tree->HandleNeeded();
         Pump();
     }

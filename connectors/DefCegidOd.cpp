@@ -1,0 +1,12 @@
+#include "connectors/DefCegidOd.h"
+
+std::vector<StructListeDossierCegidOd> ListeDossiersCegidOd;
+StructDossierCegidOd DossierCegidOd;
+StructAdresseDossierCegidOd AdresseDossierCegidOd;
+StructTelephoneEmailDossierCegidOd TelephoneEmailDossierCegidOd;
+std::vector<StructListOfContactCegidOd> ListeContactsCegidOd;
+StructAnnuaryContactIdentification ContactPrincipalCegidOd;
+std::vector<StructExerciceCegidOd> ListeExercicesCegidOd;
+std::vector<StructBalanceCegidOd> ListeBalanceCegidOd;
+ArrayListeUtilisateurs ListeUtilisateursCegidOd;
+StructMessageErreurCegidOd ErreurCegidOd;

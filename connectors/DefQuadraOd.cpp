@@ -1,0 +1,9 @@
+#include "connectors/DefQuadraOd.h"
+
+StructureListeDossierQuadraOd PageDossiersQuadraOd;
+ArrayListeDossierQuadraOd ListeDossiersQuadraOd;
+StructDossierQuadraOd DossierQuadraOd;
+ArrayListeExerciceQuadraOd ListeExercicesQuadraOd;
+ArrayListeBalanceQuadraOd ListeBalanceQuadraOd;
+StructListeEcrituresQuadraOD PageEcrituresQuadraOd;
+ArrayStructEcritureQuadraOd ListeEcrituresQuadraOd;

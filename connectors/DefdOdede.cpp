@@ -1,0 +1,9 @@
+#include "connectors/DefdOdede.h"
+
+StructureListeDossierdOdede ListeDossiersdOdede;
+StructDossierdOdede DossierdOdede;
+StructureListeExercicedOdede ListeExercicesdOdede;
+StructureListeBalancedOdede ListeBalancesdOdede;
+ArrayStructGrandLivreDOdede GrandLivredOdede;
+ArrayStructEcritureDOdede ListeEcrituresdOdede;
+ArrayStructFormeJuridiquedOdede ListeFormesJuridiquesdOdede;
