@@ -408,7 +408,7 @@ void TNodeTree::PaintItem(TNodeItem *item)
     } else if (Meets(padd, fUpdateRect))
         PaintTreeLines(item, padd);
     if (fFolders)
-        PaintFolderGlyph(item, false, rowRect);
+        PaintFolderGlyph(item, item == HotFolderItem(), rowRect);
     if (fCheckboxes)
         PaintCheckbox(item, false, rowRect);
 

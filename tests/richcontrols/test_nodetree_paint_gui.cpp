@@ -435,4 +435,26 @@ TEST_F(NodeTreePaintTest, AtDesignTimeTheTotalledColumnsAreOutlined)
     EXPECT_NE(Client().pixel(left, 30), mark) << "not at run time";
 }
 
+TEST_F(NodeTreePaintTest, TheFolderGlyphUnderTheMouseIsTintedInTheHighlightColour)
+{
+    AddRows(2);
+    TNodeItem *parent = tree->Items(0);
+    tree->AddNode(parent)->SetHeight(24);
+    Show();
+    const vcl::TRect f = parent->GetFolderRect({0, 0, 200, 24});
+    const QRect area(f.Left, f.Top, f.Width(), f.Height());
+    const QRgb highlight = Q(clHighlight);
+    // Near the highlight colour (the glyph's edges are blended).
+    auto tinted = [&](const QImage &img) {
+        return richtest::Count(img, [&](QRgb c) {
+            return std::abs(qRed(c) - qRed(highlight)) + std::abs(qGreen(c) - qGreen(highlight))
+                       + std::abs(qBlue(c) - qBlue(highlight)) < 60;
+        }, area);
+    };
+    EXPECT_EQ(tinted(Client()), 0);
+    tree->SetHotFolderItem(parent);
+    tree->Repaint();
+    EXPECT_GT(tinted(Client()), 3) << "hot";
+}
+
 } // namespace
