@@ -189,6 +189,9 @@ public:
     // Repaints the selected rows in view.
     void Refresh();
     void EnsureView();
+    // The mark over one row of a multi-row selection: a translucent fill, outlined at the
+    // block's ends and at the sides whose column ends are in view.
+    void DrawItem(const vcl::TRect &rc, TNodeItem *item);
 
 private:
     TNodeTree *fOwner;

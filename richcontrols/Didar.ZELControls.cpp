@@ -135,16 +135,11 @@ void TNodeTree::InvalidateGutter()
         InvalidateFrameParts(16);
 }
 
-void TNodeTree::InvalidateRect(const vcl::TRect &rect) { TCustomControl::InvalidateRect(rect); }
-
-void TNodeTree::Paint()
+void TNodeTree::InvalidateRect(const vcl::TRect &rect)
 {
-    if (!fShowed) {
-        fShowed = true;
-        UpdateScrollBars();
-    }
-    if (fActionBar)
-        PostToWindow(UM_ACTIONBARPLACE, 0, 0);
+    // What a row's painting invalidates is being painted now.
+    if (fItemPaintDepth == 0)
+        TCustomControl::InvalidateRect(rect);
 }
 
 // --- window life cycle
@@ -616,6 +611,7 @@ void TNodeTree::Dispatch(TMessage &m)
         return;
     }
     case WM_NCCALCSIZE: WMNCCalcSize(m); return;
+    case WM_NCPAINT: WMNCPaint(m); return;
     case WM_NCHITTEST: WMNCHitTest(m); return;
     case WM_SETCURSOR:
         if (mii.hitSep >= 0) {

@@ -58,6 +58,9 @@ enum TValidRow : std::uint8_t { vrNextInput, vrRetryInput };
 enum TBoundaryDirection : std::uint8_t { bdTop, bdBottom };
 enum TNodeScrollBar : std::uint8_t { sbHorizontal, sbVertical };
 enum TNodeBorderStyle : std::uint8_t { bsNone, bsSingle };
+enum TZELGridLines : std::uint8_t { glNone, glHorizontal, glVertical, glBoth };
+enum TFolderShowMode : std::uint8_t { fmNone, fmLine, fmRoundedLine, fmEnclose };
+enum TFolderGlyphStyle : std::uint8_t { fgChevron, fgPlusMinus };
 
 using TNodeClickEvent = std::function<void(vcl::TControl *sender, TNodeItem *item)>;
 using TNodeItemEvent = std::function<void(TNodeItem *item)>;
@@ -350,13 +353,11 @@ public:
     virtual void DoItemDestroy(TNodeItem *item);
     void ToggleExpandItem(TNodeItem *item) override;
     void DoCheckClick(TNodeItem *item) override;
-    void PaintCheckbox(TNodeItem *, bool, const vcl::TRect &) override {}
     void DoItemClick(TNodeItem *item) override;
     void DeleteItem(TNodeItem *item, bool childrenOnly) override;
     bool MoveNodeBy(TNodeItem *item, int steps) override { return MoveNode(item, steps); }
     bool IndentItem(TNodeItem *item) override { return Indent(item); }
     bool UnIndentItem(TNodeItem *item) override { return UnIndent(item); }
-    QString ReportGutterGroup(TNodeItem *) override { return {}; }
     bool HasCurrentCell() const override;
     bool IsCurrentCell(int col, int row) const override;
     void SetCurrentCellRow(int row) override;
@@ -528,12 +529,11 @@ protected:
     // A non-client band's size: the frame is calculated again.
     void SetFrameSize(int &field, int v);
     void Paint() override;
-    // The frame bands, painted on the window DC at the window rectangle (the painting of
-    // the bands themselves is the painter's).
-    virtual void PaintCaption(vcl::TDC &, const vcl::TRect &) {}
+    // The frame bands, painted on the window DC at the window rectangle.
+    virtual void PaintCaption(vcl::TDC &dc, const vcl::TRect &windowRect);
     virtual void PaintHeader(vcl::TDC &, const vcl::TRect &) {}
-    virtual void PaintFooter(vcl::TDC &, const vcl::TRect &) {}
-    virtual void PaintGutter(vcl::TDC &, const vcl::TRect &) {}
+    virtual void PaintFooter(vcl::TDC &dc, const vcl::TRect &windowRect);
+    virtual void PaintGutter(vcl::TDC &dc, const vcl::TRect &windowRect);
 
 private:
     friend class TCellContent;
@@ -632,4 +632,109 @@ private:
         int value = 0;
         int timerId = 0;
     } fGapAnim;
+
+    // --- painting: rows, the frame and its bands, the colours they use (Paint.cpp)
+public:
+    vcl::TColor BorderColor() const { return fBorderColor; }
+    void SetBorderColor(vcl::TColor v) { SetLook(fBorderColor, v); }
+    vcl::TColor CaptionColor() const { return fCaptionColor; }
+    void SetCaptionColor(vcl::TColor v) { SetLook(fCaptionColor, v); }
+    vcl::TColor HeaderColor() const { return fHeaderColor; }
+    void SetHeaderColor(vcl::TColor v) { SetLook(fHeaderColor, v); }
+    vcl::TColor FooterColor() const { return fFooterColor; }
+    void SetFooterColor(vcl::TColor v) { SetLook(fFooterColor, v); }
+    vcl::TColor GridColor() const { return fGridColor; }
+    void SetGridColor(vcl::TColor v) { SetLook(fGridColor, v); }
+    vcl::TColor RowEvenColor() const { return fRowEvenColor; }
+    void SetRowEvenColor(vcl::TColor v) { SetLook(fRowEvenColor, v); }
+    vcl::TColor RowOddColor() const { return fRowOddColor; }
+    void SetRowOddColor(vcl::TColor v) { SetLook(fRowOddColor, v); }
+    TZELColorMode RowColorMode() const { return fRowColorMode; }
+    void SetRowColorMode(TZELColorMode v);
+    TZELGridLines GridLines() const { return fGridLines; }
+    void SetGridLines(TZELGridLines v);
+    TFolderShowMode FolderMode() const { return fFolderMode; }
+    void SetFolderMode(TFolderShowMode v);
+    TFolderGlyphStyle FolderGlyphStyle() const { return fFolderGlyphStyle; }
+    void SetFolderGlyphStyle(TFolderGlyphStyle v);
+    vcl::TColor FolderLineColor() const { return fFolderLineColor; }
+    void SetFolderLineColor(vcl::TColor v) { SetLook(fFolderLineColor, v); }
+    bool FolderRootLine() const { return fFolderRootLine; }
+    void SetFolderRootLine(bool v);
+    vcl::TColor PaddColor() const { return fPaddColor; }
+    void SetPaddColor(vcl::TColor v) { SetLook(fPaddColor, v); }
+    TGPRoundCorners RoundCorners() const { return fRoundCorners; }
+    void SetRoundCorners(TGPRoundCorners v);
+    QString EmptyMsg() const { return fEmptyMsg; }
+    void SetEmptyMsg(const QString &v);
+    QString HighlightText() const { return fHighlightText; }
+    void SetHighlightText(const QString &v);
+    QString FooterText() const { return fFooterText; }
+    void SetFooterText(const QString &v);
+    // The row's background: the stripes, then the item's own colour by RowColorMode.
+    vcl::TColor RowColor(const TNodeItem *item) const;
+    // Blended toward Color by 160/255 for a disabled control or item.
+    vcl::TColor DimmedColor(const TNodeItem *item, vcl::TColor color) const;
+    vcl::TColor ItemColorOrControl(const TNodeItem *item) const;
+    // (border, fill) of the selection on that item.
+    std::pair<vcl::TColor, vcl::TColor> SelectionColors(const TNodeItem *item) const;
+    // Opaque fill with the item's row colour, or Color without item; nothing when empty.
+    void FillBackground(const vcl::TRect &rect, const TNodeItem *item);
+    void RedrawWindowFrame();
+    // The update rectangle of the paint in progress (client coordinates).
+    const vcl::TRect &PaintUpdateRect() const { return fUpdateRect; }
+
+    std::function<void(vcl::TControl *sender, TNodeItem *item, const vcl::TRect &rc, bool &handled)> OnItemPaint;
+    std::function<void(vcl::TControl *sender, TNodeItem *item, vcl::TRect &rc, std::uint16_t &atomID,
+                       TAtomPaintStates &states)>
+        OnItemPaintContent;
+    std::function<void(vcl::TControl *sender, TNodeItem *item, const vcl::TRect &rc)> OnItemPainted;
+    std::function<void(vcl::TControl *sender, TNodeItem *item, QString &group, float &volume)> OnGutterGroup;
+    void PaintCheckbox(TNodeItem *item, bool hot, const vcl::TRect &rowRect) override;
+    // Reads the item's gutter group; the volume is clamped to 0..1.
+    void ReportGutterGroup(TNodeItem *item, QString &group, float &volume);
+    QString ReportGutterGroup(TNodeItem *item) override;
+
+protected:
+    virtual void PaintItem(TNodeItem *item);
+    virtual void PaintItemPadding(TNodeItem *item, const vcl::TRect &rowRect, int parts);
+    virtual void PaintTreeLines(TNodeItem *item, const vcl::TRect &paddRect);
+    virtual void PaintFolderConnector(TNodeItem *item, const vcl::TRect &r);
+    virtual void PaintFolderGlyph(TNodeItem *item, bool hot, const vcl::TRect &rowRect);
+    virtual void PaintEmptyMessage();
+    virtual void DoItemPaint(TNodeItem *item, const vcl::TRect &rc, bool &handled);
+    virtual void DoItemPaintContent(TNodeItem *item, vcl::TRect &rc, std::uint16_t &atomID, TAtomPaintStates &states);
+    virtual void DoItemPainted(TNodeItem *item, const vcl::TRect &rc);
+
+private:
+    void SetLook(vcl::TColor &field, vcl::TColor v);
+    void WMNCPaint(vcl::TMessage &m);
+    // Opaque fill in a resolved colour on the control's canvas.
+    void FillColor(const vcl::TRect &r, vcl::TColor color);
+    vcl::TColor FrameColor() const;
+    vcl::TColor ParentColorOrFace() const;
+    int SelectedState(const TNodeItem *item) const;
+
+    vcl::TColor fBorderColor = vcl::TColor(14078927);
+    vcl::TColor fCaptionColor = vcl::TColor(15592942);
+    vcl::TColor fHeaderColor = vcl::TColor(15592942);
+    vcl::TColor fFooterColor = vcl::TColor(15464160);
+    vcl::TColor fGridColor = vcl::TColor(15263976);
+    vcl::TColor fRowEvenColor = vcl::clNone;
+    vcl::TColor fRowOddColor = vcl::clNone;
+    TZELColorMode fRowColorMode = cmBlend;
+    TZELGridLines fGridLines = glNone;
+    TFolderShowMode fFolderMode = fmLine;
+    TFolderGlyphStyle fFolderGlyphStyle = fgPlusMinus;
+    vcl::TColor fFolderLineColor = vcl::TColor(12632256);
+    bool fFolderRootLine = false;
+    int fEncloseRadius = 12;
+    int fEncloseMargin = 1;
+    vcl::TColor fPaddColor = vcl::clDefault;
+    TGPRoundCorners fRoundCorners = AllRoundCorners();
+    QString fEmptyMsg;
+    QString fHighlightText;
+    QString fFooterText;
+    vcl::TRect fUpdateRect;
+    int fItemPaintDepth = 0;
 };
