@@ -286,6 +286,25 @@ TEST_F(NodeClipboardTest, ShortcutsOnKeyDownMessage)
     EXPECT_EQ(tree->Count(), 4);
 }
 
+TEST_F(NodeClipboardTest, ShortcutsLeftToTheEditorWhileItEdits)
+{
+    form->Show();
+    nodetreetest::Pump();
+    TNodeItem *row = tree->AddNode();
+    row->SetHeight(24);
+    row->Content().Text(QStringLiteral("Nom")).Edit(6, "hello");
+    tree->SetCurrent(row);
+    tree->ClipboardOptions().SetPaste(true);
+    ASSERT_TRUE(tree->BeginEdit(-1, 0, 6, eoNone));
+    ASSERT_TRUE(tree->EditorActive());
+
+    EXPECT_EQ(Shortcut('C'), 0);
+    EXPECT_EQ(Shortcut('V'), 0);
+    EXPECT_EQ(Clipboard().AsText(), QStringLiteral("before"));
+    EXPECT_EQ(row->Content().ToString(), QStringLiteral("Nom hello"));
+    tree->EndEdit(false);
+}
+
 TEST_F(NodeClipboardTest, RealKeysReachKeyDownUnlessCopied)
 {
     AddRows();
