@@ -514,6 +514,29 @@ private:
     std::unique_ptr<TZELDragController> fDragDrop;
     TSortOrder fSortOrder = soNone;
     bool fHotTrack = true;
+    // --- clipboard: copy, cut and paste as text (the clipboard unit)
+public:
+    using TClipboardEvent = std::function<void(vcl::TControl *sender, bool &allow)>;
+    using TRowInsertedEvent = std::function<void(vcl::TControl *sender, int index)>;
+    // Each option, asked of its event when one is assigned (allow preset to true).
+    bool AllowCopy();
+    bool AllowPaste();
+    bool AllowCut();
+    bool AllowMove();
+    // The rows of the range in msRow (each ending with CR LF), else the current item's text.
+    virtual bool CopyToClipboard();
+    // Copies, then deletes the rows of the range; nothing is deleted that was not copied.
+    virtual bool CutToClipboard();
+    // Overwrites the current item, or adds a child of it (pmInsert, or no current item).
+    virtual bool PasteFromClipboard();
+    // An item's text as the clipboard gets it: password edits masked as they are shown.
+    static QString ClipboardText(const TRichContent &content);
+    TClipboardEvent OnClipboardCopy, OnClipboardCut, OnClipboardPaste, OnClipboardMove;
+    TRowInsertedEvent OnRowInserted;
+private:
+    bool AskClipboard(bool option, const TClipboardEvent &event);
+    // Ctrl+C, Ctrl+V and Ctrl+X on CN_KEYDOWN; true when the message is done with.
+    bool ClipboardDispatch(vcl::TMessage &m);
 public:
 
     void Dispatch(vcl::TMessage &message) override;
