@@ -364,12 +364,11 @@ void TNodeTree::KeyDown(WORD &key, TShiftState shift)
         break;
     }
     case VK_INSERT:
-        if (DoKeyInsert())
-            key = 0;
-        break;
     case VK_DELETE:
-        if (DoKeyDelete())
+        if (key == VK_INSERT ? DoKeyInsert() : DoKeyDelete())
             key = 0;
+        // The rows moved under the current one: it is not to be set back.
+        target = fItemIndex;
         break;
     case 'A':
         if (ctrl) {
