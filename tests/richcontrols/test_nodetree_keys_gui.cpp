@@ -3,7 +3,9 @@
 // moves with Ctrl and the arrows, Insert and Delete, Tab, Space, Enter and Ctrl+A.
 #include "richcontrols/Didar.ZELControls.h"
 
+#include "richcontrols/Didar.Utils.AtomEditor.h"
 #include "controls/GDIPUtils.Bitmap.h"
+#include "platform/vcl/Caret.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/WidgetBackend.h"
@@ -39,7 +41,9 @@ protected:
     }
     void TearDown() override
     {
+        TAtomEditor::ResetState();
         delete form;
+        ResetCaret();
         Pump();
         TNodeTree::SetAnimationsTimed(true);
         FinaliserGDIPBitmap();
@@ -390,6 +394,38 @@ TEST_F(NodeTreeKeysTest, ShiftArrowsExtendTheRowRangeAndCtrlASelectsAll)
     EXPECT_EQ(tree->Selection().SelStart(), 0);
     EXPECT_EQ(tree->Selection().SelEnd(), 4);
     EXPECT_EQ(tree->CheckedCount(), 5) << "Ctrl+A also toggles every check";
+}
+
+TEST_F(NodeTreeKeysTest, InternalTabWalksTheInputFieldsAcrossRowsAndWraps)
+{
+    AddRows(3);
+    tree->Items(0)->Content().Edit(1, "a").Edit(2, "b").Edit(4, "off").AEnabled(false);
+    tree->Items(2)->Content().Edit(3, "c");
+    tree->SetTabAction(taInternal);
+    tree->SetItemIndex(0);
+    auto edited = [this] {
+        return tree->EditorActive() && tree->CurEdit()
+                   ? QStringLiteral("%1:%2").arg(tree->ItemIndex()).arg(tree->CurEdit()->ID())
+                   : QStringLiteral("none");
+    };
+    struct Step {
+        Qt::KeyboardModifiers mods;
+        const char *expected;
+    } steps[] = {
+        {{}, "0:1"}, {{}, "0:2"}, {{}, "2:3"}, {{}, "0:1"}, {Qt::ShiftModifier, "2:3"}, {Qt::ShiftModifier, "0:2"},
+    };
+    for (const Step &st : steps) {
+        Key(Qt::Key_Tab, st.mods);
+        EXPECT_EQ(edited(), QLatin1String(st.expected));
+        EXPECT_TRUE(tree->Focused());
+    }
+
+    // Enter ends the edit and keeps what was typed.
+    QChar c('x');
+    TAtomEditor::KeyPress(c);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(edited(), QStringLiteral("none"));
+    EXPECT_TRUE(tree->Items(0)->Content().GetAtom(2)->Text().contains('x'));
 }
 
 } // namespace
