@@ -132,6 +132,27 @@ TEST_F(NodeTreeKeysTest, DownWithoutACurrentRowTakesTheRememberedOne)
     EXPECT_EQ(tree->Current()->Content().ToString(), QStringLiteral("r6"));
 }
 
+TEST_F(NodeTreeKeysTest, KeysWithNothingToActOnChangeNothing)
+{
+    tree->KeysAction().SetActive(kaTrue);
+    tree->SetCheckboxes(true);
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End,
+                      Qt::Key_Left, Qt::Key_Right, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(k);
+        Key(k);
+        EXPECT_EQ(tree->Count(), 0);
+        EXPECT_EQ(tree->Current(), nullptr);
+    }
+
+    // The remembered row was the last one and is gone.
+    AddRows(3);
+    tree->SetItemIndex(2);
+    tree->Delete(tree->Items(2));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(tree->Count(), 2);
+    EXPECT_EQ(tree->ItemIndex(), 1) << "the row that took its place at the end";
+}
+
 TEST_F(NodeTreeKeysTest, UpAndDownSkipUnselectableRows)
 {
     AddRows(5);
