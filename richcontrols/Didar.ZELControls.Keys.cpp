@@ -202,6 +202,10 @@ bool TNodeTree::KeyWhileEditing(WORD &key, TShiftState shift)
             int target = fItemIndex;
             MoveRow(target, withShift, true);
             key = 0;
+            // A list-only cell opens its list at once: the editor gets F4.
+            if (fInputOptions.Contains(ioAutoComboDrop) && fCurCell->IsEditable() &&
+                fCurCell->DropDownStyle() == dsDropDownList)
+                key = VK_F4;
         }
     }
     if (key == 0)
