@@ -119,8 +119,7 @@ bool TNodeTree::PasteFromClipboard()
         return true;
     item->Content().AddAtom(atTEXT).SetText(text);
     Invalidate();
-    if (OnRowInserted)
-        OnRowInserted(this, item->Index());
+    DoRowInserted(item->Index());
     return true;
 }
 

@@ -537,6 +537,47 @@ private:
     bool AskClipboard(bool option, const TClipboardEvent &event);
     // Ctrl+C, Ctrl+V and Ctrl+X on CN_KEYDOWN; true when the message is done with.
     bool ClipboardDispatch(vcl::TMessage &m);
+    // --- keyboard: navigation, folders, row moves, Tab, Enter, Space, Insert, Delete (Keys.cpp)
+public:
+    enum TNodeInputOption : std::uint8_t { ioAutoComboDrop, ioAutoDateDrop };
+    using TNodeInputOptions = TByteSet<TNodeInputOption>;
+    using TKeyInsertEvent = std::function<void(vcl::TControl *sender, const vcl::TPoint &ps, bool &allow)>;
+    using TKeyDeleteEvent = std::function<void(vcl::TControl *sender, const vcl::TRect &rc, bool &allow)>;
+    TNodeTabAction TabAction() const { return fTabAction; }
+    void SetTabAction(TNodeTabAction v) { fTabAction = v; }
+    bool TabNavigation() const { return fTabNavigation; }
+    void SetTabNavigation(bool v) { fTabNavigation = v; }
+    TNodeInputOptions InputOptions() const { return fInputOptions; }
+    void SetInputOptions(TNodeInputOptions v) { fInputOptions = v; }
+    // The previous (up) or next selectable visible row into target; false at a boundary,
+    // which is reported. `wrap` is for the grid's Tab.
+    virtual bool MoveRow(int &target, bool up, bool wrap = false);
+    // Editing moves among the rows' input atoms: mode 0 the first forward, 1 the first
+    // backward, 2 the one before `atom`, 3 the one after it.
+    bool MoveInputFocus(TAtomEdit *atom, int mode);
+    // True consumes the key.
+    virtual bool DoKeyInsert();
+    virtual bool DoKeyDelete();
+    virtual void DoRowInserted(int row);
+    TKeyInsertEvent OnKeyInsert;
+    TKeyDeleteEvent OnKeyDelete;
+protected:
+    void KeyDown(vcl::WORD &key, vcl::TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void KeyUp(vcl::WORD &key, vcl::TShiftState shift) override { vcl::TCustomControl::KeyUp(key, shift); }
+    // Cell moves of the grid; nothing in a tree.
+    virtual void MoveCellLeft(vcl::WORD &, vcl::TShiftState) {}
+    virtual void MoveCellRight(vcl::WORD &, vcl::TShiftState) {}
+    virtual void MoveCellUp(vcl::WORD &, vcl::TShiftState) {}
+    virtual void MoveCellDown(vcl::WORD &, vcl::TShiftState) {}
+private:
+    bool KeyDispatch(vcl::TMessage &m);
+    bool KeyWhileEditing(vcl::WORD &key, vcl::TShiftState shift);
+    bool KeyMoveRows(bool up);
+    int PageTarget(bool up) const;
+    TNodeTabAction fTabAction = taDefault;
+    bool fTabNavigation = true;
+    TNodeInputOptions fInputOptions;
 public:
 
     void Dispatch(vcl::TMessage &message) override;
