@@ -22,6 +22,24 @@ enum : vcl::UINT {
     WM_DROPPANEL_REPLACED = 1818, // sent to the owner: the atom took the chosen value
 };
 
+// How a popup's frame and shadow look: radius, rounded corners, shadow width (scaled),
+// the shadow's left offset, the body colour, and whether the shadow is anti-aliased.
+struct TPopupShadowLook {
+    int radius;
+    TGPRoundCorners corners;
+    int shadowSize;
+    int leftOffset;
+    vcl::TColor bodyColor;
+    bool smoothShadow;
+};
+// max(2, radius / 1.6 rounded half to even): the room between the frame's edge and the popup.
+int PopupShadowInset(int radius);
+// Paints the frame and shadow of a popup of outer `size` at `at` (screen) into `bmp` and
+// shows them in a click-through layered window that never activates; `inner` receives the
+// popup's own rectangle relative to `at`.
+std::unique_ptr<vcl::TWinControl> ShowPopupShadow(TGPBitmap &bmp, vcl::TPoint at, vcl::TSize size,
+                                                  const TPopupShadowLook &look, vcl::TRect &inner);
+
 // Drop-down panel, drop-down list box and calendar
 class TDropDownPanel : public vcl::TCustomControl {
 public:
