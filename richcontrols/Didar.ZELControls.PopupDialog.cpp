@@ -10,7 +10,7 @@
 TPopupDialog::TPopupDialog(rtl::TComponent *aOwner) : vcl::TForm(aOwner)
 {
     if (aOwner && !dynamic_cast<vcl::TWinControl *>(aOwner))
-        throw rtl::EInvalidCast(QStringLiteral("Transtypage de classe incorrect"));
+        throw rtl::EInvalidCast(rtl::texts::InvalidCast);
     SetVisible(false);
     SetBorderStyle(vcl::bsNone);
     SetPosition(vcl::poDesigned);
@@ -19,8 +19,8 @@ TPopupDialog::TPopupDialog(rtl::TComponent *aOwner) : vcl::TForm(aOwner)
     SetColor(vcl::clWindow);
     SetTabStop(true);
 
-    OnDeactivate = [this](rtl::TObject *) { Close(); };
-    OnKeyDown = [this](rtl::TObject *, vcl::WORD &key, vcl::TShiftState) {
+    OnDeactivate = [this](vcl::TControl *) { Close(); };
+    OnKeyDown = [this](vcl::TControl *, vcl::WORD &key, vcl::TShiftState) {
         if (key == vcl::VK_ESCAPE) {
             key = 0;
             fCanceled = true;
