@@ -40,6 +40,9 @@ TPopupDialog::TPopupDialog(rtl::TComponent *aOwner) : vcl::TForm(aOwner)
     fTree->SetParent(this);
     fTree->SetSelColor(vcl::clNone);
     fTree->SetSelBorder(vcl::clNone);
+    // Without a selection fill the current row keeps the plain text colour: the white
+    // selection text would hide the label of the row being edited.
+    fTree->SetSelTextColor(vcl::clWindowText);
     fTree->SetCaptionHeight(0);
     fTree->SetFooterHeight(0);
     fTree->Defaults().SetRowHeight(21);

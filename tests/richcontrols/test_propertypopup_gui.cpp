@@ -4,11 +4,16 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetBackend.h"
 #include "platform/vcl/WinApi.h"
 #include "richcontrols/Didar.Utils.h"
 #include "richcontrols/Didar.ZELControls.h"
+#include "tests/richcontrols/richcontrols_support.h"
+#include "tests/support/window_system.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,6 +204,57 @@ TEST(PropertyPopup, ClosesWhenTheInputGoesElsewhere)
             EXPECT_FALSE(IsAlive(dialog));
         }
     }
+}
+
+// What a person sees: a topmost tool window inside a rounded frame drawn by a layered,
+// click-through shadow window that hides with the dialog.
+TEST(PropertyPopup, FramedWindowOnTheScreen)
+{
+    auto *dialog = new TPopupDialog(nullptr);
+    dialog->AddField(QStringLiteral("Titre"), QStringLiteral("Montant"), nullptr);
+    dialog->AddField(QStringLiteral("Visible"), true, nullptr);
+    dialog->AddField(QStringLiteral("Ajustement"), afContent, nullptr);
+    dialog->AddField(QStringLiteral("Pied"), ftSum, nullptr);
+    dialog->Button(QStringLiteral("Alignement"), {QStringLiteral("G"), QStringLiteral("C"), QStringLiteral("D")}, 1,
+                   nullptr);
+    dialog->Popup(200, 150);
+    zeltest::Settle();
+    const vcl::DWORD ex = vcl::GetWindowLong(dialog->Handle(), vcl::GWL_EXSTYLE);
+    EXPECT_TRUE(ex & vcl::WS_EX_TOPMOST);
+    EXPECT_TRUE(ex & vcl::WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(vcl::GetWindowLong(dialog->Handle(), vcl::GWL_STYLE) & vcl::WS_CAPTION);
+    EXPECT_EQ(dialog->Parent(), nullptr);
+    vcl::TWinControl *shadow = dialog->ShadowWindow();
+    ASSERT_NE(shadow, nullptr);
+    const vcl::DWORD shadowEx = vcl::GetWindowLong(shadow->Handle(), vcl::GWL_EXSTYLE);
+    EXPECT_TRUE(shadowEx & vcl::WS_EX_LAYERED);
+    EXPECT_TRUE(shadowEx & vcl::WS_EX_TRANSPARENT);
+    EXPECT_TRUE(shadowEx & vcl::WS_EX_NOACTIVATE);
+    EXPECT_TRUE(vcl::IsWindowVisible(shadow->Handle()));
+
+    // The label of the row being edited stays readable (no selection fill behind it).
+    vcl::TRect first;
+    ASSERT_TRUE(dialog->Tree()->GetRowRect(0, first));
+    const QImage rows = vcl::ClientWidgetOf(dialog->Tree())->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    richtest::SaveForViewing(rows, QStringLiteral("property-popup-rows"));
+    EXPECT_GT(richtest::Count(rows, richtest::Dark, QRect(first.Left, first.Top, 80, first.Height())), 0)
+        << "the first row's label";
+
+    const QImage &img = dialog->ShadowBitmap()->Image();
+    richtest::SaveForViewing(img.convertToFormat(QImage::Format_ARGB32), QStringLiteral("property-popup-frame"));
+    EXPECT_EQ(qAlpha(img.pixel(img.width() - 1, 0)), 0) << "top-right corner";
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << "rounded top-left corner";
+    EXPECT_EQ(qAlpha(img.pixel(2, img.height() / 2)), 255) << "the frame left of the window";
+    EXPECT_GT(qAlpha(img.pixel(img.width() / 2, img.height() - ScaleToDpi(7) / 2 - 1)), 0) << "the shadow below";
+    if (const char *dir = std::getenv("ZEL_SAVE_PNG"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir)
+                                                             + QStringLiteral("/screen-property-popup.png"));
+
+    dialog->Hide();
+    EXPECT_FALSE(vcl::IsWindowVisible(shadow->Handle())) << "the shadow hides with the dialog";
+    dialog->Close();
+    Pump();
+    EXPECT_FALSE(IsAlive(dialog));
 }
 
 } // namespace
