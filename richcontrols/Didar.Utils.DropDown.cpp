@@ -91,7 +91,8 @@ std::unique_ptr<vcl::TWinControl> ShowPopupShadow(TGPBitmap &bmp, vcl::TPoint at
     return window;
 }
 
-TDropDownPanel::TDropDownPanel(rtl::TComponent *owner) : vcl::TCustomControl(owner)
+TDropDownPanel::TDropDownPanel(rtl::TComponent *owner)
+    : vcl::TCustomControl(owner), TPopupFrameOptions(4, TGPRoundCorners(12))
 {
     SetVisible(false);
     SetColor(vcl::clWindow);

@@ -40,15 +40,10 @@ int PopupShadowInset(int radius);
 std::unique_ptr<vcl::TWinControl> ShowPopupShadow(TGPBitmap &bmp, vcl::TPoint at, vcl::TSize size,
                                                   const TPopupShadowLook &look, vcl::TRect &inner);
 
-// Drop-down panel, drop-down list box and calendar
-class TDropDownPanel : public vcl::TCustomControl {
+// The frame settings that shadowed popups share.
+class TPopupFrameOptions {
 public:
-    // The owner is the control whose atom is edited (the panel keeps no window parent, so
-    // it shows as a top-level popup).
-    explicit TDropDownPanel(rtl::TComponent *owner = nullptr);
-    // Destroys the shadow and clears the editor's reference when it still names this panel.
-    ~TDropDownPanel() override;
-
+    TPopupFrameOptions(int radius, TGPRoundCorners corners) : fShadowRadius(radius), fShadowCorners(corners) {}
     int FrameWidth() const { return fFrameWidth; }
     void SetFrameWidth(int value) { fFrameWidth = value; }
     int ShadowRadius() const { return fShadowRadius; }
@@ -58,6 +53,23 @@ public:
     // Shadow width at 96 DPI.
     int ShadowSize() const { return fShadowSize; }
     void SetShadowSize(int value) { fShadowSize = value; }
+
+protected:
+    int fShadowRadius;
+    TGPRoundCorners fShadowCorners;
+    int fShadowSize = 7;
+    int fFrameWidth = 0;
+};
+
+// Drop-down panel, drop-down list box and calendar
+class TDropDownPanel : public vcl::TCustomControl, public TPopupFrameOptions {
+public:
+    // The owner is the control whose atom is edited (the panel keeps no window parent, so
+    // it shows as a top-level popup).
+    explicit TDropDownPanel(rtl::TComponent *owner = nullptr);
+    // Destroys the shadow and clears the editor's reference when it still names this panel.
+    ~TDropDownPanel() override;
+
     // The top-left corner of the panel's outer rectangle (shadow room included) on the screen.
     vcl::TPoint DropLocation() const { return fDropLocation; }
     void SetDropLocation(vcl::TPoint value) { fDropLocation = value; }
@@ -116,10 +128,6 @@ protected:
 
     std::unique_ptr<vcl::TWinControl> fWndShadow;
     std::unique_ptr<TGPBitmap> fShadowBmp;
-    int fShadowRadius = 4;
-    TGPRoundCorners fShadowCorners = TGPRoundCorners(12);
-    int fShadowSize = 7;
-    int fFrameWidth = 0;
     vcl::TPoint fDropLocation;
     vcl::TPoint fLocOffset;
     vcl::TSize fDropSize;

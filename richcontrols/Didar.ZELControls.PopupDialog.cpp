@@ -7,7 +7,7 @@
 #include "richcontrols/Didar.Utils.h"
 #include "richcontrols/Didar.ZELControls.h"
 
-TPopupDialog::TPopupDialog(rtl::TComponent *aOwner) : vcl::TForm(aOwner)
+TPopupDialog::TPopupDialog(rtl::TComponent *aOwner) : vcl::TForm(aOwner), TPopupFrameOptions(8, AllRoundCorners())
 {
     if (aOwner && !dynamic_cast<vcl::TWinControl *>(aOwner))
         throw rtl::EInvalidCast(rtl::texts::InvalidCast);

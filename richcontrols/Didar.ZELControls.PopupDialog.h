@@ -7,6 +7,7 @@
 #include "controls/GDIPUtils.h"
 #include "platform/vcl/Forms.h"
 #include "richcontrols/Didar.Classes.h"
+#include "richcontrols/Didar.Utils.DropDown.h"
 #include "richcontrols/Didar.Utils.RichContent.h"
 #include "richcontrols/Didar.ZELControls.Columns.h"
 
@@ -46,7 +47,7 @@ ZEL_POPUP_ENUM(TZELFooterType, QStringLiteral("ftNone"), QStringLiteral("ftText"
 #undef ZEL_POPUP_ENUM
 
 // Property popup dialog
-class TPopupDialog : public vcl::TForm {
+class TPopupDialog : public vcl::TForm, public TPopupFrameOptions {
 public:
     // A non-windowed owner raises EInvalidCast.
     explicit TPopupDialog(rtl::TComponent *aOwner = nullptr);
@@ -98,16 +99,8 @@ public:
     void SetLabelWidth(int value) { fLabelWidth = value; }
     int ValueWidth() const { return fValueWidth; }
     void SetValueWidth(int value) { fValueWidth = value; }
-    int FrameWidth() const { return fFrameWidth; }
-    void SetFrameWidth(int value) { fFrameWidth = value; }
     int RowHeight() const;
     void SetRowHeight(int value);
-    int ShadowRadius() const { return fShadowRadius; }
-    void SetShadowRadius(int value) { fShadowRadius = value; }
-    TGPRoundCorners ShadowCorners() const { return fShadowCorners; }
-    void SetShadowCorners(TGPRoundCorners value) { fShadowCorners = value; }
-    int ShadowSize() const { return fShadowSize; }
-    void SetShadowSize(int value) { fShadowSize = value; }
     // The outer size, frame included; a non-positive side is computed at Popup.
     vcl::TSize DialogSize() const { return fDialogSize; }
     void SetDialogSize(vcl::TSize value) { fDialogSize = value; }
@@ -133,10 +126,6 @@ private:
 
     std::unique_ptr<vcl::TWinControl> fWndShadow;
     std::unique_ptr<TGPBitmap> fShadowBmp;
-    int fShadowRadius = 8;
-    TGPRoundCorners fShadowCorners = AllRoundCorners();
-    int fShadowSize = 7;
-    int fFrameWidth = 0;
     vcl::TPoint fDialogLocation;
     vcl::TSize fDialogSize;
     bool fCanceled = false;
