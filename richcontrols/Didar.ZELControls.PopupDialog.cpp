@@ -28,7 +28,7 @@ TPopupDialog::TPopupDialog(rtl::TComponent *aOwner) : vcl::TForm(aOwner), TPopup
         }
     };
     OnCloseQuery = [this](vcl::TCustomForm *, bool &) {
-        // Escape drops the running edit; any other close keeps what was typed.
+        // Escape leaves the running edit alone; any other close ends the edit of a changed row.
         if (fCanceled)
             return;
         if (TNodeItem *row = fTree->Current(); row && row->Modified())

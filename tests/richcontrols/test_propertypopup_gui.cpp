@@ -145,6 +145,25 @@ TEST(PropertyPopup, StartsEditingTheActiveRow)
     EXPECT_FALSE(IsAlive(dialog));
 }
 
+TEST(PropertyPopup, CloseQueryEndsTheEditOfAChangedRowOnly)
+{
+    auto *dialog = new TPopupDialog(nullptr);
+    dialog->AddField(QStringLiteral("A"), QStringLiteral("x"), nullptr);
+    dialog->Popup(50, 50);
+    Pump();
+    ASSERT_TRUE(dialog->Tree()->EditorActive());
+    // (A row added outside an update batch starts out modified.)
+    dialog->Tree()->ItemAt(0)->SetModified(false);
+    EXPECT_TRUE(dialog->CloseQuery());
+    EXPECT_TRUE(dialog->Tree()->EditorActive()) << "an unchanged row keeps its edit";
+    dialog->Tree()->ItemAt(0)->SetModified(true);
+    EXPECT_TRUE(dialog->CloseQuery());
+    EXPECT_FALSE(dialog->Tree()->EditorActive());
+    dialog->CloseUp();
+    Pump();
+    EXPECT_FALSE(IsAlive(dialog));
+}
+
 TEST(PropertyPopup, EscapeClosesCanceled)
 {
     auto *dialog = new TPopupDialog(nullptr);
