@@ -36,7 +36,63 @@ protected:
 
 } // namespace
 
-TDropDownPanel::TDropDownPanel(rtl::TComponent *owner) : vcl::TCustomControl(owner)
+int PopupShadowInset(int radius) { return std::max<int>(2, int(rtl::Round(double(radius) / 1.6))); }
+
+std::unique_ptr<vcl::TWinControl> ShowPopupShadow(TGPBitmap &bmp, vcl::TPoint at, vcl::TSize size,
+                                                  const TPopupShadowLook &look, vcl::TRect &inner)
+{
+    const int s = look.shadowSize;
+    const int outerW = std::max(size.cx - 1 + s, 1);
+    const int outerH = std::max(size.cy - 1 + s, 1);
+    const int inset = PopupShadowInset(look.radius);
+    inner = vcl::Bounds(inset, inset, std::max(size.cx - 2 * inset, 1), std::max(size.cy - 2 * inset, 1));
+    const float radius = float(look.radius);
+
+    bmp.SetSize(outerW, outerH);
+    bmp.Clear(0);
+    {
+        vcl::TGPGraphics &g = bmp.Graphics();
+        g.SetSmoothingMode(look.smoothShadow ? vcl::SmoothingModeAntiAlias : vcl::SmoothingModeNone);
+        const vcl::TGPRectF hole{float(inner.Left), float(inner.Top), float(inner.Width()), float(inner.Height())};
+        // The shadow: darkest towards the bottom-right, fading out at the edge.
+        const float s1 = float(look.leftOffset);
+        const vcl::TGPRectF shadowRect{s1, 0, float(outerW) - s1, float(outerH)};
+        auto shadow = CreateRoundRectPathF(shadowRect, radius, AllRoundCorners());
+        shadow->AddRectangle(hole);
+        shadow->SetFillMode(vcl::FillModeAlternate);
+        vcl::TGPPathGradientBrush shadowBrush(*shadow);
+        shadowBrush.SetCenterPoint({shadowRect.X + shadowRect.Width - 2.0f * float(s),
+                                    shadowRect.Y + shadowRect.Height - 2.0f * float(s)});
+        shadowBrush.SetCenterColor(0xFF282828u);
+        const vcl::ARGB surround[] = {0};
+        shadowBrush.SetSurroundColors(surround);
+        g.FillPath(shadowBrush, *shadow);
+        // The body and its outline in the edit style's focus colour.
+        const vcl::TGPRectF bodyRect{0, 0, float(outerW - s), float(outerH - s)};
+        auto body = CreateRoundRectPathF(bodyRect, radius, look.corners);
+        body->AddRectangle(hole);
+        body->SetFillMode(vcl::FillModeAlternate);
+        g.FillPath(vcl::TGPSolidBrush(ColorToARGB(look.bodyColor, 255)), *body);
+        g.SetSmoothingMode(vcl::SmoothingModeAntiAlias);
+        auto outline = CreateRoundRectPathF(bodyRect, radius, look.corners);
+        const vcl::TColor border = CurrentStyleManager()->Edit()->BorderFocusedColor();
+        g.DrawPath(vcl::TGPPen(ColorToARGB(border, 255), 1.0f), *outline);
+    }
+
+    auto window = std::make_unique<TShadowWindow>();
+    window->SetBounds(at.X, at.Y, outerW, outerH);
+    const vcl::TSize outer{outerW, outerH};
+    const vcl::TPoint origin{0, 0};
+    vcl::BLENDFUNCTION blend;
+    blend.AlphaFormat = vcl::AC_SRC_ALPHA;
+    blend.SourceConstantAlpha = 255;
+    vcl::UpdateLayeredWindow(window->Handle(), &at, &outer, bmp.Handle(), &origin, &blend, vcl::ULW_ALPHA);
+    vcl::ShowWindow(window->Handle(), vcl::SW_SHOWNOACTIVATE);
+    return window;
+}
+
+TDropDownPanel::TDropDownPanel(rtl::TComponent *owner)
+    : vcl::TCustomControl(owner), TPopupFrameOptions(4, TGPRoundCorners(12))
 {
     SetVisible(false);
     SetColor(vcl::clWindow);
@@ -72,10 +128,7 @@ void TDropDownPanel::DestroyWnd()
 
 void TDropDownPanel::DestroyShadow() { fWndShadow.reset(); }
 
-int TDropDownPanel::ShadowInset() const
-{
-    return std::max<int>(2, int(rtl::Round(double(fShadowRadius) / 1.6)));
-}
+int TDropDownPanel::ShadowInset() const { return PopupShadowInset(fShadowRadius); }
 
 void TDropDownPanel::SetOwnerInfo(TRichContent *content, TAtomItem *atom, void *tagX, void *tagY)
 {
@@ -105,57 +158,11 @@ void TDropDownPanel::DoGetPopupRect(int)
 void TDropDownPanel::DropDown()
 {
     DestroyShadow();
-    const int s = ScaleToDpi(fShadowSize);
-    const int outerW = std::max(fDropSize.cx - 1 + s, 1);
-    const int outerH = std::max(fDropSize.cy - 1 + s, 1);
-    const int inset = ShadowInset();
-    const vcl::TRect panelRect = vcl::Bounds(inset, inset, std::max(fDropSize.cx - 2 * inset, 1),
-                                             std::max(fDropSize.cy - 2 * inset, 1));
-    const float radius = float(fShadowRadius);
-
     if (!fShadowBmp)
         fShadowBmp = std::make_unique<TGPBitmap>();
-    fShadowBmp->SetSize(outerW, outerH);
-    fShadowBmp->Clear(0);
-    {
-        vcl::TGPGraphics &g = fShadowBmp->Graphics();
-        g.SetSmoothingMode(vcl::SmoothingModeAntiAlias);
-        const vcl::TGPRectF hole{float(panelRect.Left), float(panelRect.Top), float(panelRect.Width()),
-                                 float(panelRect.Height())};
-        // The shadow: darkest towards the bottom-right, fading out at the edge.
-        const vcl::TGPRectF shadowRect{1, 0, float(outerW - 1), float(outerH)};
-        auto shadow = CreateRoundRectPathF(shadowRect, radius, AllRoundCorners());
-        shadow->AddRectangle(hole);
-        shadow->SetFillMode(vcl::FillModeAlternate);
-        vcl::TGPPathGradientBrush shadowBrush(*shadow);
-        shadowBrush.SetCenterPoint({shadowRect.X + shadowRect.Width - 2.0f * float(s),
-                                    shadowRect.Y + shadowRect.Height - 2.0f * float(s)});
-        shadowBrush.SetCenterColor(0xFF282828u);
-        const vcl::ARGB surround[] = {0};
-        shadowBrush.SetSurroundColors(surround);
-        g.FillPath(shadowBrush, *shadow);
-        // The body and its outline in the edit style's focus colour.
-        const vcl::TGPRectF bodyRect{0, 0, float(outerW - s), float(outerH - s)};
-        auto body = CreateRoundRectPathF(bodyRect, radius, fShadowCorners);
-        body->AddRectangle(hole);
-        body->SetFillMode(vcl::FillModeAlternate);
-        g.FillPath(vcl::TGPSolidBrush(ColorToARGB(Color(), 255)), *body);
-        auto outline = CreateRoundRectPathF(bodyRect, radius, fShadowCorners);
-        const vcl::TColor border = CurrentStyleManager()->Edit()->BorderFocusedColor();
-        g.DrawPath(vcl::TGPPen(ColorToARGB(border, 255), 1.0f), *outline);
-    }
-
-    fWndShadow = std::make_unique<TShadowWindow>();
-    fWndShadow->SetBounds(fDropLocation.X, fDropLocation.Y, outerW, outerH);
-    const vcl::TPoint at = fDropLocation;
-    const vcl::TSize size{outerW, outerH};
-    const vcl::TPoint origin{0, 0};
-    vcl::BLENDFUNCTION blend;
-    blend.AlphaFormat = vcl::AC_SRC_ALPHA;
-    blend.SourceConstantAlpha = 255;
-    vcl::UpdateLayeredWindow(fWndShadow->Handle(), &at, &size, fShadowBmp->Handle(), &origin, &blend, vcl::ULW_ALPHA);
-    vcl::ShowWindow(fWndShadow->Handle(), vcl::SW_SHOWNOACTIVATE);
-
+    const TPopupShadowLook look{fShadowRadius, fShadowCorners, ScaleToDpi(fShadowSize), 1, Color(), true};
+    vcl::TRect panelRect;
+    fWndShadow = ShowPopupShadow(*fShadowBmp, fDropLocation, fDropSize, look, panelRect);
     SetBounds(fDropLocation.X + panelRect.Left, fDropLocation.Y + panelRect.Top, panelRect.Width(),
               panelRect.Height());
     SetVisible(true);

@@ -22,15 +22,28 @@ enum : vcl::UINT {
     WM_DROPPANEL_REPLACED = 1818, // sent to the owner: the atom took the chosen value
 };
 
-// Drop-down panel, drop-down list box and calendar
-class TDropDownPanel : public vcl::TCustomControl {
-public:
-    // The owner is the control whose atom is edited (the panel keeps no window parent, so
-    // it shows as a top-level popup).
-    explicit TDropDownPanel(rtl::TComponent *owner = nullptr);
-    // Destroys the shadow and clears the editor's reference when it still names this panel.
-    ~TDropDownPanel() override;
+// How a popup's frame and shadow look: radius, rounded corners, shadow width (scaled),
+// the shadow's left offset, the body colour, and whether the shadow is anti-aliased.
+struct TPopupShadowLook {
+    int radius;
+    TGPRoundCorners corners;
+    int shadowSize;
+    int leftOffset;
+    vcl::TColor bodyColor;
+    bool smoothShadow;
+};
+// max(2, radius / 1.6 rounded half to even): the room between the frame's edge and the popup.
+int PopupShadowInset(int radius);
+// Paints the frame and shadow of a popup of outer `size` at `at` (screen) into `bmp` and
+// shows them in a click-through layered window that never activates; `inner` receives the
+// popup's own rectangle relative to `at`.
+std::unique_ptr<vcl::TWinControl> ShowPopupShadow(TGPBitmap &bmp, vcl::TPoint at, vcl::TSize size,
+                                                  const TPopupShadowLook &look, vcl::TRect &inner);
 
+// The frame settings that shadowed popups share.
+class TPopupFrameOptions {
+public:
+    TPopupFrameOptions(int radius, TGPRoundCorners corners) : fShadowRadius(radius), fShadowCorners(corners) {}
     int FrameWidth() const { return fFrameWidth; }
     void SetFrameWidth(int value) { fFrameWidth = value; }
     int ShadowRadius() const { return fShadowRadius; }
@@ -40,6 +53,23 @@ public:
     // Shadow width at 96 DPI.
     int ShadowSize() const { return fShadowSize; }
     void SetShadowSize(int value) { fShadowSize = value; }
+
+protected:
+    int fShadowRadius;
+    TGPRoundCorners fShadowCorners;
+    int fShadowSize = 7;
+    int fFrameWidth = 0;
+};
+
+// Drop-down panel, drop-down list box and calendar
+class TDropDownPanel : public vcl::TCustomControl, public TPopupFrameOptions {
+public:
+    // The owner is the control whose atom is edited (the panel keeps no window parent, so
+    // it shows as a top-level popup).
+    explicit TDropDownPanel(rtl::TComponent *owner = nullptr);
+    // Destroys the shadow and clears the editor's reference when it still names this panel.
+    ~TDropDownPanel() override;
+
     // The top-left corner of the panel's outer rectangle (shadow room included) on the screen.
     vcl::TPoint DropLocation() const { return fDropLocation; }
     void SetDropLocation(vcl::TPoint value) { fDropLocation = value; }
@@ -98,10 +128,6 @@ protected:
 
     std::unique_ptr<vcl::TWinControl> fWndShadow;
     std::unique_ptr<TGPBitmap> fShadowBmp;
-    int fShadowRadius = 4;
-    TGPRoundCorners fShadowCorners = TGPRoundCorners(12);
-    int fShadowSize = 7;
-    int fFrameWidth = 0;
     vcl::TPoint fDropLocation;
     vcl::TPoint fLocOffset;
     vcl::TSize fDropSize;
