@@ -189,6 +189,15 @@ void TAdvGraphicCheckLabel::Loaded()
     AdjustSize();
 }
 
+// The states' own fonts draw the text: they scale with the control, as its Font does.
+void TAdvGraphicCheckLabel::ChangeScale(int m, int d, bool isDpiChange)
+{
+    if (m != d)
+        for (TLabelSettings *s : {&fStateChecked, &fStateUnChecked})
+            s->Font().SetHeight(MulDiv(s->Font().Height(), m, d));
+    TCustomControl::ChangeScale(m, d, isDpiChange);
+}
+
 void TAdvGraphicCheckLabel::ToggleChecked()
 {
     SetChecked(!fChecked);

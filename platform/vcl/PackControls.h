@@ -96,6 +96,7 @@ public:
     // Copies the unchecked text to the checked state when that is empty.
     void Loaded() override;
     void Dispatch(TMessage &message) override;
+    void ChangeScale(int m, int d, bool isDpiChange) override;
 
 protected:
     // Run by a left release inside the box, and by Space or Enter.

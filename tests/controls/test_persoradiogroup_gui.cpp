@@ -67,6 +67,7 @@ TEST_F(RadioGroupTest, ItemsFillTheColumnsTopDownAtEachDpi)
             items << QStringLiteral("Choix %1").arg(i);
         auto *g = Group(items);
         g->SetColumns(row.columns);
+        const int textHeight = g->GetButtons(0)->StateUnChecked().Font().Height();
         if (row.dpi != 96)
             g->ChangeScale(row.dpi, 96, true);
         const int topZone = MulDiv(15, row.dpi, 96), ident = MulDiv(2, row.dpi, 96),
@@ -77,6 +78,9 @@ TEST_F(RadioGroupTest, ItemsFillTheColumnsTopDownAtEachDpi)
         int y = topZone;
         for (int i = 0; i < row.items; ++i) {
             TAdvGraphicCheckLabel *b = g->GetButtons(i);
+            // the item's text grows with the group
+            EXPECT_EQ(b->StateUnChecked().Font().Height(), MulDiv(textHeight, row.dpi, 96)) << "item " << i;
+            EXPECT_EQ(b->StateChecked().Font().Height(), MulDiv(textHeight, row.dpi, 96)) << "item " << i;
             if (i % perColumn == 0)
                 y = topZone;
             const int h = b->Height();
