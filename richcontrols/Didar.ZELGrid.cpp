@@ -3,6 +3,7 @@
 #include "richcontrols/Didar.ZELGrid.h"
 
 #include "controls/Didar.ZELStyleManager.h"
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/WinApi.h"
 #include "richcontrols/Didar.Utils.h"
 
@@ -217,9 +218,17 @@ void TZELGrid::SetCellFormat(int aCol, int aRow, const QString &value)
 
 // --- rows
 
-TZELRow *TZELGrid::AddRow(TZELRow *aParent)
+// A row of cells: FullRow is off by default.
+std::unique_ptr<TZELRow> TZELGrid::NewRow()
 {
     auto row = std::make_unique<TZELRow>();
+    row->SetFullRow(false);
+    return row;
+}
+
+TZELRow *TZELGrid::AddRow(TZELRow *aParent)
+{
+    auto row = NewRow();
     TZELRow *added = row.get();
     AddChildNode(aParent, row.release());
     return added;
@@ -239,7 +248,7 @@ TZELRow *TZELGrid::AddRow(TZELRow *aParent, TGridRowValues aValues)
 
 TZELRow *TZELGrid::InsRow(TZELRow *aPos, TNodeInsertMode aInsertMode)
 {
-    auto row = std::make_unique<TZELRow>();
+    auto row = NewRow();
     TZELRow *added = row.get();
     InsertNode(aPos, row.release(), aInsertMode);
     return added;
@@ -502,4 +511,58 @@ void TZELGrid::Dispatch(TMessage &m)
     default: break;
     }
     TNodeTree::Dispatch(m);
+}
+
+// --- form files
+
+void RegisterZELGridClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static constexpr TIdentMapEntry kOptions[] = {
+        {1 << goFixedVertLine, "goFixedVertLine"}, {1 << goFixedHorzLine, "goFixedHorzLine"},
+        {1 << goVertLine, "goVertLine"}, {1 << goHorzLine, "goHorzLine"}, {1 << goRangeSelect, "goRangeSelect"},
+        {1 << goDrawFocusSelected, "goDrawFocusSelected"}, {1 << goRowSizing, "goRowSizing"},
+        {1 << goColSizing, "goColSizing"}, {1 << goRowMoving, "goRowMoving"}, {1 << goColMoving, "goColMoving"},
+        {1 << goEditing, "goEditing"}, {1 << goTabs, "goTabs"}, {1 << goRowSelect, "goRowSelect"},
+        {1 << goAlwaysShowEditor, "goAlwaysShowEditor"}, {1 << goThumbTracking, "goThumbTracking"},
+        {1 << goFixedColClick, "goFixedColClick"}, {1 << goFixedRowClick, "goFixedRowClick"},
+        {1 << goFixedHotTrack, "goFixedHotTrack"}, {1 << goFixedColDefAlign, "goFixedColDefAlign"},
+        {1 << goFixedRowDefAlign, "goFixedRowDefAlign"},
+    };
+    static constexpr TIdentMapEntry kFolderLines[] = {{flNone, "flNone"}, {flLine, "flLine"}, {flRounded, "flRounded"}};
+    static constexpr TIdentMapEntry kGridLines[] = {
+        {glNone, "glNone"}, {glHorizontal, "glHorizontal"}, {glVertical, "glVertical"}, {glBoth, "glBoth"}};
+    static constexpr TIdentMapEntry kScrollBars[] = {
+        {ssNone, "ssNone"}, {ssHorizontal, "ssHorizontal"}, {ssVertical, "ssVertical"}, {ssBoth, "ssBoth"}};
+    RegisterSetIdents<TZELGridOptions>(kOptions);
+    RegisterEnumIdents<TFolderLine>(kFolderLines);
+    RegisterEnumIdents<TZELGridLines>(kGridLines);
+    RegisterEnumIdents<TNodeScrollStyle>(kScrollBars);
+    using G = TZELGrid;
+    TPublish<G>("TZELGrid")
+        .Property("AutoEdit", &G::AutoEdit, &G::SetAutoEdit)
+        .Property("ColCount", &G::ColCount, &G::SetColCount)
+        .Property("RowCount", &G::RowCount, &G::SetRowCount)
+        .Property("GridColor", &G::GridColor, &G::SetGridColor)
+        .Property("GridLines", &G::GridLines, &G::SetGridLines)
+        .Property("HeaderHeight", &G::HeaderHeight, &G::SetHeaderHeight)
+        .Property("HeaderColor", &G::HeaderColor, &G::SetHeaderColor)
+        .Property("FolderLineColor", &G::FolderLineColor, &G::SetFolderLineColor)
+        .Property("FolderLine", &G::FolderLine, &G::SetFolderLine)
+        .Property("Folders", &G::Folders, &G::SetFolders)
+        .Property("FooterColor", &G::FooterColor, &G::SetFooterColor)
+        .Property("FooterHeight", &G::FooterHeight, &G::SetFooterHeight)
+        .Property("RoundRadius", &G::RoundRadius, &G::SetRoundRadius)
+        .Property("RowEvenColor", &G::RowEvenColor, &G::SetRowEvenColor)
+        .Property("RowOddColor", &G::RowOddColor, &G::SetRowOddColor)
+        .Property("ScrollBars", &G::ScrollBars, &G::SetScrollBars)
+        .Property("SelBorder", &G::SelBorder, &G::SetSelBorder)
+        .Property("SelColor", &G::SelColor, &G::SetSelColor)
+        .Property("SelTextColor", &G::SelTextColor, &G::SetSelTextColor)
+        .Property("Options", &G::Options, &G::SetOptions)
+        .Property("TabNavigation", &G::TabNavigation, &G::SetTabNavigation);
+    RegisterClass<G>(QStringLiteral("TZELGrid"));
 }

@@ -227,7 +227,11 @@ private:
     void UMFooterClick(int col);
     bool RowInRange(int aRow) const { return aRow >= 0 && aRow < RowCount(); }
     TZELRow *RowAt(int aRow) const;
+    static std::unique_ptr<TZELRow> NewRow();
 
     bool fModified = false;
     TZELGridOptions fOptions;
 };
+
+// Lets form files create grids and set their published properties; idempotent.
+void RegisterZELGridClasses();
