@@ -12,6 +12,7 @@
 
 #include <QVariant>
 #include <initializer_list>
+#include <string>
 
 class QMetaObject;
 
@@ -82,6 +83,8 @@ public:
     TGridRowValue(QChar) {}
     TGridRowValue(const char16_t *) {}
     TGridRowValue(const void *) {}
+    // Nor do wide strings.
+    TGridRowValue(const std::wstring &) {}
 
     TKind Kind() const { return fKind; }
     const TZELValue &Value() const { return fValue; }
