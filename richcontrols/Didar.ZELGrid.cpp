@@ -479,6 +479,8 @@ void TZELGrid::Dispatch(TMessage &m)
     // Each area of the grid keeps its messages in its own block below.
     switch (m.Msg) {
     // -- editing messages --
+    case UM_CELLSAVEEDIT: UMCellSaveEdit(TGridCoords::FromMessage(m)); return;
+    case UM_TREEELLIPSISCLICK: UMEllipsisClick(TGridCoords::FromMessage(m)); return;
 
     case WM_NCCALCSIZE:
         // Grid mode must hold before the first frame is calculated.
