@@ -89,12 +89,21 @@ void TZELGrid::DoEditChanged(TNodeItem *, TAtomEdit *)
 void TZELGrid::DoEditEnd(TNodeItem *item, TAtomEdit *edit)
 {
     TNodeTree::DoEditEnd(item, edit);
-    if (std::exchange(fRebuildAfterEdit, false) && CurCell().Active()) {
-        CurCell().ResetToCell();
+    if (std::exchange(fRebuildAfterEdit, false)) {
+        TNodeTree::FormatCellContent();
         CurCell().Invalidate();
     }
     if (OnCellEndEdit)
         OnCellEndEdit(this, CurCol(), ItemIndex());
+}
+
+void TZELGrid::FormatCellContent()
+{
+    if (EditsCurrentCell()) {
+        fRebuildAfterEdit = true;
+        return;
+    }
+    TNodeTree::FormatCellContent();
 }
 
 void TZELGrid::DoCellEdited()
@@ -175,13 +184,8 @@ void TZELGrid::UMCellSaveEdit(const TGridCoords &c)
         break;
     }
     DoCellEdited();
-    // Rebuilding the content now would free the atom the editor is still on.
-    if (EditsCurrentCell() && TAtomEditor::IsAtom(edit)) {
-        fRebuildAfterEdit = true;
-    } else {
-        cell.ResetToCell();
-        cell.Invalidate();
-    }
+    FormatCellContent();
+    cell.Invalidate();
 }
 
 void TZELGrid::UMEllipsisClick(const TGridCoords &c)
