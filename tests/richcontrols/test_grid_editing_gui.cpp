@@ -500,6 +500,41 @@ TEST_F(GridEditTest, EnterEscapeAndTypingOpenAndCloseTheEditor)
     EXPECT_EQ(grid->Cells(2, 0).AsString(), QStringLiteral("fini"));
 }
 
+TEST_F(GridEditTest, DropDownKeysOpenTheListOfTheCurrentCell)
+{
+    TDropDownList list;
+    list.Add(1, QStringLiteral("un"));
+    list.Add(2, QStringLiteral("deux"));
+    Col(2)->SetDataType(dtInteger);
+    Col(2)->SetDropDownStyle(dsDropDownList);
+    Col(2)->SetDropDownList(&list);
+    Col(3)->SetDataType(dtDate);
+    struct Case {
+        TPoint at;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool opens;
+    } cases[] = {
+        {{2, 1}, Qt::Key_F4, Qt::NoModifier, true},
+        {{2, 1}, Qt::Key_Space, Qt::NoModifier, true}, // a list-only cell: Space is F4
+        {{2, 1}, Qt::Key_Down, Qt::AltModifier, true},
+        {{2, 1}, Qt::Key_Up, Qt::AltModifier, true},
+        {{3, 1}, Qt::Key_Down, Qt::AltModifier, true}, // a date
+        {{3, 1}, Qt::Key_Up, Qt::AltModifier, false},
+        {{0, 1}, Qt::Key_F4, Qt::NoModifier, false},   // no list
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.X << " key " << c.key);
+        grid->EndEdit(false);
+        At(c.at.X, c.at.Y);
+        Key(c.key, c.mods);
+        EXPECT_EQ(TAtomEditor::IsDropListVisible(grid), c.opens);
+        EXPECT_EQ(Loc(), c.at);
+        if (TAtomEditor::IsDropListVisible(grid))
+            grid->CloseUp();
+    }
+}
+
 TEST_F(GridEditTest, ArrowsMoveTheCurrentCellAndReportTheEdges)
 {
     Col(1)->SetVisible(false);
