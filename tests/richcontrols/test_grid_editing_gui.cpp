@@ -12,7 +12,7 @@
 #include "richcontrols/Didar.Utils.AtomEditor.h"
 #include "richcontrols/Didar.ZELControls.Format.h"
 #include "tests/richcontrols/grid_form.h"
-#include "tests/support/qstring_printer.h"
+#include "tests/richcontrols/richcontrols_support.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -353,6 +353,8 @@ TEST_F(GridEditTest, TabWhileEditingSavesOpensTheNextEditableCellAndAsksTheRow)
     EXPECT_EQ(Loc(), (TPoint{2, 1})) << "the read-only column is passed over";
     EXPECT_TRUE(grid->EditorActive());
     TAtomEditor::SetText(QStringLiteral("deux"));
+    Pump();
+    richtest::SaveForViewing(FrameWidgetOf(form)->grab().toImage(), QStringLiteral("grid-tab-edit"));
     Key(Qt::Key_Tab);
     EXPECT_EQ(Loc(), (TPoint{3, 1}));
     EXPECT_EQ(grid->Cells(2, 1).AsString(), QStringLiteral("deux"));
