@@ -391,8 +391,14 @@ void TZELGrid::KeyDown(WORD &key, TShiftState shift)
                     break;
                 }
                 case kaEnter:
-                    // The tree's Enter reports the change and forgets it: the cell keeps it first.
-                    SaveEdit();
+                    // The tree's Enter reports the change and forgets it: the cell keeps it
+                    // first. A date goes through the end of the edit, which checks the day.
+                    if (EditorActive() && fCurEdit && fCurEdit->DataType == dtDate) {
+                        EndEdit(true);
+                        key = 0;
+                    } else {
+                        SaveEdit();
+                    }
                     break;
                 }
             }

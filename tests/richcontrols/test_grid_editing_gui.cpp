@@ -405,6 +405,13 @@ TEST_F(GridEditTest, TabPastTheRowStoresTheTypedDateAndRefusesADayThatDoesNotExi
     Key(Qt::Key_Tab);
     EXPECT_DOUBLE_EQ(grid->Cells(3, 1).AsFloat(), 45000.0) << "refused, not stored as 0";
     EXPECT_EQ(Loc(), (TPoint{0, 2}));
+
+    // Enter that keeps the edit open (kaEnter) stores a date as its day too.
+    grid->KeysAction().SetEnter(kaEnter);
+    ASSERT_TRUE(grid->BeginEdit(3, 2, 0, eoNone, nullptr));
+    Type(QStringLiteral("150324"));
+    Key(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(grid->Cells(3, 2).AsFloat(), expected);
 }
 
 TEST_F(GridEditTest, SpaceTogglesEditableBooleansAndOpensOtherCellsWithoutTypingASpace)
