@@ -442,6 +442,18 @@ TEST_F(GridEditTest, SpaceTogglesEditableBooleansAndOpensOtherCellsWithoutTyping
     EXPECT_FALSE(grid->EventFlags().Has(efIgnoreKeyPress));
     Key(Qt::Key_Space);
     EXPECT_EQ(TAtomEditor::Text(), QStringLiteral(" ")) << "inside the editor a space is typed";
+    grid->EndEdit(false);
+
+    // A link cell: Space clicks its link.
+    Col(0)->SetDataType(dtUrl);
+    std::vector<std::pair<TPoint, QString>> links;
+    grid->OnLinkClick = [&](TControl *, int c, int r, int, const QString &text, const QString &) {
+        links.push_back({{c, r}, text});
+    };
+    At(0, 4);
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(grid->EditorActive());
+    EXPECT_EQ(links, (std::vector<std::pair<TPoint, QString>>{{{0, 4}, "a4"}}));
 }
 
 TEST_F(GridEditTest, TheMouseToggleOfABooleanCellIsAnEdit)
