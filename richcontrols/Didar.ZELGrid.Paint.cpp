@@ -57,6 +57,13 @@ struct TPassRange {
     int from;
     int to;
 };
+using TPasses = std::array<TPassRange, 3>;
+
+TPasses Passes(int leftCol, int count, int fixedLeft, int fixedRight)
+{
+    return {TPassRange{std::max(leftCol, fixedLeft), count - fixedRight - 1}, TPassRange{0, fixedLeft - 1},
+            TPassRange{count - fixedRight, count - 1}};
+}
 
 // Clears the clip the scope set, back to what the paint had before.
 class TClipScope {
@@ -218,8 +225,7 @@ void TZELGrid::PaintHeader(TDC &dc, const TRect &rect)
         pendingTitle.clear();
     };
 
-    const std::array<TPassRange, 3> passes{TPassRange{std::max(LeftCol(), fixedLeft), count - fixedRight - 1},
-                                           TPassRange{0, fixedLeft - 1}, TPassRange{count - fixedRight, count - 1}};
+    const TPasses passes = Passes(LeftCol(), count, fixedLeft, fixedRight);
     for (int pass = 0; pass < 3; ++pass) {
         const TPassRange range = passes[std::size_t(pass)];
         const int limit = ClientWidth() - fixedRightWidth;
@@ -452,8 +458,7 @@ void TZELGrid::PaintFooter(TDC &dc, const TRect &rect)
     TRichContent content;
     content.SetVertAlign(vaCenter);
     content.SetSingleLine(true);
-    const std::array<TPassRange, 3> passes{TPassRange{std::max(LeftCol(), fixedLeft), count - fixedRight - 1},
-                                           TPassRange{0, fixedLeft - 1}, TPassRange{count - fixedRight, count - 1}};
+    const TPasses passes = Passes(LeftCol(), count, fixedLeft, fixedRight);
     int scrollRight = fixedLeftWidth;
     for (int pass = 0; pass < 3; ++pass) {
         const TPassRange range = passes[std::size_t(pass)];
@@ -518,7 +523,8 @@ void TZELGrid::PaintItem(TNodeItem *item)
 {
     if (!item || UpdateCount() > 0)
         return;
-    if (!item->Grid()) {
+    // Only a grid row has cells; any other item paints as a full-width row.
+    if (!item->Grid() || !dynamic_cast<TZELRow *>(item)) {
         TNodeTree::PaintItem(item);
         return;
     }

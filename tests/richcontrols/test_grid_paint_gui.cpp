@@ -350,6 +350,29 @@ TEST_F(GridPaintTest, FixedColumnsStayOverTheScrolledOnesAndTheRowEndsInTheContr
     EXPECT_EQ(img.pixel(2 * kColWidth - 1, 10), Q(kBorder)) << "the last column's right edge";
 }
 
+TEST_F(GridPaintTest, AFullWidthRowIsFramedWhenCurrentAndEndsWithTheColumns)
+{
+    TZELRow *full = grid->Rows(1);
+    full->SetFullRow(true);
+    grid->SetSelBorder(TColor(0x000000FF));
+    grid->SetColor(TColor(0x00F8F8F8));
+    grid->SetItemIndex(2);
+    QImage img = Client();
+    const int top = kRowHeight;
+    EXPECT_EQ(img.pixel(40, top + 14), Q(grid->RowColor(full))) << "not current: its row colour";
+    EXPECT_EQ(img.pixel(3 * kColWidth + 10, top + 14), Q(grid->RowColor(full))) << "no column line across it";
+    EXPECT_EQ(img.pixel(4 * kColWidth + 20, top + 14), Q(grid->Color())) << "past the columns: the control colour";
+    EXPECT_EQ(img.pixel(40, top + kRowHeight - 1), Q(kGrid)) << "its bottom line";
+
+    grid->SetItemIndex(1);
+    img = Client();
+    const QRgb red = Q(TColor(0x000000FF));
+    EXPECT_EQ(img.pixel(40, top + 1), red) << "the frame inside the selection outline";
+    EXPECT_EQ(img.pixel(1, top + 14), red);
+    EXPECT_EQ(img.pixel(40, top + 14), Q(grid->RowColor(full))) << "the inside keeps the row colour";
+    EXPECT_NE(img.pixel(4 * kColWidth + 20, top + 14), red) << "the frame ends with the columns";
+}
+
 TEST_F(GridPaintTest, OnlyASelectionOfSeveralRowsIsMarked)
 {
     grid->SetMultiSelect(msRow);
