@@ -161,22 +161,6 @@ std::map<char32_t, Glyph> IconGlyphs()
         for (const Contour &c : Check())
             checked.push_back(c);
         m[0xE73A] = checked;
-        Glyph some = g; // some of the rows checked
-        Box(some, 330, 230, 670, 570);
-        m[0xF16E] = some;
-    }
-    // the grid's sort marks: a solid triangle pointing up (ascending) or down
-    m[0xF0AD] = Glyph{Oriented({{200, 200}, {500, 600}, {800, 200}})};
-    m[0xF0AE] = Glyph{Oriented({{200, 600}, {500, 200}, {800, 600}})};
-    m[0xE76B] = Chevron(600, 'l'); // a column aligned left
-    m[0xE76C] = Chevron(600, 'r'); // aligned right
-    {
-        Glyph g; // a list: a column with a drop-down list
-        for (int y : {650, 400, 150}) {
-            Box(g, 120, y - 50, 220, y + 50);
-            Stroke(g, 330, y, 880, y);
-        }
-        m[0xE8FD] = g;
     }
     {
         Glyph g; // today: a calendar page with the day marked

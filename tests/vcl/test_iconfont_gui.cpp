@@ -60,7 +60,7 @@ TEST(IconFontTest, RegistersTheThreeFamiliesWithEveryCharacter)
         }
     }
     for (char32_t c : {0xE100, 0xE101, 0xE10A, 0xE10B, 0xE14A, 0xE70D, 0xE70F, 0xE71E, 0xE739, 0xE73A, 0xE74D, 0xE948,
-                       0xE96D, 0xE96E, 0xE973, 0xE974, 0xEB9F, 0xF16E, 0xF0AD, 0xF0AE, 0xE76B, 0xE76C, 0xE8FD})
+                       0xE96D, 0xE96E, 0xE973, 0xE974, 0xEB9F})
         EXPECT_TRUE(IconFontCharacters(false).contains(c)) << std::hex << uint(c);
     for (char32_t c : {U'r', U'0', U'1', U'2'})
         EXPECT_TRUE(IconFontCharacters(true).contains(c));
@@ -81,18 +81,6 @@ TEST(IconFontTest, GlyphsAreDrawnWhereTheirShapeSays)
     const QImage checked = Render(kFluentIconFontFamily, 0xE73A);
     EXPECT_TRUE(Dark(checked, 15, 50));
     EXPECT_TRUE(Dark(checked, 39, 72)); // the tick's lowest point
-    const QImage some = Render(kIconFontFamily, 0xF16E);
-    EXPECT_TRUE(Dark(some, 50, 50)) << "the square of a partly checked box";
-    EXPECT_TRUE(Dark(some, 15, 50));
-    EXPECT_FALSE(Dark(some, 25, 50));
-    // the sort marks point the way of their order
-    const QImage up = Render(kIconFontFamily, 0xF0AD), down = Render(kIconFontFamily, 0xF0AE);
-    EXPECT_TRUE(Dark(up, 50, 35));
-    EXPECT_FALSE(Dark(up, 25, 35));
-    EXPECT_TRUE(Dark(up, 25, 65));
-    EXPECT_TRUE(Dark(down, 50, 65));
-    EXPECT_FALSE(Dark(down, 25, 65));
-    EXPECT_TRUE(Dark(down, 25, 35));
     const QImage minimise = Render(kMarlettFamily, U'0');
     EXPECT_TRUE(Dark(minimise, 50, 75));
     EXPECT_FALSE(Dark(minimise, 50, 40));
