@@ -373,6 +373,23 @@ TEST_F(GridPaintTest, AFullWidthRowIsFramedWhenCurrentAndEndsWithTheColumns)
     EXPECT_NE(img.pixel(4 * kColWidth + 20, top + 14), red) << "the frame ends with the columns";
 }
 
+TEST_F(GridPaintTest, DesignTimeShowsTheColumnSettingsAndOnRequestTheLayoutProperties)
+{
+    // The design colours are oranges (anti-aliased: red well above blue).
+    auto orange = [](QRgb c) { return qRed(c) > 200 && qRed(c) - qBlue(c) > 80; };
+    const QRect header(0, 0, 4 * kColWidth, grid->HeaderHeight());
+    const QRect overlay(0, 0, 200, 120);
+    EXPECT_EQ(richtest::Count(Header(), orange, header), 0) << "not at run time";
+    grid->SetDesigning(true);
+    grid->SetDesignProperties(false);
+    EXPECT_GT(richtest::Count(Header(), orange, header), 20) << "each column's alignment glyph";
+    EXPECT_EQ(richtest::Count(Client(), orange, overlay), 0);
+    grid->SetDesignProperties(true);
+    EXPECT_GT(richtest::Count(Client(), orange, overlay), 50) << "the list of properties";
+    grid->SetDesigning(false);
+    EXPECT_EQ(richtest::Count(Client(), orange, overlay), 0) << "the overlay is for design time only";
+}
+
 TEST_F(GridPaintTest, OnlyASelectionOfSeveralRowsIsMarked)
 {
     grid->SetMultiSelect(msRow);
