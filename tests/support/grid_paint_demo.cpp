@@ -54,8 +54,8 @@ int main(int argc, char **argv)
         const char *title;
         TAtomDataType type;
         int width;
-    } defs[] = {{"N°", "", dtInteger, 80},         {"Compte", "Écriture", dtText, 90},
-                {"Libellé", "Écriture", dtText, 150}, {"Débit", "Montants", dtCurrency, 100},
+    } defs[] = {{"N°", "", dtInteger, 100},         {"Compte", "Écriture", dtText, 90},
+                {"Libellé", "Écriture", dtText, 130}, {"Débit", "Montants", dtCurrency, 100},
                 {"Crédit", "Montants", dtCurrency, 100}, {"", "", dtBool, 40},
                 {"Note", "", dtText, 120}};
     for (const Def &d : defs) {
