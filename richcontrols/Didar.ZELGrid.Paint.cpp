@@ -386,8 +386,10 @@ void TZELGrid::PaintHeaderDesign(TGPBitmap &surface, const TZELColumn &column, c
 
 // --- the footer
 
-QString TZELGrid::FooterCellText(const TZELColumn &column) const
+QString TZELGrid::FooterCellText(const TZELColumn &column)
 {
+    // The settings the grid's cells are formatted with.
+    const rtl::TFormatSettings &settings = CustomSettings().Values();
     QString text;
     try {
         switch (column.FooterType()) {
@@ -398,11 +400,11 @@ QString TZELGrid::FooterCellText(const TZELColumn &column) const
             if (column.FooterType() == ftAvg)
                 value = column.FooterCounted() != 0 ? value / column.FooterCounted() : 0;
             if (!column.FooterFormat().isEmpty())
-                text = rtl::FormatFloat(column.FooterFormat(), value);
+                text = rtl::FormatFloat(column.FooterFormat(), value, settings);
             else if (column.DataType() == dtFloat || column.DataType() == dtRate)
-                text = rtl::FormatFloat(QStringLiteral("0,"), value);
+                text = rtl::FormatFloat(QStringLiteral("0,"), value, settings);
             else if (column.DataType() == dtCurrency)
-                text = rtl::CurrToStr(rtl::Currency::FromDouble(value));
+                text = rtl::CurrToStr(rtl::Currency::FromDouble(value), settings);
             else
                 text = QString::number(rtl::Round(value));
             break;
@@ -411,9 +413,9 @@ QString TZELGrid::FooterCellText(const TZELColumn &column) const
             const int n = Count();
             const QString format = column.FooterFormat();
             if (format.contains(QLatin1String("%d")))
-                text = rtl::Format(format, {n});
+                text = rtl::Format(format, {n}, settings);
             else if (format.contains(QLatin1String("0,")))
-                text = rtl::FormatFloat(format, n);
+                text = rtl::FormatFloat(format, n, settings);
             else
                 text = QString::number(n);
             break;

@@ -224,8 +224,9 @@ public:
     // A cell's indicator triangle in its top right corner (top left with leftCorner);
     // clDefault takes the indicator's own colour.
     void PaintIndicator(const vcl::TRect &rect, TCellIndicator indicator, vcl::TColor colour, bool leftCorner);
-    // What a column's footer cell shows by its FooterType, FooterFormat and DataType.
-    QString FooterCellText(const TZELColumn &column) const;
+    // What a column's footer cell shows by its FooterType, FooterFormat and DataType, in
+    // the grid's CustomSettings.
+    QString FooterCellText(const TZELColumn &column);
     // The header band in client coordinates, as the last header paint placed it.
     const vcl::TRect &HeaderRect() const { return fHeaderRect; }
     bool FooterGridLine() const { return fFooterGridLine; }

@@ -233,6 +233,13 @@ TEST_F(GridPaintTest, FooterTextsFollowTheTypeTheFormatAndTheDataType)
     c->SetFooterType(ftText);
     c->SetFooter(QStringLiteral("Totaux"));
     EXPECT_EQ(grid->FooterCellText(*c), QStringLiteral("Totaux"));
+    // Totals follow the separators the grid's cells use.
+    grid->CustomSettings().SetThousandSeparator(QChar(u'.'));
+    c->SetFooterType(ftSum);
+    c->SetDataType(dtFloat);
+    c->SetFooterFormat(QString());
+    c->SetFooterValue(1234567.8);
+    EXPECT_EQ(grid->FooterCellText(*c), QStringLiteral("1.234.568"));
 }
 
 TEST_F(GridPaintTest, ACellColourMixesWithTheColumnColourByItsMode)
