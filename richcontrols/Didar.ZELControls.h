@@ -397,6 +397,14 @@ public:
     virtual void DoBoundaryReached(TBoundaryDirection direction);
     virtual void ItemLeave(TNodeItem *item);
     virtual void RowUpdated(int, int) {}
+    // The hint content of a cell, which the handler may change.
+    using TCellHintEvent = std::function<void(vcl::TControl *sender, int col, int row, TRichContent &content)>;
+    TCellHintEvent OnCellHint;
+    virtual void DoCellHint(int col, int row, TRichContent &content)
+    {
+        if (OnCellHint)
+            OnCellHint(this, col, row, content);
+    }
     virtual void DoTopPosChanged();
     virtual void DoLeftPosChanged();
 
@@ -604,6 +612,7 @@ protected:
 
 private:
     friend class TCellContent;
+    friend class TZELGrid;
     void SetAllChecks(bool on);
     void SetSelLook(vcl::TColor &field, vcl::TColor v);
     void ValidateRow(int index);
@@ -709,7 +718,7 @@ public:
     vcl::TColor HeaderColor() const { return fHeaderColor; }
     void SetHeaderColor(vcl::TColor v) { SetLook(fHeaderColor, v); }
     vcl::TColor FooterColor() const { return fFooterColor; }
-    void SetFooterColor(vcl::TColor v) { SetLook(fFooterColor, v); }
+    virtual void SetFooterColor(vcl::TColor v) { SetLook(fFooterColor, v); }
     vcl::TColor GridColor() const { return fGridColor; }
     void SetGridColor(vcl::TColor v) { SetLook(fGridColor, v); }
     vcl::TColor RowEvenColor() const { return fRowEvenColor; }
