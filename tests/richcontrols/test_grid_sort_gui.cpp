@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -93,6 +94,8 @@ TEST_F(GridSortTest, EachComparedTypeSortsUpThenDownOnTheNextClick)
         {dtRate, {0.9, 0.05, 0.5, 0.25}, {1, 3, 2, 0}},
         {dtFloat, {2.5, -1.25, 2.4, 100.0}, {1, 2, 0, 3}},
         {dtCurrency, {12.34, 0.01, -5.0, 12.3401}, {2, 1, 0, 3}},
+        // A value that is not a number goes first rather than upsetting the order.
+        {dtFloat, {2.0, std::nan(""), 1.0, -1.0}, {1, 3, 2, 0}},
     };
     for (const Case &c : cases) {
         FillColumn(c.type, c.values);
