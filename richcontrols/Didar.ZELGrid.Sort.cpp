@@ -152,18 +152,26 @@ void TZELGrid::SortRows()
             SortRange(start, end, col, kind);
         start = -1;
     };
-    for (int k = 0; k < Count(); ++k) {
-        const TNodeItem *item = Items(k);
-        if (IsCategory(item) || item->HasChild()) {
-            flush(k - 1);
-            continue;
+    // One batch: rows are placed and the view refreshed once, not once per group.
+    BeginUpdate(-1);
+    try {
+        for (int k = 0; k < Count(); ++k) {
+            const TNodeItem *item = Items(k);
+            if (IsCategory(item) || item->HasChild()) {
+                flush(k - 1);
+                continue;
+            }
+            if (start >= 0 && Items(start)->Parent() != item->Parent())
+                flush(k - 1);
+            if (start < 0)
+                start = k;
         }
-        if (start >= 0 && Items(start)->Parent() != item->Parent())
-            flush(k - 1);
-        if (start < 0)
-            start = k;
+        flush(Count() - 1);
+    } catch (...) {
+        EndUpdate(true);
+        throw;
     }
-    flush(Count() - 1);
+    EndUpdate(true);
 }
 
 // --- header click
