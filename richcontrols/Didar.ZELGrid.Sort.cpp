@@ -5,11 +5,9 @@
 #include "richcontrols/Didar.ZELGrid.h"
 
 #include "foundation/SmartPtr.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Format.h"
-#include "platform/rtl/Numbers.h"
 #include "richcontrols/Didar.Utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vcl;
@@ -329,45 +327,4 @@ void TZELGrid::UMFooterRefresh(int col)
     footer.Left = ColumnLeft(col);
     footer.Right = footer.Left + ColumnWidth(col);
     InvalidateRect(footer);
-}
-
-QString TZELGrid::FooterText(int col)
-{
-    const TZELColumn *column = ColumnAt(col);
-    if (!column)
-        return {};
-    const rtl::TFormatSettings &settings = CustomSettings().Values();
-    const QString format = column->FooterFormat();
-    try {
-        switch (column->FooterType()) {
-        case ftText: return column->Footer();
-        case ftSum:
-        case ftAvg: {
-            double value = column->FooterValue();
-            if (column->FooterType() == ftAvg)
-                value = column->FooterCounted() > 0 ? value / column->FooterCounted() : 0;
-            if (!format.isEmpty())
-                return rtl::FormatFloat(format, value, settings);
-            switch (column->DataType()) {
-            case dtFloat:
-            case dtRate: return rtl::FormatFloat(QStringLiteral("0,"), value, settings);
-            case dtCurrency: return rtl::CurrToStr(rtl::Currency::FromDouble(value), settings);
-            default: return rtl::IntToStr(rtl::Round(value));
-            }
-        }
-        case ftCount: {
-            const int n = RowCount();
-            // The format is the user's: the safe Format reads only the argument given.
-            if (format.contains(QLatin1String("%d")))
-                return rtl::Format(format, {n}, settings);
-            if (format.contains(QLatin1String("0,")))
-                return rtl::FormatFloat(format, n, settings);
-            return rtl::IntToStr(n);
-        }
-        case ftNone: break;
-        }
-    } catch (const rtl::Exception &) {
-        // A total beyond what a number text can hold shows nothing.
-    }
-    return {};
 }

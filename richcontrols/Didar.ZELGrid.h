@@ -229,8 +229,6 @@ public:
     // rows that compare equal keep their order, and a column whose type is not compared
     // leaves every row in place.
     void SortRows();
-    // The footer of a column as it is shown, from its totals and FooterFormat.
-    QString FooterText(int col);
     // The keys of a running sort follow the rows that change places.
     bool ExchangeRows(int index1, int index2) override;
     // Message 1825: the column's click events, the all-rows check box, the header

@@ -2,10 +2,9 @@
 // each compared data type both ways, ties and uncompared columns kept in order, category
 // rows and child rows, the sort event that may cancel, the all-rows check box; the
 // automatic widening of columns measured with the bundled font; footer totals counted
-// again, their repaint and their texts.
+// again and their repaint.
 #include "richcontrols/Didar.ZELGrid.h"
 
-#include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TextMetrics.h"
 #include "platform/vcl/WidgetBackend.h"
@@ -431,50 +430,6 @@ TEST_F(GridFooterTest, ARefreshRepaintsOneCellAnotherIndexTheWholeFooterAHiddenC
     rtl::SendMessage(grid->Handle(), UM_FOOTERREFRESH, 1, 0);
     EXPECT_FALSE(GetUpdateRect(grid->Handle(), &update, false));
     EXPECT_TRUE(grid->ColumnAt(1)->FooterPending()) << "kept for when it shows";
-}
-
-TEST_F(GridFooterTest, FooterTextsFollowTheTypeAndAUserFormatStaysData)
-{
-    rtl::TFormatSettings fr = grid->CustomSettings().Values();
-    const QChar thousands = fr.ThousandSeparator;
-    TZELColumn *c = grid->ColumnAt(1);
-    struct Case {
-        TAtomDataType type;
-        TZELFooterType footer;
-        QString format;
-        double value;
-        int counted;
-        QString expected;
-    } cases[] = {
-        {dtFloat, ftSum, "", 12345.6, 3, QStringLiteral("12") + thousands + QStringLiteral("346")},
-        {dtFloat, ftSum, "0.00", 7.75, 3, "7,75"},
-        {dtFloat, ftAvg, "", 9.0, 0, "0"},
-        {dtFloat, ftAvg, "0.0", 9.0, 4, "2,3"},
-        {dtCurrency, ftSum, "", 7.75, 3, "7,75"},
-        {dtInteger, ftSum, "", 7.75, 3, "8"},
-        {dtFloat, ftCount, "%d lignes", 0, 0, "4 lignes"},
-        // Directives without their argument are shown as written, never read.
-        {dtFloat, ftCount, "%d %s %n %p %*d", 0, 0, "4 %s %n %p %*d"},
-        {dtFloat, ftCount, "0, 'lignes'", 0, 0, "4 lignes"},
-        {dtFloat, ftCount, "#,##0", 0, 0, "4"},
-        {dtFloat, ftCount, "", 0, 0, "4"},
-        {dtFloat, ftText, "%d", 0, 0, "Total"},
-        {dtFloat, ftNone, "", 5, 1, ""},
-        // A total beyond a 64-bit integer shows nothing rather than raising in a paint.
-        {dtInteger, ftSum, "", 1e300, 1, ""},
-    };
-    grid->AddRow({0, 1.0});
-    c->SetFooter(QStringLiteral("Total"));
-    for (const Case &k : cases) {
-        c->SetDataType(k.type);
-        c->SetFooterType(k.footer);
-        c->SetFooterFormat(k.format);
-        Pump();
-        c->SetFooterValue(k.value);
-        c->SetFooterCounted(k.counted);
-        EXPECT_EQ(grid->FooterText(1), k.expected) << int(k.footer) << " " << k.format;
-    }
-    EXPECT_EQ(grid->FooterText(5), QString());
 }
 
 } // namespace
