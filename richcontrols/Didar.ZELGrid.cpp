@@ -3,8 +3,11 @@
 #include "richcontrols/Didar.ZELGrid.h"
 
 #include "controls/Didar.ZELStyleManager.h"
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/WinApi.h"
 #include "richcontrols/Didar.Utils.h"
+#include "richcontrols/Didar.ZELControls.Columns.h"
+#include "richcontrols/Didar.ZELControls.Options.h"
 
 #include <QMetaObject>
 
@@ -217,9 +220,17 @@ void TZELGrid::SetCellFormat(int aCol, int aRow, const QString &value)
 
 // --- rows
 
-TZELRow *TZELGrid::AddRow(TZELRow *aParent)
+// A row of cells: FullRow is off by default.
+std::unique_ptr<TZELRow> TZELGrid::NewRow()
 {
     auto row = std::make_unique<TZELRow>();
+    row->SetFullRow(false);
+    return row;
+}
+
+TZELRow *TZELGrid::AddRow(TZELRow *aParent)
+{
+    auto row = NewRow();
     TZELRow *added = row.get();
     AddChildNode(aParent, row.release());
     return added;
@@ -239,7 +250,7 @@ TZELRow *TZELGrid::AddRow(TZELRow *aParent, TGridRowValues aValues)
 
 TZELRow *TZELGrid::InsRow(TZELRow *aPos, TNodeInsertMode aInsertMode)
 {
-    auto row = std::make_unique<TZELRow>();
+    auto row = NewRow();
     TZELRow *added = row.get();
     InsertNode(aPos, row.release(), aInsertMode);
     return added;
@@ -468,6 +479,8 @@ void TZELGrid::Dispatch(TMessage &m)
     // Each area of the grid keeps its messages in its own block below.
     switch (m.Msg) {
     // -- editing messages --
+    case UM_CELLSAVEEDIT: UMCellSaveEdit(TGridCoords::FromMessage(m)); return;
+    case UM_TREEELLIPSISCLICK: UMEllipsisClick(TGridCoords::FromMessage(m)); return;
 
     case WM_NCCALCSIZE:
         // Grid mode must hold before the first frame is calculated.
@@ -506,4 +519,89 @@ void TZELGrid::Dispatch(TMessage &m)
     default: break;
     }
     TNodeTree::Dispatch(m);
+}
+
+// --- form files
+
+void RegisterZELGridClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static constexpr TIdentMapEntry kOptions[] = {
+        {1 << goFixedVertLine, "goFixedVertLine"}, {1 << goFixedHorzLine, "goFixedHorzLine"},
+        {1 << goVertLine, "goVertLine"}, {1 << goHorzLine, "goHorzLine"}, {1 << goRangeSelect, "goRangeSelect"},
+        {1 << goDrawFocusSelected, "goDrawFocusSelected"}, {1 << goRowSizing, "goRowSizing"},
+        {1 << goColSizing, "goColSizing"}, {1 << goRowMoving, "goRowMoving"}, {1 << goColMoving, "goColMoving"},
+        {1 << goEditing, "goEditing"}, {1 << goTabs, "goTabs"}, {1 << goRowSelect, "goRowSelect"},
+        {1 << goAlwaysShowEditor, "goAlwaysShowEditor"}, {1 << goThumbTracking, "goThumbTracking"},
+        {1 << goFixedColClick, "goFixedColClick"}, {1 << goFixedRowClick, "goFixedRowClick"},
+        {1 << goFixedHotTrack, "goFixedHotTrack"}, {1 << goFixedColDefAlign, "goFixedColDefAlign"},
+        {1 << goFixedRowDefAlign, "goFixedRowDefAlign"},
+    };
+    static constexpr TIdentMapEntry kFolderLines[] = {{flNone, "flNone"}, {flLine, "flLine"}, {flRounded, "flRounded"}};
+    static constexpr TIdentMapEntry kGridLines[] = {
+        {glNone, "glNone"}, {glHorizontal, "glHorizontal"}, {glVertical, "glVertical"}, {glBoth, "glBoth"}};
+    static constexpr TIdentMapEntry kScrollBars[] = {
+        {ssNone, "ssNone"}, {ssHorizontal, "ssHorizontal"}, {ssVertical, "ssVertical"}, {ssBoth, "ssBoth"}};
+    static constexpr TIdentMapEntry kBorderStyles[] = {{bsNone, "bsNone"}, {bsSingle, "bsSingle"}};
+    static constexpr TIdentMapEntry kMultiSelect[] = {{msNone, "msNone"}, {msRow, "msRow"}, {msCell, "msCell"}};
+    static constexpr TIdentMapEntry kHeaderOptions[] = {{1 << hoSizeable, "hoSizeable"},
+                                                        {1 << hoClickable, "hoClickable"},
+                                                        {1 << hoSortable, "hoSortable"},
+                                                        {1 << hoLiveResize, "hoLiveResize"}};
+    RegisterColumnClasses();
+    RegisterNodeOptionClasses();
+    RegisterSetIdents<TZELGridOptions>(kOptions);
+    RegisterEnumIdents<TFolderLine>(kFolderLines);
+    RegisterEnumIdents<TZELGridLines>(kGridLines);
+    RegisterEnumIdents<TNodeScrollStyle>(kScrollBars);
+    RegisterEnumIdents<TNodeBorderStyle>(kBorderStyles);
+    RegisterEnumIdents<TMultiSelectMode>(kMultiSelect);
+    RegisterSetIdents<TZELHeaderOptions>(kHeaderOptions);
+    using G = TZELGrid;
+    TPublish<G>("TZELGrid")
+        .Property("AutoEdit", &G::AutoEdit, &G::SetAutoEdit)
+        .Property("BorderColor", &G::BorderColor, &G::SetBorderColor)
+        .Property("BorderStyle", &G::BorderStyle, &G::SetBorderStyle)
+        .Property("Checkboxes", &G::Checkboxes, &G::SetCheckboxes)
+        .Property("RowColorMode", &G::RowColorMode, &G::SetRowColorMode)
+        .Property<TCustomSettings *>("CustomSettings", [](G &g) { return &g.CustomSettings(); }, nullptr)
+        .Property("ColCount", &G::ColCount, &G::SetColCount)
+        .Property("RowCount", &G::RowCount, &G::SetRowCount)
+        .Property("MultiSelect", &G::MultiSelect, &G::SetMultiSelect)
+        .Property<TClipboardOptions *>("ClipboardOptions", [](G &g) { return &g.ClipboardOptions(); }, nullptr)
+        .Property<TZELColumns *>("Columns", [](G &g) { return &g.ColumnsRef(); }, nullptr)
+        .Property("HeaderOptions", &G::HeaderOptions, &G::SetHeaderOptions)
+        .Property<TNodeDefaults *>("Defaults", [](G &g) { return &g.Defaults(); }, nullptr)
+        .Property<TKeysAction *>("KeysAction", [](G &g) { return &g.KeysAction(); }, nullptr)
+        .Property("GridColor", &G::GridColor, &G::SetGridColor)
+        .Property("GridLines", &G::GridLines, &G::SetGridLines)
+        .Property("HeaderHeight", &G::HeaderHeight, &G::SetHeaderHeight)
+        .Property("HeaderColor", &G::HeaderColor, &G::SetHeaderColor)
+        .Property<TFont *>("HeaderFont", [](G &g) { return &g.HeaderFont(); }, nullptr)
+        .Property("MainCol", &G::MainCol, &G::setMainCol)
+        .Property("SortCol", &G::SortCol, &G::SetSortCol)
+        .Property("FolderLineColor", &G::FolderLineColor, &G::SetFolderLineColor)
+        .Property("FolderLine", &G::FolderLine, &G::SetFolderLine)
+        .Property("Folders", &G::Folders, &G::SetFolders)
+        .Property("FolderRootLine", &G::FolderRootLine, &G::SetFolderRootLine)
+        .Property("FooterColor", &G::FooterColor, &G::SetFooterColor)
+        .Property<TFont *>("FooterFont", [](G &g) { return &g.FooterFont(); }, nullptr)
+        .Property("FooterHeight", &G::FooterHeight, &G::SetFooterHeight)
+        .Property("ForceRepaint", &G::ForceRepaint, &G::SetForceRepaint)
+        .Property("RoundRadius", &G::RoundRadius, &G::SetRoundRadius)
+        .Property("RoundCorners", &G::RoundCorners, &G::SetRoundCorners)
+        .Property("RowEvenColor", &G::RowEvenColor, &G::SetRowEvenColor)
+        .Property("RowOddColor", &G::RowOddColor, &G::SetRowOddColor)
+        .Property("ScrollBars", &G::ScrollBars, &G::SetScrollBars)
+        .Property("SelBorder", &G::SelBorder, &G::SetSelBorder)
+        .Property("SelColor", &G::SelColor, &G::SetSelColor)
+        .Property("SelTextColor", &G::SelTextColor, &G::SetSelTextColor)
+        .Property("SelFullRow", &G::SelFullRow, &G::SetSelFullRow)
+        .Property("SmoothExpand", &G::SmoothExpand, &G::SetSmoothExpand)
+        .Property("Options", &G::Options, &G::SetOptions)
+        .Property("TabNavigation", &G::TabNavigation, &G::SetTabNavigation);
+    RegisterClass<G>(QStringLiteral("TZELGrid"));
 }

@@ -12,6 +12,7 @@
 
 #include <QVariant>
 #include <initializer_list>
+#include <string>
 
 class QMetaObject;
 
@@ -82,6 +83,8 @@ public:
     TGridRowValue(QChar) {}
     TGridRowValue(const char16_t *) {}
     TGridRowValue(const void *) {}
+    // Nor do wide strings.
+    TGridRowValue(const std::wstring &) {}
 
     TKind Kind() const { return fKind; }
     const TZELValue &Value() const { return fValue; }
@@ -216,6 +219,62 @@ public:
     TAfficherLigneCategorieParDefautEvent OnAfficherLigneCategorieParDefaut;
 
     // -- editing --
+    // In-place editing of the current cell, its keys and the tab-separated clipboard.
+    using TNodeTree::BeginEdit;
+    // False for no column or when the column (or OnCellCanEdit) refuses the edit.
+    bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt, int *aCaretX) override;
+    // The edit's text (and identifier) from the cell's typed value, after OnCellEdit.
+    void DoFormatEdit(TAtomEdit *edit, TZELColumn *aCol, TNodeItem *aRow) override;
+    void DoEditChange(TNodeItem *item, TAtomEdit *edit) override;
+    void DoEditChanged(TNodeItem *item, TAtomEdit *edit) override;
+    void DoEditEnd(TNodeItem *item, TAtomEdit *edit) override;
+    // OnCellEdited, never nested.
+    virtual void DoCellEdited();
+    // A press on an editable Boolean cell toggles it.
+    void CellClicked(int aCol, int aRow) override;
+    // Tab: the next (aBackward: previous) visible cell, rows following at the ends of a row;
+    // while editing, the next editable one, where the edit goes on. Whether the cell moved.
+    bool MoveRow(int &aRow, bool aBackward, bool aWrap = false) override;
+    bool DoKeyInsert() override;
+    bool DoKeyDelete() override;
+    // The rows of the range as tab-separated lines, each ended by CR LF.
+    bool CopyWithHeaders(bool aWithHeaders);
+    bool CopyToClipboard() override;
+    bool CutToClipboard() override;
+    bool PasteFromClipboard() override;
+    // A cell's text as the clipboard gets it: numbers with a decimal point, passwords masked.
+    QString CellClipboardText(int aCol, const TZELRow &row) const;
+    // The field as written between tabs: quoted, quotes doubled, when it holds a tab, a line
+    // break or a quote.
+    static QString QuoteClipboardField(const QString &field);
+    // Tab-separated text back into lines of fields. Lines break at CR LF, CR or LF outside
+    // quotes; a field opened by a quote runs to its closing quote ("" inside is one quote,
+    // what follows the closing quote up to the next tab is dropped); a quote that is never
+    // closed is an ordinary character. Empty lines are skipped.
+    static std::vector<QStringList> ParseClipboardText(const QString &text);
+
+protected:
+    void KeyDown(vcl::WORD &key, vcl::TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void MoveCellLeft(vcl::WORD &key, vcl::TShiftState shift) override;
+    void MoveCellRight(vcl::WORD &key, vcl::TShiftState shift) override;
+    void MoveCellUp(vcl::WORD &key, vcl::TShiftState shift) override;
+    void MoveCellDown(vcl::WORD &key, vcl::TShiftState shift) override;
+
+private:
+    void UMCellSaveEdit(const TGridCoords &c);
+    void UMEllipsisClick(const TGridCoords &c);
+    // The editor is open on the current cell's atom.
+    bool EditsCurrentCell() const;
+    void MoveCellSideways(bool left);
+    void MoveCellVertically(vcl::WORD key, bool up);
+    // The rows copy and cut take, clamped to the grid; false when there are none.
+    bool ClipboardRange(int &first, int &last) const;
+    // A save made while the editor stays open on the cell: its content is rebuilt when the
+    // edit ends, so the edited atom is not freed under the editor.
+    bool fRebuildAfterEdit = false;
+
+public:
 
     // -- painting --
 
@@ -266,7 +325,11 @@ private:
     void UMFooterClick(int col);
     bool RowInRange(int aRow) const { return aRow >= 0 && aRow < RowCount(); }
     TZELRow *RowAt(int aRow) const;
+    static std::unique_ptr<TZELRow> NewRow();
 
     bool fModified = false;
     TZELGridOptions fOptions;
 };
+
+// Lets form files create grids and set their published properties; idempotent.
+void RegisterZELGridClasses();
