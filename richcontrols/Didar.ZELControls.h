@@ -53,8 +53,24 @@ enum TEventFlag : std::uint8_t {
     efEditing, efEditEvent, efIgnoreKeyPress, efSizeEvent, efCellValidate,
 };
 using TEventFlags = TSet16<TEventFlag>;
+// Sets a flag for the time of an event handler, restoring what it was.
+class TFlagScope {
+public:
+    TFlagScope(TEventFlags &flags, TEventFlag flag) : fFlags(flags), fFlag(flag), fWas(flags.Has(flag))
+    {
+        fFlags.Include(fFlag);
+    }
+    ~TFlagScope() { fFlags.Set(fFlag, fWas); }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+    TEventFlags &fFlags;
+    TEventFlag fFlag;
+    bool fWas;
+};
 enum TNodeScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
-enum TValidRow : std::uint8_t { vrNextInput, vrRetryInput };
+enum TValidRow : std::uint8_t { vrNextInput, vrRetryInput, vrStopInput };
 enum TBoundaryDirection : std::uint8_t { bdTop, bdBottom };
 enum TNodeScrollBar : std::uint8_t { sbHorizontal, sbVertical };
 enum TNodeBorderStyle : std::uint8_t { bsNone, bsSingle };
@@ -429,8 +445,11 @@ public:
 
     // --- in-place editing and footer totals (the editing unit)
     // aCaretX: a client X where the caret goes, or null.
-    bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt, int *aCaretX);
+    virtual bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt, int *aCaretX);
     void SaveEdit();
+    // The date typed in the editor becomes the edit's text as its serial number (a cleared
+    // date 0); a date that does not exist is refused: false, the text from before the edit back.
+    bool StoreEditedDate(TAtomEdit *edit);
     void FlushEdit() { EndEdit(false); }
     TAtomEdit *CurEdit() const { return fCurEdit; }
     void DropDown(int aCol, int aRow, std::uint16_t aAtomID);
@@ -462,6 +481,9 @@ public:
     enum TSortOrder : std::uint8_t { soNone, soAsc, soDesc };
     TSortOrder SortOrder() const { return fSortOrder; }
     void SetSortOrder(TSortOrder v) { fSortOrder = v; }
+    // Raised before a header click sorts the rows; `cancel` keeps them as they are.
+    using TNodeSortEvent = std::function<void(vcl::TControl *sender, int col, TSortOrder order, bool &cancel)>;
+    TNodeSortEvent OnSort;
     // Hovered rows are entered, left and repainted.
     bool HotTrack() const { return fHotTrack; }
     void SetHotTrack(bool v) { fHotTrack = v; }
@@ -629,7 +651,8 @@ private:
     friend class TZELGrid;
     void SetAllChecks(bool on);
     void SetSelLook(vcl::TColor &field, vcl::TColor v);
-    void ValidateRow(int index);
+    // OnValidRow's answer for a row being left (vrNextInput without a row).
+    TValidRow ValidateRow(int index);
     void InvalidatePlace(int index, bool cellMode);
     void FocusRepaint();
     void ScrollRows(int dy);

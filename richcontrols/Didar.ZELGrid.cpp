@@ -6,6 +6,8 @@
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/WinApi.h"
 #include "richcontrols/Didar.Utils.h"
+#include "richcontrols/Didar.ZELControls.Columns.h"
+#include "richcontrols/Didar.ZELControls.Options.h"
 
 #include <QMetaObject>
 
@@ -477,6 +479,8 @@ void TZELGrid::Dispatch(TMessage &m)
     // Each area of the grid keeps its messages in its own block below.
     switch (m.Msg) {
     // -- editing messages --
+    case UM_CELLSAVEEDIT: UMCellSaveEdit(TGridCoords::FromMessage(m)); return;
+    case UM_TREEELLIPSISCLICK: UMEllipsisClick(TGridCoords::FromMessage(m)); return;
 
     case WM_NCCALCSIZE:
         // Grid mode must hold before the first frame is calculated.
@@ -507,6 +511,10 @@ void TZELGrid::Dispatch(TMessage &m)
     // -- painting messages --
 
     // -- sorting messages --
+    case UM_HEADERCLICK: UMHeaderClick(int(m.WParam)); return;
+    case UM_AUTOFITCOLUMNS: UMAutoFitColumns(); return;
+    case UM_FOOTERRECALC: UMFooterRecalc(int(m.WParam)); return;
+    case UM_FOOTERREFRESH: UMFooterRefresh(int(m.WParam)); return;
 
     default: break;
     }
@@ -537,31 +545,62 @@ void RegisterZELGridClasses()
         {glNone, "glNone"}, {glHorizontal, "glHorizontal"}, {glVertical, "glVertical"}, {glBoth, "glBoth"}};
     static constexpr TIdentMapEntry kScrollBars[] = {
         {ssNone, "ssNone"}, {ssHorizontal, "ssHorizontal"}, {ssVertical, "ssVertical"}, {ssBoth, "ssBoth"}};
+    static constexpr TIdentMapEntry kBorderStyles[] = {{bsNone, "bsNone"}, {bsSingle, "bsSingle"}};
+    static constexpr TIdentMapEntry kMultiSelect[] = {{msNone, "msNone"}, {msRow, "msRow"}, {msCell, "msCell"}};
+    static constexpr TIdentMapEntry kHeaderOptions[] = {{1 << hoSizeable, "hoSizeable"},
+                                                        {1 << hoClickable, "hoClickable"},
+                                                        {1 << hoSortable, "hoSortable"},
+                                                        {1 << hoLiveResize, "hoLiveResize"}};
+    RegisterColumnClasses();
+    RegisterNodeOptionClasses();
     RegisterSetIdents<TZELGridOptions>(kOptions);
     RegisterEnumIdents<TFolderLine>(kFolderLines);
     RegisterEnumIdents<TZELGridLines>(kGridLines);
     RegisterEnumIdents<TNodeScrollStyle>(kScrollBars);
+    RegisterEnumIdents<TNodeBorderStyle>(kBorderStyles);
+    RegisterEnumIdents<TMultiSelectMode>(kMultiSelect);
+    RegisterSetIdents<TZELHeaderOptions>(kHeaderOptions);
     using G = TZELGrid;
     TPublish<G>("TZELGrid")
         .Property("AutoEdit", &G::AutoEdit, &G::SetAutoEdit)
+        .Property("BorderColor", &G::BorderColor, &G::SetBorderColor)
+        .Property("BorderStyle", &G::BorderStyle, &G::SetBorderStyle)
+        .Property("Checkboxes", &G::Checkboxes, &G::SetCheckboxes)
+        .Property("RowColorMode", &G::RowColorMode, &G::SetRowColorMode)
+        .Property<TCustomSettings *>("CustomSettings", [](G &g) { return &g.CustomSettings(); }, nullptr)
         .Property("ColCount", &G::ColCount, &G::SetColCount)
         .Property("RowCount", &G::RowCount, &G::SetRowCount)
+        .Property("MultiSelect", &G::MultiSelect, &G::SetMultiSelect)
+        .Property<TClipboardOptions *>("ClipboardOptions", [](G &g) { return &g.ClipboardOptions(); }, nullptr)
+        .Property<TZELColumns *>("Columns", [](G &g) { return &g.ColumnsRef(); }, nullptr)
+        .Property("HeaderOptions", &G::HeaderOptions, &G::SetHeaderOptions)
+        .Property<TNodeDefaults *>("Defaults", [](G &g) { return &g.Defaults(); }, nullptr)
+        .Property<TKeysAction *>("KeysAction", [](G &g) { return &g.KeysAction(); }, nullptr)
         .Property("GridColor", &G::GridColor, &G::SetGridColor)
         .Property("GridLines", &G::GridLines, &G::SetGridLines)
         .Property("HeaderHeight", &G::HeaderHeight, &G::SetHeaderHeight)
         .Property("HeaderColor", &G::HeaderColor, &G::SetHeaderColor)
+        .Property<TFont *>("HeaderFont", [](G &g) { return &g.HeaderFont(); }, nullptr)
+        .Property("MainCol", &G::MainCol, &G::setMainCol)
+        .Property("SortCol", &G::SortCol, &G::SetSortCol)
         .Property("FolderLineColor", &G::FolderLineColor, &G::SetFolderLineColor)
         .Property("FolderLine", &G::FolderLine, &G::SetFolderLine)
         .Property("Folders", &G::Folders, &G::SetFolders)
+        .Property("FolderRootLine", &G::FolderRootLine, &G::SetFolderRootLine)
         .Property("FooterColor", &G::FooterColor, &G::SetFooterColor)
+        .Property<TFont *>("FooterFont", [](G &g) { return &g.FooterFont(); }, nullptr)
         .Property("FooterHeight", &G::FooterHeight, &G::SetFooterHeight)
+        .Property("ForceRepaint", &G::ForceRepaint, &G::SetForceRepaint)
         .Property("RoundRadius", &G::RoundRadius, &G::SetRoundRadius)
+        .Property("RoundCorners", &G::RoundCorners, &G::SetRoundCorners)
         .Property("RowEvenColor", &G::RowEvenColor, &G::SetRowEvenColor)
         .Property("RowOddColor", &G::RowOddColor, &G::SetRowOddColor)
         .Property("ScrollBars", &G::ScrollBars, &G::SetScrollBars)
         .Property("SelBorder", &G::SelBorder, &G::SetSelBorder)
         .Property("SelColor", &G::SelColor, &G::SetSelColor)
         .Property("SelTextColor", &G::SelTextColor, &G::SetSelTextColor)
+        .Property("SelFullRow", &G::SelFullRow, &G::SetSelFullRow)
+        .Property("SmoothExpand", &G::SmoothExpand, &G::SetSmoothExpand)
         .Property("Options", &G::Options, &G::SetOptions)
         .Property("TabNavigation", &G::TabNavigation, &G::SetTabNavigation);
     RegisterClass<G>(QStringLiteral("TZELGrid"));

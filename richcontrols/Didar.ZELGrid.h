@@ -12,6 +12,7 @@
 
 #include <QVariant>
 #include <initializer_list>
+#include <string>
 
 class QMetaObject;
 
@@ -82,6 +83,8 @@ public:
     TGridRowValue(QChar) {}
     TGridRowValue(const char16_t *) {}
     TGridRowValue(const void *) {}
+    // Nor do wide strings.
+    TGridRowValue(const std::wstring &) {}
 
     TKind Kind() const { return fKind; }
     const TZELValue &Value() const { return fValue; }
@@ -216,6 +219,62 @@ public:
     TAfficherLigneCategorieParDefautEvent OnAfficherLigneCategorieParDefaut;
 
     // -- editing --
+    // In-place editing of the current cell, its keys and the tab-separated clipboard.
+    using TNodeTree::BeginEdit;
+    // False for no column or when the column (or OnCellCanEdit) refuses the edit.
+    bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt, int *aCaretX) override;
+    // The edit's text (and identifier) from the cell's typed value, after OnCellEdit.
+    void DoFormatEdit(TAtomEdit *edit, TZELColumn *aCol, TNodeItem *aRow) override;
+    void DoEditChange(TNodeItem *item, TAtomEdit *edit) override;
+    void DoEditChanged(TNodeItem *item, TAtomEdit *edit) override;
+    void DoEditEnd(TNodeItem *item, TAtomEdit *edit) override;
+    // OnCellEdited, never nested.
+    virtual void DoCellEdited();
+    // A press on an editable Boolean cell toggles it.
+    void CellClicked(int aCol, int aRow) override;
+    // Tab: the next (aBackward: previous) visible cell, rows following at the ends of a row;
+    // while editing, the next editable one, where the edit goes on. Whether the cell moved.
+    bool MoveRow(int &aRow, bool aBackward, bool aWrap = false) override;
+    bool DoKeyInsert() override;
+    bool DoKeyDelete() override;
+    // The rows of the range as tab-separated lines, each ended by CR LF.
+    bool CopyWithHeaders(bool aWithHeaders);
+    bool CopyToClipboard() override;
+    bool CutToClipboard() override;
+    bool PasteFromClipboard() override;
+    // A cell's text as the clipboard gets it: numbers with a decimal point, passwords masked.
+    QString CellClipboardText(int aCol, const TZELRow &row) const;
+    // The field as written between tabs: quoted, quotes doubled, when it holds a tab, a line
+    // break or a quote.
+    static QString QuoteClipboardField(const QString &field);
+    // Tab-separated text back into lines of fields. Lines break at CR LF, CR or LF outside
+    // quotes; a field opened by a quote runs to its closing quote ("" inside is one quote,
+    // what follows the closing quote up to the next tab is dropped); a quote that is never
+    // closed is an ordinary character. Empty lines are skipped.
+    static std::vector<QStringList> ParseClipboardText(const QString &text);
+
+protected:
+    void KeyDown(vcl::WORD &key, vcl::TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void MoveCellLeft(vcl::WORD &key, vcl::TShiftState shift) override;
+    void MoveCellRight(vcl::WORD &key, vcl::TShiftState shift) override;
+    void MoveCellUp(vcl::WORD &key, vcl::TShiftState shift) override;
+    void MoveCellDown(vcl::WORD &key, vcl::TShiftState shift) override;
+
+private:
+    void UMCellSaveEdit(const TGridCoords &c);
+    void UMEllipsisClick(const TGridCoords &c);
+    // The editor is open on the current cell's atom.
+    bool EditsCurrentCell() const;
+    void MoveCellSideways(bool left);
+    void MoveCellVertically(vcl::WORD key, bool up);
+    // The rows copy and cut take, clamped to the grid; false when there are none.
+    bool ClipboardRange(int &first, int &last) const;
+    // A save made while the editor stays open on the cell: its content is rebuilt when the
+    // edit ends, so the edited atom is not freed under the editor.
+    bool fRebuildAfterEdit = false;
+
+public:
 
     // -- painting -- (Didar.ZELGrid.Paint.cpp)
 public:
@@ -261,7 +320,46 @@ private:
 
 public:
 
-    // -- sorting --
+    // -- sorting -- header clicks, sorting, auto-fit, footer totals (Didar.ZELGrid.Sort.cpp)
+public:
+    // The comparer of header-click sorts: by the type of SortCol's column (text without
+    // regard to case, integers, rates and other numbers as floats), negated for soDesc;
+    // 0 for a column of another type.
+    int CompareRows(TNodeItem *a, TNodeItem *b);
+    // Sorts by SortCol and SortOrder each group of sibling rows between category rows;
+    // rows that compare equal keep their order, and a column whose type is not compared
+    // leaves every row in place.
+    void SortRows();
+    // The keys of a running sort follow the rows that change places.
+    bool ExchangeRows(int index1, int index2) override;
+    // Message 1825: the column's click events, the all-rows check box, the header
+    // repaint, then the sort.
+    void UMHeaderClick(int col);
+    // Message 1941: columns that fit their content grow to it.
+    void UMAutoFitColumns();
+    // Message 1686: a column's footer counted again from every row.
+    void UMFooterRecalc(int col);
+    // Message 1687: a column's footer cell repainted (every footer cell for another index).
+    void UMFooterRefresh(int col);
+private:
+    enum TSortKind : std::uint8_t { skNone, skText, skInteger, skFloat };
+    struct TRowSortKey {
+        QString text;
+        double number = 0;
+        int order = 0;
+    };
+    static TSortKind SortKindOf(TAtomDataType type);
+    TRowSortKey SortKey(const TNodeItem *item, int col, TSortKind kind) const;
+    static int CompareKeys(const TRowSortKey &a, const TRowSortKey &b, TSortKind kind);
+    void SortRange(int start, int end, int col, TSortKind kind);
+    void ToggleAllRows(int col, bool target);
+    // The keys of the rows start.. while that range is sorted, by display index.
+    struct TSortRun {
+        bool active = false;
+        int start = 0;
+        TSortKind kind = skNone;
+        std::vector<TRowSortKey> keys;
+    } fSortRun;
 
 private:
     void UMCellClick(const TGridCoords &c);

@@ -61,10 +61,12 @@ TEST_F(GridFixture, AddRowConvertsEachElementByItsKind)
     EXPECT_EQ(grid->Cells(3, 1).AsString(), QStringLiteral("TZELGrid"));
     EXPECT_EQ(grid->Rows(1)->ColCount(), 4);
 
-    grid->AddRow({std::int64_t(1) << 40, 'c'});
+    grid->AddRow({std::int64_t(1) << 40, 'c', std::wstring(L"w"), 3});
     EXPECT_EQ(grid->Cells(0, 2).Type(), vtFloat);
     EXPECT_DOUBLE_EQ(grid->Cells(0, 2).AsFloat(), 1099511627776.0);
     EXPECT_EQ(grid->Cells(1, 2).AsString(), QStringLiteral("c"));
+    EXPECT_EQ(grid->Cells(2, 2).Type(), vtNull);
+    EXPECT_EQ(grid->Cells(3, 2).AsInteger(), 3);
 }
 
 TEST_F(GridFixture, AddRowUnderAParentAndInsRow)
@@ -144,7 +146,19 @@ TEST(GridLoading, LoadedImposesTheGridLookOverTheForm)
                                       "  object Grille: TZELGrid\n"
                                       "    Width = 300\n"
                                       "    Height = 200\n"
-                                      "    ColCount = 3\n"
+                                      "    Columns = <\n"
+                                      "      item\n"
+                                      "        Header = 'Compte'\n"
+                                      "        Width = 80\n"
+                                      "      end\n"
+                                      "      item\n"
+                                      "        Header = 'Montant'\n"
+                                      "        DataType = dtCurrency\n"
+                                      "      end\n"
+                                      "      item\n"
+                                      "        Visible = False\n"
+                                      "      end>\n"
+                                      "    Defaults.RowHeight = 30\n"
                                       "    RowCount = 2\n"
                                       "    HeaderColor = clRed\n"
                                       "    FooterColor = 255\n"
@@ -165,12 +179,25 @@ TEST(GridLoading, LoadedImposesTheGridLookOverTheForm)
     EXPECT_EQ(grid->SelBorder(), TColor(16759429));
     // What Loaded does not impose is read from the form.
     EXPECT_EQ(grid->RowOddColor(), TColor(255));
-    EXPECT_EQ(grid->ColCount(), 3);
+    ASSERT_EQ(grid->ColCount(), 3);
+    EXPECT_EQ(grid->ColumnAt(0)->Header(), QStringLiteral("Compte"));
+    EXPECT_EQ(grid->ColumnAt(0)->Width(), 80);
+    EXPECT_EQ(grid->ColumnAt(1)->DataType(), dtCurrency);
+    EXPECT_FALSE(grid->ColumnAt(2)->Visible());
+    EXPECT_EQ(grid->Defaults().RowHeight(), 30);
     EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->Rows(1)->ColCount(), 3);
     EXPECT_EQ(grid->FolderLine(), flRounded);
     EXPECT_EQ(grid->FolderMode(), fmRoundedLine);
     EXPECT_EQ(grid->Options(), (TZELGridOptions{goEditing, goTabs}));
     delete root;
+}
+
+TEST_F(GridFixture, GridModeHoldsBeforeEachFrameCalculation)
+{
+    grid->SetGridMode(false);
+    grid->SetBounds(0, 0, 300, 220); // a new size: the frame is calculated again
+    EXPECT_TRUE(grid->GridMode());
 }
 
 TEST_F(GridFixture, FolderLineMapsTheFolderMode)
