@@ -278,9 +278,90 @@ private:
 
 public:
 
-    // -- painting --
+    // -- painting -- (Didar.ZELGrid.Paint.cpp)
+public:
+    // The footer band lies in the client area: its frame part becomes a client repaint.
+    bool InvalidateFrameParts(int mask) override;
+    // A cell's indicator triangle in its top right corner (top left with leftCorner);
+    // clDefault takes the indicator's own colour.
+    void PaintIndicator(const vcl::TRect &rect, TCellIndicator indicator, vcl::TColor colour, bool leftCorner);
+    // What a column's footer cell shows by its FooterType, FooterFormat and DataType, in
+    // the grid's CustomSettings.
+    QString FooterCellText(const TZELColumn &column);
+    // The header band in client coordinates, as the last header paint placed it.
+    const vcl::TRect &HeaderRect() const { return fHeaderRect; }
+    bool FooterGridLine() const { return fFooterGridLine; }
+    void SetFooterGridLine(bool v);
+    // At design time: an overlay listing the layout properties.
+    bool DesignProperties() const { return fDesignProperties; }
+    void SetDesignProperties(bool v);
 
-    // -- sorting --
+protected:
+    void Paint() override;
+    void PaintHeader(vcl::TDC &dc, const vcl::TRect &rect) override;
+    void PaintFooter(vcl::TDC &dc, const vcl::TRect &rect) override;
+    void PaintGutter(vcl::TDC &dc, const vcl::TRect &rect) override;
+    void PaintItem(TNodeItem *item) override;
+    void PaintItemPadding(TNodeItem *item, const vcl::TRect &rect, int flags) override;
+    // The cells firstCol..lastCol of a grid row inside one band of it.
+    virtual void PaintCells(TNodeItem *item, const vcl::TRect &band, int firstCol, int lastCol);
+    virtual void PaintDesignProperties();
+
+private:
+    void PaintHeaderDesign(TGPBitmap &surface, const TZELColumn &column, const vcl::TRect &cell);
+    // The main column's band of folders, level indent and check box, with its lines.
+    void PaintFolderBand(TNodeItem *item, const vcl::TRect &cell, bool withLines);
+    int FolderBandWidth(const TNodeItem *item) const;
+    std::unique_ptr<TCellContent> fScratch;
+    vcl::TRect fHeaderRect;
+    bool fFooterGridLine = false;
+    bool fDesignProperties = false;
+    // The row's font look, from PaintItem to its cells.
+    bool fRowBold = false;
+    vcl::TColor fRowTextColor = vcl::clDefault;
+
+public:
+
+    // -- sorting -- header clicks, sorting, auto-fit, footer totals (Didar.ZELGrid.Sort.cpp)
+public:
+    // The comparer of header-click sorts: by the type of SortCol's column (text without
+    // regard to case, integers, rates and other numbers as floats), negated for soDesc;
+    // 0 for a column of another type.
+    int CompareRows(TNodeItem *a, TNodeItem *b);
+    // Sorts by SortCol and SortOrder each group of sibling rows between category rows;
+    // rows that compare equal keep their order, and a column whose type is not compared
+    // leaves every row in place.
+    void SortRows();
+    // The keys of a running sort follow the rows that change places.
+    bool ExchangeRows(int index1, int index2) override;
+    // Message 1825: the column's click events, the all-rows check box, the header
+    // repaint, then the sort.
+    void UMHeaderClick(int col);
+    // Message 1941: columns that fit their content grow to it.
+    void UMAutoFitColumns();
+    // Message 1686: a column's footer counted again from every row.
+    void UMFooterRecalc(int col);
+    // Message 1687: a column's footer cell repainted (every footer cell for another index).
+    void UMFooterRefresh(int col);
+private:
+    enum TSortKind : std::uint8_t { skNone, skText, skInteger, skFloat };
+    struct TRowSortKey {
+        QString text;
+        double number = 0;
+        int order = 0;
+    };
+    static TSortKind SortKindOf(TAtomDataType type);
+    TRowSortKey SortKey(const TNodeItem *item, int col, TSortKind kind) const;
+    static int CompareKeys(const TRowSortKey &a, const TRowSortKey &b, TSortKind kind);
+    void SortRange(int start, int end, int col, TSortKind kind);
+    void ToggleAllRows(int col, bool target);
+    // The keys of the rows start.. while that range is sorted, by display index.
+    struct TSortRun {
+        bool active = false;
+        int start = 0;
+        TSortKind kind = skNone;
+        std::vector<TRowSortKey> keys;
+    } fSortRun;
 
 private:
     void UMCellClick(const TGridCoords &c);
