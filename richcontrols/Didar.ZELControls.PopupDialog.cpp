@@ -67,8 +67,9 @@ void TPopupDialog::CreateParams(vcl::TCreateParams &params)
     vcl::TForm::CreateParams(params);
     params.Style = (params.Style & ~vcl::WS_CAPTION) | vcl::WS_POPUP;
     params.ExStyle |= vcl::WS_EX_TOPMOST | vcl::WS_EX_TOOLWINDOW;
-    // A top-level popup whatever its owner.
-    params.WndParent = 0;
+    // A top-level popup whatever its owner; an explicit popup parent stays its owner window.
+    if (PopupMode() != vcl::pmExplicit)
+        params.WndParent = 0;
 }
 
 void TPopupDialog::DestroyWnd()
