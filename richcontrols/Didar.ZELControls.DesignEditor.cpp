@@ -15,6 +15,7 @@ using namespace vcl;
 namespace {
 constexpr int DesignLabelWidth = 100;
 constexpr int DesignButtonRowHeight = 32;
+constexpr int DesignDialogWidth = 240;
 
 // The button of a column alignment in the "<", "Centré", ">" group; none for the others.
 int AlignButton(TContentHorzAlign align)
@@ -127,13 +128,13 @@ void TNodeTree::EditColumnAtDesign(TZELColumn *column)
         };
     };
     auto *dialog = new TPopupDialog(nullptr);
+    // Rows are given at 96 DPI: the dialog scales its tree with the monitor when shown.
     dialog->SetLabelWidth(ScaleToDpi(DesignLabelWidth));
-    dialog->SetRowHeight(ScaleToDpi(dialog->RowHeight()));
     const QStringList aligns{QStringLiteral("<"), QStringLiteral("Centré"), QStringLiteral(">")};
     auto alignRow = [&](const QString &label, TContentHorzAlign value, void (TZELColumn::*setter)(TContentHorzAlign)) {
         TNodeItem *row = dialog->Button(label, aligns, AlignButton(value),
                                         onColumn([setter](TZELColumn &c, TAtomButton &b) { (c.*setter)(AlignOfButton(b)); }));
-        row->SetHeight(ScaleToDpi(DesignButtonRowHeight));
+        row->SetHeight(DesignButtonRowHeight);
     };
     auto boolField = [&](const QString &label, bool value, void (TZELColumn::*setter)(bool)) {
         dialog->AddField(label, value, onColumn([setter](TZELColumn &c, TAtomEdit &a) { (c.*setter)(a.Checked()); }));
@@ -165,6 +166,8 @@ void TNodeTree::EditColumnAtDesign(TZELColumn *column)
     boolField(QStringLiteral("ShowZeroValue"), column->ShowZeroValue(), &TZELColumn::SetShowZeroValue);
     boolField(QStringLiteral("Sizeable"), column->Sizeable(), &TZELColumn::SetSizeable);
 
+    // Wide enough for the label column and the three alignment buttons at any DPI.
+    dialog->SetDialogSize({ScaleToDpi(DesignDialogWidth), 0});
     const TPoint at = ClientToScreen({ColumnLeft(column->Index()), 0});
     if (TCustomForm *form = GetParentForm(this)) {
         dialog->SetPopupParent(form);

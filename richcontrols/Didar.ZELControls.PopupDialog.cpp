@@ -185,6 +185,10 @@ void TPopupDialog::Popup(int x, int y)
         return;
     fIsClosing = false;
     fDialogLocation = vcl::TPoint{x, y};
+    // On a monitor of another DPI the dialog is scaled before it is measured, so that its
+    // frame fits the window and showing it rescales nothing.
+    if (vcl::TMonitor *monitor = vcl::Screen().MonitorFromPoint(fDialogLocation))
+        ScaleForPPI(monitor->PixelsPerInch());
     if (fDialogSize.cx <= 0)
         fDialogSize.cx = 240;
     if (fDialogSize.cy <= 0)
