@@ -326,16 +326,18 @@ TEST_F(NodeTreeDesignTest, HandlersOfAColumnOrTreeThatWentChangeNothing)
     Pump();
     d = EditColumn1();
     ASSERT_NE(d, nullptr);
+    auto *sizeable = static_cast<TAtomCheck *>(Input(d, fSizeable));
     form->SetDesigner(nullptr);
-    delete form;
+    delete form; // the popup, freed only once the queue is pumped, outlives the tree
     form = nullptr;
     tree = nullptr;
+    bool alive = false;
+    for (int i = 0; i < Screen().FormCount(); ++i)
+        alive = alive || Screen().Forms(i) == d;
+    ASSERT_TRUE(alive);
+    sizeable->SetChecked(true);
+    sizeable->Change(); // under the sanitizers, a handler that reached the freed tree fails here
     Pump();
-    if (TPopupDialog *still = OpenPopup(); still == d) {
-        auto *sizeable = static_cast<TAtomCheck *>(Input(d, fSizeable));
-        sizeable->SetChecked(true);
-        sizeable->Change(); // the tree is gone: the handler returns
-    }
 }
 
 // --- sizing, and what the designer keeps
