@@ -176,6 +176,7 @@ private:
     vcl::TColor fEnabledColor = vcl::clWindow;
     int fInternalChange = 0;
     vcl::TRect fTextRect;
+    int fComboTextLeft = 0;
     TNCMouseStates fMouseStates;
     vcl::TPoint fMousePos;
     int fScaleM = 1;
