@@ -216,6 +216,7 @@ void TZELPopuplist::Dispatch(vcl::TMessage &message)
 TZELComboBox::TZELComboBox(rtl::TComponent *owner) : TZELEdit(owner)
 {
     RegisterKindsOnce();
+    fItems.OnItemsChanged = [this] { fSearchIndexValid = false; };
     const TZELStyleManager &manager = *CurrentStyleManager();
     fDropDownCount = std::clamp(manager.ComboBox()->DropDownCount(), 1, 512);
     fGridLineColor = manager.Grid()->GridColor();
@@ -260,7 +261,7 @@ void TZELComboBox::ShowItemText(int index)
     const QString text = index >= 0 && index < fItems.Count() ? fItems.Strings(index) : QString();
     vcl::TControl::SetText(text);
     SetSelStart(int(text.size()));
-    if (!text.isNull() && index >= 0 && index < fItems.Count())
+    if (index >= 0 && index < fItems.Count())
         DoSelect();
     if (fStyle == csDropDownList)
         lookupText = text;
@@ -311,23 +312,46 @@ bool TZELComboBox::PopupVisible() const { return fPopuplist && fPopuplist->Visib
 
 // --- finding items
 
-int TZELComboBox::FindItem(const QString &s) const
+void TZELComboBox::BuildSearchIndex() const
 {
-    // one pass: an equal item wins over an earlier one that only starts with s
-    int starts = -1;
+    fByLength.clear();
     const int count = fItems.Count();
     for (int i = 0; i < count; ++i) {
-        const QString item = fItems.Strings(i);
-        if (item.size() < s.size())
-            continue;
-        if (item.size() == s.size()) {
-            if (item.compare(s, Qt::CaseInsensitive) == 0)
-                return i;
-        } else if (starts < 0 && item.startsWith(s, Qt::CaseInsensitive)) {
-            starts = i;
-        }
+        const auto length = std::size_t(fItems.Strings(i).size());
+        if (length >= fByLength.size())
+            fByLength.resize(length + 1);
+        fByLength[length].push_back(i);
     }
-    return starts;
+    fSearchIndexValid = true;
+    fLastPrefix = QString();
+    fLastPrefixItem = 0;
+}
+
+int TZELComboBox::FindItem(const QString &s) const
+{
+    // An equal item wins over an earlier one that only starts with s: only items of s's
+    // length can be equal, so the scan for the first that starts with it may stop there.
+    if (!fSearchIndexValid)
+        BuildSearchIndex();
+    if (const auto length = std::size_t(s.size()); length < fByLength.size())
+        for (int i : fByLength[length])
+            if (fItems.Strings(i).compare(s, Qt::CaseInsensitive) == 0)
+                return i;
+    int from = 0;
+    if (s.startsWith(fLastPrefix, Qt::CaseInsensitive)) {
+        if (fLastPrefixItem < 0)
+            return -1;
+        from = fLastPrefixItem;
+    }
+    fLastPrefix = s;
+    fLastPrefixItem = -1;
+    const int count = fItems.Count();
+    for (int i = from; i < count; ++i)
+        if (fItems.Strings(i).startsWith(s, Qt::CaseInsensitive)) {
+            fLastPrefixItem = i;
+            break;
+        }
+    return fLastPrefixItem;
 }
 
 int TZELComboBox::FindInList(bool exact)

@@ -12,7 +12,9 @@
 #include "platform/rtl/StringList.h"
 #include "richcontrols/Didar.ZELControls.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TGPBitmap;
 class TZELComboBox;
@@ -80,6 +82,21 @@ private:
     int fShadowRadius = 0;
     TGPRoundCorners fShadowCorners = AllRoundCorners();
     int fShadowSize = 7;
+};
+
+// The combo's items: a string list that tells the combo of every change (its look-up
+// index is then made again on the next search).
+class TZELComboItems final : public rtl::TStringList {
+public:
+    std::function<void()> OnItemsChanged;
+
+protected:
+    void Changed() override
+    {
+        if (OnItemsChanged)
+            OnItemsChanged();
+        rtl::TStringList::Changed();
+    }
 };
 
 class TZELComboBox : public TZELEdit {
@@ -169,11 +186,20 @@ private:
     void WatchTick();
     int ListTopDistance() const;
     void ShowItemText(int index);
+    void BuildSearchIndex() const;
 
     int fDropDownWidth = 0;
     int fDropDownCount = 8;
     std::unique_ptr<TZELPopuplist> fPopuplist;
-    rtl::TStringList fItems;
+    TZELComboItems fItems;
+    // The items' indexes by text length, in order: only items as long as a text can equal
+    // it. Made on demand.
+    mutable std::vector<std::vector<int>> fByLength;
+    mutable bool fSearchIndexValid = false;
+    // The last text searched and the first item that starts with it (-1: none): a longer
+    // text typed after it can only start an item from there on.
+    mutable QString fLastPrefix;
+    mutable int fLastPrefixItem = -1;
     int fItemIndex = -1;
     int fItemHeight = -1;
     TZELComboStyle fStyle = csDropDown;

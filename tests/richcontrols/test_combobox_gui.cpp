@@ -139,6 +139,24 @@ TEST_F(ComboTest, TypingCompletesWithTheItemThatStartsWithTheTextIgnoringCaseNot
     }
 }
 
+TEST_F(ComboTest, FindItemPrefersAnEqualItemAndFollowsChangedItems)
+{
+    auto *combo = Combo(::csDropDown, {"Bétail", "Béta", "Alpha", "BÉTA", "alp"});
+    const std::pair<const char *, int> finds[] = {
+        {"bé", 0}, {"béta", 1}, {"bétai", 0}, {"BÉTA", 1}, {"alp", 4}, {"alpha", 2}, {"alphab", -1}, {"b", 0}, {"", 0},
+    };
+    for (const auto &[text, index] : finds)
+        EXPECT_EQ(combo->FindItem(QString::fromUtf8(text)), index) << text;
+    // A search that narrows a former one sees items added before its first match.
+    EXPECT_EQ(combo->FindItem(QStringLiteral("al")), 2);
+    combo->Items().Insert(0, QStringLiteral("Alsace"));
+    EXPECT_EQ(combo->FindItem(QStringLiteral("als")), 0);
+    combo->Items().Delete(0);
+    combo->Items().SetStrings(0, QStringLiteral("Zèbre"));
+    EXPECT_EQ(combo->FindItem(QStringLiteral("zè")), 0);
+    EXPECT_EQ(combo->FindItem(QStringLiteral("bét")), 1);
+}
+
 TEST_F(ComboTest, CuttingTheTextDoesNotCompleteToTheFirstItem)
 {
     auto *combo = Combo(::csDropDown, {"Alpha", "Beta"});
