@@ -292,7 +292,7 @@ void TZELComboBox::SetText(const QString &value)
     const int row = FindItem(value);
     fPopuplist->SetItemIndex(row < fPopuplist->Count() ? row : -1);
     if (row >= 0 && row < fPopuplist->Count()) {
-        const QString shown = RowText(fPopuplist->Items(row));
+        const QString shown = ListRowText(row);
         if (shown != Text())
             vcl::TControl::SetText(shown);
     }
@@ -305,6 +305,7 @@ void TZELComboBox::Clear()
     fItems.Clear();
     if (fPopuplist)
         fPopuplist->Clear();
+    fRowTexts.clear();
     fItemIndex = -1;
 }
 
@@ -354,6 +355,16 @@ int TZELComboBox::FindItem(const QString &s) const
     return fLastPrefixItem;
 }
 
+QString TZELComboBox::ListRowText(int row) const
+{
+    if (!fPopuplist || row < 0 || row >= fPopuplist->Count())
+        return QString();
+    // reading the rows' contents again at every key would cost a layout walk per row
+    if (fRowTexts.size() == std::size_t(fPopuplist->Count()))
+        return fRowTexts[std::size_t(row)];
+    return RowText(fPopuplist->Items(row));
+}
+
 int TZELComboBox::FindInList(bool exact)
 {
     if (!fPopuplist || fPopuplist->Count() == 0)
@@ -365,7 +376,7 @@ int TZELComboBox::FindInList(bool exact)
     auto scan = [&](auto accepts) {
         for (int k = 0; k < n; ++k) {
             const int i = (start + k) % n;
-            if (accepts(RowText(list.Items(i)))) {
+            if (accepts(ListRowText(i))) {
                 list.SetItemIndex(i);
                 return i;
             }
@@ -412,6 +423,8 @@ void TZELComboBox::OpenList(bool show)
 
     list.BeginUpdate();
     list.Clear();
+    fRowTexts.clear();
+    fRowTexts.reserve(std::size_t(fItems.Count()));
     list.Defaults().SetRowHeight(fItemHeight < 0 ? ClientHeight() + 4 : fItemHeight);
     const QString match = fStyle == csDropDownList && iFlags.Contains(cfLookup) ? lookupText : Text();
     const int count = fItems.Count();
@@ -430,6 +443,7 @@ void TZELComboBox::OpenList(bool show)
         TNodeItem *row = list.AddChildNode(nullptr);
         row->Content().Text(item);
         DoDropItem(row);
+        fRowTexts.push_back(RowText(row));
         const int measured =
             item.isEmpty() ? canvas.TextHeight(QStringLiteral("H")) : row->Content().CalcSize(canvas, measure, nullptr).cy;
         row->SetHeight(std::max(measured + ScaleToDpi(4), fItemHeight));

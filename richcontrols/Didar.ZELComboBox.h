@@ -200,6 +200,9 @@ private:
     // text typed after it can only start an item from there on.
     mutable QString fLastPrefix;
     mutable int fLastPrefixItem = -1;
+    // What each row of the list showed when it was made (its content's plain text).
+    std::vector<QString> fRowTexts;
+    QString ListRowText(int row) const;
     int fItemIndex = -1;
     int fItemHeight = -1;
     TZELComboStyle fStyle = csDropDown;
