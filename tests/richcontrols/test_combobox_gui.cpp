@@ -6,6 +6,7 @@
 
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/ValeursControles.h"
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "platform/vcl/WinApi.h"
@@ -223,7 +224,8 @@ TEST_F(ComboTest, ArrowsAndPagesMoveTheChoiceAndAReadOnlyListStopsAtItsFirstItem
         {"up in an editable text empties it", ::csDropDown, 0, Qt::Key_Up, -1, ""},
         {"up on the first of a list", ::csDropDownList, 0, Qt::Key_Up, 0, "Alpha"},
         {"up with no choice yet", ::csDropDownList, -1, Qt::Key_Up, 0, "Alpha"},
-        {"page up closed", ::csDropDownList, 2, Qt::Key_PageUp, 0, "Alpha"},
+        {"page up closed", ::csDropDownList, 1, Qt::Key_PageUp, 0, "Alpha"},
+        {"page up closed far from the top", ::csDropDownList, 3, Qt::Key_PageUp, 1, "Beta"},
         {"page down closed", ::csDropDownList, 1, Qt::Key_PageDown, 3, "Delta"},
         {"home", ::csDropDownList, 2, Qt::Key_Home, 0, "Alpha"},
         {"end", ::csDropDownList, 0, Qt::Key_End, 3, "Delta"},
@@ -301,6 +303,89 @@ TEST_F(ComboTest, AltDownOpensAndTakesSpaceTogglesAReadOnlyList)
     EXPECT_TRUE(combo->PopupVisible());
     Key(Qt::Key_Space);
     EXPECT_FALSE(combo->PopupVisible());
+}
+
+TEST_F(ComboTest, WithTheListOpenPagesMoveItsRowByAPage)
+{
+    auto *combo = Combo(::csDropDownList, {"Un", "Deux", "Trois", "Quatre", "Cinq", "Six", "Sept", "Huit", "Neuf"});
+    combo->SetItemHeight(24);
+    combo->SetDropDownCount(3);
+    combo->SetItemIndex(0);
+    Focus(combo);
+    Key(Qt::Key_F4);
+    TZELPopuplist *list = combo->Popuplist();
+    ASSERT_TRUE(combo->PopupVisible());
+    Key(Qt::Key_PageDown);
+    const int paged = list->ItemIndex();
+    EXPECT_GE(paged, 2);
+    EXPECT_LE(paged, 3);
+    EXPECT_EQ(combo->ItemIndex(), paged);
+    EXPECT_TRUE(list->InView(paged));
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(list->ItemIndex(), 0);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_TRUE(combo->PopupVisible());
+}
+
+TEST_F(ComboTest, OpeningRaisesItsEventsAndBuildsEachRowFromItsItem)
+{
+    auto *combo = Combo(::csDropDown, {"Alpha", "", "Gamma"});
+    combo->SetGridLine(true);
+    combo->SetItemHeight(30);
+    int before = 0;
+    QStringList dropped;
+    combo->OnBeforeDropDown = [&](TControl *) {
+        ++before;
+        EXPECT_EQ(combo->Popuplist()->Count(), 0) << "raised before the rows are made";
+    };
+    combo->OnDropItem = [&](TControl *sender, TNodeItem *row) {
+        EXPECT_EQ(sender, combo);
+        dropped << row->Content().ToString();
+    };
+    combo->SetText(QStringLiteral("gamma"));
+    combo->OpenList(false);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(dropped, (QStringList{QStringLiteral("Alpha"), QString(), QStringLiteral("Gamma")}));
+    TZELPopuplist *list = combo->Popuplist();
+    ASSERT_EQ(list->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(list->ItemAt(i)->BaseLine());
+        EXPECT_EQ(list->ItemAt(i)->Height(), 30) << "no shorter than ItemHeight";
+    }
+    EXPECT_EQ(list->ItemIndex(), 2) << "the row equal to the text, ignoring case";
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_FALSE(combo->PopupVisible());
+}
+
+TEST_F(ComboTest, AFormFileSetsTheCombosOwnProperties)
+{
+    ReadFormText(form, QStringLiteral("object Fiche: TForm\n"
+                                      "  object Journal: TZELComboBox\n"
+                                      "    Left = 8\n"
+                                      "    Top = 8\n"
+                                      "    Width = 180\n"
+                                      "    Height = 28\n"
+                                      "    Style = csDropDownList\n"
+                                      "    DropDownCount = 600\n"
+                                      "    GridLine = True\n"
+                                      "    ItemHeight = 22\n"
+                                      "    Items.Strings = (\n"
+                                      "      'Achats'\n"
+                                      "      'Ventes'\n"
+                                      "      'Banque')\n"
+                                      "    ItemIndex = 1\n"
+                                      "  end\n"
+                                      "end\n"));
+    auto *combo = dynamic_cast<TZELComboBox *>(form->FindComponent(QStringLiteral("Journal")));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->Style(), ::csDropDownList);
+    EXPECT_TRUE(combo->ComboMode());
+    EXPECT_EQ(combo->DropDownCount(), 512);
+    EXPECT_TRUE(combo->GridLine());
+    EXPECT_EQ(combo->ItemHeight(), 22);
+    EXPECT_EQ(combo->Items().Count(), 3);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), QStringLiteral("Ventes"));
 }
 
 // --- properties
