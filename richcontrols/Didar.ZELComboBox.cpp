@@ -88,7 +88,8 @@ vcl::TPoint WindowOnScreen(const vcl::TControl &c)
 
 // --- the popup list
 
-TZELPopuplist::TZELPopuplist(TZELComboBox *combo) : TNodeTree(nullptr), fCombo(combo)
+TZELPopuplist::TZELPopuplist(TZELComboBox *combo)
+    : TNodeTree(nullptr), TPopupFrameOptions(0, AllRoundCorners()), fCombo(combo)
 {
     SetVisible(false);
     // rows fill the width: a horizontal bar would only steal a row's room

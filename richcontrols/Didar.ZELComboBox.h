@@ -10,6 +10,7 @@
 // which tests replace.
 #include "controls/Didar.ZELEdit.h"
 #include "platform/rtl/StringList.h"
+#include "richcontrols/Didar.Utils.DropDown.h"
 #include "richcontrols/Didar.ZELControls.h"
 
 #include <functional>
@@ -27,7 +28,7 @@ enum TZELComboStyle : std::uint8_t { csDropDown, csDropDownList };
 enum TZELComboFlag : std::uint8_t { cfLookup, cfChange };
 using TZELComboFlags = TByteSet<TZELComboFlag>;
 
-class TZELPopuplist : public TNodeTree {
+class TZELPopuplist : public TNodeTree, public TPopupFrameOptions {
 public:
     // Owned by its combo, which it reports to; it has no window parent, so that it floats
     // above every window.
@@ -39,14 +40,6 @@ public:
     void SetDropDownCount(int v) { fDropDownCount = v; }
     int DropDownWidth() const { return fDropDownWidth; }
     void SetDropDownWidth(int v) { fDropDownWidth = v; }
-    int ShadowRadius() const { return fShadowRadius; }
-    void SetShadowRadius(int v) { fShadowRadius = v; }
-    // The corners of the list's shape that are rounded.
-    TGPRoundCorners ShadowCorners() const { return fShadowCorners; }
-    void SetShadowCorners(TGPRoundCorners v) { fShadowCorners = v; }
-    // Shadow depth at 96 DPI.
-    int ShadowSize() const { return fShadowSize; }
-    void SetShadowSize(int v) { fShadowSize = v; }
     // max(2, ShadowRadius / 1.6 rounded half to even).
     int ShadowInset() const;
 
@@ -79,9 +72,6 @@ private:
     std::unique_ptr<TGPBitmap> fShadowBmp;
     int fDropDownWidth = 0;
     int fDropDownCount = 8;
-    int fShadowRadius = 0;
-    TGPRoundCorners fShadowCorners = AllRoundCorners();
-    int fShadowSize = 7;
 };
 
 // The combo's items: a string list that tells the combo of every change (its look-up
