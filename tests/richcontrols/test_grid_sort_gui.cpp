@@ -185,6 +185,20 @@ TEST_F(GridSortTest, CategoryRowsAndParentsStayWhileTheRowsBetweenThemSort)
     }
 }
 
+TEST_F(GridSortTest, TheCurrentRowAndItsCurrentCellStayOnTheirRow)
+{
+    FillColumn(dtInteger, {4, 2, 3, 1});
+    grid->SetItemIndex(0);
+    grid->SetCurCol(1);
+    ASSERT_TRUE(grid->CurCell().Active());
+    ClickHeader(0);
+    ASSERT_EQ(Tags(), (std::vector<int>{3, 1, 2, 0}));
+    EXPECT_EQ(grid->ItemIndex(), 3);
+    // A cell left on the old index would be another row's: an edit would be saved there.
+    EXPECT_EQ(grid->CurCell().Row(), 3);
+    EXPECT_EQ(grid->CurCell().Line(), grid->Rows(3));
+}
+
 TEST_F(GridSortTest, ClickEventsFireThenTheSortEventMayCancel)
 {
     FillColumn(dtInteger, {3, 1, 2});
