@@ -39,6 +39,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
         Pump();
     }
+    void TearDown() override
+    {
+        gridtest::GridFixture::TearDown();
+        ResetDpiMetrics();
+    }
     QWindow *Window() const { return FrameWidgetOf(form)->windowHandle(); }
     // A press and release in the middle of the column's header, as a user clicks it.
     void ClickHeader(int col)
@@ -337,6 +342,20 @@ TEST_F(GridSortTest, ContentColumnsGrowToTheirWidestCellMeasuredWithTheBundledFo
         EXPECT_EQ(c->Width(), k.expected) << k.width << " " << k.minWidth << " " << k.maxWidth << " " << k.editable;
         EXPECT_FALSE(grid->PendingFlags().Contains(pfAutoFit));
     }
+}
+
+TEST_F(GridSortTest, ThePaddingsFollowTheLibrarysDpi)
+{
+    UpdateDpiMetrics(144, 96, true);
+    TZELColumn *c = grid->ColumnAt(1);
+    c->SetWidth(20);
+    c->SetEditable(true);
+    grid->AddRow({0, QStringLiteral("Immobilisations")});
+    c->SetAutoFit(afContent);
+    rtl::SendMessage(grid->Handle(), UM_AUTOFITCOLUMNS, 0, 0);
+    const int text = TextMetrics().TextWidth(grid->Font(), QStringLiteral("Immobilisations"));
+    // 3 pixels for each 2 at 96 DPI: both paddings, the 2 more and the editor's 2.
+    EXPECT_EQ(c->Width(), text + 12);
 }
 
 TEST_F(GridSortTest, TheMainColumnMakesRoomForFoldersLevelsAndCheckBoxes)
