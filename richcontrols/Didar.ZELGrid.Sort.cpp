@@ -258,12 +258,11 @@ void TZELGrid::UMAutoFitColumns()
             if (!FormatCellAt(c, k, scratch))
                 continue;
             int w = scratch.CalcSize(canvas, measure, nullptr).cx;
-            if (c == MainCol()) {
-                if (FolderWidth() * int(Folders()) > 0)
-                    w += FolderWidth() + FolderWidth() * Items(k)->Level();
-                if (Checkboxes())
-                    w += CheckboxWidth();
-            }
+            // The main column's band as rows paint it: a child row is indented by its
+            // level even without folders, and its text must still fit.
+            if (c == MainCol())
+                w += (Folders() ? FolderWidth() : 0) + FolderWidth() * Items(k)->Level() +
+                     (Checkboxes() ? CheckboxWidth() : 0);
             need = std::max(need, w);
         }
         // The cell's padding on both sides, and the editor's frame for an editable column.

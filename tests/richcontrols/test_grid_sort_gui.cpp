@@ -383,6 +383,14 @@ TEST_F(GridSortTest, TheMainColumnMakesRoomForFoldersLevelsAndCheckBoxes)
     rtl::SendMessage(grid->Handle(), UM_AUTOFITCOLUMNS, 0, 0);
     ASSERT_TRUE(GetUpdateRect(grid->Handle(), &update, false));
     EXPECT_EQ(update, Rect(0, 0, 5, 5));
+
+    // Without folders a child row is still indented by its level (as it is painted), so
+    // its text needs that room too.
+    grid->SetFolders(false);
+    grid->SetCheckboxes(false);
+    c->SetWidth(20);
+    rtl::SendMessage(grid->Handle(), UM_AUTOFITCOLUMNS, 0, 0);
+    EXPECT_EQ(c->Width(), text + grid->FolderWidth() + 6);
 }
 
 // --- footer totals
