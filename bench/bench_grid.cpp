@@ -348,15 +348,15 @@ void BM_QTableView_Copy(benchmark::State &state)
 } // namespace
 
 #define STEP(bm, reps) BENCHMARK(bm)->Repetitions(reps)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1)
-STEP(BM_Grid_Fill, 3);
-STEP(BM_QTableView_Fill, 3);
-STEP(BM_QTableView_SortAmount, 3);
-STEP(BM_QTableView_SortText, 3);
+STEP(BM_Grid_Fill, 5);
+STEP(BM_QTableView_Fill, 5);
+STEP(BM_QTableView_SortAmount, 5);
+STEP(BM_QTableView_SortText, 5);
 // a whole paging takes a while: two medians
 STEP(BM_Grid_Paging, 2);
 STEP(BM_QTableView_Paging, 2);
-STEP(BM_Grid_Copy, 3);
-STEP(BM_QTableView_Copy, 3);
+STEP(BM_Grid_Copy, 5);
+STEP(BM_QTableView_Copy, 5);
 
 int main(int argc, char **argv)
 {
