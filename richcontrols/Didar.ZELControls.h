@@ -478,6 +478,9 @@ public:
     enum TSortOrder : std::uint8_t { soNone, soAsc, soDesc };
     TSortOrder SortOrder() const { return fSortOrder; }
     void SetSortOrder(TSortOrder v) { fSortOrder = v; }
+    // Raised before a header click sorts the rows; `cancel` keeps them as they are.
+    using TNodeSortEvent = std::function<void(vcl::TControl *sender, int col, TSortOrder order, bool &cancel)>;
+    TNodeSortEvent OnSort;
     // Hovered rows are entered, left and repainted.
     bool HotTrack() const { return fHotTrack; }
     void SetHotTrack(bool v) { fHotTrack = v; }

@@ -511,6 +511,10 @@ void TZELGrid::Dispatch(TMessage &m)
     // -- painting messages --
 
     // -- sorting messages --
+    case UM_HEADERCLICK: UMHeaderClick(int(m.WParam)); return;
+    case UM_AUTOFITCOLUMNS: UMAutoFitColumns(); return;
+    case UM_FOOTERRECALC: UMFooterRecalc(int(m.WParam)); return;
+    case UM_FOOTERREFRESH: UMFooterRefresh(int(m.WParam)); return;
 
     default: break;
     }

@@ -278,7 +278,46 @@ public:
 
     // -- painting --
 
-    // -- sorting --
+    // -- sorting -- header clicks, sorting, auto-fit, footer totals (Didar.ZELGrid.Sort.cpp)
+public:
+    // The comparer of header-click sorts: by the type of SortCol's column (text without
+    // regard to case, integers, rates and other numbers as floats), negated for soDesc;
+    // 0 for a column of another type.
+    int CompareRows(TNodeItem *a, TNodeItem *b);
+    // Sorts by SortCol and SortOrder each group of sibling rows between category rows;
+    // rows that compare equal keep their order, and a column whose type is not compared
+    // leaves every row in place.
+    void SortRows();
+    // The keys of a running sort follow the rows that change places.
+    bool ExchangeRows(int index1, int index2) override;
+    // Message 1825: the column's click events, the all-rows check box, the header
+    // repaint, then the sort.
+    void UMHeaderClick(int col);
+    // Message 1941: columns that fit their content grow to it.
+    void UMAutoFitColumns();
+    // Message 1686: a column's footer counted again from every row.
+    void UMFooterRecalc(int col);
+    // Message 1687: a column's footer cell repainted (every footer cell for another index).
+    void UMFooterRefresh(int col);
+private:
+    enum TSortKind : std::uint8_t { skNone, skText, skInteger, skFloat };
+    struct TRowSortKey {
+        QString text;
+        double number = 0;
+        int order = 0;
+    };
+    static TSortKind SortKindOf(TAtomDataType type);
+    TRowSortKey SortKey(const TNodeItem *item, int col, TSortKind kind) const;
+    static int CompareKeys(const TRowSortKey &a, const TRowSortKey &b, TSortKind kind);
+    void SortRange(int start, int end, int col, TSortKind kind);
+    void ToggleAllRows(int col, bool target);
+    // The keys of the rows start.. while that range is sorted, by display index.
+    struct TSortRun {
+        bool active = false;
+        int start = 0;
+        TSortKind kind = skNone;
+        std::vector<TRowSortKey> keys;
+    } fSortRun;
 
 private:
     void UMCellClick(const TGridCoords &c);
