@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -252,6 +253,41 @@ void BM_QTableView_Fill(benchmark::State &state)
 
 // --- sorting: each run starts from the rows in their first order
 
+void SortOurs(TZELGrid &grid, int col)
+{
+    grid.SetSortCol(col);
+    grid.SetSortOrder(TNodeTree::soAsc);
+    grid.SortRows();
+}
+
+// The sorted column's keys in display order (texts without case), to compare both sides.
+std::map<int, QStringList> gOursOrder, gTheirsOrder;
+QString OrderKey(const QVariant &v, int col)
+{
+    return kKinds[col] == kText ? v.toString().toLower() : QString::number(v.toDouble(), 'g', 17);
+}
+
+void BenchSortOurs(benchmark::State &state, int col)
+{
+    Ours &o = TheOurs();
+    for (auto _ : state) {
+        state.PauseTiming();
+        SortOurs(*o.grid, kIdCol);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        SortOurs(*o.grid, col);
+        QCoreApplication::processEvents();
+    }
+    QStringList &keys = gOursOrder[col];
+    keys.clear();
+    for (int r = 0; r < o.grid->RowCount(); ++r) {
+        const TZELValue v = o.grid->Cells(col, r);
+        keys << OrderKey(kKinds[col] == kText ? QVariant(v.AsString()) : QVariant(v.AsFloat()), col);
+    }
+}
+void BM_Grid_SortAmount(benchmark::State &state) { BenchSortOurs(state, kAmountCol); }
+void BM_Grid_SortText(benchmark::State &state) { BenchSortOurs(state, kTextCol); }
+
 void SortTheirs(benchmark::State &state, int col)
 {
     Theirs &t = TheTheirs();
@@ -263,6 +299,10 @@ void SortTheirs(benchmark::State &state, int col)
         t.view->sortByColumn(col, Qt::AscendingOrder);
         QCoreApplication::processEvents();
     }
+    QStringList &keys = gTheirsOrder[col];
+    keys.clear();
+    for (int r = 0; r < t.proxy->rowCount(); ++r)
+        keys << OrderKey(t.proxy->data(t.proxy->index(r, col)), col);
 }
 void BM_QTableView_SortAmount(benchmark::State &state) { SortTheirs(state, kAmountCol); }
 void BM_QTableView_SortText(benchmark::State &state) { SortTheirs(state, kTextCol); }
@@ -319,6 +359,7 @@ QString gOursCopy, gTheirsCopy;
 void BM_Grid_Copy(benchmark::State &state)
 {
     Ours &o = TheOurs();
+    SortOurs(*o.grid, kIdCol); // the rows as the reference's copy holds them
     o.grid->SetMultiSelect(msRow);
     o.grid->SetItemIndex(0);
     o.grid->Selection().SetSelStart(0);
@@ -350,7 +391,9 @@ void BM_QTableView_Copy(benchmark::State &state)
 #define STEP(bm, reps) BENCHMARK(bm)->Repetitions(reps)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1)
 STEP(BM_Grid_Fill, 5);
 STEP(BM_QTableView_Fill, 5);
+STEP(BM_Grid_SortAmount, 5);
 STEP(BM_QTableView_SortAmount, 5);
+STEP(BM_Grid_SortText, 5);
 STEP(BM_QTableView_SortText, 5);
 // a whole paging takes a while: two medians
 STEP(BM_Grid_Paging, 2);
@@ -383,6 +426,10 @@ int main(int argc, char **argv)
     ratio("sort by a text column", "BM_Grid_SortText", "BM_QTableView_SortText");
     ratio("page scroll with painting", "BM_Grid_Paging", "BM_QTableView_Paging");
     ratio("tab-separated copy", "BM_Grid_Copy", "BM_QTableView_Copy");
+    for (const auto &[col, keys] : gOursOrder)
+        if (gTheirsOrder.count(col))
+            std::printf("bench_grid: both sorts by column %d give the same order: %s\n", col,
+                        keys == gTheirsOrder[col] ? "yes" : "NO");
     if (!gOursCopy.isEmpty() && !gTheirsCopy.isEmpty())
         std::printf("bench_grid: both copies give the same text: %s (%lld characters)\n",
                     gOursCopy == gTheirsCopy ? "yes" : "NO", static_cast<long long>(gOursCopy.size()));
