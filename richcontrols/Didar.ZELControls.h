@@ -98,6 +98,9 @@ using TNodeEditEvent = std::function<void(vcl::TControl *sender, TNodeItem *item
 using TLoadDropListEvent =
     std::function<void(rtl::TComponent *sender, TDropDownList &list, int col, int row, std::uint16_t id)>;
 using TFooterCalcEvent = std::function<void(vcl::TControl *sender, int col, TZELRow *row, bool &accept)>;
+// A header or footer cell of the grid about to paint its content; handled: nothing is painted.
+using THeaderPaintEvent = std::function<void(vcl::TControl *sender, vcl::TCanvas &canvas, TZELColumn *column,
+                                             TRichContent &content, const vcl::TRect &rect, bool &handled)>;
 
 // Messages of the editor, the mouse and the drop-down panels to the tree.
 enum : rtl::UINT {
@@ -609,6 +612,20 @@ private:
     bool fTabNavigation = true;
     TNodeInputOptions fInputOptions;
 public:
+    // The grid's header and footer cells (the tree paints none).
+    THeaderPaintEvent OnHeaderPaint, OnFooterPaint;
+    virtual void DoHeaderPaint(vcl::TCanvas &canvas, TZELColumn *column, TRichContent &content, const vcl::TRect &rect,
+                               bool &handled)
+    {
+        if (OnHeaderPaint)
+            OnHeaderPaint(this, canvas, column, content, rect, handled);
+    }
+    virtual void DoFooterPaint(vcl::TCanvas &canvas, TZELColumn *column, TRichContent &content, const vcl::TRect &rect,
+                               bool &handled)
+    {
+        if (OnFooterPaint)
+            OnFooterPaint(this, canvas, column, content, rect, handled);
+    }
 
     void Dispatch(vcl::TMessage &message) override;
     // A freed action bar is forgotten.
@@ -801,6 +818,17 @@ protected:
     virtual void DoItemPaint(TNodeItem *item, const vcl::TRect &rc, bool &handled);
     virtual void DoItemPaintContent(TNodeItem *item, vcl::TRect &rc, std::uint16_t &atomID, TAtomPaintStates &states);
     virtual void DoItemPainted(TNodeItem *item, const vcl::TRect &rc);
+    // Held while a row paints: what its painting invalidates is being painted now.
+    class TItemPaintScope {
+    public:
+        explicit TItemPaintScope(TNodeTree &tree) : fTree(tree) { ++fTree.fItemPaintDepth; }
+        ~TItemPaintScope() { --fTree.fItemPaintDepth; }
+        TItemPaintScope(const TItemPaintScope &) = delete;
+        TItemPaintScope &operator=(const TItemPaintScope &) = delete;
+
+    private:
+        TNodeTree &fTree;
+    };
 
 private:
     void SetLook(vcl::TColor &field, vcl::TColor v);

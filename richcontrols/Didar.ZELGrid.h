@@ -276,7 +276,49 @@ private:
 
 public:
 
-    // -- painting --
+    // -- painting -- (Didar.ZELGrid.Paint.cpp)
+public:
+    // The footer band lies in the client area: its frame part becomes a client repaint.
+    bool InvalidateFrameParts(int mask) override;
+    // A cell's indicator triangle in its top right corner (top left with leftCorner);
+    // clDefault takes the indicator's own colour.
+    void PaintIndicator(const vcl::TRect &rect, TCellIndicator indicator, vcl::TColor colour, bool leftCorner);
+    // What a column's footer cell shows by its FooterType, FooterFormat and DataType, in
+    // the grid's CustomSettings.
+    QString FooterCellText(const TZELColumn &column);
+    // The header band in client coordinates, as the last header paint placed it.
+    const vcl::TRect &HeaderRect() const { return fHeaderRect; }
+    bool FooterGridLine() const { return fFooterGridLine; }
+    void SetFooterGridLine(bool v);
+    // At design time: an overlay listing the layout properties.
+    bool DesignProperties() const { return fDesignProperties; }
+    void SetDesignProperties(bool v);
+
+protected:
+    void Paint() override;
+    void PaintHeader(vcl::TDC &dc, const vcl::TRect &rect) override;
+    void PaintFooter(vcl::TDC &dc, const vcl::TRect &rect) override;
+    void PaintGutter(vcl::TDC &dc, const vcl::TRect &rect) override;
+    void PaintItem(TNodeItem *item) override;
+    void PaintItemPadding(TNodeItem *item, const vcl::TRect &rect, int flags) override;
+    // The cells firstCol..lastCol of a grid row inside one band of it.
+    virtual void PaintCells(TNodeItem *item, const vcl::TRect &band, int firstCol, int lastCol);
+    virtual void PaintDesignProperties();
+
+private:
+    void PaintHeaderDesign(TGPBitmap &surface, const TZELColumn &column, const vcl::TRect &cell);
+    // The main column's band of folders, level indent and check box, with its lines.
+    void PaintFolderBand(TNodeItem *item, const vcl::TRect &cell, bool withLines);
+    int FolderBandWidth(const TNodeItem *item) const;
+    std::unique_ptr<TCellContent> fScratch;
+    vcl::TRect fHeaderRect;
+    bool fFooterGridLine = false;
+    bool fDesignProperties = false;
+    // The row's font look, from PaintItem to its cells.
+    bool fRowBold = false;
+    vcl::TColor fRowTextColor = vcl::clDefault;
+
+public:
 
     // -- sorting -- header clicks, sorting, auto-fit, footer totals (Didar.ZELGrid.Sort.cpp)
 public:
