@@ -1079,9 +1079,12 @@ int TNodeTree::CheckedCount() const
 
 void TNodeTree::SetKeepFocusEffect(bool v)
 {
+    if (v == fKeepFocusEffect)
+        return;
     fKeepFocusEffect = v;
     if (v)
         fHasFocus = true;
+    Invalidate();
 }
 
 void TNodeTree::SetSelFullRow(bool v)
