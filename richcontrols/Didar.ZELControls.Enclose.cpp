@@ -30,9 +30,10 @@ public:
     {
         const bool filledBefore = fFilled;
         const float d = 2.0f * float(fR);
-        // Pixel centres: a one-pixel pen stays on one pixel.
-        const float l = left + 0.5f, r = right - 0.5f;
-        const float t = top + 0.5f, b = bottom - 0.5f;
+        // The outermost pixels of the frame: a one-pixel pen on integer coordinates covers
+        // one pixel.
+        const float l = left, r = right - 1;
+        const float t = top, b = bottom - 1;
         auto fillPath = [&](TGPRoundCorners corners) {
             if (filledBefore || fFill == clNone)
                 return;
@@ -49,8 +50,8 @@ public:
         }
         case esOpenTop:
             fillPath(TGPRoundCorners(rcTopLeft | rcTopRight));
-            fGraphics.DrawLine(fPen, l, t + fR, l, bottom);
-            fGraphics.DrawLine(fPen, r, t + fR, r, bottom);
+            fGraphics.DrawLine(fPen, l, t + fR, l, b);
+            fGraphics.DrawLine(fPen, r, t + fR, r, b);
             fGraphics.DrawLine(fPen, l + fR, t, r - fR, t);
             fGraphics.DrawArc(fPen, {l, t, d, d}, 180, 90);
             if (!filledBefore)
@@ -58,8 +59,8 @@ public:
             break;
         case esClosedBottom:
             fillPath(TGPRoundCorners(rcBottomLeft | rcBottomRight));
-            fGraphics.DrawLine(fPen, l, top, l, b - fR);
-            fGraphics.DrawLine(fPen, r, top, r, b - fR);
+            fGraphics.DrawLine(fPen, l, t, l, b - fR);
+            fGraphics.DrawLine(fPen, r, t, r, b - fR);
             fGraphics.DrawLine(fPen, l + fR, b, r - fR, b);
             fGraphics.DrawArc(fPen, {l, b - d, d, d}, 90, 90);
             if (!filledBefore)
@@ -70,8 +71,8 @@ public:
                 TGPSolidBrush brush(ColorToARGB(fFill, 255));
                 fGraphics.FillRectangle(brush, left, top, right - left, bottom - top);
             }
-            fGraphics.DrawLine(fPen, l, top, l, bottom);
-            fGraphics.DrawLine(fPen, r, top, r, bottom);
+            fGraphics.DrawLine(fPen, l, t, l, b);
+            fGraphics.DrawLine(fPen, r, t, r, b);
             break;
         }
         fFilled = true;
