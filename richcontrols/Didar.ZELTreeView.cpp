@@ -164,7 +164,8 @@ void RegisterZELTreeViewClasses()
     static constexpr TIdentMapEntry kMulti[] = {{msNone, "msNone"}, {msRow, "msRow"}, {msCell, "msCell"}};
     static constexpr TIdentMapEntry kTab[] = {{taDefault, "taDefault"}, {taInternal, "taInternal"}, {taIndentation, "taIndentation"}};
     static constexpr TIdentMapEntry kBounds[] = {
-        {abWidth, "abWidth"}, {abHeight, "abHeight"}, {abParentWidth, "abParentWidth"}, {abParentHeight, "abParentHeight"}};
+        {1 << abWidth, "abWidth"}, {1 << abHeight, "abHeight"}, {1 << abParentWidth, "abParentWidth"},
+        {1 << abParentHeight, "abParentHeight"}};
     RegisterEnumIdents<TCaptionStyle>(kCaption);
     RegisterEnumIdents<TNodeBorderStyle>(kBorder);
     RegisterEnumIdents<TNodeScrollStyle>(kScroll);
