@@ -302,6 +302,19 @@ void TNodeTree::Loaded()
     }
 }
 
+void TNodeTree::AlignControls(TControl *control, TRect &rect)
+{
+    TCustomControl::AlignControls(control, rect);
+    // Also called while the constructor sizes the control, before the columns exist.
+    if (!fColumns || IsLoading())
+        return;
+    for (int k = 0; k < fColumns->Count(); ++k)
+        if (ColumnAt(k)->AutoFit() == afFill) {
+            fColumns->LayoutColumns();
+            return;
+        }
+}
+
 // --- window messages
 
 bool TNodeTree::AppearanceDispatch(TMessage &m)

@@ -771,6 +771,8 @@ public:
     void Loaded() override;
 
 protected:
+    // The fill columns follow the new client width.
+    void AlignControls(vcl::TControl *control, vcl::TRect &rect) override;
     // The enclosing frames of fmEnclose behind a row (the parts as PaintItemPadding's).
     virtual void PaintFolderLines(TNodeItem *item, const vcl::TRect &rowRect, int parts);
 

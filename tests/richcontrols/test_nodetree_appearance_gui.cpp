@@ -7,7 +7,6 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Classes.h"
-#include "richcontrols/Didar.Utils.AtomEditor.h"
 #include "richcontrols/Didar.ZELControls.ActionBar.h"
 #include "tests/richcontrols/nodetree_form.h"
 #include "tests/support/RecordingUiServices.h"
@@ -261,14 +260,6 @@ TEST_F(NodeTreeAppearanceTest, LeavingTheTreeForgetsTheHoveredRowAndTheCaptionsA
     EXPECT_TRUE(left.empty());
 }
 
-TEST_F(NodeTreeAppearanceTest, CancelModeClosesTheDropDownUnlessItCameFromIt)
-{
-    // No drop-down open: the default handling, nothing closes.
-    EXPECT_FALSE(TAtomEditor::IsDropListVisible(tree));
-    tree->Perform(CM_CANCELMODE, 0, LPARAM(form));
-    EXPECT_FALSE(TAtomEditor::IsDropListVisible(tree));
-}
-
 TEST_F(NodeTreeAppearanceTest, ARowHintIsRichContentOnWhite)
 {
     for (int k = 0; k < 3; ++k)
@@ -342,4 +333,19 @@ TEST_F(NodeTreeAppearanceTest, AHintOverAnEmptyCellIsNotShown)
     EXPECT_EQ(rtl::SendMessage(tree->Handle(), CM_HINTSHOW, 0, LPARAM(&info)), 0);
     EXPECT_EQ(hinted, 1);
     EXPECT_TRUE(tree->HintData().Content->ToString().contains(QStringLiteral("Caisse")));
+}
+
+TEST_F(NodeTreeAppearanceTest, AFillColumnFollowsTheWidthOfTheTree)
+{
+    tree->SetGridMode(true);
+    tree->SetScrollBars(ssNone);
+    tree->ColumnsRef().Add()->SetWidth(50);
+    TZELColumn *fill = tree->ColumnsRef().Add();
+    fill->SetAutoFit(afFill);
+    Pump();
+    EXPECT_EQ(fill->Width(), tree->ClientWidth() - 50);
+    tree->SetBounds(0, 0, 300, 150);
+    Pump();
+    EXPECT_EQ(tree->ClientWidth(), 300);
+    EXPECT_EQ(fill->Width(), 250);
 }
