@@ -7,6 +7,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Classes.h"
+#include "richcontrols/Didar.Utils.h"
 #include "richcontrols/Didar.ZELControls.ActionBar.h"
 #include "tests/richcontrols/nodetree_form.h"
 #include "tests/support/RecordingUiServices.h"
@@ -245,7 +246,8 @@ TEST_F(NodeTreeAppearanceTest, LeavingTheTreeForgetsTheHoveredRowAndTheCaptionsA
     std::vector<TNodeItem *> left;
     tree->OnItemLeave = [&](TControl *, TNodeItem *item) { left.push_back(item); };
     Show();
-    QTest::mouseMove(ClientWidgetOf(tree), QPoint(100, 30));
+    const TPoint at = tree->ClientToParent({100, 30});
+    QTest::mouseMove(FrameWidgetOf(form)->windowHandle(), QPoint(at.X, at.Y));
     Pump();
     ASSERT_EQ(tree->LastHoverRow(), tree->Items(1));
     Screen().SetCursor(crHandPoint);
@@ -348,4 +350,28 @@ TEST_F(NodeTreeAppearanceTest, AFillColumnFollowsTheWidthOfTheTree)
     Pump();
     EXPECT_EQ(tree->ClientWidth(), 300);
     EXPECT_EQ(fill->Width(), 250);
+}
+
+TEST_F(NodeTreeAppearanceTest, TheFooterFontIsScaledOnceToANewDpi)
+{
+    struct Restore {
+        ~Restore()
+        {
+            SetDefaultFontPixelsPerInch(0);
+            ResetDpiMetrics();
+        }
+    } restore;
+    for (int createdAt : {96, 144}) {
+        SetDefaultFontPixelsPerInch(createdAt);
+        auto *t = new TNodeTree(form);
+        t->SetParent(form);
+        ASSERT_EQ(t->FooterFont().Height(), -MulDiv(10, createdAt, 72));
+        t->ChangeScale(144, 96, true);
+        EXPECT_EQ(t->FooterFont().Height(), -20) << "made at " << createdAt;
+        EXPECT_EQ(t->FooterFont().Size(), 10);
+        t->ChangeScale(96, 144, true);
+        EXPECT_EQ(t->FooterFont().Height(), -13) << "back at 96, made at " << createdAt;
+        ResetDpiMetrics();
+        delete t;
+    }
 }
