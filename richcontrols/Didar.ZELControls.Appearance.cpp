@@ -16,6 +16,15 @@ using namespace vcl;
 
 namespace {
 
+// Stores a new value; false when it is the same.
+template <class T> bool Changed(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 // The bands' font when a form file leaves it out.
 bool IsBandDefaultFont(const TFont &font)
 {
@@ -28,18 +37,14 @@ bool IsBandDefaultFont(const TFont &font)
 
 void TNodeTree::SetBorderColor(TColor v)
 {
-    if (v == fBorderColor)
-        return;
-    fBorderColor = v;
-    RedrawWindowFrame();
+    if (Changed(fBorderColor, v))
+        RedrawWindowFrame();
 }
 
 void TNodeTree::SetCaptionColor(TColor v)
 {
-    if (v == fCaptionColor)
-        return;
-    fCaptionColor = v;
-    InvalidateCaption();
+    if (Changed(fCaptionColor, v))
+        InvalidateCaption();
 }
 
 void TNodeTree::SetCaptionIcon(const QString &v)
@@ -60,18 +65,14 @@ void TNodeTree::SetCaptionGridColor(TColor v)
 
 void TNodeTree::SetHeaderColor(TColor v)
 {
-    if (v == fHeaderColor)
-        return;
-    fHeaderColor = v;
-    InvalidateHeader();
+    if (Changed(fHeaderColor, v))
+        InvalidateHeader();
 }
 
 void TNodeTree::SetHeaderGridColor(TColor v)
 {
-    if (v == fHeaderGridColor)
-        return;
-    fHeaderGridColor = v;
-    InvalidateHeader();
+    if (Changed(fHeaderGridColor, v))
+        InvalidateHeader();
 }
 
 void TNodeTree::SetSortCol(int col)
@@ -84,26 +85,20 @@ void TNodeTree::SetSortCol(int col)
 
 void TNodeTree::SetSortOrder(TSortOrder v)
 {
-    if (v == fSortOrder)
-        return;
-    fSortOrder = v;
-    InvalidateHeader();
+    if (Changed(fSortOrder, v))
+        InvalidateHeader();
 }
 
 void TNodeTree::SetFooterColor(TColor v)
 {
-    if (v == fFooterColor)
-        return;
-    fFooterColor = v;
-    InvalidateFooter();
+    if (Changed(fFooterColor, v))
+        InvalidateFooter();
 }
 
 void TNodeTree::SetFooterGridLine(bool v)
 {
-    if (v == fFooterGridLine)
-        return;
-    fFooterGridLine = v;
-    InvalidateFooter();
+    if (Changed(fFooterGridLine, v))
+        InvalidateFooter();
 }
 
 void TNodeTree::SetFooterIcon(const QString &v)
@@ -116,10 +111,8 @@ void TNodeTree::SetFooterIcon(const QString &v)
 
 void TNodeTree::SetGutterColor(TColor v)
 {
-    if (v == fGutterColor)
-        return;
-    fGutterColor = v;
-    InvalidateGutter();
+    if (Changed(fGutterColor, v))
+        InvalidateGutter();
 }
 
 void TNodeTree::SetBandFont(TFont &field, const TFont &font, int band)
@@ -165,58 +158,44 @@ void TNodeTree::SetImages(TSVGIconImageCollection *v)
 
 void TNodeTree::SetEncloseRadius(int v)
 {
-    if (v == fEncloseRadius)
-        return;
-    fEncloseRadius = v;
-    Invalidate();
+    if (Changed(fEncloseRadius, v))
+        Invalidate();
 }
 
 void TNodeTree::SetEncloseMargin(int v)
 {
-    if (v == fEncloseMargin)
-        return;
-    fEncloseMargin = v;
-    Invalidate();
+    if (Changed(fEncloseMargin, v))
+        Invalidate();
 }
 
 void TNodeTree::SetCheckboxWidth(int v)
 {
-    if (v == fCheckboxWidth)
-        return;
-    fCheckboxWidth = v;
-    Invalidate();
+    if (Changed(fCheckboxWidth, v))
+        Invalidate();
 }
 
 void TNodeTree::SetFolderWidth(int v)
 {
-    if (v == fFolderWidth)
-        return;
-    fFolderWidth = v;
-    Invalidate();
+    if (Changed(fFolderWidth, v))
+        Invalidate();
 }
 
 void TNodeTree::SetAutoEdit(bool v)
 {
-    if (v == fAutoEdit)
-        return;
-    fAutoEdit = v;
-    Invalidate();
+    if (Changed(fAutoEdit, v))
+        Invalidate();
 }
 
 void TNodeTree::SetHotTrack(bool v)
 {
-    if (v == fHotTrack)
-        return;
-    fHotTrack = v;
-    Invalidate();
+    if (Changed(fHotTrack, v))
+        Invalidate();
 }
 
 void TNodeTree::SetAutoSize(bool v)
 {
-    if (v == fNodeAutoSize)
-        return;
-    fNodeAutoSize = v;
-    Invalidate();
+    if (Changed(fNodeAutoSize, v))
+        Invalidate();
 }
 
 void TNodeTree::SetDesignProperties(bool v)
