@@ -134,6 +134,17 @@ TEST_F(NodeTreeAppearanceTest, SizesAndFixedBlocksAreClamped)
     EXPECT_TRUE(tree->RedrawFlags().Contains(dfHEADER));
 }
 
+TEST_F(NodeTreeAppearanceTest, GridLinesAskForTheMarginAndBandsAndKeptFocusLooksFocused)
+{
+    ASSERT_FALSE(tree->RedrawFlags().Contains(dfMARGIN));
+    tree->SetGridLines(glBoth);
+    for (TZELRedrawFlag f : {dfMARGIN, dfHEADER, dfFOOTER})
+        EXPECT_TRUE(tree->RedrawFlags().Contains(f)) << int(f);
+    ASSERT_FALSE(tree->HasFocus());
+    tree->SetKeepFocusEffect(true);
+    EXPECT_TRUE(tree->HasFocus()) << "the focused look without the focus";
+}
+
 TEST_F(NodeTreeAppearanceTest, ACaptionStyleRefusesAnAlignmentThatFixesTheHeight)
 {
     tree->SetCaptionHeight(24);

@@ -542,6 +542,18 @@ TEST_F(NodeTreePaintTest, ACheckBoxUnderTheMouseOrPressedIsTintedInTheHighlightC
     EXPECT_GT(tinted(Client()), 3) << "hot, also after the row repaints";
     tree->SetHotCheckItem(nullptr);
     EXPECT_EQ(tinted(Client()), 0) << "cold again";
+
+    // Pressed with the mouse: hot while held, toggled at the release.
+    const QPoint at((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+    QWindow *window = FrameWidgetOf(form)->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    Pump();
+    EXPECT_EQ(tree->HotCheckItem(), item);
+    EXPECT_GT(tinted(Client()), 3) << "pressed";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    Pump();
+    EXPECT_TRUE(item->Checked());
+    EXPECT_GT(tinted(Client()), 3) << "still under the mouse";
 }
 
 TEST_F(NodeTreePaintTest, TheCaptionAndFooterShowTheirIconsFromTheImageCollection)
