@@ -853,6 +853,8 @@ public:
         OnItemPaintContent;
     std::function<void(vcl::TControl *sender, TNodeItem *item, const vcl::TRect &rc)> OnItemPainted;
     std::function<void(vcl::TControl *sender, TNodeItem *item, QString &group, float &volume)> OnGutterGroup;
+    // Published for form files; the tree itself never raises it.
+    std::function<void(vcl::TControl *sender, vcl::TCanvas &canvas, const vcl::TRect &rect)> OnGutterPaint;
     void PaintCheckbox(TNodeItem *item, bool hot, const vcl::TRect &rowRect) override;
     // Reads the item's gutter group; the volume is clamped to 0..1.
     void ReportGutterGroup(TNodeItem *item, QString &group, float &volume);

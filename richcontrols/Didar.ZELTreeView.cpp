@@ -136,8 +136,10 @@ bool TZELTreeView::IsPropertyStored(QStringView name) const
 
 void TZELTreeView::DefineProperties(vcl::TFiler &filer)
 {
-    static const char *const kIgnored[] = {"BevelEdges", "BiDiMode",  "Ctl3D",     "DragCursor",     "DragKind",
-                                           "DragMode",   "PopupMenu", "ParentCtl3D", "ParentBiDiMode"};
+    static const char *const kIgnored[] = {"BevelEdges",     "BiDiMode",  "Ctl3D",       "DragCursor",
+                                           "DragKind",       "DragMode",  "PopupMenu",   "ParentCtl3D",
+                                           "ParentBiDiMode", "OnDragDrop", "OnDragOver", "OnDropFiles",
+                                           "OnConstrainedResize"};
     for (const char *name : kIgnored)
         filer.DefineProperty(QLatin1String(name), [](const vcl::TFormValue &) {});
 }
@@ -250,6 +252,7 @@ void RegisterZELTreeViewClasses()
     PublishEvent(p, "OnClipboardPaste", &TNodeTree::OnClipboardPaste);
     PublishEvent(p, "OnClipboardMove", &TNodeTree::OnClipboardMove);
     PublishEvent(p, "OnGutterGroup", &TNodeTree::OnGutterGroup);
+    PublishEvent(p, "OnGutterPaint", &TNodeTree::OnGutterPaint);
     PublishEvent(p, "OnFolderStateChanged", &TNodeTree::OnFolderStateChanged);
     PublishEvent(p, "OnItemCreate", &TNodeTree::OnItemCreate);
     PublishEvent(p, "OnItemDestroy", &TNodeTree::OnItemDestroy);

@@ -38,7 +38,8 @@ public:
     // is held.
     bool IsPropertyStored(QStringView name) const;
     // Window-system properties of the other platform (bevels, 3-D look, bidirectional
-    // mode, drag settings, popup menu) are read and have no effect here.
+    // mode, drag settings and events, dropped files, popup menu, constrained resizing)
+    // are read and have no effect here.
     void DefineProperties(vcl::TFiler &filer) override;
 };
 

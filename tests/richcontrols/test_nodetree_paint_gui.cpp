@@ -379,6 +379,7 @@ TEST_F(NodeTreePaintTest, TheCaptionChevronIsALinkToggling)
     EXPECT_EQ(g->ID(), 701);
     EXPECT_TRUE(g->IsALink());
     EXPECT_EQ(TRichContent::LinkColor, TColor(0xFF0000)) << "the chevron's link colour is for that paint only";
+    richtest::SaveForViewing(Frame(), QStringLiteral("nodetree-chevron"));
 
     tree->SetCaptionStyle(csCollapsed);
     rtl::SendMessage(tree->Handle(), WM_NCPAINT, 1, 0);

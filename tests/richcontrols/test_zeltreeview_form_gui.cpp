@@ -52,6 +52,8 @@ TEST_F(TreeViewFormTest, APublishedTreeIsReadWithItsReferencesAndSubObjects)
                                       "    BevelEdges = []\n"
                                       "    Ctl3D = False\n"
                                       "    ParentCtl3D = False\n"
+                                      "    DragMode = dmAutomatic\n"
+                                      "    OnDragDrop = ArbreDragDrop\n"
                                       "    BorderColor = 12632256\n"
                                       "    Caption = 'Plan comptable'\n"
                                       "    CaptionHeight = 26\n"
