@@ -4,6 +4,7 @@
 // cell or a link.
 #include "richcontrols/Didar.ZELControls.h"
 
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "richcontrols/Didar.Classes.h"
 #include "richcontrols/Didar.Utils.AtomEditor.h"
@@ -421,12 +422,6 @@ bool TNodeTree::HintShow(THintInfo &info)
     return hint.AtomCount() > 0;
 }
 
-void TNodeTree::DoCellHint(int col, int row, TRichContent &content)
-{
-    if (OnCellHint)
-        OnCellHint(this, col, row, content);
-}
-
 void TNodeTree::DoLinkHint(const QString &text, TRichContent &content)
 {
     if (OnLinkHint)
@@ -437,4 +432,35 @@ void TNodeTree::DoItemHint(TNodeItem *item, TRichContent &content)
 {
     if (OnItemHint)
         OnItemHint(this, item, content);
+}
+
+// --- form files
+
+void RegisterNodeTreeIdents()
+{
+    using namespace vcl;
+    static constexpr TIdentMapEntry kCaption[] = {{csText, "csText"}, {csExpanded, "csExpanded"}, {csCollapsed, "csCollapsed"}};
+    static constexpr TIdentMapEntry kBorder[] = {{TNodeBorderStyle::bsNone, "bsNone"}, {TNodeBorderStyle::bsSingle, "bsSingle"}};
+    static constexpr TIdentMapEntry kScroll[] = {
+        {ssNone, "ssNone"}, {ssHorizontal, "ssHorizontal"}, {ssVertical, "ssVertical"}, {ssBoth, "ssBoth"}};
+    static constexpr TIdentMapEntry kLines[] = {
+        {glNone, "glNone"}, {glHorizontal, "glHorizontal"}, {glVertical, "glVertical"}, {glBoth, "glBoth"}};
+    static constexpr TIdentMapEntry kFolderMode[] = {
+        {fmNone, "fmNone"}, {fmLine, "fmLine"}, {fmRoundedLine, "fmRoundedLine"}, {fmEnclose, "fmEnclose"}};
+    static constexpr TIdentMapEntry kGlyph[] = {{fgChevron, "fgChevron"}, {fgPlusMinus, "fgPlusMinus"}};
+    static constexpr TIdentMapEntry kMulti[] = {{msNone, "msNone"}, {msRow, "msRow"}, {msCell, "msCell"}};
+    static constexpr TIdentMapEntry kTab[] = {{taDefault, "taDefault"}, {taInternal, "taInternal"}, {taIndentation, "taIndentation"}};
+    static constexpr TIdentMapEntry kBounds[] = {{1 << abWidth, "abWidth"},
+                                                 {1 << abHeight, "abHeight"},
+                                                 {1 << abParentWidth, "abParentWidth"},
+                                                 {1 << abParentHeight, "abParentHeight"}};
+    RegisterEnumIdents<TCaptionStyle>(kCaption);
+    RegisterEnumIdents<TNodeBorderStyle>(kBorder);
+    RegisterEnumIdents<TNodeScrollStyle>(kScroll);
+    RegisterEnumIdents<TZELGridLines>(kLines);
+    RegisterEnumIdents<TFolderShowMode>(kFolderMode);
+    RegisterEnumIdents<TFolderGlyphStyle>(kGlyph);
+    RegisterEnumIdents<TMultiSelectMode>(kMulti);
+    RegisterEnumIdents<TNodeTabAction>(kTab);
+    RegisterSetIdents<TAutoBounds>(kBounds);
 }

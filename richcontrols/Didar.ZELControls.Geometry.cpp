@@ -941,16 +941,17 @@ void TNodeTree::InvalidatePlace(int index, bool cellMode)
         InvalidateRow(item->Index());
 }
 
-void TNodeTree::ValidateRow(int index)
+TValidRow TNodeTree::ValidateRow(int index)
 {
     TNodeItem *row = Items(index);
     if (!row)
-        return;
+        return vrNextInput;
     TValidRow op = vrNextInput;
     if (OnValidRow)
         OnValidRow(this, row, op);
     if (op != vrRetryInput)
         row->SetModified(false);
+    return op;
 }
 
 void TNodeTree::SetItemIndex(int v)

@@ -624,7 +624,8 @@ void TNodeTree::PlaceActionBar()
 
 void TNodeTree::Dispatch(TMessage &m)
 {
-    if (DispatchEditing(m) || MouseDispatch(m) || ClipboardDispatch(m) || KeyDispatch(m) || AppearanceDispatch(m))
+    if (DesignDispatch(m) || DispatchEditing(m) || MouseDispatch(m) || ClipboardDispatch(m) || KeyDispatch(m) ||
+        AppearanceDispatch(m))
         return;
     switch (m.Msg) {
     case UM_AUTOBOUNDS: HandleAutoBounds(); return;

@@ -154,29 +154,7 @@ void RegisterZELTreeViewClasses()
     RegisterColumnClasses();
     RegisterNodeOptionClasses();
     RegisterZELActionBarClasses();
-    static constexpr TIdentMapEntry kCaption[] = {{csText, "csText"}, {csExpanded, "csExpanded"}, {csCollapsed, "csCollapsed"}};
-    static constexpr TIdentMapEntry kBorder[] = {{TNodeBorderStyle::bsNone, "bsNone"}, {TNodeBorderStyle::bsSingle, "bsSingle"}};
-    static constexpr TIdentMapEntry kScroll[] = {
-        {ssNone, "ssNone"}, {ssHorizontal, "ssHorizontal"}, {ssVertical, "ssVertical"}, {ssBoth, "ssBoth"}};
-    static constexpr TIdentMapEntry kLines[] = {
-        {glNone, "glNone"}, {glHorizontal, "glHorizontal"}, {glVertical, "glVertical"}, {glBoth, "glBoth"}};
-    static constexpr TIdentMapEntry kFolderMode[] = {
-        {fmNone, "fmNone"}, {fmLine, "fmLine"}, {fmRoundedLine, "fmRoundedLine"}, {fmEnclose, "fmEnclose"}};
-    static constexpr TIdentMapEntry kGlyph[] = {{fgChevron, "fgChevron"}, {fgPlusMinus, "fgPlusMinus"}};
-    static constexpr TIdentMapEntry kMulti[] = {{msNone, "msNone"}, {msRow, "msRow"}, {msCell, "msCell"}};
-    static constexpr TIdentMapEntry kTab[] = {{taDefault, "taDefault"}, {taInternal, "taInternal"}, {taIndentation, "taIndentation"}};
-    static constexpr TIdentMapEntry kBounds[] = {
-        {1 << abWidth, "abWidth"}, {1 << abHeight, "abHeight"}, {1 << abParentWidth, "abParentWidth"},
-        {1 << abParentHeight, "abParentHeight"}};
-    RegisterEnumIdents<TCaptionStyle>(kCaption);
-    RegisterEnumIdents<TNodeBorderStyle>(kBorder);
-    RegisterEnumIdents<TNodeScrollStyle>(kScroll);
-    RegisterEnumIdents<TZELGridLines>(kLines);
-    RegisterEnumIdents<TFolderShowMode>(kFolderMode);
-    RegisterEnumIdents<TFolderGlyphStyle>(kGlyph);
-    RegisterEnumIdents<TMultiSelectMode>(kMulti);
-    RegisterEnumIdents<TNodeTabAction>(kTab);
-    RegisterSetIdents<TAutoBounds>(kBounds);
+    RegisterNodeTreeIdents();
 
     using T = TZELTreeView;
     TPublish<T> p("TZELTreeView");
