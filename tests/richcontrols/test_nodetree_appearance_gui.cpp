@@ -43,12 +43,7 @@ protected:
         tree->HandleNeeded();
         Pump();
     }
-    void Show()
-    {
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FrameWidgetOf(form)->windowHandle()));
-        Pump();
-    }
+    void Show() { ASSERT_TRUE(nodetreetest::ShowAndWait(form)); }
     void TearDown() override
     {
         delete form;
