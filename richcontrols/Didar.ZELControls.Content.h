@@ -36,6 +36,8 @@ public:
     vcl::TWinControl *Control() const { return fControl; }
     std::uint16_t AtomID() const { return fAtomID; }
     std::uint16_t AtomDown() const { return fAtomDown; }
+    // No atom hovered or pressed.
+    void ResetAtoms() { fAtomID = fAtomDown = 0; }
     bool Active() const { return fActive; }
     void SetActive(bool v) { fActive = v; }
     TMouseContentFlags Flags() const { return fFlags; }

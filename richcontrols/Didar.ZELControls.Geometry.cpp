@@ -669,8 +669,12 @@ void TNodeTree::ChangeScale(int m, int d, bool isDpiChange)
     fFooterHeight = scaled(fFooterHeight);
     if (fAutoBoundsMargin > 0)
         fAutoBoundsMargin = scaled(fAutoBoundsMargin);
-    if (!fGridMode && m != d)
+    // A font made at the new DPI already (a tree created on that screen) is not scaled
+    // again.
+    if (!fGridMode && m != d && !(isDpiChange && fFooterFont->PixelsPerInch() == m))
         fFooterFont->SetHeight(vcl::MulDiv(fFooterFont->Height(), m, d));
+    if (isDpiChange)
+        fFooterFont->SetPixelsPerInch(m);
     for (int k = 0; k < fColumns->Count(); ++k) {
         TZELColumn *c = ColumnAt(k);
         c->SetStoredWidth(scaled(c->Width()));
@@ -1085,9 +1089,12 @@ int TNodeTree::CheckedCount() const
 
 void TNodeTree::SetKeepFocusEffect(bool v)
 {
+    if (v == fKeepFocusEffect)
+        return;
     fKeepFocusEffect = v;
     if (v)
         fHasFocus = true;
+    Invalidate();
 }
 
 void TNodeTree::SetSelFullRow(bool v)

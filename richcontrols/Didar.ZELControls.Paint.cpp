@@ -7,6 +7,7 @@
 #include "controls/GDIPUtils.Bitmap.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/Forms.h"
+#include "richcontrols/Didar.Utils.Svg.h"
 #include "richcontrols/Didar.Utils.h"
 #include "richcontrols/Didar.ZELControls.ActionBar.h"
 #include "richcontrols/Didar.ZELControls.Glyphs.h"
@@ -141,6 +142,7 @@ void TNodeTree::SetGridLines(TZELGridLines v)
         return;
     fGridLines = v;
     Invalidate();
+    RedrawParts(TZELRedrawFlags{dfMARGIN, dfHEADER, dfFOOTER});
 }
 
 void TNodeTree::SetFolderMode(TFolderShowMode v)
@@ -182,14 +184,6 @@ void TNodeTree::SetEmptyMsg(const QString &v)
     fEmptyMsg = v;
     if (Count() == 0)
         Invalidate();
-}
-
-void TNodeTree::SetHighlightText(const QString &v)
-{
-    if (v == fHighlightText)
-        return;
-    fHighlightText = v;
-    Invalidate();
 }
 
 void TNodeTree::SetFooterText(const QString &v)
@@ -378,7 +372,10 @@ void TNodeTree::PaintItem(TNodeItem *item)
     TRect rowRect;
     if (!GetRowRect(item, rowRect) || !Meets(rowRect, fUpdateRect))
         return;
-    PaintItemPadding(item, rowRect, 3040);
+    if (fFolderMode == fmEnclose && fFolderLineColor != clNone)
+        PaintFolderLines(item, rowRect, 3040);
+    else
+        PaintItemPadding(item, rowRect, 3040);
 
     TCanvas &c = Canvas();
     TColor textColor = item->Index() == fItemIndex   ? fSelTextColor
@@ -410,7 +407,7 @@ void TNodeTree::PaintItem(TNodeItem *item)
     if (fFolders)
         PaintFolderGlyph(item, item == HotFolderItem(), rowRect);
     if (fCheckboxes)
-        PaintCheckbox(item, false, rowRect);
+        PaintCheckbox(item, item == HotCheckItem(), rowRect);
 
     TRect content = item->GetContentRect(rowRect);
     content.Right = std::min(content.Right, rowRect.Right);
@@ -423,7 +420,7 @@ void TNodeTree::PaintItem(TNodeItem *item)
     }
     item->Content().SetSingleLine(defaults.SingleLine());
     DoItemPaintContent(item, content, atom, states);
-    item->Content().Paint(c, content, nullptr, fHighlightText, item, nullptr, atom, states);
+    item->Content().Paint(c, content, fImages, fHighlightText, item, nullptr, atom, states);
     DoItemPainted(item, content);
 
     if (fFolderMode == fmEnclose || (fGridMode && item->Grid() && !item->Toggle() && !item->Checkbox()))
@@ -656,6 +653,8 @@ void TNodeTree::PaintCaption(TDC &dc, const TRect &windowRect)
             root.SetSize(fCaptionFont->Size());
             root.SetColor(fCaptionFont->Color());
             content.SetHtmlText(Caption());
+            if (!fCaptionIcon.isEmpty() && fImages)
+                content.Insert().AddImage().SetSrc(fCaptionIcon);
         } else {
             const bool expanded = fCaptionStyle == csExpanded;
             content.Clear();
@@ -671,7 +670,7 @@ void TNodeTree::PaintCaption(TDC &dc, const TRect &windowRect)
     }
     content.SetEnabled(Enabled());
     try {
-        content.PaintTo(&dc, nullptr, -1, -1);
+        content.PaintTo(&dc, fImages, -1, -1);
     } catch (...) {
         TRichContent::LinkColor = oldLink;
         throw;
@@ -692,7 +691,10 @@ void TNodeTree::PaintFooter(TDC &dc, const TRect &windowRect)
     TGPBitmap bitmap(band.Width(), band.Height());
     bitmap.Clear(ColorToARGB(fFooterColor, 255));
     bitmap.SetFont(*fFooterFont);
-    const int x = 2;
+    int x = 2;
+    const int side = bitmap.Height();
+    if (!fFooterIcon.isEmpty() && fImages && DrawNamed(*fImages, bitmap.Canvas().Handle(), Bounds(2, 0, side, side), fFooterIcon, 1.0f))
+        x = side + 6;
     const TSize text = bitmap.TextExtent(fFooterText);
     bitmap.TextOut(x, (bitmap.Height() - text.cy) / 2, fFooterText);
     bitmap.DrawTo(&dc, band.Left, band.Top);

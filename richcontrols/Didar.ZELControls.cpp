@@ -1,6 +1,7 @@
 #include "richcontrols/Didar.ZELControls.h"
 
 #include "controls/Outils.h"
+#include "foundation/GlobalDialogues.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/DC.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -13,6 +14,10 @@
 #include <cmath>
 
 using namespace vcl;
+
+namespace {
+bool InsideScrollBox(const TWinControl *c);
+} // namespace
 
 TNodeTree::TNodeTree(rtl::TComponent *owner) : TCustomControl(owner)
 {
@@ -214,9 +219,21 @@ bool TNodeTree::IsDesigning() const { return ComponentState() & rtl::csDesigning
 
 // --- frame sizes
 
-void TNodeTree::SetCaptionHeight(int v) { SetFrameSize(fCaptionHeight, v); }
+void TNodeTree::SetCaptionHeight(int v)
+{
+    const int old = fCaptionHeight;
+    SetFrameSize(fCaptionHeight, v);
+    if (fCaptionHeight != old)
+        UpdateScrollBars();
+}
 
-void TNodeTree::SetHeaderHeight(int v) { SetFrameSize(fHeaderHeight, v); }
+void TNodeTree::SetHeaderHeight(int v)
+{
+    const int old = fHeaderHeight;
+    SetFrameSize(fHeaderHeight, v);
+    if (fHeaderHeight != old)
+        UpdateScrollBars();
+}
 
 void TNodeTree::SetFooterHeight(int v)
 {
@@ -226,19 +243,48 @@ void TNodeTree::SetFooterHeight(int v)
     fFooterHeight = v;
     if (fGridMode)
         Invalidate();
-    else if (fCaptionStyle != csCollapsed)
+    if (fCaptionStyle != csCollapsed) {
         RecreateFrame();
+        UpdateScrollBars();
+    }
 }
 
 void TNodeTree::SetGutterWidth(int v) { SetFrameSize(fGutterWidth, v); }
 
 void TNodeTree::SetCaptionStyle(TCaptionStyle v)
 {
+    const TAlign al = Align();
+    if (v != csText && (al == alLeft || al == alRight || al == alClient)) {
+        AfficherAvertissement(QStringLiteral("CaptionStyle is not compatible with Align set to :\r\n    [alLeft], "
+                                             "[alRight], or [alClient]"));
+        return;
+    }
     if (v == fCaptionStyle)
         return;
+    const TCaptionStyle old = fCaptionStyle;
     fCaptionStyle = v;
+    // Built again with the new toggle glyph.
+    fCaption->Clear();
+    // Leaving csCollapsed for csText restores the height as for csExpanded.
+    if (old != csCollapsed && v != csCollapsed) {
+        InvalidateCaption();
+        return;
+    }
+    if (IsLoading())
+        return;
+    if (v == csCollapsed) {
+        // The height it was last given while expanded, also before any WM_SIZE.
+        fExpandedHeight = Height();
+        SetBounds(Left(), Top(), Width(), fCaptionHeight + GetBorderWidth());
+    }
+    else if (fAutoBounds.Contains(abHeight))
+        RequestAutoBounds();
+    else if (fExpandedHeight > 0)
+        SetBounds(Left(), Top(), Width(), fExpandedHeight);
     RecreateFrame();
     UpdateScrollBars();
+    if (InsideScrollBox(this))
+        rtl::PostMessage(Parent()->Handle(), WM_SIZE, SIZE_RESTORED, 0);
 }
 
 void TNodeTree::SetBorderStyle(TNodeBorderStyle v)
@@ -284,19 +330,23 @@ void TNodeTree::SetActionBar(TZELActionBar *bar)
 {
     if (bar == fActionBar)
         return;
-    if (fActionBar)
+    if (bar && bar->AttachedCtrl() && bar->AttachedCtrl() != this) {
+        AfficherErreur(QStringLiteral("ActionBar is already used by [") + bar->AttachedCtrl()->Name() +
+                       QStringLiteral("]."));
+        return;
+    }
+    if (fActionBar) {
         fActionBar->RemoveFreeNotification(this);
+        fActionBar->SetAttachedCtrl(nullptr);
+    }
     fActionBar = bar;
-    if (bar)
+    if (bar) {
         bar->FreeNotification(this);
+        bar->SetAttachedCtrl(this);
+    }
     PostToWindow(UM_ACTIONBARPLACE, 0, 0);
-}
-
-void TNodeTree::Notification(rtl::TComponent *component, rtl::TOperation operation)
-{
-    TCustomControl::Notification(component, operation);
-    if (operation == rtl::opRemove && component == fActionBar)
-        fActionBar = nullptr;
+    if (!(ComponentState() & (rtl::csDestroying | rtl::csFreeNotification)))
+        Invalidate();
 }
 
 void TNodeTree::SetFolders(bool v)
@@ -574,7 +624,8 @@ void TNodeTree::PlaceActionBar()
 
 void TNodeTree::Dispatch(TMessage &m)
 {
-    if (DesignDispatch(m) || DispatchEditing(m) || MouseDispatch(m) || ClipboardDispatch(m) || KeyDispatch(m))
+    if (DesignDispatch(m) || DispatchEditing(m) || MouseDispatch(m) || ClipboardDispatch(m) || KeyDispatch(m) ||
+        AppearanceDispatch(m))
         return;
     switch (m.Msg) {
     case UM_AUTOBOUNDS: HandleAutoBounds(); return;
@@ -775,7 +826,12 @@ void TNodeTree::UpdateAutoActive()
     RequestAutoBounds();
 }
 
-void TNodeTree::DoColumnVisibleChanged(int) { UpdateScrollBars(); }
+void TNodeTree::DoColumnVisibleChanged(int col)
+{
+    UpdateScrollBars();
+    if (OnColumnVisibleChanged)
+        OnColumnVisibleChanged(this, col);
+}
 
 void TNodeTree::ApplyDefaultRowHeight()
 {

@@ -21,6 +21,7 @@
 #include "richcontrols/Didar.ZELControls.Nodes.h"
 #include "richcontrols/Didar.ZELControls.Options.h"
 #include "richcontrols/Didar.ZELDrag.h"
+#include "richcontrols/Didar.ZELHint.h"
 
 #include <functional>
 #include <memory>
@@ -210,7 +211,7 @@ public:
     TAutoBounds AutoBounds() const { return fAutoBounds; }
     void SetAutoBounds(TAutoBounds v);
     int AutoBoundsMargin() const { return fAutoBoundsMargin; }
-    void SetAutoBoundsMargin(int v) { fAutoBoundsMargin = v; }
+    void SetAutoBoundsMargin(int v);
     virtual vcl::TSize AutoBoundsSize();
     virtual void RequestAutoBounds();
     TZELPendingFlags PendingFlags() const { return fPendingFlags; }
@@ -342,7 +343,7 @@ public:
     TClipboardOptions &ClipboardOptions() { return *fClipboardOptions; }
     TZELColumns *Columns() const override { return fColumns.get(); }
     bool AutoEdit() const override { return fAutoEdit; }
-    void SetAutoEdit(bool v) { fAutoEdit = v; }
+    void SetAutoEdit(bool v);
     bool Folders() const override { return fFolders; }
     void SetFolders(bool v);
     bool Checkboxes() const override { return fCheckboxes; }
@@ -353,7 +354,7 @@ public:
     void setMainCol(int v);
     int MainDepth() const override { return TNodeList::MainDepth(); }
     int SortCol() const override { return fSortCol; }
-    void SetSortCol(int col) override { fSortCol = col; }
+    void SetSortCol(int col) override;
     bool SmoothExpand() const { return fSmoothExpand; }
     void SetSmoothExpand(bool v) { fSmoothExpand = v; }
     bool ForceRepaint() const { return fForceRepaint; }
@@ -480,13 +481,13 @@ public:
     using TZELColumnEvent = std::function<void(vcl::TControl *sender, int col)>;
     enum TSortOrder : std::uint8_t { soNone, soAsc, soDesc };
     TSortOrder SortOrder() const { return fSortOrder; }
-    void SetSortOrder(TSortOrder v) { fSortOrder = v; }
+    void SetSortOrder(TSortOrder v);
     // Raised before a header click sorts the rows; `cancel` keeps them as they are.
     using TNodeSortEvent = std::function<void(vcl::TControl *sender, int col, TSortOrder order, bool &cancel)>;
     TNodeSortEvent OnSort;
     // Hovered rows are entered, left and repainted.
     bool HotTrack() const { return fHotTrack; }
-    void SetHotTrack(bool v) { fHotTrack = v; }
+    void SetHotTrack(bool v);
     // What lies at (x, y) (client coordinates), into r.
     TNodeItemParts MouseToItem(int x, int y, TMouseItemInfo &r);
     TNodeItemParts LastParts() const { return nip; }
@@ -765,16 +766,112 @@ private:
         int timerId = 0;
     } fGapAnim;
 
+    // --- appearance: the remaining look setters, stream defaults, component and window
+    // notifications, the rich hint (Appearance.cpp)
+public:
+    // Not owned; a collection that goes is forgotten. Icons of the caption, the footer and
+    // the contents' image atoms.
+    TSVGIconImageCollection *Images() const { return fImages; }
+    void SetImages(TSVGIconImageCollection *v);
+    QString CaptionIcon() const { return fCaptionIcon; }
+    void SetCaptionIcon(const QString &v);
+    QString FooterIcon() const { return fFooterIcon; }
+    void SetFooterIcon(const QString &v);
+    vcl::TColor CaptionGridColor() const { return fCaptionGridColor; }
+    // Redrawn even when unchanged.
+    void SetCaptionGridColor(vcl::TColor v);
+    vcl::TColor HeaderGridColor() const { return fHeaderGridColor; }
+    void SetHeaderGridColor(vcl::TColor v);
+    bool FooterGridLine() const { return fFooterGridLine; }
+    void SetFooterGridLine(bool v);
+    vcl::TColor GutterColor() const { return fGutterColor; }
+    void SetGutterColor(vcl::TColor v);
+    vcl::TColor CheckedColor() const { return fCheckedColor; }
+    void SetCheckedColor(vcl::TColor v) { SetLook(fCheckedColor, v); }
+    vcl::TColor HoverColor() const { return fHoverColor; }
+    void SetHoverColor(vcl::TColor v) { SetLook(fHoverColor, v); }
+    int EncloseRadius() const { return fEncloseRadius; }
+    void SetEncloseRadius(int v);
+    int EncloseMargin() const { return fEncloseMargin; }
+    void SetEncloseMargin(int v);
+    void SetCheckboxWidth(int v);
+    void SetFolderWidth(int v);
+    bool DesignProperties() const { return fDesignProperties; }
+    void SetDesignProperties(bool v);
+    bool AnchorHint() const { return fAnchorHint; }
+    void SetAnchorHint(bool v) { fAnchorHint = v; }
+    // Read when items are added; the control's own AutoSize sizing is not used.
+    bool AutoSize() const { return fNodeAutoSize; }
+    void SetAutoSize(bool v) override;
+    // The fonts are assigned (and their band always redrawn).
+    void SetCaptionFont(const vcl::TFont &font);
+    void SetHeaderFont(const vcl::TFont &font);
+    void SetFooterFont(const vcl::TFont &font);
+    void SetGutterFont(const vcl::TFont &font);
+    void SetDefaults(const TNodeDefaults &defaults) { fDefaults->Assign(&defaults); }
+    void SetCustomSettings(const TCustomSettings &settings) { fCustomSettings->Assign(&settings); }
+    // Clamped so that the two fixed blocks leave no column counted twice.
+    void SetFixedCols(int v);
+    void SetFixedRightCols(int v);
+    // Whether a form file holds the property (it differs from its stream default).
+    bool IsCaptionFontStored() const;
+    bool IsHeaderFontStored() const;
+    bool IsFooterFontStored() const;
+    bool IsHeaderColorStored() const { return fHeaderColor != vcl::TColor(15592942); }
+    bool IsHeaderGridColorStored() const { return fHeaderGridColor != vcl::TColor(14078927); }
+    bool IsHeaderHeightStored() const;
+    bool IsCheckboxWidthStored() const;
+    bool IsFolderWidthStored() const;
+    bool IsRowEvenColorStored() const { return fRowEvenColor != vcl::clNone && fRowEvenColor != vcl::clDefault; }
+    bool IsRowOddColorStored() const { return fRowOddColor != vcl::clNone && fRowOddColor != vcl::clDefault; }
+    bool IsColumnsStored() const { return fColumns->Count() > 0; }
+    bool IsCustomSettingsStored() const { return fCustomSettings->IsStored(); }
+    // The rich hint of the row, cell or link under the mouse (CM_HINTSHOW); false: no hint.
+    bool HintShow(vcl::THintInfo &info);
+    THintWindowData &HintData() { return fHintData; }
+    virtual void DoLinkHint(const QString &text, TRichContent &content);
+    virtual void DoItemHint(TNodeItem *item, TRichContent &content);
+    std::function<void(vcl::TControl *sender, const QString &text, TRichContent &content)> OnLinkHint;
+    std::function<void(vcl::TControl *sender, TNodeItem *item, TRichContent &content)> OnItemHint;
+    std::function<void(vcl::TControl *sender, int col)> OnColumnVisibleChanged;
+    void Loaded() override;
+
+protected:
+    // The fill columns follow the new client width.
+    void AlignControls(vcl::TControl *control, vcl::TRect &rect) override;
+    // The enclosing frames of fmEnclose behind a row (the parts as PaintItemPadding's).
+    virtual void PaintFolderLines(TNodeItem *item, const vcl::TRect &rowRect, int parts);
+
+private:
+    // The window and component messages of this group; false for others.
+    bool AppearanceDispatch(vcl::TMessage &m);
+    void CancelModeMessage(vcl::TMessage &m);
+    void MouseLeaveMessage();
+    void SetBandFont(vcl::TFont &field, const vcl::TFont &font, int band);
+    TSVGIconImageCollection *fImages = nullptr;
+    QString fCaptionIcon;
+    QString fFooterIcon;
+    vcl::TColor fCaptionGridColor = vcl::clNone;
+    vcl::TColor fHeaderGridColor = vcl::TColor(14078927);
+    bool fFooterGridLine = false;
+    vcl::TColor fGutterColor = vcl::clDefault;
+    vcl::TColor fCheckedColor = vcl::clNone;
+    vcl::TColor fHoverColor = vcl::clHighlight;
+    bool fDesignProperties = false;
+    bool fAnchorHint = true;
+    bool fNodeAutoSize = false;
+    THintWindowData fHintData;
+
     // --- painting: rows, the frame and its bands, the colours they use (Paint.cpp)
 public:
     vcl::TColor BorderColor() const { return fBorderColor; }
-    void SetBorderColor(vcl::TColor v) { SetLook(fBorderColor, v); }
+    void SetBorderColor(vcl::TColor v);
     vcl::TColor CaptionColor() const { return fCaptionColor; }
-    void SetCaptionColor(vcl::TColor v) { SetLook(fCaptionColor, v); }
+    void SetCaptionColor(vcl::TColor v);
     vcl::TColor HeaderColor() const { return fHeaderColor; }
-    void SetHeaderColor(vcl::TColor v) { SetLook(fHeaderColor, v); }
+    void SetHeaderColor(vcl::TColor v);
     vcl::TColor FooterColor() const { return fFooterColor; }
-    virtual void SetFooterColor(vcl::TColor v) { SetLook(fFooterColor, v); }
+    virtual void SetFooterColor(vcl::TColor v);
     vcl::TColor GridColor() const { return fGridColor; }
     void SetGridColor(vcl::TColor v) { SetLook(fGridColor, v); }
     vcl::TColor RowEvenColor() const { return fRowEvenColor; }
@@ -822,6 +919,8 @@ public:
         OnItemPaintContent;
     std::function<void(vcl::TControl *sender, TNodeItem *item, const vcl::TRect &rc)> OnItemPainted;
     std::function<void(vcl::TControl *sender, TNodeItem *item, QString &group, float &volume)> OnGutterGroup;
+    // Published for form files; the tree itself never raises it.
+    std::function<void(vcl::TControl *sender, vcl::TCanvas &canvas, const vcl::TRect &rect)> OnGutterPaint;
     void PaintCheckbox(TNodeItem *item, bool hot, const vcl::TRect &rowRect) override;
     // Reads the item's gutter group; the volume is clamped to 0..1.
     void ReportGutterGroup(TNodeItem *item, QString &group, float &volume);
@@ -881,3 +980,7 @@ private:
     vcl::TRect fUpdateRect;
     int fItemPaintDepth = 0;
 };
+
+// The identifiers of the node tree's enumerations and sets in form files (the tree view
+// and the grid publish them).
+void RegisterNodeTreeIdents();

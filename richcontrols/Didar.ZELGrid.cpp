@@ -541,12 +541,6 @@ void RegisterZELGridClasses()
         {1 << goFixedRowDefAlign, "goFixedRowDefAlign"},
     };
     static constexpr TIdentMapEntry kFolderLines[] = {{flNone, "flNone"}, {flLine, "flLine"}, {flRounded, "flRounded"}};
-    static constexpr TIdentMapEntry kGridLines[] = {
-        {glNone, "glNone"}, {glHorizontal, "glHorizontal"}, {glVertical, "glVertical"}, {glBoth, "glBoth"}};
-    static constexpr TIdentMapEntry kScrollBars[] = {
-        {ssNone, "ssNone"}, {ssHorizontal, "ssHorizontal"}, {ssVertical, "ssVertical"}, {ssBoth, "ssBoth"}};
-    static constexpr TIdentMapEntry kBorderStyles[] = {{bsNone, "bsNone"}, {bsSingle, "bsSingle"}};
-    static constexpr TIdentMapEntry kMultiSelect[] = {{msNone, "msNone"}, {msRow, "msRow"}, {msCell, "msCell"}};
     static constexpr TIdentMapEntry kHeaderOptions[] = {{1 << hoSizeable, "hoSizeable"},
                                                         {1 << hoClickable, "hoClickable"},
                                                         {1 << hoSortable, "hoSortable"},
@@ -555,10 +549,7 @@ void RegisterZELGridClasses()
     RegisterNodeOptionClasses();
     RegisterSetIdents<TZELGridOptions>(kOptions);
     RegisterEnumIdents<TFolderLine>(kFolderLines);
-    RegisterEnumIdents<TZELGridLines>(kGridLines);
-    RegisterEnumIdents<TNodeScrollStyle>(kScrollBars);
-    RegisterEnumIdents<TNodeBorderStyle>(kBorderStyles);
-    RegisterEnumIdents<TMultiSelectMode>(kMultiSelect);
+    RegisterNodeTreeIdents();
     RegisterSetIdents<TZELHeaderOptions>(kHeaderOptions);
     using G = TZELGrid;
     TPublish<G>("TZELGrid")

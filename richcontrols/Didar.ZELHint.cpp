@@ -43,7 +43,8 @@ void TZELHintWindow::Paint()
         return;
     }
     TCanvas &c = Canvas();
-    c.Brush().SetColor(clInfoBk);
+    // The colour the hint asked for (the hint manager gives it to the window).
+    c.Brush().SetColor(Color());
     c.FillRect(ClientRect());
     c.SetFont(Font());
     c.Font().SetColor(Screen().HintFont().Color());

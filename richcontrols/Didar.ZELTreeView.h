@@ -2,6 +2,7 @@
 // `TZELTreeView`: the tree-shaped node tree, with items added by text, by markup or in the
 // order its `InlineSort` gives. Main thread only.
 #include "platform/rtl/Format.h"
+#include "platform/vcl/FormReader.h"
 #include "richcontrols/Didar.ZELControls.h"
 
 #include <functional>
@@ -10,7 +11,7 @@
 // Negative or zero: `a` goes before `b`.
 using TNodeInlineSort = std::function<int(TNodeItem *a, TNodeItem *b)>;
 
-class TZELTreeView : public TNodeTree {
+class TZELTreeView : public TNodeTree, public vcl::IDefineProperties {
 public:
     explicit TZELTreeView(rtl::TComponent *owner = nullptr);
     ~TZELTreeView() override;
@@ -31,4 +32,16 @@ public:
     TNodeItem *AddContent(TNodeItem *aParent, const QString &aContent);
 
     TNodeInlineSort InlineSort;
+
+    // Whether a form file holds the published property `name` (any case): it differs from
+    // its stream default. A property without a default (events, objects, unknown names)
+    // is held.
+    bool IsPropertyStored(QStringView name) const;
+    // Window-system properties of the other platform (bevels, 3-D look, bidirectional
+    // mode, drag settings and events, dropped files, popup menu, constrained resizing)
+    // are read and have no effect here.
+    void DefineProperties(vcl::TFiler &filer) override;
 };
+
+// Publishes the tree view's properties to form files (once).
+void RegisterZELTreeViewClasses();

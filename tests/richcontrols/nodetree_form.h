@@ -2,9 +2,13 @@
 // What the node tree's window tests start from: a borderless form at (40, 40) of 400 x 300
 // holding one borderless tree (or a descendant), its gap animation stepping at once.
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.ZELControls.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 namespace nodetreetest {
 
@@ -32,6 +36,15 @@ template <class Tree = TNodeTree> Tree *PlaceTreeOnForm(vcl::TForm *&form, const
     tree->SetBounds(treeBounds.Left, treeBounds.Top, treeBounds.Width(), treeBounds.Height());
     tree->SetParent(form);
     return tree;
+}
+
+// Shows the form and waits until the window system has it on screen.
+inline bool ShowAndWait(vcl::TForm *form)
+{
+    form->Show();
+    const bool exposed = QTest::qWaitForWindowExposed(vcl::FrameWidgetOf(form)->windowHandle());
+    Pump();
+    return exposed;
 }
 
 inline TTreeForm MakeTreeForm(const vcl::TRect &treeBounds)

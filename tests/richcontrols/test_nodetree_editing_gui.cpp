@@ -9,6 +9,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "richcontrols/Didar.Utils.AtomEditor.h"
+#include "richcontrols/Didar.Utils.DropDownListBox.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "tests/richcontrols/richcontrols_support.h"
 #include "tests/support/RecordingUiServices.h"
@@ -405,6 +406,40 @@ TEST_F(GridEditingTest, TheDropDownPartAndTheWindowButtonSaveThroughTheTree)
     EXPECT_FALSE(TAtomEditor::fModified);
     rtl::SendMessage(tree->Handle(), UM_TREEWINBTNCLICK, 0, 0);
     EXPECT_EQ(log.size(), 1) << "nothing new to save";
+}
+
+TEST_F(GridEditingTest, CancelModeClosesTheDropDownUnlessItComesFromItOrFromTheCellsContent)
+{
+    TDropDownList values;
+    values.Add(1, QStringLiteral("Un"));
+    values.Add(2, QStringLiteral("Deux"));
+    Col(0)->SetDropDownList(&values);
+    Col(0)->SetDropDownStyle(dsDropDown);
+    auto open = [&] {
+        ASSERT_TRUE(tree->BeginEdit(0, 0, 0, eoEnd));
+        vcl::TRect cell;
+        ASSERT_TRUE(tree->GetCellRect(0, 0, cell));
+        TAtomEditor::DropDown(tree, cell);
+        ASSERT_TRUE(TAtomEditor::IsDropListVisible(tree));
+    };
+    auto *other = new TNodeTree(form);
+    other->SetParent(form);
+
+    open();
+    // Sent for the drop-down's own list: it stays.
+    auto *panel = dynamic_cast<TDropDownListBox *>(TAtomEditor::fDropPanel);
+    ASSERT_NE(panel, nullptr);
+    tree->Perform(CM_CANCELMODE, 0, LPARAM(panel->List()));
+    EXPECT_TRUE(TAtomEditor::IsDropListVisible(tree));
+    // For another control: it closes.
+    tree->Perform(CM_CANCELMODE, 0, LPARAM(other));
+    EXPECT_FALSE(TAtomEditor::IsDropListVisible(tree));
+
+    // For the tree itself: it closes unless the press was on the row's content.
+    open();
+    tree->Perform(CM_CANCELMODE, 0, LPARAM(tree));
+    EXPECT_FALSE(TAtomEditor::IsDropListVisible(tree));
+    Col(0)->SetDropDownList(nullptr);
 }
 
 class FooterTest : public GridEditingTest {

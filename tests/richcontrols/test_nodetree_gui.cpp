@@ -747,8 +747,11 @@ TEST_F(NodeTreeTest, TheFrameBandsGiveTheClientArea)
     EXPECT_EQ(tree->ClientHeight(), 150 - 60);
     EXPECT_EQ(tree->ClientWidth(), 200 - 16);
     tree->SetCaptionStyle(csCollapsed);
-    EXPECT_EQ(tree->ClientHeight(), 150 - 30) << "collapsed: the caption alone";
+    EXPECT_EQ(tree->Height(), 30) << "collapsed: the caption alone";
+    EXPECT_EQ(tree->ClientHeight(), 0);
     tree->SetCaptionStyle(csText);
+    EXPECT_EQ(tree->Height(), 150) << "the height it had";
+    EXPECT_EQ(tree->ClientHeight(), 150 - 60);
     tree->SetGridMode(true);
     tree->RecreateWnd();
     EXPECT_EQ(tree->ClientHeight(), 150 - 50) << "a grid's footer is in the client area";

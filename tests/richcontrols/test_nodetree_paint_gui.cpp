@@ -6,6 +6,7 @@
 
 #include "controls/GDIPUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/WidgetBackend.h"
 #include "richcontrols/Didar.Utils.h"
 #include "tests/richcontrols/richcontrols_support.h"
@@ -378,6 +379,7 @@ TEST_F(NodeTreePaintTest, TheCaptionChevronIsALinkToggling)
     EXPECT_EQ(g->ID(), 701);
     EXPECT_TRUE(g->IsALink());
     EXPECT_EQ(TRichContent::LinkColor, TColor(0xFF0000)) << "the chevron's link colour is for that paint only";
+    richtest::SaveForViewing(Frame(), QStringLiteral("nodetree-chevron"));
 
     tree->SetCaptionStyle(csCollapsed);
     rtl::SendMessage(tree->Handle(), WM_NCPAINT, 1, 0);
@@ -458,3 +460,137 @@ TEST_F(NodeTreePaintTest, TheFolderGlyphUnderTheMouseIsTintedInTheHighlightColou
 }
 
 } // namespace
+
+namespace {
+
+// Near a colour: anti-aliased edges and tints are blended.
+bool Near(QRgb a, QRgb b, int tolerance = 40)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < tolerance;
+}
+
+// The footer's text, not its red icon.
+bool DarkText(QRgb c) { return richtest::Dark(c) && !richtest::Reddish(c); }
+
+const QString kRedSquare = QStringLiteral(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>");
+
+} // namespace
+
+TEST_F(NodeTreePaintTest, EncloseFramesOpenOnAFolderRunDownItsChildrenAndCloseAfterTheLast)
+{
+    AddRows(2);
+    TNodeItem *folder = tree->Items(0);
+    tree->AddNode(folder)->SetHeight(24);
+    tree->AddNode(folder)->SetHeight(24);
+    if (!folder->Expanded())
+        folder->ToggleExpand();
+    TNodeItem *closed = tree->Items(3);
+    tree->AddNode(closed)->SetHeight(24);
+    if (closed->Expanded())
+        closed->ToggleExpand();
+    ASSERT_EQ(tree->Items(1)->Parent(), folder);
+    ASSERT_EQ(closed->Top(), 72);
+    const TColor line = TColor(0x0000FF);
+    tree->SetFolderMode(fmEnclose);
+    tree->SetFolderLineColor(line);
+    tree->SetEncloseRadius(4);
+    tree->SetEncloseMargin(1);
+    Show();
+    const QImage img = Client();
+    richtest::SaveForViewing(img, QStringLiteral("nodetree-enclose"));
+    const QRgb red = Q(line), white = Q(clWhite);
+    struct Probe {
+        int x, y;
+        bool onLine;
+        const char *what;
+    } probes[] = {
+        {100, 0, false, "the margin above the open top"},
+        {100, 1, true, "the folder's open top"},
+        {1, 12, true, "the folder's left side"},
+        {198, 12, true, "the folder's right side"},
+        {1, 36, true, "the side passes the first child"},
+        {198, 36, true, "on both sides"},
+        {100, 36, false, "inside the frame"},
+        {1, 60, true, "the last child: the side down to the rounded corner"},
+        {100, 70, true, "the frame closes after the last child"},
+        {100, 71, false, "the margin below it"},
+        {100, 73, true, "a collapsed folder: one whole frame, its top"},
+        {100, 94, true, "its bottom"},
+        {100, 95, false, "and the margin"},
+    };
+    for (const Probe &p : probes)
+        EXPECT_TRUE(p.onLine ? Near(img.pixel(p.x, p.y), red) : img.pixel(p.x, p.y) == white)
+            << p.what << " at " << p.x << "," << p.y;
+    EXPECT_EQ(img.pixel(0, 36), white) << "the frames keep the margin on the left";
+}
+
+TEST_F(NodeTreePaintTest, ACheckBoxUnderTheMouseOrPressedIsTintedInTheHighlightColour)
+{
+    AddRows(2);
+    tree->SetFolders(false);
+    tree->SetCheckboxes(true);
+    Show();
+    TNodeItem *item = tree->Items(1);
+    vcl::TRect rr;
+    ASSERT_TRUE(tree->GetRowRect(item, rr));
+    const vcl::TRect c = item->GetCheckRect(rr);
+    const QRect area(c.Left, c.Top, c.Width(), c.Height());
+    const QRgb highlight = Q(clHighlight);
+    auto tinted = [&](const QImage &img) { return richtest::Count(img, [&](QRgb p) { return Near(p, highlight, 60); }, area); };
+    EXPECT_EQ(tinted(Client()), 0);
+    tree->SetHotCheckItem(item);
+    EXPECT_GT(tinted(Client()), 3) << "hot, also after the row repaints";
+    tree->SetHotCheckItem(nullptr);
+    EXPECT_EQ(tinted(Client()), 0) << "cold again";
+
+    // Pressed with the mouse: hot while held, toggled at the release.
+    const QPoint at((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+    QWindow *window = FrameWidgetOf(form)->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    Pump();
+    EXPECT_EQ(tree->HotCheckItem(), item);
+    EXPECT_GT(tinted(Client()), 3) << "pressed";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    Pump();
+    EXPECT_TRUE(item->Checked());
+    EXPECT_GT(tinted(Client()), 3) << "still under the mouse";
+}
+
+TEST_F(NodeTreePaintTest, TheCaptionAndFooterShowTheirIconsFromTheImageCollection)
+{
+    auto *images = new TSvgImageList(form);
+    images->Add(kRedSquare, QStringLiteral("carre"));
+    tree->SetCaptionHeight(24);
+    tree->SetCaption(QStringLiteral("Comptes"));
+    tree->SetCaptionIcon(QStringLiteral("carre"));
+    tree->SetFooterHeight(20);
+    tree->SetFooterText(QStringLiteral("Total"));
+    tree->SetFooterIcon(QStringLiteral("carre"));
+    tree->FooterFont().SetColor(clBlack);
+    AddRows(2);
+    Show();
+    const QRect caption(0, 0, 200, 24), footer(0, 130, 200, 20);
+    QImage img = Frame();
+    EXPECT_EQ(richtest::Count(img, richtest::Reddish, caption), 0) << "no collection, no icon";
+    EXPECT_EQ(richtest::Count(img, richtest::Reddish, footer), 0);
+    QRect text = richtest::Box(img.copy(footer), DarkText);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_LE(text.left(), 4);
+
+    tree->SetImages(images);
+    tree->Repaint();
+    img = Frame();
+    richtest::SaveForViewing(img, QStringLiteral("nodetree-icons"));
+    EXPECT_GT(richtest::Count(img, richtest::Reddish, caption), 30) << "the caption's icon before its text";
+    const QRect icon = richtest::Box(img.copy(footer), richtest::Reddish);
+    EXPECT_EQ(icon, QRect(2, 0, 20, 20)) << "a square of the footer's height at x = 2";
+    text = richtest::Box(img.copy(footer), DarkText);
+    EXPECT_GE(text.left(), 20 + 6) << "the text after it";
+
+    // An icon the collection does not hold leaves the text at x = 2.
+    tree->SetFooterIcon(QStringLiteral("absent"));
+    tree->Repaint();
+    text = richtest::Box(Frame().copy(footer), DarkText);
+    EXPECT_LE(text.left(), 4);
+}
