@@ -385,9 +385,10 @@ void TNodeTree::Exchange(TNodeItem *item1, TNodeItem *item2)
 
 void TNodeTree::SortRange(int l, int r, const TNodeSortMethod &compare)
 {
-    int i;
-    do {
-        i = l;
+    // The smaller part is sorted by recursion and the larger by the loop, so the depth
+    // stays within log2 of the rows whatever their order.
+    while (l < r) {
+        int i = l;
         int j = r;
         int p = (l + r) / 2;
         do {
@@ -409,10 +410,16 @@ void TNodeTree::SortRange(int l, int r, const TNodeSortMethod &compare)
                 --j;
             }
         } while (i <= j);
-        if (l < j)
-            SortRange(l, j, compare);
-        l = i;
-    } while (i < r);
+        if (j - l < r - i) {
+            if (l < j)
+                SortRange(l, j, compare);
+            l = i;
+        } else {
+            if (i < r)
+                SortRange(i, r, compare);
+            r = j;
+        }
+    }
 }
 
 void TNodeTree::Sort(int start, int end, const TNodeSortMethod &compare)
