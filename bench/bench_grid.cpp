@@ -2,7 +2,7 @@
 // both holding the same 100,000 rows of 10 columns (integers, amounts and texts; numbers
 // held as numbers): filling it, sorting by an amount column, sorting by a text column (case
 // ignored on both sides), scrolling from the top to the bottom one page at a time with each
-// page rendered into an image, and copying every row to the clipboard as quoted
+// page shown and then rendered into an image, and copying every row to the clipboard as quoted
 // tab-separated text (the reference builds the same text from its model, having no such
 // copy of its own). The two sides alternate. Prints one ratio per step, ours over the
 // reference's (target: at most 1.0), and whether both copies gave the same text.
@@ -344,6 +344,8 @@ void BM_QTableView_Paging(benchmark::State &state)
     for (auto _ : state) {
         for (int top = 0; top <= bar->maximum(); top += bar->pageStep()) {
             bar->setValue(top);
+            // Shown at once, as ours shows the page its scroll uncovers before it returns.
+            t.view->viewport()->repaint();
             t.PaintPage(image);
             ++pages;
         }
