@@ -6,6 +6,7 @@
 // tab-separated text (the reference builds the same text from its model, having no such
 // copy of its own). The two sides alternate. Prints one ratio per step, ours over the
 // reference's (target: at most 1.0), and whether both copies gave the same text.
+#include "bench/BenchWidgets.h"
 #include "bench/RatioReporter.h"
 #include "controls/GDIPUtils.Bitmap.h"
 #include "platform/rtl/Application.h"
@@ -405,12 +406,7 @@ STEP(BM_QTableView_Copy, 5);
 
 int main(int argc, char **argv)
 {
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
-    unsetenv("QT_USE_PHYSICAL_DPI");
+    PrepareWidgetEnvironment();
     QApplication app(argc, argv);
     InitialiserGDIPBitmap();
     gRowHeight = ReferenceRowHeight();
