@@ -211,45 +211,19 @@ int ReferenceRowHeight()
 
 std::unique_ptr<Ours> gOurs;
 std::unique_ptr<Theirs> gTheirs;
-Ours &TheOurs()
-{
-    if (!gOurs) {
-        gOurs = std::make_unique<Ours>();
-        gOurs->Build();
-    }
-    return *gOurs;
-}
-Theirs &TheTheirs()
-{
-    if (!gTheirs) {
-        gTheirs = std::make_unique<Theirs>();
-        gTheirs->Build();
-    }
-    return *gTheirs;
-}
+Ours &TheOurs() { return BuiltOnce(gOurs); }
+Theirs &TheTheirs() { return BuiltOnce(gTheirs); }
 
 void BM_Grid_Fill(benchmark::State &state)
 {
     Data();
-    for (auto _ : state) {
-        Ours o;
-        o.Build();
-        state.PauseTiming();
-        o.Free();
-        state.ResumeTiming();
-    }
+    TimeBuild<Ours>(state);
 }
 
 void BM_QTableView_Fill(benchmark::State &state)
 {
     Data();
-    for (auto _ : state) {
-        Theirs t;
-        t.Build();
-        state.PauseTiming();
-        t.Free();
-        state.ResumeTiming();
-    }
+    TimeBuild<Theirs>(state);
 }
 
 // --- sorting: each run starts from the rows in their first order

@@ -145,22 +145,8 @@ int ReferenceRowHeight()
 
 std::unique_ptr<Ours> gOurs;
 std::unique_ptr<Theirs> gTheirs;
-Ours &TheOurs()
-{
-    if (!gOurs) {
-        gOurs = std::make_unique<Ours>();
-        gOurs->Build();
-    }
-    return *gOurs;
-}
-Theirs &TheTheirs()
-{
-    if (!gTheirs) {
-        gTheirs = std::make_unique<Theirs>();
-        gTheirs->Build();
-    }
-    return *gTheirs;
-}
+Ours &TheOurs() { return BuiltOnce(gOurs); }
+Theirs &TheTheirs() { return BuiltOnce(gTheirs); }
 
 std::size_t gOursHeap = 0, gTheirsHeap = 0;
 
