@@ -89,12 +89,21 @@ void TZELGrid::DoEditChanged(TNodeItem *, TAtomEdit *)
 void TZELGrid::DoEditEnd(TNodeItem *item, TAtomEdit *edit)
 {
     TNodeTree::DoEditEnd(item, edit);
-    if (std::exchange(fRebuildAfterEdit, false) && CurCell().Active()) {
-        CurCell().ResetToCell();
+    if (std::exchange(fRebuildAfterEdit, false)) {
+        TNodeTree::FormatCellContent();
         CurCell().Invalidate();
     }
     if (OnCellEndEdit)
         OnCellEndEdit(this, CurCol(), ItemIndex());
+}
+
+void TZELGrid::FormatCellContent()
+{
+    if (EditsCurrentCell()) {
+        fRebuildAfterEdit = true;
+        return;
+    }
+    TNodeTree::FormatCellContent();
 }
 
 void TZELGrid::DoCellEdited()
@@ -175,13 +184,8 @@ void TZELGrid::UMCellSaveEdit(const TGridCoords &c)
         break;
     }
     DoCellEdited();
-    // Rebuilding the content now would free the atom the editor is still on.
-    if (EditsCurrentCell() && TAtomEditor::IsAtom(edit)) {
-        fRebuildAfterEdit = true;
-    } else {
-        cell.ResetToCell();
-        cell.Invalidate();
-    }
+    FormatCellContent();
+    cell.Invalidate();
 }
 
 void TZELGrid::UMEllipsisClick(const TGridCoords &c)
@@ -387,8 +391,14 @@ void TZELGrid::KeyDown(WORD &key, TShiftState shift)
                     break;
                 }
                 case kaEnter:
-                    // The tree's Enter reports the change and forgets it: the cell keeps it first.
-                    SaveEdit();
+                    // The tree's Enter reports the change and forgets it: the cell keeps it
+                    // first. A date goes through the end of the edit, which checks the day.
+                    if (EditorActive() && fCurEdit && fCurEdit->DataType == dtDate) {
+                        EndEdit(true);
+                        key = 0;
+                    } else {
+                        SaveEdit();
+                    }
                     break;
                 }
             }

@@ -228,6 +228,9 @@ public:
     void DoEditChange(TNodeItem *item, TAtomEdit *edit) override;
     void DoEditChanged(TNodeItem *item, TAtomEdit *edit) override;
     void DoEditEnd(TNodeItem *item, TAtomEdit *edit) override;
+    // Under an open editor the current cell is rebuilt when the edit ends: rebuilding it
+    // now would free the atom being edited.
+    void FormatCellContent() override;
     // OnCellEdited, never nested.
     virtual void DoCellEdited();
     // A press on an editable Boolean cell toggles it.
@@ -270,8 +273,7 @@ private:
     void MoveCellVertically(vcl::WORD key, bool up);
     // The rows copy and cut take, clamped to the grid; false when there are none.
     bool ClipboardRange(int &first, int &last) const;
-    // A save made while the editor stays open on the cell: its content is rebuilt when the
-    // edit ends, so the edited atom is not freed under the editor.
+    // The current cell changed under its open editor: rebuilt when the edit ends.
     bool fRebuildAfterEdit = false;
 
 public:
