@@ -763,9 +763,14 @@ bool TNodeTree::ExchangeRows(int index1, int index2)
     if (a->Parent() != b->Parent() || a->HasChild() || b->HasChild())
         return false;
     const TNodeItem *current = Current();
+    // The current cell stays on its row too: on the old index it would name the other
+    // row, and an edit in progress would be saved there.
+    const TNodeItem *cellRow = fGridMode && fCurCell->Active() ? Items(fCurCell->Row()) : nullptr;
     SwapItems(a, b);
     if (current == a || current == b)
         fItemIndex = current->Index();
+    if (cellRow == a || cellRow == b)
+        fCurCell->SetRow(cellRow->Index());
     return true;
 }
 

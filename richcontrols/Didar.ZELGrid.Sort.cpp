@@ -234,6 +234,23 @@ void TZELGrid::ToggleAllRows(int col, bool target)
 
 // --- auto-fit
 
+int TZELGrid::ContentRoom(TRichContent &content, TCanvas &canvas, int width, int height)
+{
+    // The narrowest rectangle in which the content keeps its full width (within 64 pixels).
+    int lo = width, hi = width + ScaleToDpi(64);
+    const auto whole = [&](int w) { return content.CalcSize(canvas, Rect(0, 0, w, height), nullptr).cx >= width; };
+    if (!whole(hi))
+        return width;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (whole(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 void TZELGrid::UMAutoFitColumns()
 {
     // Whatever waits to be painted is painted once the widths are settled, unless a
@@ -252,19 +269,30 @@ void TZELGrid::UMAutoFitColumns()
             continue;
         canvas.Font().Assign(Font());
         const vcl::TRect measure = Rect(0, 0, columns.VisibleWidth(), Defaults().RowHeight());
-        int need = 0;
+        int need = 0, widestRow = -1, widestText = 0;
         for (int k = 0; k < Count(); ++k) {
             scratch.Clear();
             if (!FormatCellAt(c, k, scratch))
                 continue;
-            int w = scratch.CalcSize(canvas, measure, nullptr).cx;
-            if (c == MainCol()) {
-                if (FolderWidth() * int(Folders()) > 0)
-                    w += FolderWidth() + FolderWidth() * Items(k)->Level();
-                if (Checkboxes())
-                    w += CheckboxWidth();
+            const int text = scratch.CalcSize(canvas, measure, nullptr).cx;
+            int w = text;
+            // The main column's band as rows paint it: a child row is indented by its
+            // level even without folders, and its text must still fit.
+            if (c == MainCol())
+                w += (Folders() ? FolderWidth() : 0) + FolderWidth() * Items(k)->Level() +
+                     (Checkboxes() ? CheckboxWidth() : 0);
+            if (w > need) {
+                need = w;
+                widestRow = k;
+                widestText = text;
             }
-            need = std::max(need, w);
+        }
+        // A cell's edit atom keeps room beside its text and shortens the text when it does
+        // not have it: the widest cell gets that room too, so that it shows whole.
+        if (widestRow >= 0) {
+            scratch.Clear();
+            FormatCellAt(c, widestRow, scratch);
+            need += ContentRoom(scratch, canvas, widestText, measure.Height()) - widestText;
         }
         // The cell's padding on both sides, and the editor's frame for an editable column.
         need += 2 * ContentMarginX + ScaleToDpi(2);

@@ -355,6 +355,8 @@ private:
     static int CompareKeys(const TRowSortKey &a, const TRowSortKey &b, TSortKind kind);
     void SortRange(int start, int end, int col, TSortKind kind);
     void ToggleAllRows(int col, bool target);
+    // The width a rectangle needs for the content to lay out `width` pixels wide.
+    static int ContentRoom(TRichContent &content, vcl::TCanvas &canvas, int width, int height);
     // The keys of the rows start.. while that range is sorted, by display index.
     struct TSortRun {
         bool active = false;

@@ -39,6 +39,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
         Pump();
     }
+    void TearDown() override
+    {
+        gridtest::GridFixture::TearDown();
+        ResetDpiMetrics();
+    }
     QWindow *Window() const { return FrameWidgetOf(form)->windowHandle(); }
     // A press and release in the middle of the column's header, as a user clicks it.
     void ClickHeader(int col)
@@ -67,6 +72,19 @@ protected:
         for (int k = 0; k < grid->RowCount(); ++k)
             tags.push_back(grid->Rows(k)->Tag());
         return tags;
+    }
+    // The narrowest content rectangle in which the cell's content is laid out whole:
+    // beside its text, an edit atom keeps room of its own.
+    int Room(int col, int row)
+    {
+        TCellContent content(grid, false);
+        EXPECT_TRUE(grid->FormatCellAt(col, row, content));
+        grid->Canvas().Font().Assign(grid->Font());
+        const int full = content.CalcSize(grid->Canvas(), Rect(0, 0, 2000, 28), nullptr).cx;
+        int r = full;
+        while (r < full + 200 && content.CalcSize(grid->Canvas(), Rect(0, 0, r, 28), nullptr).cx < full)
+            ++r;
+        return r;
     }
     std::vector<TZELValue> Column0() const
     {
@@ -185,6 +203,20 @@ TEST_F(GridSortTest, CategoryRowsAndParentsStayWhileTheRowsBetweenThemSort)
     }
 }
 
+TEST_F(GridSortTest, TheCurrentRowAndItsCurrentCellStayOnTheirRow)
+{
+    FillColumn(dtInteger, {4, 2, 3, 1});
+    grid->SetItemIndex(0);
+    grid->SetCurCol(1);
+    ASSERT_TRUE(grid->CurCell().Active());
+    ClickHeader(0);
+    ASSERT_EQ(Tags(), (std::vector<int>{3, 1, 2, 0}));
+    EXPECT_EQ(grid->ItemIndex(), 3);
+    // A cell left on the old index would be another row's: an edit would be saved there.
+    EXPECT_EQ(grid->CurCell().Row(), 3);
+    EXPECT_EQ(grid->CurCell().Line(), grid->Rows(3));
+}
+
 TEST_F(GridSortTest, ClickEventsFireThenTheSortEventMayCancel)
 {
     FillColumn(dtInteger, {3, 1, 2});
@@ -289,20 +321,19 @@ TEST_F(GridSortTest, TheAllRowsCheckBoxChecksWhatIsMissingThenUnchecksEverything
 
 TEST_F(GridSortTest, ContentColumnsGrowToTheirWidestCellMeasuredWithTheBundledFont)
 {
-    const QString longest = QStringLiteral("Comptabilité générale");
-    const int text = TextMetrics().TextWidth(grid->Font(), longest);
     // At 96 DPI: the cell's padding of 2 on both sides, and 2 more (2 again for the editor).
     const int pads = 6;
     struct Case {
         int width, minWidth, maxWidth;
         bool editable;
-        int expected;
+        int expected; // -1: the widest cell's room and the paddings
+        int extra;
     } cases[] = {
-        {50, 0, 0, false, text + pads},
-        {50, 0, 0, true, text + pads + 2},
-        {300, 0, 0, false, 300},      // only grows
-        {50, 0, 60, false, 60},       // capped
-        {50, 400, 0, false, 400},     // at least the minimum
+        {50, 0, 0, false, -1, pads},
+        {50, 0, 0, true, -1, pads + 2},
+        {300, 0, 0, false, 300, 0}, // only grows
+        {50, 0, 60, false, 60, 0},  // capped
+        {50, 400, 0, false, 400, 0}, // at least the minimum
     };
     TZELColumn *c = grid->ColumnAt(1);
     for (const Case &k : cases) {
@@ -320,9 +351,24 @@ TEST_F(GridSortTest, ContentColumnsGrowToTheirWidestCellMeasuredWithTheBundledFo
             grid->AddRow({0, QString::fromUtf8(s)});
         grid->EndUpdate(true);
         Pump();
-        EXPECT_EQ(c->Width(), k.expected) << k.width << " " << k.minWidth << " " << k.maxWidth << " " << k.editable;
+        const int room = Room(1, 1);
+        EXPECT_EQ(c->Width(), k.expected < 0 ? room + k.extra : k.expected)
+            << k.width << " " << k.minWidth << " " << k.maxWidth << " " << k.editable;
         EXPECT_FALSE(grid->PendingFlags().Contains(pfAutoFit));
     }
+}
+
+TEST_F(GridSortTest, ThePaddingsFollowTheLibrarysDpi)
+{
+    UpdateDpiMetrics(144, 96, true);
+    TZELColumn *c = grid->ColumnAt(1);
+    c->SetWidth(20);
+    c->SetEditable(true);
+    grid->AddRow({0, QStringLiteral("Immobilisations")});
+    c->SetAutoFit(afContent);
+    rtl::SendMessage(grid->Handle(), UM_AUTOFITCOLUMNS, 0, 0);
+    // 3 pixels for each 2 at 96 DPI: both paddings, the 2 more and the editor's 2.
+    EXPECT_EQ(c->Width(), Room(1, 0) + 12);
 }
 
 TEST_F(GridSortTest, TheMainColumnMakesRoomForFoldersLevelsAndCheckBoxes)
@@ -333,13 +379,13 @@ TEST_F(GridSortTest, TheMainColumnMakesRoomForFoldersLevelsAndCheckBoxes)
     grid->SetCheckboxes(true);
     TZELRow *parent = grid->AddRow({QStringLiteral("a")});
     grid->AddRow(parent, {QStringLiteral("Sous-compte")});
-    const int text = TextMetrics().TextWidth(grid->Font(), QStringLiteral("Sous-compte"));
+    const int room = Room(0, 1);
     c->SetAutoFit(afColumn);
     Pump();
     // Sent, so that what it invalidates is seen before a paint validates it.
     grid->ValidateAll();
     rtl::SendMessage(grid->Handle(), UM_AUTOFITCOLUMNS, 0, 0);
-    EXPECT_EQ(c->Width(), text + grid->FolderWidth() * 2 + grid->CheckboxWidth() + 6);
+    EXPECT_EQ(c->Width(), room + grid->FolderWidth() * 2 + grid->CheckboxWidth() + 6);
     TRect update;
     ASSERT_TRUE(GetUpdateRect(grid->Handle(), &update, false));
     EXPECT_EQ(update, grid->ClientRect()) << "a column grew: everything is repainted";
@@ -350,6 +396,21 @@ TEST_F(GridSortTest, TheMainColumnMakesRoomForFoldersLevelsAndCheckBoxes)
     rtl::SendMessage(grid->Handle(), UM_AUTOFITCOLUMNS, 0, 0);
     ASSERT_TRUE(GetUpdateRect(grid->Handle(), &update, false));
     EXPECT_EQ(update, Rect(0, 0, 5, 5));
+
+    // Without folders a child row is still indented by its level (as it is painted), so
+    // its text needs that room too.
+    grid->SetFolders(false);
+    grid->SetCheckboxes(false);
+    c->SetWidth(20);
+    rtl::SendMessage(grid->Handle(), UM_AUTOFITCOLUMNS, 0, 0);
+    EXPECT_EQ(c->Width(), room + grid->FolderWidth() + 6);
+    // What the row paints: the band, then the content less the column's line.
+    TCellContent content(grid, false);
+    ASSERT_TRUE(grid->FormatCellAt(0, 1, content));
+    const int shown = c->Width() - grid->FolderWidth() - 1;
+    EXPECT_EQ(content.CalcSize(grid->Canvas(), Rect(0, 0, shown, 28), nullptr).cx,
+              TextMetrics().TextWidth(grid->Font(), QStringLiteral("Sous-compte")))
+        << "the child row's text shows whole";
 }
 
 // --- footer totals
