@@ -611,6 +611,25 @@ private:
     TNodeTabAction fTabAction = taDefault;
     bool fTabNavigation = true;
     TNodeInputOptions fInputOptions;
+    // --- design time: the column editor over a clicked header, sizing in the designer (DesignEditor.cpp)
+public:
+    // Tells the parent form's designer that the design changed: at design time, with a
+    // window and not while being destroyed.
+    void NotifyDesigner();
+    // A left press in the caption or header band is held at design time.
+    bool DesignMouseDown() const { return fDesignMseDown; }
+protected:
+    // Result 1: the control takes the designer's mouse message (keys, client position).
+    virtual void CMDesignHitTest(vcl::TMessage &m);
+    // The property popup of the column, shown under its header.
+    virtual void EditColumnAtDesign(TZELColumn *column);
+private:
+    bool DesignDispatch(vcl::TMessage &m);
+    // The column, while it is still one of this tree's.
+    bool HoldsColumn(const TZELColumn *column) const;
+    bool fDesignMseDown = false;
+    // Handlers of open editors test it: a tree that is gone changes nothing.
+    std::shared_ptr<TNodeTree *> fDesignToken = std::make_shared<TNodeTree *>(this);
 public:
     // The grid's header and footer cells (the tree paints none).
     THeaderPaintEvent OnHeaderPaint, OnFooterPaint;

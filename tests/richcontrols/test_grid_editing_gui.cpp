@@ -220,12 +220,13 @@ TEST_F(GridEditTest, ASaveStoresTheTypedValueOfTheEditedText)
     // A list-only integer keeps the identifier of the picked item, not its text.
     Col(1)->SetDataType(dtInteger);
     Col(1)->SetDropDownStyle(dsDropDownList);
+    Col(1)->SetDropDownList(&list);
     grid->SetCells(1, 2, TZELValue(3));
     ASSERT_TRUE(grid->BeginEdit(1, 2, 0, eoNone, nullptr));
     grid->CurEdit()->Ident = 3;
     TAtomEditor::SetText(QStringLiteral("autre chose"));
     grid->EndEdit(true);
-    EXPECT_TRUE(grid->Cells(1, 2) == TZELValue(3));
+    EXPECT_TRUE(grid->Cells(1, 2) == TZELValue(3)) << grid->Cells(1, 2).AsString().toStdString() << " type " << int(grid->Cells(1, 2).Type());
 }
 
 TEST_F(GridEditTest, OnCellValidateMayRewriteOrRefuseAndOnCellEditedFollowsOnce)
