@@ -500,6 +500,19 @@ TEST_F(GridFixture, CellChangeRaisedOnceAfterAWriteOutsideAnEdit)
     grid->OnCellChange = nullptr;
 }
 
+TEST_F(GridFixture, CellRefreshRebuildsTheCurrentCell)
+{
+    grid->AddRow({1, "avant"});
+    grid->SetCurLocation({1, 0});
+    ASSERT_TRUE(grid->CurCell().Active());
+    grid->Perform(UM_CELLREFRESH);
+    EXPECT_EQ(grid->CurCell().ToString(), QStringLiteral("avant"));
+    *grid->PCells(1, 0) = TZELValue("après"); // behind the row's back: nothing follows
+    EXPECT_EQ(grid->CurCell().ToString(), QStringLiteral("avant"));
+    grid->Perform(UM_CELLREFRESH);
+    EXPECT_EQ(grid->CurCell().ToString(), QStringLiteral("après"));
+}
+
 TEST_F(GridFixture, RowUpdateFollowsTheCurrentRow)
 {
     grid->SetRowCount(3);
