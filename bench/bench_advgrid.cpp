@@ -3,6 +3,7 @@
 // with each page painted in a shown window, and searching a text found only in the last
 // cell (QAbstractItemModel::match over every column). Prints each ratio, ours over the
 // reference's (target: at most 1.0).
+#include "bench/BenchWidgets.h"
 #include "bench/RatioReporter.h"
 #include "platform/rtl/Application.h"
 #include "platform/tms/AdvGrid.h"
@@ -216,12 +217,7 @@ REPEATED(BM_QStandardItemModel_Search);
 int main(int argc, char **argv)
 {
     // The screen as the program has it: our DPI, no scaling by Qt; no display needed.
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
-    unsetenv("QT_USE_PHYSICAL_DPI");
+    PrepareWidgetEnvironment();
     QApplication app(argc, argv);
     InitialiserEntrelace(argc, argv);
     MedianRatioReporter reporter;

@@ -3,6 +3,7 @@
 // repainted after a one-row invalidation, and one-row scroll steps against QWidget::scroll.
 // Prints each ratio, ours over the reference's (target: at most 1.3; a one-row repaint at
 // most a tenth of the full page's).
+#include "bench/BenchWidgets.h"
 #include "bench/RatioReporter.h"
 #include "platform/rtl/Application.h"
 #include "platform/vcl/Canvas.h"
@@ -380,12 +381,7 @@ REPEATED(BM_QWidget_Scroll);
 int main(int argc, char **argv)
 {
     // The screen as the program has it: our DPI, no scaling by Qt; no display needed.
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
-    unsetenv("QT_USE_PHYSICAL_DPI");
+    PrepareWidgetEnvironment();
     QApplication app(argc, argv);
     InitialiserEntrelace(argc, argv);
     MedianRatioReporter reporter;

@@ -7,6 +7,7 @@
 // completion. Each run starts cold on both sides (our items just changed, a new
 // completer with no cached matches). Both must land on the same entries. Prints the ratio, ours over the
 // reference's (target: at most 1.0).
+#include "bench/BenchWidgets.h"
 #include "bench/RatioReporter.h"
 #include "controls/Didar.ZELStyleManager.h"
 #include "controls/GDIPUtils.Bitmap.h"
@@ -137,12 +138,7 @@ BENCHMARK(BM_QCompleter_TypeAhead)->Repetitions(5)->ReportAggregatesOnly(true)->
 
 int main(int argc, char **argv)
 {
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
-    unsetenv("QT_USE_PHYSICAL_DPI");
+    PrepareWidgetEnvironment();
     QApplication app(argc, argv);
     InitialiserGDIPBitmap();
     InitialiserStyleManager();

@@ -2,10 +2,11 @@
 // both holding the same 100,000 rows of 10 columns (integers, amounts and texts; numbers
 // held as numbers): filling it, sorting by an amount column, sorting by a text column (case
 // ignored on both sides), scrolling from the top to the bottom one page at a time with each
-// page rendered into an image, and copying every row to the clipboard as quoted
+// page shown and then rendered into an image, and copying every row to the clipboard as quoted
 // tab-separated text (the reference builds the same text from its model, having no such
 // copy of its own). The two sides alternate. Prints one ratio per step, ours over the
 // reference's (target: at most 1.0), and whether both copies gave the same text.
+#include "bench/BenchWidgets.h"
 #include "bench/RatioReporter.h"
 #include "controls/GDIPUtils.Bitmap.h"
 #include "platform/rtl/Application.h"
@@ -210,45 +211,19 @@ int ReferenceRowHeight()
 
 std::unique_ptr<Ours> gOurs;
 std::unique_ptr<Theirs> gTheirs;
-Ours &TheOurs()
-{
-    if (!gOurs) {
-        gOurs = std::make_unique<Ours>();
-        gOurs->Build();
-    }
-    return *gOurs;
-}
-Theirs &TheTheirs()
-{
-    if (!gTheirs) {
-        gTheirs = std::make_unique<Theirs>();
-        gTheirs->Build();
-    }
-    return *gTheirs;
-}
+Ours &TheOurs() { return BuiltOnce(gOurs); }
+Theirs &TheTheirs() { return BuiltOnce(gTheirs); }
 
 void BM_Grid_Fill(benchmark::State &state)
 {
     Data();
-    for (auto _ : state) {
-        Ours o;
-        o.Build();
-        state.PauseTiming();
-        o.Free();
-        state.ResumeTiming();
-    }
+    TimeBuild<Ours>(state);
 }
 
 void BM_QTableView_Fill(benchmark::State &state)
 {
     Data();
-    for (auto _ : state) {
-        Theirs t;
-        t.Build();
-        state.PauseTiming();
-        t.Free();
-        state.ResumeTiming();
-    }
+    TimeBuild<Theirs>(state);
 }
 
 // --- sorting: each run starts from the rows in their first order
@@ -344,6 +319,8 @@ void BM_QTableView_Paging(benchmark::State &state)
     for (auto _ : state) {
         for (int top = 0; top <= bar->maximum(); top += bar->pageStep()) {
             bar->setValue(top);
+            // Shown at once, as ours shows the page its scroll uncovers before it returns.
+            t.view->viewport()->repaint();
             t.PaintPage(image);
             ++pages;
         }
@@ -403,12 +380,7 @@ STEP(BM_QTableView_Copy, 5);
 
 int main(int argc, char **argv)
 {
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
-    unsetenv("QT_USE_PHYSICAL_DPI");
+    PrepareWidgetEnvironment();
     QApplication app(argc, argv);
     InitialiserGDIPBitmap();
     gRowHeight = ReferenceRowHeight();

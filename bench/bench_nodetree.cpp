@@ -5,6 +5,7 @@
 // two sides alternate. Prints one ratio per step, ours over the reference's (target: at
 // most 1.0), the heap each side holds once built (mallinfo2), and the cost of one page at
 // the top over one at the bottom (target: about 1).
+#include "bench/BenchWidgets.h"
 #include "bench/RatioReporter.h"
 #include "controls/GDIPUtils.Bitmap.h"
 #include "platform/rtl/Application.h"
@@ -144,22 +145,8 @@ int ReferenceRowHeight()
 
 std::unique_ptr<Ours> gOurs;
 std::unique_ptr<Theirs> gTheirs;
-Ours &TheOurs()
-{
-    if (!gOurs) {
-        gOurs = std::make_unique<Ours>();
-        gOurs->Build();
-    }
-    return *gOurs;
-}
-Theirs &TheTheirs()
-{
-    if (!gTheirs) {
-        gTheirs = std::make_unique<Theirs>();
-        gTheirs->Build();
-    }
-    return *gTheirs;
-}
+Ours &TheOurs() { return BuiltOnce(gOurs); }
+Theirs &TheTheirs() { return BuiltOnce(gTheirs); }
 
 std::size_t gOursHeap = 0, gTheirsHeap = 0;
 
@@ -361,12 +348,7 @@ BENCHMARK(BM_NodeTree_PageAtBottom)->Repetitions(3)->ReportAggregatesOnly(true)-
 
 int main(int argc, char **argv)
 {
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
-    unsetenv("QT_USE_PHYSICAL_DPI");
+    PrepareWidgetEnvironment();
     QApplication app(argc, argv);
     InitialiserGDIPBitmap();
     gRowHeight = ReferenceRowHeight();

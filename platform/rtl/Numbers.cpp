@@ -197,9 +197,16 @@ Decimal DecimalOf(double value, int precision)
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
     // d.dddddddddddddddde[+-]xx: read in place, the grid's copy formats a value per cell.
     const char *e = std::find(buf, r.ptr, 'e');
-    for (const char *p = buf; p < e; ++p)
+    // Trailing zeros go before the digits are stored: most values then fit the string's
+    // own buffer.
+    char digits[24];
+    std::size_t n = 0;
+    for (const char *p = buf; p < e && n < sizeof digits; ++p)
         if (*p != '.')
-            d.digits += *p;
+            digits[n++] = *p;
+    while (n > 0 && digits[n - 1] == '0')
+        --n;
+    d.digits.assign(digits, n);
     const char *x = e < r.ptr ? e + 1 : r.ptr;
     if (x < r.ptr && *x == '+')
         ++x;
@@ -279,32 +286,32 @@ void AppendWholeDigit(QString &out, const std::string &digits, std::size_t i, bo
         out += fs.ThousandSeparator;
 }
 
-void AppendGrouped(QString &out, const std::string &digits, bool thousands, const TFormatSettings &fs)
-{
-    for (std::size_t i = 0; i < digits.size(); ++i)
-        AppendWholeDigit(out, digits, i, thousands, fs);
-}
-
-// Fixed form with `minDecimals` to the digits' own decimals.
+// Fixed form with `minDecimals` to the digits' own decimals, written into one text of its
+// final length (a grid's copy formats a value per cell).
 QString FixedText(const Decimal &d, int minDecimals, bool thousands, const TFormatSettings &fs)
 {
-    QString out;
+    const int count = static_cast<int>(d.digits.size());
+    const int wholeLength = std::max(d.exponent, 1); // "0" before the point when no digit is
+    const int fractionLength = std::max(std::max(count - d.exponent, 0), minDecimals);
+    const bool grouped = thousands && !fs.ThousandSeparator.isNull();
+    const int separators = grouped ? (wholeLength - 1) / 3 : 0;
+    QString out(qsizetype((d.negative ? 1 : 0) + wholeLength + separators + (fractionLength ? fractionLength + 1 : 0)),
+                Qt::Uninitialized);
+    QChar *p = out.data();
+    // Digit k of the number counted from its first significant one; zeros around them.
+    auto digit = [&](int k) { return QLatin1Char(k >= 0 && k < count ? d.digits[std::size_t(k)] : '0'); };
     if (d.negative)
-        out += u'-';
-    std::string whole = IntegerDigits(d);
-    if (whole.empty())
-        whole = "0";
-    std::string frac = FractionDigits(d);
-    out.reserve(qsizetype(whole.size() + whole.size() / 3 + frac.size() + std::max(minDecimals, 0) + 2));
-    if (thousands)
-        AppendGrouped(out, whole, thousands, fs);
-    else
-        out += QLatin1String(whole.data(), static_cast<qsizetype>(whole.size()));
-    if (static_cast<int>(frac.size()) < minDecimals)
-        frac.append(minDecimals - frac.size(), '0');
-    if (!frac.empty()) {
-        out += fs.DecimalSeparator;
-        out += QLatin1String(frac.data(), static_cast<qsizetype>(frac.size()));
+        *p++ = u'-';
+    for (int i = 0; i < wholeLength; ++i) {
+        *p++ = d.exponent > 0 ? digit(i) : QLatin1Char('0');
+        const int left = wholeLength - 1 - i;
+        if (grouped && left > 0 && left % 3 == 0)
+            *p++ = fs.ThousandSeparator;
+    }
+    if (fractionLength) {
+        *p++ = fs.DecimalSeparator;
+        for (int k = 0; k < fractionLength; ++k)
+            *p++ = digit(d.exponent + k);
     }
     return out;
 }

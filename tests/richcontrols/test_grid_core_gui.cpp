@@ -142,6 +142,11 @@ TEST(GridLoading, LoadedImposesTheGridLookOverTheForm)
 {
     RegisterZELGridClasses();
     auto *root = new TForm();
+    std::vector<std::pair<int, int>> clicks;
+    TMethodTable methods;
+    methods.Add<TCellDefaultEvent>(QStringLiteral("GrilleCellClick"),
+                                   [&](TControl *, int c, int r) { clicks.emplace_back(c, r); });
+    methods.Add<TCellDefaultEvent>(QStringLiteral("GrilleCellEnter"), [](TControl *, int, int) {});
     ReadFormText(root, QStringLiteral("object Fiche: TForm\n"
                                       "  object Grille: TZELGrid\n"
                                       "    Width = 300\n"
@@ -168,8 +173,11 @@ TEST(GridLoading, LoadedImposesTheGridLookOverTheForm)
                                       "    RowOddColor = 255\n"
                                       "    FolderLine = flRounded\n"
                                       "    Options = [goEditing, goTabs]\n"
+                                      "    OnCellClick = GrilleCellClick\n"
+                                      "    OnCellEnter = GrilleCellEnter\n"
                                       "  end\n"
-                                      "end\n"));
+                                      "end\n"),
+                 methods);
     auto *grid = dynamic_cast<TZELGrid *>(root->FindComponent(QStringLiteral("Grille")));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->HeaderColor(), TColor(16119285));
@@ -190,6 +198,10 @@ TEST(GridLoading, LoadedImposesTheGridLookOverTheForm)
     EXPECT_EQ(grid->FolderLine(), flRounded);
     EXPECT_EQ(grid->FolderMode(), fmRoundedLine);
     EXPECT_EQ(grid->Options(), (TZELGridOptions{goEditing, goTabs}));
+    // The grid's events and the tree's bind to the form's methods.
+    EXPECT_TRUE(grid->OnCellEnter);
+    grid->Perform(UM_CELLCLICK, TGridCoords::Init(1, 0, 0).WParam(), 1);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, 1}}));
     delete root;
 }
 
@@ -486,6 +498,19 @@ TEST_F(GridFixture, CellChangeRaisedOnceAfterAWriteOutsideAnEdit)
     Pump();
     EXPECT_EQ(changes.size(), 1u);
     grid->OnCellChange = nullptr;
+}
+
+TEST_F(GridFixture, CellRefreshRebuildsTheCurrentCell)
+{
+    grid->AddRow({1, "avant"});
+    grid->SetCurLocation({1, 0});
+    ASSERT_TRUE(grid->CurCell().Active());
+    grid->Perform(UM_CELLREFRESH);
+    EXPECT_EQ(grid->CurCell().ToString(), QStringLiteral("avant"));
+    *grid->PCells(1, 0) = TZELValue("après"); // behind the row's back: nothing follows
+    EXPECT_EQ(grid->CurCell().ToString(), QStringLiteral("avant"));
+    grid->Perform(UM_CELLREFRESH);
+    EXPECT_EQ(grid->CurCell().ToString(), QStringLiteral("après"));
 }
 
 TEST_F(GridFixture, RowUpdateFollowsTheCurrentRow)
