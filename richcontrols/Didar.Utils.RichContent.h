@@ -157,7 +157,7 @@ public:
     std::uint16_t Index() const { return fIndex; }
     TAtomType AType() const { return fAType; }
     // The font in effect before this atom (for a font atom: the font it covers).
-    TAtomFont *Font() const { return fBackFont; }
+    TAtomFont *Font() const;
     TAtomFlags Flags() const { return fFlags; }
     vcl::TColor Color() const { return fColor; }
     void SetColor(vcl::TColor value) { fColor = value; }
@@ -545,8 +545,9 @@ public:
     // --- fields
     TRichContent *Parent() const { return fParent; }
     const TAtomList &AtomList() const { return fList; }
-    TAtomFont &RootFont() const { return *fRootFont; }
-    TAtomFont *CurFont() const { return fFont; }
+    // Made on first need: most contents are never laid out with a font of their own.
+    TAtomFont &RootFont() const;
+    TAtomFont *CurFont() const { return fFont ? fFont : &RootFont(); }
     TAtomItem *Current() const { return fCurrent; }
     int InsertPos() const { return fInsertPos; }
     vcl::TColor BackColor() const { return fBackColor; }
@@ -784,7 +785,8 @@ private:
 
     TRichContent *fParent = nullptr;
     TAtomList fList;
-    std::unique_ptr<TAtomFont> fRootFont;
+    // Null until asked for; a null current or back font stands for it.
+    mutable std::unique_ptr<TAtomFont> fRootFont;
     TAtomFont *fFont = nullptr;
     vcl::TColor fBackColor = vcl::clWindow;
     TAtomItem *fCurrent = nullptr;
