@@ -877,7 +877,7 @@ TRichContent &TRichContent::AID_(std::uint16_t aID, const QString &aHint)
 {
     if (fCurrent) {
         fCurrent->fID = aID;
-        fCurrent->fHint = aHint;
+        fCurrent->SetHint(aHint);
     }
     return *this;
 }
@@ -886,7 +886,7 @@ TRichContent &TRichContent::ALink(std::uint16_t aID, const QString &aHint)
 {
     if (fCurrent) {
         fCurrent->SetLink(aID, true);
-        fCurrent->fHint = aHint;
+        fCurrent->SetHint(aHint);
     }
     return *this;
 }
@@ -894,7 +894,7 @@ TRichContent &TRichContent::ALink(std::uint16_t aID, const QString &aHint)
 TRichContent &TRichContent::AHint(const QString &value)
 {
     if (fCurrent)
-        fCurrent->fHint = value;
+        fCurrent->SetHint(value);
     return *this;
 }
 

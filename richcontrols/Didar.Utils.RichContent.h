@@ -163,8 +163,8 @@ public:
     void SetColor(vcl::TColor value) { fColor = value; }
     QString Text() const { return fText; }
     virtual void SetText(const QString &value);
-    QString Hint() const { return fHint; }
-    void SetHint(const QString &value) { fHint = value; }
+    QString Hint() const { return fHint ? *fHint : QString(); }
+    void SetHint(const QString &value) { fHint = value.isEmpty() ? nullptr : std::make_unique<QString>(value); }
     // The text read with ParseIntLoose; writing stores the decimal text.
     int Int() const { return GetInt(); }
     void SetInt(int value);
@@ -259,7 +259,8 @@ private:
     TAtomFlags fFlags;
     vcl::TColor fColor = vcl::clNone;
     QString fText;
-    QString fHint;
+    // Few atoms have a hint: the others keep a null pointer, not a string.
+    std::unique_ptr<QString> fHint;
 };
 
 // The base of labels, edits and buttons: a glyph string or an image name in Image.

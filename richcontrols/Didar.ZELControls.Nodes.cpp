@@ -57,7 +57,7 @@ int TMouseItemInfo::RowIndex() const { return row ? row->Index() : -1; }
 
 // --- item
 
-TNodeItem::TNodeItem() : fContent(std::make_unique<TRichContent>()) {}
+TNodeItem::TNodeItem() = default;
 
 TNodeItem::~TNodeItem() = default;
 
@@ -185,7 +185,7 @@ int TNodeItem::Width() const
 
 QString TNodeItem::GroupName() const { return fOwner ? fOwner->ReportGutterGroup(const_cast<TNodeItem *>(this)) : QString(); }
 
-QString TNodeItem::ToString() const { return fContent ? fContent->ToString() : QString(); }
+QString TNodeItem::ToString() const { return fContent.ToString(); }
 
 TNodeEnumerator TNodeItem::GetEnumerator() const
 {

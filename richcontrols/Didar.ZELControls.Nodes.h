@@ -133,7 +133,7 @@ public:
     int Index() const { return fIndex; }
     int Level() const { return fLevel; }
     int Top() const { return fTop; }
-    TRichContent &Content() const { return *fContent; }
+    TRichContent &Content() const { return fContent; }
     int ChildCount() const { return fChildCount; }
     int TotalChildren() const { return fTotalChildren; }
     TXNodeFlags Flags() const { return fFlags; }
@@ -283,8 +283,9 @@ protected:
     TNodeItem *fLastChild = nullptr;
     TNodeList *fOwner = nullptr;
     void *fData = nullptr;
-    // Declared before the owned object: the object is freed first, then the content.
-    std::unique_ptr<TRichContent> fContent;
+    // Held in the item, one allocation less per row; declared before the owned object, so
+    // that the object is freed first, then the content.
+    mutable TRichContent fContent;
     // The owned object with its deleter, only for the items that hold one.
     struct TOwned {
         void *Object;
