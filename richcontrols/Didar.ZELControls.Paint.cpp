@@ -507,7 +507,7 @@ void TNodeTree::PaintFolderConnector(TNodeItem *item, const TRect &r)
         int a = fFolderRootLine ? 0 : fFolderWidth * item->Level();
         if (fCheckboxes && !item->Checkbox())
             a += fCheckboxWidth;
-        HLineColor(dc, cx, cy, cx + a, line);
+        RowFill(dc, cx, cy, a + 1, 1, line); // the line from cx to cx + a
     }
     if (item->Prev() || item->Parent()) {
         const int end = item->Next() || fFolderMode == fmLine ? cy : (cy + r.Top) / 2;
