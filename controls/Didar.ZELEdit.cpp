@@ -324,6 +324,7 @@ void TZELEdit::CalcFrame(NCCALCSIZE_PARAMS &params)
         client.Bottom = client.Top + h;
     }
     fTextRect = client.Offsetted(-r.Left, -r.Top);
+    fComboTextLeft = fTextRect.Left;
     if (fComboMode) {
         // the text is painted with the frame; the edit itself keeps no width
         client.Left = client.Right;
@@ -421,7 +422,8 @@ void TZELEdit::PaintFrame(HDC dc)
         TCanvas &c = surface.Canvas();
         c.SetFont(Font());
         c.Brush().SetStyle(bsClear);
-        const int left = MulDiv(ClientInWindow().Left, fScaleM, fScaleD);
+        // where the text line starts before combo mode collapses the client area
+        const int left = fComboTextLeft;
         const int button = ShowButton() ? (ButtonWidth() == -1 ? 23 : ButtonWidth()) : 0;
         const TRect text = Rect(left, fTextRect.Top, w - left - button, fTextRect.Top + ClientInWindow().Height());
         c.TextRect(text, text.Left, text.Top, Text());

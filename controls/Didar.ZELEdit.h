@@ -134,6 +134,9 @@ protected:
     void InvalidateFrame();
     // Whether the button or the image reacts to the mouse.
     bool ButtonLive() const;
+    // The mark a descendant sets when a press already did what the coming release would.
+    bool IgnoreClick() const { return fMouseStates.testFlag(msIgnoreClick); }
+    void SetIgnoreClick(bool v) { fMouseStates.setFlag(msIgnoreClick, v); }
     bool HasImageSource() const { return fImages || fResourceImage; }
 
 private:
@@ -173,6 +176,7 @@ private:
     vcl::TColor fEnabledColor = vcl::clWindow;
     int fInternalChange = 0;
     vcl::TRect fTextRect;
+    int fComboTextLeft = 0;
     TNCMouseStates fMouseStates;
     vcl::TPoint fMousePos;
     int fScaleM = 1;

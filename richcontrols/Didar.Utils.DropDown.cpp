@@ -63,7 +63,7 @@ std::unique_ptr<vcl::TWinControl> ShowPopupShadow(TGPBitmap &bmp, vcl::TPoint at
         vcl::TGPPathGradientBrush shadowBrush(*shadow);
         shadowBrush.SetCenterPoint({shadowRect.X + shadowRect.Width - 2.0f * float(s),
                                     shadowRect.Y + shadowRect.Height - 2.0f * float(s)});
-        shadowBrush.SetCenterColor(0xFF282828u);
+        shadowBrush.SetCenterColor(look.shadowColor);
         const vcl::ARGB surround[] = {0};
         shadowBrush.SetSurroundColors(surround);
         g.FillPath(shadowBrush, *shadow);
@@ -74,9 +74,13 @@ std::unique_ptr<vcl::TWinControl> ShowPopupShadow(TGPBitmap &bmp, vcl::TPoint at
         body->SetFillMode(vcl::FillModeAlternate);
         g.FillPath(vcl::TGPSolidBrush(ColorToARGB(look.bodyColor, 255)), *body);
         g.SetSmoothingMode(vcl::SmoothingModeAntiAlias);
-        auto outline = CreateRoundRectPathF(bodyRect, radius, look.corners);
-        const vcl::TColor border = CurrentStyleManager()->Edit()->BorderFocusedColor();
-        g.DrawPath(vcl::TGPPen(ColorToARGB(border, 255), 1.0f), *outline);
+        const vcl::TColor border = look.borderColor == vcl::clDefault
+                                       ? CurrentStyleManager()->Edit()->BorderFocusedColor()
+                                       : look.borderColor;
+        if (border != vcl::clNone) {
+            auto outline = CreateRoundRectPathF(bodyRect, radius, look.corners);
+            g.DrawPath(vcl::TGPPen(ColorToARGB(border, 255), 1.0f), *outline);
+        }
     }
 
     auto window = std::make_unique<TShadowWindow>();
@@ -85,7 +89,7 @@ std::unique_ptr<vcl::TWinControl> ShowPopupShadow(TGPBitmap &bmp, vcl::TPoint at
     const vcl::TPoint origin{0, 0};
     vcl::BLENDFUNCTION blend;
     blend.AlphaFormat = vcl::AC_SRC_ALPHA;
-    blend.SourceConstantAlpha = 255;
+    blend.SourceConstantAlpha = look.constantAlpha;
     vcl::UpdateLayeredWindow(window->Handle(), &at, &outer, bmp.Handle(), &origin, &blend, vcl::ULW_ALPHA);
     vcl::ShowWindow(window->Handle(), vcl::SW_SHOWNOACTIVATE);
     return window;

@@ -23,7 +23,9 @@ enum : vcl::UINT {
 };
 
 // How a popup's frame and shadow look: radius, rounded corners, shadow width (scaled),
-// the shadow's left offset, the body colour, and whether the shadow is anti-aliased.
+// the shadow's left offset, the body colour, and whether the shadow is anti-aliased; then
+// the outline (clDefault: the edit style's focus colour, clNone: none), the shadow's
+// darkest colour and the window's constant alpha.
 struct TPopupShadowLook {
     int radius;
     TGPRoundCorners corners;
@@ -31,6 +33,9 @@ struct TPopupShadowLook {
     int leftOffset;
     vcl::TColor bodyColor;
     bool smoothShadow;
+    vcl::TColor borderColor = vcl::clDefault;
+    std::uint32_t shadowColor = 0xFF282828u;
+    std::uint8_t constantAlpha = 255;
 };
 // max(2, radius / 1.6 rounded half to even): the room between the frame's edge and the popup.
 int PopupShadowInset(int radius);

@@ -17,23 +17,6 @@ using namespace vcl;
 
 namespace {
 
-// Sets a flag for the time of an event handler, restoring what it was.
-class TFlagScope {
-public:
-    TFlagScope(TEventFlags &flags, TEventFlag flag) : fFlags(flags), fFlag(flag), fWas(flags.Has(flag))
-    {
-        fFlags.Include(fFlag);
-    }
-    ~TFlagScope() { fFlags.Set(fFlag, fWas); }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-    TEventFlags &fFlags;
-    TEventFlag fFlag;
-    bool fWas;
-};
-
 template <class T> T *FindAtom(const TRichContent &content, std::uint16_t id)
 {
     for (const auto &item : content.AtomList()) {
@@ -310,6 +293,17 @@ void TNodeTree::SaveEdit()
     TAtomEditor::ResetModified();
 }
 
+bool TNodeTree::StoreEditedDate(TAtomEdit *edit)
+{
+    rtl::TDateTime date = 0;
+    if (TAtomEditor::TryDateValue(date) || IsBlankDate(TAtomEditor::Text())) {
+        edit->TAtomItem::SetText(rtl::FloatToStr(date, rtl::FormatSettings()));
+        return true;
+    }
+    edit->TAtomItem::SetText(TAtomEditor::UndoText());
+    return false;
+}
+
 void TNodeTree::EndEdit(bool aRefresh)
 {
     if (!iFlags.Has(efEditing))
@@ -317,18 +311,7 @@ void TNodeTree::EndEdit(bool aRefresh)
     if (TAtomEditor::IsOwner(this)) {
         auto *item = static_cast<TNodeItem *>(TAtomEditor::fTagY);
         if (TAtomEditor::fModified && fCurEdit && TAtomEditor::IsAtom(fCurEdit)) {
-            bool keep = true;
-            if (fCurEdit->DataType == dtDate) {
-                rtl::TDateTime date = 0;
-                if (TAtomEditor::TryDateValue(date) || IsBlankDate(TAtomEditor::Text())) {
-                    fCurEdit->TAtomItem::SetText(rtl::FloatToStr(date, rtl::FormatSettings()));
-                } else {
-                    // A date that does not exist is refused: the value before the edit stays.
-                    fCurEdit->TAtomItem::SetText(TAtomEditor::UndoText());
-                    keep = false;
-                }
-            }
-            if (keep) {
+            if (fCurEdit->DataType != dtDate || StoreEditedDate(fCurEdit)) {
                 if (fGridMode)
                     fCurCell->SaveEdit();
                 DoEditChanged(item, fCurEdit);

@@ -763,9 +763,14 @@ bool TNodeTree::ExchangeRows(int index1, int index2)
     if (a->Parent() != b->Parent() || a->HasChild() || b->HasChild())
         return false;
     const TNodeItem *current = Current();
+    // The current cell stays on its row too: on the old index it would name the other
+    // row, and an edit in progress would be saved there.
+    const TNodeItem *cellRow = fGridMode && fCurCell->Active() ? Items(fCurCell->Row()) : nullptr;
     SwapItems(a, b);
     if (current == a || current == b)
         fItemIndex = current->Index();
+    if (cellRow == a || cellRow == b)
+        fCurCell->SetRow(cellRow->Index());
     return true;
 }
 
@@ -937,16 +942,17 @@ void TNodeTree::InvalidatePlace(int index, bool cellMode)
         InvalidateRow(item->Index());
 }
 
-void TNodeTree::ValidateRow(int index)
+TValidRow TNodeTree::ValidateRow(int index)
 {
     TNodeItem *row = Items(index);
     if (!row)
-        return;
+        return vrNextInput;
     TValidRow op = vrNextInput;
     if (OnValidRow)
         OnValidRow(this, row, op);
     if (op != vrRetryInput)
         row->SetModified(false);
+    return op;
 }
 
 void TNodeTree::SetItemIndex(int v)

@@ -67,8 +67,9 @@ void TPopupDialog::CreateParams(vcl::TCreateParams &params)
     vcl::TForm::CreateParams(params);
     params.Style = (params.Style & ~vcl::WS_CAPTION) | vcl::WS_POPUP;
     params.ExStyle |= vcl::WS_EX_TOPMOST | vcl::WS_EX_TOOLWINDOW;
-    // A top-level popup whatever its owner.
-    params.WndParent = 0;
+    // A top-level popup whatever its owner; an explicit popup parent stays its owner window.
+    if (PopupMode() != vcl::pmExplicit)
+        params.WndParent = 0;
 }
 
 void TPopupDialog::DestroyWnd()
@@ -184,6 +185,10 @@ void TPopupDialog::Popup(int x, int y)
         return;
     fIsClosing = false;
     fDialogLocation = vcl::TPoint{x, y};
+    // On a monitor of another DPI the dialog is scaled before it is measured, so that its
+    // frame fits the window and showing it rescales nothing.
+    if (vcl::TMonitor *monitor = vcl::Screen().MonitorFromPoint(fDialogLocation))
+        ScaleForPPI(monitor->PixelsPerInch());
     if (fDialogSize.cx <= 0)
         fDialogSize.cx = 240;
     if (fDialogSize.cy <= 0)

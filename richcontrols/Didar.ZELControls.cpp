@@ -574,7 +574,7 @@ void TNodeTree::PlaceActionBar()
 
 void TNodeTree::Dispatch(TMessage &m)
 {
-    if (DispatchEditing(m) || MouseDispatch(m) || ClipboardDispatch(m) || KeyDispatch(m))
+    if (DesignDispatch(m) || DispatchEditing(m) || MouseDispatch(m) || ClipboardDispatch(m) || KeyDispatch(m))
         return;
     switch (m.Msg) {
     case WM_ERASEBKGND:

@@ -53,8 +53,24 @@ enum TEventFlag : std::uint8_t {
     efEditing, efEditEvent, efIgnoreKeyPress, efSizeEvent, efCellValidate,
 };
 using TEventFlags = TSet16<TEventFlag>;
+// Sets a flag for the time of an event handler, restoring what it was.
+class TFlagScope {
+public:
+    TFlagScope(TEventFlags &flags, TEventFlag flag) : fFlags(flags), fFlag(flag), fWas(flags.Has(flag))
+    {
+        fFlags.Include(fFlag);
+    }
+    ~TFlagScope() { fFlags.Set(fFlag, fWas); }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+    TEventFlags &fFlags;
+    TEventFlag fFlag;
+    bool fWas;
+};
 enum TNodeScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
-enum TValidRow : std::uint8_t { vrNextInput, vrRetryInput };
+enum TValidRow : std::uint8_t { vrNextInput, vrRetryInput, vrStopInput };
 enum TBoundaryDirection : std::uint8_t { bdTop, bdBottom };
 enum TNodeScrollBar : std::uint8_t { sbHorizontal, sbVertical };
 enum TNodeBorderStyle : std::uint8_t { bsNone, bsSingle };
@@ -82,6 +98,9 @@ using TNodeEditEvent = std::function<void(vcl::TControl *sender, TNodeItem *item
 using TLoadDropListEvent =
     std::function<void(rtl::TComponent *sender, TDropDownList &list, int col, int row, std::uint16_t id)>;
 using TFooterCalcEvent = std::function<void(vcl::TControl *sender, int col, TZELRow *row, bool &accept)>;
+// A header or footer cell of the grid about to paint its content; handled: nothing is painted.
+using THeaderPaintEvent = std::function<void(vcl::TControl *sender, vcl::TCanvas &canvas, TZELColumn *column,
+                                             TRichContent &content, const vcl::TRect &rect, bool &handled)>;
 
 // Messages of the editor, the mouse and the drop-down panels to the tree.
 enum : rtl::UINT {
@@ -401,6 +420,14 @@ public:
     virtual void DoBoundaryReached(TBoundaryDirection direction);
     virtual void ItemLeave(TNodeItem *item);
     virtual void RowUpdated(int, int) {}
+    // The hint content of a cell, which the handler may change.
+    using TCellHintEvent = std::function<void(vcl::TControl *sender, int col, int row, TRichContent &content)>;
+    TCellHintEvent OnCellHint;
+    virtual void DoCellHint(int col, int row, TRichContent &content)
+    {
+        if (OnCellHint)
+            OnCellHint(this, col, row, content);
+    }
     virtual void DoTopPosChanged();
     virtual void DoLeftPosChanged();
 
@@ -422,8 +449,11 @@ public:
 
     // --- in-place editing and footer totals (the editing unit)
     // aCaretX: a client X where the caret goes, or null.
-    bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt, int *aCaretX);
+    virtual bool BeginEdit(int aCol, int aRow, std::uint16_t aID, TAtomEditOption aOpt, int *aCaretX);
     void SaveEdit();
+    // The date typed in the editor becomes the edit's text as its serial number (a cleared
+    // date 0); a date that does not exist is refused: false, the text from before the edit back.
+    bool StoreEditedDate(TAtomEdit *edit);
     void FlushEdit() { EndEdit(false); }
     TAtomEdit *CurEdit() const { return fCurEdit; }
     void DropDown(int aCol, int aRow, std::uint16_t aAtomID);
@@ -455,6 +485,9 @@ public:
     enum TSortOrder : std::uint8_t { soNone, soAsc, soDesc };
     TSortOrder SortOrder() const { return fSortOrder; }
     void SetSortOrder(TSortOrder v) { fSortOrder = v; }
+    // Raised before a header click sorts the rows; `cancel` keeps them as they are.
+    using TNodeSortEvent = std::function<void(vcl::TControl *sender, int col, TSortOrder order, bool &cancel)>;
+    TNodeSortEvent OnSort;
     // Hovered rows are entered, left and repainted.
     bool HotTrack() const { return fHotTrack; }
     void SetHotTrack(bool v) { fHotTrack = v; }
@@ -582,7 +615,40 @@ private:
     TNodeTabAction fTabAction = taDefault;
     bool fTabNavigation = true;
     TNodeInputOptions fInputOptions;
+    // --- design time: the column editor over a clicked header, sizing in the designer (DesignEditor.cpp)
 public:
+    // Tells the parent form's designer that the design changed: at design time, with a
+    // window and not while being destroyed.
+    void NotifyDesigner();
+    // A left press in the caption or header band is held at design time.
+    bool DesignMouseDown() const { return fDesignMseDown; }
+protected:
+    // Result 1: the control takes the designer's mouse message (keys, client position).
+    virtual void CMDesignHitTest(vcl::TMessage &m);
+    // The property popup of the column, shown under its header.
+    virtual void EditColumnAtDesign(TZELColumn *column);
+private:
+    bool DesignDispatch(vcl::TMessage &m);
+    // The column, while it is still one of this tree's.
+    bool HoldsColumn(const TZELColumn *column) const;
+    bool fDesignMseDown = false;
+    // Handlers of open editors test it: a tree that is gone changes nothing.
+    std::shared_ptr<TNodeTree *> fDesignToken = std::make_shared<TNodeTree *>(this);
+public:
+    // The grid's header and footer cells (the tree paints none).
+    THeaderPaintEvent OnHeaderPaint, OnFooterPaint;
+    virtual void DoHeaderPaint(vcl::TCanvas &canvas, TZELColumn *column, TRichContent &content, const vcl::TRect &rect,
+                               bool &handled)
+    {
+        if (OnHeaderPaint)
+            OnHeaderPaint(this, canvas, column, content, rect, handled);
+    }
+    virtual void DoFooterPaint(vcl::TCanvas &canvas, TZELColumn *column, TRichContent &content, const vcl::TRect &rect,
+                               bool &handled)
+    {
+        if (OnFooterPaint)
+            OnFooterPaint(this, canvas, column, content, rect, handled);
+    }
 
     void Dispatch(vcl::TMessage &message) override;
     // A freed action bar is forgotten.
@@ -605,9 +671,11 @@ protected:
 
 private:
     friend class TCellContent;
+    friend class TZELGrid;
     void SetAllChecks(bool on);
     void SetSelLook(vcl::TColor &field, vcl::TColor v);
-    void ValidateRow(int index);
+    // OnValidRow's answer for a row being left (vrNextInput without a row).
+    TValidRow ValidateRow(int index);
     void InvalidatePlace(int index, bool cellMode);
     void FocusRepaint();
     void ScrollRows(int dy);
@@ -710,7 +778,7 @@ public:
     vcl::TColor HeaderColor() const { return fHeaderColor; }
     void SetHeaderColor(vcl::TColor v) { SetLook(fHeaderColor, v); }
     vcl::TColor FooterColor() const { return fFooterColor; }
-    void SetFooterColor(vcl::TColor v) { SetLook(fFooterColor, v); }
+    virtual void SetFooterColor(vcl::TColor v) { SetLook(fFooterColor, v); }
     vcl::TColor GridColor() const { return fGridColor; }
     void SetGridColor(vcl::TColor v) { SetLook(fGridColor, v); }
     vcl::TColor RowEvenColor() const { return fRowEvenColor; }
@@ -773,6 +841,17 @@ protected:
     virtual void DoItemPaint(TNodeItem *item, const vcl::TRect &rc, bool &handled);
     virtual void DoItemPaintContent(TNodeItem *item, vcl::TRect &rc, std::uint16_t &atomID, TAtomPaintStates &states);
     virtual void DoItemPainted(TNodeItem *item, const vcl::TRect &rc);
+    // Held while a row paints: what its painting invalidates is being painted now.
+    class TItemPaintScope {
+    public:
+        explicit TItemPaintScope(TNodeTree &tree) : fTree(tree) { ++fTree.fItemPaintDepth; }
+        ~TItemPaintScope() { --fTree.fItemPaintDepth; }
+        TItemPaintScope(const TItemPaintScope &) = delete;
+        TItemPaintScope &operator=(const TItemPaintScope &) = delete;
+
+    private:
+        TNodeTree &fTree;
+    };
 
 private:
     void SetLook(vcl::TColor &field, vcl::TColor v);

@@ -4,7 +4,8 @@ namespace rtl {
 
 TFormatSettings TFormatSettings::French() { return TFormatSettings{}; }
 
-TFormatSettings TFormatSettings::Invariant()
+namespace {
+TFormatSettings MakeInvariant()
 {
     TFormatSettings s;
     s.DecimalSeparator = u'.';
@@ -22,6 +23,14 @@ TFormatSettings TFormatSettings::Invariant()
     s.ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     s.LongDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     return s;
+}
+} // namespace
+
+// Built once: formatting loops ask for it for each value.
+const TFormatSettings &TFormatSettings::Invariant()
+{
+    static const TFormatSettings settings = MakeInvariant();
+    return settings;
 }
 
 TFormatSettings &FormatSettings()

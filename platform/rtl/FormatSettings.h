@@ -30,7 +30,7 @@ struct TFormatSettings {
 
     static TFormatSettings French();
     // The invariant settings of the Delphi runtime: '.' decimal, "MM/dd/yyyy".
-    static TFormatSettings Invariant();
+    static const TFormatSettings &Invariant();
 };
 
 // The process's settings (French unless a test or the program changed them).

@@ -195,12 +195,17 @@ Decimal DecimalOf(double value, int precision)
     Decimal d;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
-    const std::string s(buf, r.ptr);
-    const std::size_t e = s.find('e');
-    for (std::size_t i = 0; i < e; ++i)
-        if (s[i] != '.')
-            d.digits += s[i];
-    d.exponent = std::stoi(s.substr(e + 1)) + 1;
+    // d.dddddddddddddddde[+-]xx: read in place, the grid's copy formats a value per cell.
+    const char *e = std::find(buf, r.ptr, 'e');
+    for (const char *p = buf; p < e; ++p)
+        if (*p != '.')
+            d.digits += *p;
+    const char *x = e < r.ptr ? e + 1 : r.ptr;
+    if (x < r.ptr && *x == '+')
+        ++x;
+    int exponent = 0;
+    std::from_chars(x, r.ptr, exponent);
+    d.exponent = exponent + 1;
     d.negative = std::signbit(value);
     d.Trim();
     RoundToDecimals(d, precision - d.exponent);
@@ -289,8 +294,12 @@ QString FixedText(const Decimal &d, int minDecimals, bool thousands, const TForm
     std::string whole = IntegerDigits(d);
     if (whole.empty())
         whole = "0";
-    AppendGrouped(out, whole, thousands, fs);
     std::string frac = FractionDigits(d);
+    out.reserve(qsizetype(whole.size() + whole.size() / 3 + frac.size() + std::max(minDecimals, 0) + 2));
+    if (thousands)
+        AppendGrouped(out, whole, thousands, fs);
+    else
+        out += QLatin1String(whole.data(), static_cast<qsizetype>(whole.size()));
     if (static_cast<int>(frac.size()) < minDecimals)
         frac.append(minDecimals - frac.size(), '0');
     if (!frac.empty()) {

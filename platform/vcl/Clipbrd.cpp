@@ -6,8 +6,21 @@ namespace {
 
 QString ToDesktop(const QString &text)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const qsizetype n = text.size();
+    const QChar *s = text.constData();
+    qsizetype from = text.indexOf(u'\r');
+    if (from < 0)
+        return text;
+    // One pass: whole runs between the pairs are copied at once (a grid's copy is megabytes).
+    QString t;
+    t.reserve(n);
+    qsizetype start = 0;
+    for (qsizetype i = from; i + 1 < n; ++i)
+        if (s[i] == u'\r' && s[i + 1] == u'\n') {
+            t.append(s + start, i - start);
+            start = i + 1;
+        }
+    t.append(s + start, n - start);
     return t;
 }
 

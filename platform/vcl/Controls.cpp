@@ -576,6 +576,10 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void TControl::WndProc(TMessage &m)
 {
+    if (HasState(rtl::csDesigning))
+        if (TWinControl *form = GetParentFormWindow(this))
+            if (IDesigner *designer = form->Designer(); designer && designer->IsDesignMsg(this, m))
+                return;
     if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST) {
         if (!fControlStyle.testFlag(csDoubleClicks)) {
             if (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK)

@@ -418,6 +418,15 @@ struct TScrollBarState {
     bool Tracking = false; // the thumb is being dragged: nTrackPos is the user's
 };
 
+// The designer of a form being designed: it sees the messages of the form's controls first
+// (true: it took the message) and is told when the design changed.
+class IDesigner {
+public:
+    virtual ~IDesigner() = default;
+    virtual bool IsDesignMsg(TControl *sender, TMessage &message) = 0;
+    virtual void Modified() = 0;
+};
+
 class TWinControl : public TControl {
 public:
     explicit TWinControl(rtl::TComponent *owner = nullptr);
@@ -513,6 +522,8 @@ public:
     void SetParent(TWinControl *parent) override;
     // Forms answer true; the keyboard and dialog keys go to the nearest one.
     virtual bool IsForm() const { return false; }
+    // A form's designer while it is designed (null otherwise, and for other windows).
+    virtual IDesigner *Designer() const { return nullptr; }
     virtual bool KeyPreviewOn() const { return false; }
     // For a form: makes `control` the focused one, sending CM_EXIT and CM_ENTER along the
     // way. Other windows pass it to their form.

@@ -198,6 +198,37 @@ void TCustomForm::CreateParams(TCreateParams &params)
     }
     if (fFormStyle == fsStayOnTop)
         params.ExStyle |= WS_EX_TOPMOST;
+    if (fPopupMode == pmExplicit && fPopupParent && fPopupParent != this)
+        params.WndParent = fPopupParent->Handle();
+}
+
+void TCustomForm::SetPopupMode(TPopupMode mode)
+{
+    if (mode == fPopupMode)
+        return;
+    fPopupMode = mode;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TCustomForm::SetPopupParent(TCustomForm *form)
+{
+    if (form == fPopupParent)
+        return;
+    if (fPopupParent)
+        fPopupParent->RemoveFreeNotification(this);
+    fPopupParent = form;
+    if (form)
+        form->FreeNotification(this);
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TCustomForm::Notification(rtl::TComponent *component, rtl::TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation == rtl::opRemove && component == fPopupParent)
+        fPopupParent = nullptr;
 }
 
 void TCustomForm::CreateWnd()

@@ -22,6 +22,8 @@ enum TPosition : std::uint8_t {
 enum TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
 enum TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
 enum TFormStyle : std::uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+// pmExplicit: the window is owned by PopupParent, so the window system keeps it above it.
+enum TPopupMode : std::uint8_t { pmNone, pmAuto, pmExplicit };
 enum TFormStateFlag : std::uint8_t { fsCreating = 1, fsVisible = 2, fsShowing = 4, fsModal = 8, fsActivated = 16 };
 Q_DECLARE_FLAGS(TFormState, TFormStateFlag)
 
@@ -65,6 +67,14 @@ public:
     TMonitor *Monitor() const;
     // Whether the form has the activation now (false while another program has it).
     bool Active() const { return fActive; }
+    // Not owned; a designer that goes must be unset first.
+    IDesigner *Designer() const override { return fDesigner; }
+    void SetDesigner(IDesigner *designer) { fDesigner = designer; }
+    TPopupMode PopupMode() const { return fPopupMode; }
+    void SetPopupMode(TPopupMode mode);
+    TCustomForm *PopupParent() const { return fPopupParent; }
+    // A parent that is freed is forgotten.
+    void SetPopupParent(TCustomForm *form);
 
     TWinControl *ActiveControl() const { return fActiveControl; }
     // EInvalidOperation when the control cannot take the focus.
@@ -102,6 +112,7 @@ public:
 
     void Dispatch(TMessage &message) override;
     void Loaded() override;
+    void Notification(rtl::TComponent *component, rtl::TOperation operation) override;
 
 protected:
     void CreateParams(TCreateParams &params) override;
@@ -144,6 +155,9 @@ private:
     int fFocusCount = 0;
     int fMonitorIndex = -1;
     TRect fRestoreBounds;
+    IDesigner *fDesigner = nullptr;
+    TPopupMode fPopupMode = pmNone;
+    TCustomForm *fPopupParent = nullptr;
 };
 
 class TForm : public TCustomForm {

@@ -137,6 +137,7 @@ enum : UINT {
     CM_SHOWINGCHANGED = CM_BASE + 0x19,
     CM_ENTER = CM_BASE + 0x1A,
     CM_EXIT = CM_BASE + 0x1B,
+    CM_DESIGNHITTEST = CM_BASE + 0x1C, // keys, client position; 1: the control takes the mouse
     CM_WANTSPECIALKEY = CM_BASE + 0x1E,
     CM_RELEASE = CM_BASE + 0x21,
     CM_SHOWHINTCHANGED = CM_BASE + 0x22,

@@ -206,8 +206,9 @@ TEST_F(Quadratus, DriverProbeAndTheEngineDownloadQuestion)
         SCOPED_TRACE(l.cas);
         fUi.Clear();
         db::RegisterProviders();
-        if (l.retire)
+        if (l.retire) {
             ASSERT_TRUE(db::UnregisterProvider(QLatin1String(l.retire)));
+        }
         ParamsPlug.ModeQUADRA = l.quadra;
         if (l.reponse)
             fUi.QueueAnswer(l.reponse);

@@ -49,8 +49,9 @@ TEST(TabPlugsDefaut, EveryRowAsTheTableSays)
         EXPECT_FALSE(p.Actif || p.ConnecteurViaOrvane || p.ConnecteurActif);
         EXPECT_TRUE(p.DossiersExclus.isEmpty());
         // Each connector's code and GUID lead back to its slot.
-        if (!r.code.isEmpty())
+        if (!r.code.isEmpty()) {
             EXPECT_EQ(IndicePlugDepuisCode(r.code.toLower()), r.slot);
+        }
         if (!r.guid.isNull()) {
             EXPECT_EQ(IndicePlugDepuisGuid(r.guid), r.slot);
             EXPECT_EQ(GuidDepuisIndicePlug(std::int16_t(r.slot)), r.guid);

@@ -551,8 +551,9 @@ TEST_F(Catalogue, TheSingleActiveConnectorOfAnOlderFileGetsItsSection)
             EXPECT_EQ(Valeur(Section(guid), "Actif"), guid == *r.active ? "1" : "0") << Section(guid);
             EXPECT_EQ(Valeur(Section(guid), "#NomDuConnecteur"), ListeConnecteurs.GetConnecteurDossier(guid)->Libelle());
         }
-        if (r.fichier)
+        if (r.fichier) {
             EXPECT_EQ(Valeur("Param", "AutreCle"), "de l'application");
+        }
 
         // Once carried over, the file is read and left alone.
         ListeConnecteurs.ChargerDepuisParamsPlug();
@@ -656,8 +657,9 @@ TEST_F(Catalogue, PickingFromTheSoftwareReadsItsFoldersInTheSplashWorker)
     }
     // The eight others have no such list.
     for (const QUuid &guid : GuidsSectionsConnecteurs)
-        if (guid != SageCoala && guid != Quadratus)
+        if (guid != SageCoala && guid != Quadratus) {
             EXPECT_EQ(CreerConnecteur(guid)->AfficherListeDossiersAExclureDepuisLogicielDeCompta("A"), "");
+        }
 }
 
 TEST_F(Catalogue, AFailedOrCancelledPickReturnsTheGivenListAndFreesTheModules)

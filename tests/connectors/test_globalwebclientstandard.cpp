@@ -153,13 +153,16 @@ TEST_F(WebClientStandardTest, TimeOutsAndTheFaultsOfTheServer)
         client.ClientWeb().SetResponseTimeout(r.timeoutMs);
         const auto reponse = client.Get(fApi.Url("/dossiers"));
         EXPECT_EQ(reponse->StatusCode, r.status);
-        if (r.status == -1)
+        if (r.status == -1) {
             EXPECT_FALSE(reponse->StatusMessage.isEmpty());
+        }
         const QString corps = reponse->Body.Text();
-        if (r.fault.kind == Fault::Kind::NotJson)
+        if (r.fault.kind == Fault::Kind::NotJson) {
             EXPECT_TRUE(QJsonDocument::fromJson(corps.toUtf8()).isNull()) << corps.toStdString();
-        if (r.status == 200 && r.fault.kind == Fault::Kind::Delay)
+        }
+        if (r.status == 200 && r.fault.kind == Fault::Kind::Delay) {
             EXPECT_TRUE(corps.contains("D1"));
+        }
         // Other paths answer normally.
         EXPECT_EQ(client.PostAvecContent(fApi.Url("/balance"), "{}")->StatusCode, 200);
         fApi.ClearFaults();

@@ -207,8 +207,9 @@ TEST_F(ConnexionGeneriqueTest, TheRememberOptionShowsTheBoxAndTheFormIsShorterWi
             EXPECT_EQ(FrameWidgetOf(f.chkSeSouvenirDeMoi)->isVisible(), visible);
             QWidget *boite = FrameWidgetOf(f.chkSeSouvenirDeMoi);
             const QPoint dansLaBoite = boite->mapTo(FrameWidgetOf(&f), QPoint(boite->width() - 3, 3));
-            if (!visible)
+            if (!visible) {
                 EXPECT_EQ(vue.pixel(dansLaBoite), qRgb(255, 255, 255)) << "a hidden box shows nothing";
+            }
             cocheeAuDebut = f.chkSeSouvenirDeMoi->Checked();
             hauteur = f.Height();
             hauteurClient = f.ClientHeight();

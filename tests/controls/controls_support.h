@@ -75,8 +75,9 @@ inline QImage ShownImage(vcl::TForm *form)
     }
     zeltest::Settle();
     const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
+    if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty()) {
         EXPECT_TRUE(shown.save(QString::fromLocal8Bit(path)));
+    }
     return shown;
 }
 

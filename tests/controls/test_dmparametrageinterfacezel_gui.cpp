@@ -126,8 +126,9 @@ TEST_F(DataModule, ComponentsInOrderWithTheirPictures)
         EXPECT_EQ(c->Name(), QString::fromLatin1(rows[i].name));
         EXPECT_TRUE(IsOfKind(c, rows[i].kind));
         buttons += rows[i].kind == kButton;
-        if (rows[i].images >= 0)
+        if (rows[i].images >= 0) {
             EXPECT_EQ(static_cast<TPngImageList *>(c)->Count(), rows[i].images);
+        }
     }
     EXPECT_EQ(buttons, 24);
     EXPECT_EQ(module->PersoFormStyler->AppStyler(), module->AppStylerZEL);

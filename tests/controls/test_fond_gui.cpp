@@ -48,8 +48,9 @@ TEST_F(FondTest, OpacityBlendsOverTheParentWithTheConstantAlpha)
         const QImage img = Shot();
         const int under = 255 - r.alpha; // green and blue: white weighted by what shows through
         EXPECT_TRUE(Near(img.pixel(40, 30), qRgb(255, under, under))) << r.opacite << " " << std::hex << img.pixel(40, 30);
-        if (r.opacite == 0)
+        if (r.opacite == 0) {
             EXPECT_TRUE(InkBox(img, qRgb(255, 255, 255)).isNull()) << "nothing at all, not even the caption";
+        }
         delete f;
     }
     auto *f = Panel(0, 0, 10, 10);

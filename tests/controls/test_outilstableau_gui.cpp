@@ -81,8 +81,9 @@ TEST_F(OutilsTableauTest, DefinirNombreLignesCounts)
         DefinirNombreLignes(grid, c.count, c.clear);
         EXPECT_EQ(NombreLignesSaisie(grid), c.count);
         EXPECT_EQ(Column1(), c.column1);
-        if (c.footer)
+        if (c.footer) {
             EXPECT_EQ(grid->Cells(1, grid->RowCount() - 1), QStringLiteral("total")) << "the footer stays last";
+        }
     }
     DefinirNombreLignes(nullptr, 3, true);
     EXPECT_EQ(NombreLignesSaisie(nullptr), 0);

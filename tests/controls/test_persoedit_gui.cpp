@@ -124,7 +124,7 @@ struct ModeCase {
     QString expected;
 };
 
-void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
 
 auto Mode(TCharCase mode) { return [mode](TPersoEdit &e) { e.SetCharCase(mode); }; }
 

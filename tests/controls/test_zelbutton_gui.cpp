@@ -202,26 +202,29 @@ TEST_F(ZELButtonTest, EachLookPaintsItsStatesAt96And144Dpi)
                 // a border pulls column 0 towards its colour
                 const QRgb inner = shot.pixel(x + 1, y + h / 2), edge = shot.pixel(x, y + h / 2);
                 const bool bordered = a.BorderType() == btSimple && border != clNone;
-                if (!bordered || fill == border)
+                if (!bordered || fill == border) {
                     EXPECT_TRUE(Near(inner, Expected(fill, background), 1))
                         << dpi << " " << LookName(a.Look()) << " " << state << " inner " << std::hex << inner;
+                }
                 const QRgb f = Expected(fill, background), bg = Px(background);
                 const QRgb halfFill = qRgb((qRed(f) + qRed(bg)) / 2, (qGreen(f) + qGreen(bg)) / 2,
                                            (qBlue(f) + qBlue(bg)) / 2);
                 auto distance = [](QRgb p, QRgb q) {
                     return std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
                 };
-                if (!bordered)
+                if (!bordered) {
                     // square looks are drawn by GDI, which covers column 0 whole
                     EXPECT_TRUE(Near(edge, a.RoundRadius() == 0 ? f : halfFill, 3))
                         << dpi << " " << LookName(a.Look()) << " " << state << " edge " << std::hex << edge;
-                else if (Px(border) != f)
+                } else if (Px(border) != f) {
                     EXPECT_LT(distance(edge, Px(border)), distance(halfFill, Px(border)))
                         << dpi << " " << LookName(a.Look()) << " " << state << " bordered edge " << std::hex << edge;
+                }
                 // the corners are rounded away, except for the square looks
                 const QRgb corner = shot.pixel(x, y);
-                if (a.RoundRadius() > 0 && fill != clNone)
+                if (a.RoundRadius() > 0 && fill != clNone) {
                     EXPECT_FALSE(Near(corner, Px(fill), 8)) << LookName(a.Look()) << " corner";
+                }
             }
             for (TZELButton *b : buttons)
                 if (QLatin1String(state) == "down")

@@ -116,8 +116,9 @@ TEST_F(ZELEditTest, FrameGeometry)
         const int line = e->Canvas().TextHeight(QStringLiteral("Hg"));
         const int room = c.height - c.top - (c.storedBorderWidth + (c.storedSpacing < 0 ? 3 : c.storedSpacing));
         EXPECT_EQ(client.Height(), std::max(0, std::min(line, room)));
-        if (line < room)
+        if (line < room) {
             EXPECT_EQ(client.Top, c.top + (room - line) / 2 + 1);
+        }
         EXPECT_EQ(e->TextRect(), client);
         delete e;
     }
@@ -404,8 +405,9 @@ TEST_F(ZELEditTest, FormWithEveryLook)
     zeltest::Settle();
     QWidget *frame = FrameWidgetOf(form);
     QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
+    if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty()) {
         EXPECT_TRUE(shown.save(QString::fromLocal8Bit(path)));
+    }
     // the client widget's origin in the frame widget: the form's own frame, if any
     const QPoint origin = ClientWidgetOf(form)->mapTo(frame, QPoint(0, 0));
     const auto pixel = [&](TZELEdit *e, int x, int y) { return shown.pixel(origin + QPoint(e->Left() + x, e->Top() + y)); };

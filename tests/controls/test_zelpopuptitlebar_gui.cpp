@@ -255,8 +255,9 @@ TEST_F(PopupTitleBarTest, PressingTheBarHandsTheMoveToTheWindowSystem)
         QTest::mousePress(Window(), r.button, {}, r.at);
         Pump();
         EXPECT_EQ(commands, r.commands);
-        if (r.button == Qt::LeftButton && !r.commands.empty())
+        if (r.button == Qt::LeftButton && !r.commands.empty()) {
             EXPECT_EQ(GetCaptureControl(), nullptr) << "the capture goes before the move";
+        }
         QTest::mouseMove(Window(), r.release);
         QTest::mouseRelease(Window(), r.button, {}, r.release);
         Pump();

@@ -223,8 +223,9 @@ TEST_F(CalculatriceTest, ShownOnTheWindowSystem)
         zeltest::Settle();
         const QImage shown = frame->grab().toImage();
         EXPECT_EQ(shown.width(), f.ClientWidth());
-        if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty())
+        if (const QByteArray path = qgetenv("ZEL_CONTROLS_SCREENSHOT"); !path.isEmpty()) {
             EXPECT_TRUE(shown.save(QString::fromLocal8Bit(path)));
+        }
         f.Annuler->Click();
     };
     rtl::Currency m = Amount(3);

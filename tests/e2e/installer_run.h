@@ -183,12 +183,12 @@ inline zeltest::FakeDelivery Delivery(const QString &code, int firstId, qint64 n
     if (code == QStringLiteral("ZELS")) {
         // A program that records how it was started.
         d.Fichiers.push_back({firstId, int(numLivraison), QStringLiteral("ZELSuite.exe"), QStringLiteral("<EXE>"),
-                              QByteArray("#!/bin/sh\necho \"$PWD $*\" >> \"$ZEL_E2E_SUITE_RECORD\"\n"), viaCdn ? 0 : 4096, viaCdn, 0});
+                              QByteArray("#!/bin/sh\necho \"$PWD $*\" >> \"$ZEL_E2E_SUITE_RECORD\"\n"), viaCdn ? 0 : 4096, viaCdn, 0, {}});
     }
     d.Fichiers.push_back({firstId + 1, int(numLivraison), code + QStringLiteral(".bin"), QStringLiteral("<EXE>"),
-                          payload.repeated(2000), viaCdn ? 0 : 4096, viaCdn, 0});
+                          payload.repeated(2000), viaCdn ? 0 : 4096, viaCdn, 0, {}});
     d.Fichiers.push_back({firstId + 2, int(numLivraison), QStringLiteral("lisezmoi.txt"), QStringLiteral("<EXE>\\Aide"),
-                          QByteArray("Version ") + QByteArray::number(numLivraison) + "\r\n", viaCdn ? 0 : 4096, viaCdn, 0});
+                          QByteArray("Version ") + QByteArray::number(numLivraison) + "\r\n", viaCdn ? 0 : 4096, viaCdn, 0, {}});
     return d;
 }
 

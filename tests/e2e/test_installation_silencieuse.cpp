@@ -58,8 +58,9 @@ protected:
         EXPECT_EQ(ReadBytes(Program(codeApp, "Aide/lisezmoi.txt")), Expected(code, "lisezmoi.txt", numLivraison)) << codeApp;
         rtl::TMemIniFile ini(Program(codeApp, codeApp + ".ini"));
         EXPECT_EQ(ini.ReadString("MiseAJour", "Version", ""), QString::number(numLivraison)) << codeApp;
-        if (code != "CZEL")  // the common files keep no manifest
+        if (code != "CZEL") { // the common files keep no manifest
             EXPECT_TRUE(ReadDocument(Program(codeApp, "uninstall.dat")).contains(code + ".bin")) << codeApp;
+        }
     }
 
     zeltest::FakeUpdateServer fServer;

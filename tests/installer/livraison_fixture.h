@@ -116,8 +116,9 @@ public:
             const std::optional<QByteArray> &attendu = nouveau ? f.nouveau : f.ancien;
             const QString chemin = Installe(f.nom);
             EXPECT_EQ(QFileInfo::exists(chemin), attendu.has_value()) << chemin.toStdString();
-            if (attendu)
+            if (attendu) {
                 EXPECT_EQ(Lire(chemin), *attendu) << chemin.toStdString();
+            }
         }
     }
 

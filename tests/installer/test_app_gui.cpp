@@ -50,9 +50,9 @@ zeltest::FakeDelivery Livraison(const QString &code, int premierId)
     d.NumLivraison = 3;
     d.NomVersion = QStringLiteral("2026.3");
     if (code == QStringLiteral("ZELS"))
-        d.Fichiers.push_back({premierId, 3, QStringLiteral("ZELSuite.exe"), QStringLiteral("<EXE>"), QByteArray("#!/bin/sh\n"), 4096, false, 0});
+        d.Fichiers.push_back({premierId, 3, QStringLiteral("ZELSuite.exe"), QStringLiteral("<EXE>"), QByteArray("#!/bin/sh\n"), 4096, false, 0, {}});
     d.Fichiers.push_back({premierId + 1, 3, code + QStringLiteral(".bin"), QStringLiteral("<EXE>"),
-                          QByteArray(20000, char('a' + premierId % 26)), 4096, false, 0});
+                          QByteArray(20000, char('a' + premierId % 26)), 4096, false, 0, {}});
     return d;
 }
 

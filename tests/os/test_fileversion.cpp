@@ -76,8 +76,9 @@ TEST(FileVersion, DamagedOffsetsNeverReadOutsideTheFile)
         QByteArray damaged = pe;
         damaged.replace(at, 4, QByteArray(4, '\xff'));
         VS_FIXEDFILEINFO info;
-        if (ReadFileVersionInfo(writeFile("damaged.dll", damaged), info))
+        if (ReadFileVersionInfo(writeFile("damaged.dll", damaged), info)) {
             EXPECT_EQ(info.dwSignature, VS_FFI_SIGNATURE);
+        }
     }
 }
 

@@ -20,8 +20,9 @@ int Socket(std::uint32_t address, bool listening, int &port)
     a.sin_addr.s_addr = htonl(address);
     socklen_t length = sizeof a;
     EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    if (listening)
+    if (listening) {
         EXPECT_EQ(::listen(s, 4), 0);
+    }
     EXPECT_EQ(::getsockname(s, reinterpret_cast<sockaddr *>(&a), &length), 0);
     port = ntohs(a.sin_port);
     return s;

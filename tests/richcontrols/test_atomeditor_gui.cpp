@@ -934,8 +934,9 @@ TEST_F(AtomEditorTest, ClearingOrFreeingTheContentEndsTheEditFirst)
         EXPECT_EQ(host->messages[0].wParam, WPARAM(9));
         EXPECT_EQ(TAtomEditor::fAtom, nullptr);
         EXPECT_EQ(CaretWindow(), HWND(0));
-        if (how == 0)
+        if (how == 0) {
             EXPECT_EQ(TAtomEditor::Content(), nullptr);
+        }
         // Whatever a host still sends is harmless.
         QChar key = u'a';
         TAtomEditor::KeyPress(key);

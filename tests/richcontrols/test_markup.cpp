@@ -301,8 +301,9 @@ TEST_F(MarkupTest, BadInputBecomesText)
         EXPECT_EQ(c.ToText(QStringLiteral("|")), QString::fromUtf8(k.text)) << k.markup.toStdString();
         EXPECT_EQ(int(c.GetAllAtoms().size()), k.atoms) << k.markup.toStdString();
         for (TAtomItem *a : c.GetAllAtoms())
-            if (a->AType() == atGLYPH)
+            if (a->AType() == atGLYPH) {
                 EXPECT_EQ(a->Text().size(), 2);
+            }
     }
     // "<" before a letter beyond ASCII is no tag: the text is kept (the scanner may cut the
     // run in two there).

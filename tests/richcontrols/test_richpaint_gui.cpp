@@ -300,10 +300,11 @@ TEST_F(RichPaint, LinkColoursAndHoverFill)
         // The fill tints the box's background: a pixel just inside its corner.
         const QRgb corner = Img().pixel(box.Left + 1, box.Bottom - 2);
         EXPECT_EQ(corner != 0xFFFFFFFF, k.filled) << k.enabled << k.atomID;
-        if (!k.enabled)
+        if (!k.enabled) {
             EXPECT_GT(Count(Img(), [](QRgb p) { return Near(p, qRgb(0xD0, 0xD0, 0xD0), 30) && p != 0xFFFFFFFF; }, Q(box)),
                       0)
                 << "disabled text is light grey";
+        }
     }
 }
 
@@ -369,8 +370,9 @@ TEST_F(RichPaint, EditFramesInEveryState)
             EXPECT_TRUE(k.frame(left)) << k.what << ' ' << std::hex << left;
         else
             EXPECT_EQ(left, 0xFFFFFFFFu) << k.what;
-        if (k.editing)
+        if (k.editing) {
             EXPECT_EQ(TAtomEditor::fEditRect.Width(), e.clientWidth) << "the editor's rectangle follows the box";
+        }
     }
 }
 

@@ -353,8 +353,9 @@ TEST_F(RichPanelTest, AnAtomsHintShowsItsHintElseItsTextBelowTheCursorAndNothing
         ASSERT_NE(w, nullptr) << "the rich hint window";
         ASSERT_NE(w->Content(), nullptr);
         EXPECT_EQ(w->Content()->ToString(), c.shown);
-        if (c.at != QPoint{430, 85})
+        if (c.at != QPoint{430, 85}) {
             EXPECT_EQ(w->Top(), screen.Y + ScaleToDpi(24)) << "24 pixels below the cursor";
+        }
     }
     EXPECT_EQ(asked, 4);
 

@@ -164,8 +164,9 @@ TEST_F(ZELHintTest, HintsStayInsideTheMonitorsWorkArea)
         EXPECT_GE(r.Top, area.Top);
         EXPECT_LE(r.Right, std::max(area.Right, area.Left + r.Width()));
         EXPECT_LE(r.Bottom, area.Bottom);
-        if (r.Width() <= area.Width())
+        if (r.Width() <= area.Width()) {
             EXPECT_EQ(r.Right, area.Right) << "moved left just enough";
+        }
         HintManager().CancelHint();
     }
 }

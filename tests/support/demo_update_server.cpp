@@ -25,11 +25,11 @@ zeltest::FakeDelivery Livraison(const QString &code, int premierId, int numLivra
     d.NomVersion = QStringLiteral("2026.%1").arg(numLivraison);
     if (code == ListeApplications()[IndiceZELSuite].Code)
         d.Fichiers.push_back({premierId + 50, numLivraison, QStringLiteral("ZELSuite.exe"), QStringLiteral("<EXE>"),
-                              QByteArray("#!/bin/sh\necho \"ZEL Suite de démonstration\"\n"), 65536, false, 0});
+                              QByteArray("#!/bin/sh\necho \"ZEL Suite de démonstration\"\n"), 65536, false, 0, {}});
     d.Fichiers.push_back({premierId, numLivraison, code + QStringLiteral(".bin"), QStringLiteral("<EXE>"),
-                          QByteArray(300000, char('A' + (premierId + numLivraison) % 26)), 65536, false, 0});
+                          QByteArray(300000, char('A' + (premierId + numLivraison) % 26)), 65536, false, 0, {}});
     d.Fichiers.push_back({premierId + 1, numLivraison, QStringLiteral("lisezmoi.txt"), QStringLiteral("<EXE>\\Aide"),
-                          QByteArray("Version de démonstration ") + QByteArray::number(numLivraison) + "\r\n", 0, true, 0});
+                          QByteArray("Version de démonstration ") + QByteArray::number(numLivraison) + "\r\n", 0, true, 0, {}});
     return d;
 }
 

@@ -34,7 +34,7 @@ inline void Settle()
 inline void TypeText(QWindow *window, const QString &text)
 {
     for (QChar c : text) {
-        const auto key = Qt::Key(c == u' ' ? Qt::Key_Space : c.toUpper().unicode());
+        const auto key = c == u' ' ? Qt::Key_Space : Qt::Key(c.toUpper().unicode());
         QTest::sendKeyEvent(QTest::Press, window, key, QString(c), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, window, key, QString(c), Qt::NoModifier);
     }

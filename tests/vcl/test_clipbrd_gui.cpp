@@ -19,6 +19,8 @@ TEST(Clipboard, TextKeepsWindowsLineEndsAndTheDesktopGetsPlainOnes)
         {"a\r\nb\r\n", "a\nb\n"},
         {"a\nb", "a\nb"}, // read back as given while the desktop holds it
         {"a\r\nb\nc\r", "a\nb\nc\r"},
+        {"\r\n", "\n"},
+        {"\r\r\nx\r", "\r\nx\r"},
         {"", ""},
     };
     for (const Row &r : rows) {

@@ -139,8 +139,9 @@ TEST(KeyboardLayouts, MainBlockPositionsAndCharactersGiveWindowsVirtualKeys)
     for (const CharRow &c : chars) {
         const TLayoutKey k = LayoutKeyOfChar(c.layout, QChar(c.ch));
         EXPECT_EQ(k.VirtualKey, c.vk) << QString(QChar(c.ch)).toStdString();
-        if (c.vk != 0)
+        if (c.vk != 0) {
             EXPECT_EQ(k.Shifted, c.shifted) << QString(QChar(c.ch)).toStdString();
+        }
     }
 
     EXPECT_EQ(KeyboardLayoutNamed("fr"), L::French);
@@ -332,7 +333,7 @@ TEST_F(KeyboardTest, InputMethodCommitsReachKeyPressAfterTheirKey)
     words.setCommitString(QStringLiteral("日本"));
     QCoreApplication::sendEvent(Target(), &words);
     EXPECT_TRUE(gLog.isEmpty()) << "held for the key that may have composed it";
-    QTest::qWaitFor([] { return !gLog.isEmpty(); });
+    EXPECT_TRUE(QTest::qWaitFor([] { return !gLog.isEmpty(); }));
     EXPECT_EQ(gLog, QStringList({"press 日", "press 本"}));
     EXPECT_GE(GetKeyState('E'), 0);
 }

@@ -66,8 +66,9 @@ protected:
             EXPECT_FALSE(reply.AuthentificationReussie);
             EXPECT_TRUE(reply.AccessToken.isEmpty());
             EXPECT_TRUE(reply.ReponseComplete.isEmpty());
-            if (row.fault == Fault::ErrorCodeOnly || row.fault == Fault::WrongState || row.fault == Fault::AccessDenied)
+            if (row.fault == Fault::ErrorCodeOnly || row.fault == Fault::WrongState || row.fault == Fault::AccessDenied) {
                 EXPECT_EQ(fProvider.Server().RequestCount("/token"), 0u);
+            }
         }
         fProvider.Faults = Fault::None;
         fRecorder.Clear();

@@ -145,8 +145,9 @@ TEST_F(OAuthFlow, EveryGrantAndAnswerFormSignsIn)
         const TWebReponseAuthent reply = fAuth.AfficherAuthentification();
         ExpectSignedIn(reply);
         EXPECT_EQ(fProvider.LastChallengeMethod(), row.challengeMethod);
-        if (row.type == T::CodeWithPKCE && row.pkce == TWebModePKCE::pkceBasic)
+        if (row.type == T::CodeWithPKCE && row.pkce == TWebModePKCE::pkceBasic) {
             EXPECT_EQ(QString::fromStdString(fProvider.LastChallenge()), fAuth.CodeVerifier());
+        }
         if (row.type != T::ImpliciteGrant) {
             EXPECT_FALSE(reply.RefreshToken.isEmpty());
             EXPECT_EQ(reply.TokenType, "Bearer");

@@ -34,7 +34,7 @@ TEST_F(TokenClient, SignsInOnceAndKeepsTheTokensProtected)
     EXPECT_EQ(fProvider.LastChallengeMethod(), "S256");
 
     // Stored protected: Base64 of a tagged value that does not hold the token's text.
-    for (const QString &name : {"access_token", "refresh_token", "id_token"}) {
+    for (const QString name : {"access_token", "refresh_token", "id_token"}) {
         const QByteArray bytes = QByteArray::fromBase64(Stored(name).toLatin1());
         EXPECT_TRUE(os::IsProtectedData(bytes)) << name.toStdString();
         EXPECT_FALSE(Stored(name).contains(client.AccessToken()));
