@@ -204,6 +204,10 @@ void BM_NodeTree_Paging(benchmark::State &state)
     Ours &o = TheOurs();
     o.Toggle(true);
     o.tree->Selection().Hide(); // both sides page without a selection
+    // Each side paints a page once, into the image: the reference's scroll only schedules
+    // its repaint, so ours does not repaint the window at once either (ForceRepaint would
+    // paint every page twice, on the window and into the image, and the scroll bar too).
+    o.tree->SetForceRepaint(false);
     QImage image(ClientWidgetOf(o.tree)->size(), QImage::Format_ARGB32_Premultiplied);
     int pages = 0;
     for (auto _ : state) {
@@ -214,6 +218,7 @@ void BM_NodeTree_Paging(benchmark::State &state)
             ++pages;
         }
     }
+    o.tree->SetForceRepaint(true);
     state.counters["pages"] = double(pages) / double(state.iterations());
 }
 

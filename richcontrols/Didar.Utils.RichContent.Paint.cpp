@@ -147,7 +147,7 @@ void TRichContent::LayoutPass(TCanvas &canvas, TLayout &lay, const TSVGIconImage
 {
     (void)images; // nested contents are measured without images, atoms by their own sizes
     lay.section = 0;
-    lay.font = fRootFont.get();
+    lay.font = &RootFont();
     lay.rows.assign(1, TContentRow{});
     lay.stretching.clear();
     lay.singleLineEnded = false;
@@ -345,9 +345,10 @@ void TRichContent::Paint(TCanvas &canvas, const TRect &rc, const TSVGIconImageCo
     TGlyph::SetGlyphSet(gsDefault);
     fCurrent = nullptr;
     fLocation = rc.TopLeft();
-    fRootFont->Assign(kept);
-    fRootFont->fID = 0;
-    fRootFont->fFlags = {};
+    TAtomFont &root = RootFont();
+    root.Assign(kept);
+    root.fID = 0;
+    root.fFlags = {};
 
     TLayout lay;
     lay.W = W;
@@ -383,8 +384,8 @@ void TRichContent::PaintPass(TCanvas &canvas, const TRect &rc, TLayout &lay, con
         originX = 0;
     }
     const vcl::TFont kept = canvas.Font();
-    fRootFont->Assign(kept);
-    TAtomFont *font = fRootFont.get();
+    TAtomFont *font = &RootFont();
+    font->Assign(kept);
     if (dc) {
         vcl::SetTextColor(dc, Rgb(kept.Color()));
         vcl::SetBkMode(dc, vcl::TRANSPARENT);

@@ -332,7 +332,21 @@ bool TAtomEnumerator::MoveNext()
 
 // --- TRichContent: life cycle
 
-TRichContent::TRichContent() : fRootFont(std::make_unique<TAtomFont>()), fFont(fRootFont.get()) {}
+TRichContent::TRichContent() = default;
+
+TAtomFont &TRichContent::RootFont() const
+{
+    if (!fRootFont)
+        fRootFont = std::make_unique<TAtomFont>();
+    return *fRootFont;
+}
+
+TAtomFont *TAtomItem::Font() const
+{
+    if (fBackFont)
+        return fBackFont;
+    return fOwner ? &fOwner->RootFont() : nullptr;
+}
 
 TRichContent::~TRichContent()
 {
@@ -344,7 +358,7 @@ void TRichContent::Clear()
 {
     TAtomEditor::ContentCleared(this);
     // Back to the root font first: the list frees every other font atom.
-    fFont = fRootFont.get();
+    fFont = nullptr;
     fCurrent = nullptr;
     fInsertPos = -1;
     fList.clear();
@@ -371,8 +385,7 @@ bool TRichContent::Remove(std::uint16_t aID)
     if (removed->fAType == atFONT) {
         // Whatever stood on the removed font now stands on the font it covered.
         const auto *font = static_cast<const TAtomFont *>(removed.get());
-        TAtomFont *below = font->fBackFont ? font->fBackFont : fRootFont.get();
-        ForgetFont(font, below);
+        ForgetFont(font, font->fBackFont ? font->fBackFont : &RootFont());
     }
     UpdateIndexes();
     return true;
@@ -381,7 +394,7 @@ bool TRichContent::Remove(std::uint16_t aID)
 void TRichContent::ForgetFont(const TAtomFont *font, TAtomFont *replacement)
 {
     if (fFont == font)
-        fFont = replacement;
+        fFont = replacement == fRootFont.get() ? nullptr : replacement;
     for (const auto &a : fList) {
         if (a->fBackFont == font)
             a->fBackFont = replacement;
@@ -409,9 +422,12 @@ TRichContent &TRichContent::Add(std::unique_ptr<TAtomItem> aAtom)
     TAtomItem *atom = aAtom.get();
     atom->fOwner = this;
     atom->fBackFont = fFont;
-    atom->fID = fFont->fID;
-    if (fFont->fFlags.Has(afLink))
-        atom->fFlags.Include(afLink);
+    // A root font not made yet has no ID and no link.
+    if (const TAtomFont *current = fFont ? fFont : fRootFont.get()) {
+        atom->fID = current->fID;
+        if (current->fFlags.Has(afLink))
+            atom->fFlags.Include(afLink);
+    }
     if (fInsertPos >= 0 && fInsertPos < int(fList.size())) {
         fList.insert(fList.begin() + fInsertPos, std::move(aAtom));
         atom->fIndex = std::uint16_t(fInsertPos);
@@ -458,7 +474,9 @@ TAtomFont &TRichContent::AddFont()
 {
     auto font = std::make_unique<TAtomFont>();
     TAtomFont &ref = *font;
-    ref.Assign(*fFont);
+    // A root font not made yet describes nothing: the new font starts as plain as it.
+    if (const TAtomFont *current = fFont ? fFont : fRootFont.get())
+        ref.Assign(*current);
     Add(std::move(font));
     ref.fFlags.Exclude(afLink);
     fFont = &ref;
@@ -601,7 +619,9 @@ TRichContent &TRichContent::Italic()
 
 TRichContent &TRichContent::Font()
 {
-    TAtomFont *below = fFont->fBackFont ? fFont->fBackFont : fRootFont.get();
+    TAtomFont *below = fFont ? fFont->fBackFont : nullptr;
+    if (below == fRootFont.get())
+        below = nullptr;
     TAtomItem &end = AddAtom(atENDFONT);
     end.fFlags.Exclude(afLink);
     end.fBackFont = below;
@@ -857,7 +877,7 @@ TRichContent &TRichContent::AID_(std::uint16_t aID, const QString &aHint)
 {
     if (fCurrent) {
         fCurrent->fID = aID;
-        fCurrent->fHint = aHint;
+        fCurrent->SetHint(aHint);
     }
     return *this;
 }
@@ -866,7 +886,7 @@ TRichContent &TRichContent::ALink(std::uint16_t aID, const QString &aHint)
 {
     if (fCurrent) {
         fCurrent->SetLink(aID, true);
-        fCurrent->fHint = aHint;
+        fCurrent->SetHint(aHint);
     }
     return *this;
 }
@@ -874,7 +894,7 @@ TRichContent &TRichContent::ALink(std::uint16_t aID, const QString &aHint)
 TRichContent &TRichContent::AHint(const QString &value)
 {
     if (fCurrent)
-        fCurrent->fHint = value;
+        fCurrent->SetHint(value);
     return *this;
 }
 

@@ -157,14 +157,14 @@ public:
     std::uint16_t Index() const { return fIndex; }
     TAtomType AType() const { return fAType; }
     // The font in effect before this atom (for a font atom: the font it covers).
-    TAtomFont *Font() const { return fBackFont; }
+    TAtomFont *Font() const;
     TAtomFlags Flags() const { return fFlags; }
     vcl::TColor Color() const { return fColor; }
     void SetColor(vcl::TColor value) { fColor = value; }
     QString Text() const { return fText; }
     virtual void SetText(const QString &value);
-    QString Hint() const { return fHint; }
-    void SetHint(const QString &value) { fHint = value; }
+    QString Hint() const { return fHint ? *fHint : QString(); }
+    void SetHint(const QString &value) { fHint = value.isEmpty() ? nullptr : std::make_unique<QString>(value); }
     // The text read with ParseIntLoose; writing stores the decimal text.
     int Int() const { return GetInt(); }
     void SetInt(int value);
@@ -259,7 +259,8 @@ private:
     TAtomFlags fFlags;
     vcl::TColor fColor = vcl::clNone;
     QString fText;
-    QString fHint;
+    // Few atoms have a hint: the others keep a null pointer, not a string.
+    std::unique_ptr<QString> fHint;
 };
 
 // The base of labels, edits and buttons: a glyph string or an image name in Image.
@@ -545,8 +546,9 @@ public:
     // --- fields
     TRichContent *Parent() const { return fParent; }
     const TAtomList &AtomList() const { return fList; }
-    TAtomFont &RootFont() const { return *fRootFont; }
-    TAtomFont *CurFont() const { return fFont; }
+    // Made on first need: most contents are never laid out with a font of their own.
+    TAtomFont &RootFont() const;
+    TAtomFont *CurFont() const { return fFont ? fFont : &RootFont(); }
     TAtomItem *Current() const { return fCurrent; }
     int InsertPos() const { return fInsertPos; }
     vcl::TColor BackColor() const { return fBackColor; }
@@ -784,7 +786,8 @@ private:
 
     TRichContent *fParent = nullptr;
     TAtomList fList;
-    std::unique_ptr<TAtomFont> fRootFont;
+    // Null until asked for; a null current or back font stands for it.
+    mutable std::unique_ptr<TAtomFont> fRootFont;
     TAtomFont *fFont = nullptr;
     vcl::TColor fBackColor = vcl::clWindow;
     TAtomItem *fCurrent = nullptr;

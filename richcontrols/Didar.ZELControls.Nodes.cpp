@@ -57,7 +57,7 @@ int TMouseItemInfo::RowIndex() const { return row ? row->Index() : -1; }
 
 // --- item
 
-TNodeItem::TNodeItem() : fContent(std::make_unique<TRichContent>()) {}
+TNodeItem::TNodeItem() = default;
 
 TNodeItem::~TNodeItem() = default;
 
@@ -185,7 +185,7 @@ int TNodeItem::Width() const
 
 QString TNodeItem::GroupName() const { return fOwner ? fOwner->ReportGutterGroup(const_cast<TNodeItem *>(this)) : QString(); }
 
-QString TNodeItem::ToString() const { return fContent ? fContent->ToString() : QString(); }
+QString TNodeItem::ToString() const { return fContent.ToString(); }
 
 TNodeEnumerator TNodeItem::GetEnumerator() const
 {
@@ -545,7 +545,13 @@ void TNodeItem::EndUpdate()
         return;
     if (--fUpdateCount > 0 || !fOwner)
         return;
-    fOwner->RecalcRowPositions(fIndex, fTop);
+    // Inside an outer batch of the tree, with every index right, the tops wait for that
+    // batch to end: an expand-all toggling each folder in its own item batch then costs one
+    // pass instead of one per folder.
+    if (fOwner->UpdateCount() > 1 && fOwner->fStaleIndexFrom < 0)
+        fOwner->LowerUpdateIndex(fIndex);
+    else
+        fOwner->RecalcRowPositions(fIndex, fTop);
     fOwner->EndUpdate(true);
 }
 
@@ -957,6 +963,8 @@ void TNodeList::RecalcRowPositions(int aIndex)
 void TNodeList::RecalcRowPositions(int aIndex, int aTop)
 {
     aIndex = std::max(aIndex, 0);
+    if (fStaleIndexFrom >= aIndex)
+        fStaleIndexFrom = -1;
     for (int k = aIndex; k < Count(); ++k) {
         TNodeItem *item = fItems[std::size_t(k)].get();
         item->fIndex = k;
@@ -994,8 +1002,11 @@ TNodeItem *TNodeList::InsertItemAt(TNodeItem *parent, TNodeItem *item, int index
             if (visible)
                 later->fTop += height;
         }
-    else
+    else {
         LowerUpdateIndex(index);
+        if (fStaleIndexFrom < 0 || index < fStaleIndexFrom)
+            fStaleIndexFrom = index;
+    }
     if (visible)
         fVisibleHeight += height;
     DoItemCreate(item);
@@ -1214,4 +1225,5 @@ void TNodeList::ClearItems()
     fRootCount = 0;
     f1stLevelTeal = nullptr;
     fMainDepth = 0;
+    fStaleIndexFrom = -1;
 }

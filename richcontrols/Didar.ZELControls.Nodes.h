@@ -133,7 +133,7 @@ public:
     int Index() const { return fIndex; }
     int Level() const { return fLevel; }
     int Top() const { return fTop; }
-    TRichContent &Content() const { return *fContent; }
+    TRichContent &Content() const { return fContent; }
     int ChildCount() const { return fChildCount; }
     int TotalChildren() const { return fTotalChildren; }
     TXNodeFlags Flags() const { return fFlags; }
@@ -153,12 +153,15 @@ public:
 
     // The owned object, of any class: freed when replaced and with the item; storing
     // the object already held keeps it.
-    void *OwnsObj() const { return fOwnsObj.get(); }
-    template <class T> T *OwnsObjAs() const { return static_cast<T *>(fOwnsObj.get()); }
+    void *OwnsObj() const { return fOwnsObj ? fOwnsObj->Object : nullptr; }
+    template <class T> T *OwnsObjAs() const { return static_cast<T *>(OwnsObj()); }
     template <class T> void SetOwnsObj(T *value)
     {
-        if (value != fOwnsObj.get())
-            fOwnsObj = TOwned(value, [](void *p) { delete static_cast<T *>(p); });
+        if (value == OwnsObj())
+            return;
+        fOwnsObj.reset();
+        if (value)
+            fOwnsObj = std::make_unique<TOwned>(value, [](void *p) { delete static_cast<T *>(p); });
     }
     void SetOwnsObj(std::nullptr_t) { fOwnsObj.reset(); }
     template <class T> TNodeItem *Put(T *aOwnsObj, int aTag)
@@ -273,27 +276,38 @@ protected:
     void SetFlagRepaint(TXNodeFlag flag, bool on);
     void MoveStep(bool up);
 
-    int fIndex = 0;
+    // Pointers first, then the 32-bit and the small fields: a million items hold no padding.
     TNodeItem *fParent = nullptr;
     TNodeItem *fPrev = nullptr;
     TNodeItem *fNext = nullptr;
+    TNodeItem *fLastChild = nullptr;
+    TNodeList *fOwner = nullptr;
+    void *fData = nullptr;
+    // Held in the item, one allocation less per row; declared before the owned object, so
+    // that the object is freed first, then the content.
+    mutable TRichContent fContent;
+    // The owned object with its deleter, only for the items that hold one.
+    struct TOwned {
+        void *Object;
+        void (*Free)(void *);
+        TOwned(void *object, void (*free)(void *)) : Object(object), Free(free) {}
+        ~TOwned() { Free(Object); }
+        TOwned(const TOwned &) = delete;
+        TOwned &operator=(const TOwned &) = delete;
+    };
+    std::unique_ptr<TOwned> fOwnsObj;
+    int fIndex = 0;
     int fTop = 0;
     int fHeight = 0;
-    std::unique_ptr<TRichContent> fContent;
-    TXNodeFlags fFlags;
-    std::uint16_t fLevel = 0;
-    void *fData = nullptr;
     int fTag = 0;
-    TNodeItem *fLastChild = nullptr;
     int fChildCount = 0;
     int fTotalChildren = 0;
     int fUpdateCount = 0;
     vcl::TColor fColor = vcl::clNone;
     vcl::TColor fFontColor = vcl::clDefault;
+    TXNodeFlags fFlags;
+    std::uint16_t fLevel = 0;
     vcl::TFontStyles fFontStyle;
-    using TOwned = std::unique_ptr<void, void (*)(void *)>;
-    TOwned fOwnsObj{nullptr, [](void *) {}};
-    TNodeList *fOwner = nullptr;
 };
 
 class TZELRow : public TNodeItem {
@@ -440,6 +454,10 @@ public:
     // Takes the item's descendants, and the item itself unless `childrenOnly`, out of the
     // list in display order; counts, sibling links and positions of the rest stay whole.
     std::vector<std::unique_ptr<TNodeItem>> TakeOut(TNodeItem *item, bool childrenOnly);
+    // The rows from..last in one erase (last: the end of the subtrees of the rows from..end):
+    // the rows end down to from leave their siblings and counts as deleting them one by one
+    // would; the positions of the rest are recomputed once.
+    std::vector<std::unique_ptr<TNodeItem>> TakeOutRange(int from, int end, int last);
     // `x` with its subtree becomes the sibling before `before` under `parent` (the last
     // child, or the last top-level item, when `before` is null); the subtree keeps its shape.
     void MoveSubtree(TNodeItem *x, TNodeItem *parent, TNodeItem *before);
@@ -539,5 +557,8 @@ private:
     TNodeItem *f1stLevelTeal = nullptr;
     int fUpdateCount = 0;
     int fUpdateIndex = -1;
+    // The lowest index from which indices lag (rows inserted under an item in its own
+    // batch), -1 when every index is right.
+    int fStaleIndexFrom = -1;
     int fSmoothMode = 0;
 };

@@ -12,6 +12,8 @@
 #include "richcontrols/Didar.ZELControls.ActionBar.h"
 #include "richcontrols/Didar.ZELControls.Glyphs.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +49,23 @@ constexpr TColor kCollapsedChevronTint = TColor(3158064);
 bool Meets(const TRect &a, const TRect &b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// The opaque fill of the rows' backgrounds and lines: the pixels of an empty opaque text
+// output (what FillBoundsColor draws), without measuring a font for no text and without
+// narrowing the painter's clip to each rectangle. An inverted or empty rectangle takes the
+// ordinary path.
+void RowFill(HDC dc, int x, int y, int w, int h, COLORREF color)
+{
+    if (!dc)
+        return;
+    if (w <= 0 || h <= 0) {
+        FillBoundsColor(dc, x, y, w, h, color);
+        return;
+    }
+    const QRect box = dc->ToDevice(Bounds(x, y, w, h)).toQRect();
+    const QColor fill = ToQColor(TColor(std::int32_t(color)));
+    dc->Paint(box, [&](QPainter &p) { p.fillRect(box, fill); }, TDC::phInsideArea | TDC::phKeepsClip);
 }
 
 // Raises a counter for the duration of a paint, also when a step throws.
@@ -228,7 +247,7 @@ void TNodeTree::FillColor(const TRect &r, TColor color)
 {
     if (r.Left >= r.Right || r.Top >= r.Bottom)
         return;
-    FillBoundsColor(Canvas().Handle(), r.Left, r.Top, r.Width(), r.Height(), Resolved(color));
+    RowFill(Canvas().Handle(), r.Left, r.Top, r.Width(), r.Height(), Resolved(color));
 }
 
 void TNodeTree::FillBackground(const TRect &rect, const TNodeItem *item) { FillColor(rect, RowColor(item)); }
@@ -431,20 +450,20 @@ void TNodeTree::PaintItem(TNodeItem *item)
     if (fGridLines != glNone) {
         if ((fGridLines == glVertical || fGridLines == glBoth) && fGridMode && item->Grid()
             && (fLeftPos == 0 || FixedCols() > 0))
-            FillBoundsColor(dc, rc.Left - 1, rc.Top, 1, rc.Height(), grid);
+            RowFill(dc, rc.Left - 1, rc.Top, 1, rc.Height(), grid);
         if (fGridLines == glHorizontal || fGridLines == glBoth) {
             int lineLeft = rc.Left + 1;
             if (TNodeItem *next = ItemAtYPos(item->Top() + item->Height()); next && next->Level() < item->Level())
                 lineLeft -= (item->Level() - next->Level()) * fFolderWidth;
             if (fGridMode) {
                 const int w = FixedRightCols() > 0 ? ClientWidth() : std::min(ClientWidth(), TotalWidth());
-                FillBoundsColor(dc, lineLeft, rc.Bottom - 1, w - 1 - lineLeft, 1, grid);
-                FillBoundsColor(dc, w - 1, rc.Top, 1, rc.Height(), grid);
+                RowFill(dc, lineLeft, rc.Bottom - 1, w - 1 - lineLeft, 1, grid);
+                RowFill(dc, w - 1, rc.Top, 1, rc.Height(), grid);
             } else
-                FillBoundsColor(dc, lineLeft, rc.Bottom - 1, rc.Right - lineLeft, 1, grid);
+                RowFill(dc, lineLeft, rc.Bottom - 1, rc.Right - lineLeft, 1, grid);
         }
     } else if (item->BaseLine() && (item->Next() || item->HasChild()))
-        FillBoundsColor(dc, rc.Left, rc.Bottom - 1, rc.Width(), 1, grid);
+        RowFill(dc, rc.Left, rc.Bottom - 1, rc.Width(), 1, grid);
 }
 
 void TNodeTree::PaintTreeLines(TNodeItem *item, const TRect &paddRect)
@@ -462,7 +481,7 @@ void TNodeTree::PaintTreeLines(TNodeItem *item, const TRect &paddRect)
     for (TNodeItem *a = item->Parent(); a; a = a->Parent()) {
         x -= fFolderWidth;
         if (a->Next() && (a->Parent() || fFolderRootLine))
-            FillBoundsColor(Canvas().Handle(), x, top, 1, r.Bottom - top, line);
+            RowFill(Canvas().Handle(), x, top, 1, r.Bottom - top, line);
     }
 }
 
@@ -485,14 +504,14 @@ void TNodeTree::PaintFolderConnector(TNodeItem *item, const TRect &r)
         int a = fFolderRootLine ? 0 : fFolderWidth * item->Level();
         if (fCheckboxes && !item->Checkbox())
             a += fCheckboxWidth;
-        HLineColor(dc, cx, cy, cx + a, line);
+        RowFill(dc, cx, cy, a + 1, 1, line); // the line from cx to cx + a
     }
     if (item->Prev() || item->Parent()) {
         const int end = item->Next() || fFolderMode == fmLine ? cy : (cy + r.Top) / 2;
-        FillBoundsColor(dc, cx, r.Top, 1, end - r.Top, line);
+        RowFill(dc, cx, r.Top, 1, end - r.Top, line);
     }
     if (item->Next())
-        FillBoundsColor(dc, cx, cy + 1, 1, r.Bottom - cy - 1, line);
+        RowFill(dc, cx, cy + 1, 1, r.Bottom - cy - 1, line);
 }
 
 void TNodeTree::PaintFolderGlyph(TNodeItem *item, bool hot, const TRect &rowRect)
@@ -508,7 +527,7 @@ void TNodeTree::PaintFolderGlyph(TNodeItem *item, bool hot, const TRect &rowRect
     else if (!fFolderRootLine && item->Expanded()) {
         const int cx = (r.Left + r.Right) / 2;
         const int cy = (r.Top + r.Bottom) / 2;
-        FillBoundsColor(dc, cx, cy, 1, rowRect.Bottom - cy, Resolved(fFolderLineColor));
+        RowFill(dc, cx, cy, 1, rowRect.Bottom - cy, Resolved(fFolderLineColor));
     }
     const bool expanded = item->Expanded();
     const TTreeGlyph glyph = fFolderGlyphStyle == fgPlusMinus ? (expanded ? tgZELExpand : tgZELCollapse)
@@ -526,7 +545,7 @@ void TNodeTree::PaintFolderGlyph(TNodeItem *item, bool hot, const TRect &rowRect
     if (fFolderMode == fmEnclose)
         x -= ScaleToDpi(3);
     const int y = r.Top + (r.Height() - bitmap.Height()) / 2;
-    FillBoundsColor(dc, x, y, bitmap.Width(), bitmap.Height(), Resolved(back));
+    RowFill(dc, x, y, bitmap.Width(), bitmap.Height(), Resolved(back));
     bitmap.PaintTo(dc, x, y, tint, 255);
 }
 
@@ -546,7 +565,7 @@ void TNodeTree::PaintCheckbox(TNodeItem *item, bool hot, const TRect &rowRect)
     TGPBitmap &bitmap = TreeGlyphBitmap(glyph);
     const int x = r.Left + (r.Width() - bitmap.Width()) / 2;
     const int y = r.Top + (r.Height() - bitmap.Height()) / 2;
-    FillBoundsColor(dc, x, y, bitmap.Width(), bitmap.Height(), Resolved(back));
+    RowFill(dc, x, y, bitmap.Width(), bitmap.Height(), Resolved(back));
     bitmap.PaintTo(dc, x, y, tint, 255);
 }
 

@@ -54,6 +54,26 @@ std::vector<std::unique_ptr<TNodeItem>> TNodeList::TakeOut(TNodeItem *item, bool
     return taken;
 }
 
+std::vector<std::unique_ptr<TNodeItem>> TNodeList::TakeOutRange(int from, int end, int last)
+{
+    std::vector<std::unique_ptr<TNodeItem>> taken;
+    if (from > last)
+        return taken;
+    const int top = fItems[std::size_t(from)]->fTop;
+    taken.reserve(std::size_t(last - from + 1));
+    const auto first = fItems.begin() + from;
+    std::move(first, first + (last - from + 1), std::back_inserter(taken));
+    fItems.erase(first, first + (last - from + 1));
+    // Last first: each row leaves with the descendants that are still counted under it.
+    for (int k = end; k >= from; --k) {
+        TNodeItem *item = taken[std::size_t(k - from)].get();
+        UnlinkSubtree(item);
+        item->fPrev = item->fNext = nullptr;
+    }
+    RecalcRowPositions(from, top);
+    return taken;
+}
+
 void TNodeList::MoveSubtree(TNodeItem *x, TNodeItem *parent, TNodeItem *before)
 {
     const int a = x->fIndex;
@@ -185,16 +205,8 @@ bool TNodeTree::Holds(const TNodeItem *item) const
 
 void TNodeTree::DeleteItem(TNodeItem *item, bool childrenOnly) { Delete(item, childrenOnly, nullptr); }
 
-void TNodeTree::Delete(TNodeItem *item, bool childrenOnly, TNodeCutList *cutList)
+void TNodeTree::LeaveDeletedRows(int a, int from, int n, bool hoverGoes)
 {
-    if (!Holds(item))
-        return;
-    CheckStructureUnlocked();
-    FinishAnimation();
-    EndEdit(false);
-    const int a = item->Index();
-    const int from = childrenOnly ? a + 1 : a;
-    const int n = childrenOnly ? item->TotalChildren() : item->TotalChildren() + 1;
     const auto removed = [&](int index) { return index >= from && index < from + n; };
     if (fGridMode) {
         if (fCurCell->Active() && fCurCell->Row() == a)
@@ -202,18 +214,18 @@ void TNodeTree::Delete(TNodeItem *item, bool childrenOnly, TNodeCutList *cutList
         if (removed(overCell->Row()))
             overCell->SetRow(-1);
     }
-    if (mii.row && removed(mii.row->Index())) {
+    if (mii.row && hoverGoes) {
         // The hit record names items and atoms that are going.
         if (!fGridMode)
             ItemLeave(mii.row);
         mii.row = nullptr;
         mii.atom = nullptr;
     }
-    if (n == 0 && childrenOnly)
-        return;
+}
 
-    TNodeCutList taken = TakeOut(item, childrenOnly);
-
+void TNodeTree::ShiftRowsAfterDeletion(int a, int from, int n, int count)
+{
+    const auto removed = [&](int index) { return index >= from && index < from + n; };
     // The current row: inside the removed rows there is none (its place is remembered);
     // a row after them keeps being current at its new index.
     if (fItemIndex >= 0) {
@@ -224,14 +236,32 @@ void TNodeTree::Delete(TNodeItem *item, bool childrenOnly, TNodeCutList *cutList
     } else if (~fItemIndex >= from + n) {
         fItemIndex = ~(~fItemIndex - n);
     }
-    if (fItemIndex < -Count())
-        fItemIndex = -Count();
-    if (fItemIndex >= Count())
-        fItemIndex = Count() - 1;
+    if (fItemIndex < -count)
+        fItemIndex = -count;
+    if (fItemIndex >= count)
+        fItemIndex = count - 1;
     if (fGridMode && fCurCell->Row() >= from)
         fCurCell->SetRow(removed(fCurCell->Row()) ? -1 : fCurCell->Row() - n);
     if (!removed(overCell->Row()) && overCell->Row() >= from + n)
         overCell->SetRow(overCell->Row() - n);
+}
+
+void TNodeTree::Delete(TNodeItem *item, bool childrenOnly, TNodeCutList *cutList)
+{
+    if (!Holds(item))
+        return;
+    CheckStructureUnlocked();
+    FinishAnimation();
+    EndEdit(false);
+    const int a = item->Index();
+    const int from = childrenOnly ? a + 1 : a;
+    const int n = childrenOnly ? item->TotalChildren() : item->TotalChildren() + 1;
+    LeaveDeletedRows(a, from, n, mii.row && mii.row->Index() >= from && mii.row->Index() < from + n);
+    if (n == 0 && childrenOnly)
+        return;
+
+    TNodeCutList taken = TakeOut(item, childrenOnly);
+    ShiftRowsAfterDeletion(a, from, n, Count());
 
     if (UpdateCount() == 0 && HandleAllocated()) {
         UpdateScrollBars();
@@ -266,16 +296,67 @@ void TNodeTree::Delete(int start, int end)
     end = std::min(end, Count() - 1);
     if (start > end)
         return;
-    std::vector<TNodeItem *> doomed;
-    for (int k = start; k <= end; ++k)
-        doomed.push_back(Items(k));
+    CheckStructureUnlocked();
+    // The steps of deleting the rows one by one from the last to the first, each taking its
+    // item with the descendants that later steps left (those below the range), in the same
+    // order and with the same events; but the list loses its rows in two erases and the
+    // positions are recomputed twice, where a step per row cost an erase and a pass each.
     BeginUpdate(start);
+    TNodeCutList below, within;
+    bool belowTaken = false, withinTaken = false;
+    int split = end;
+    const auto slot = [&](int index) -> std::unique_ptr<TNodeItem> & {
+        return index > split ? below[std::size_t(index - split - 1)] : within[std::size_t(index - start)];
+    };
     try {
-        // A parent goes with its descendants: those in the range come after it and were
-        // deleted already.
-        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-            Delete(*it, false, nullptr);
+        FinishAnimation();
+        EndEdit(false);
+        int last = end;
+        for (int k = start; k <= end; ++k)
+            last = std::max(last, k + Items(k)->TotalChildren());
+        // Each row below the range goes with its nearest ancestor in the range.
+        std::vector<std::vector<TNodeItem *>> followers(std::size_t(end - start + 1));
+        for (int k = end + 1; k <= last; ++k) {
+            TNodeItem *x = Items(k);
+            const TNodeItem *p = x->Parent();
+            while (p->Index() > end)
+                p = p->Parent();
+            followers[std::size_t(p->Index() - start)].push_back(x);
+        }
+        // The current cell leaves from its own row, which is still listed then: the rows
+        // after it go first, the others once it has left.
+        if (fGridMode && fCurCell->Active() && fCurCell->Row() >= start && fCurCell->Row() <= end)
+            split = fCurCell->Row();
+        int left = Count();
+        below = TakeOutRange(split + 1, end, last);
+        belowTaken = true;
+        for (int k = end; k >= start; --k) {
+            const std::vector<TNodeItem *> &with = followers[std::size_t(k - start)];
+            const int n = int(with.size()) + 1;
+            TNodeItem *item = k > split || withinTaken ? slot(k).get() : Items(k);
+            const bool hoverGoes =
+                mii.row && (mii.row == item || std::find(with.begin(), with.end(), mii.row) != with.end());
+            LeaveDeletedRows(k, k, n, hoverGoes);
+            if (k == split) {
+                within = TakeOutRange(start, split, split);
+                withinTaken = true;
+            }
+            left -= n;
+            ShiftRowsAfterDeletion(k, k, n, left);
+            for (TNodeItem *x : with) {
+                ExcludeRowFromFooters(x);
+                RaiseItemDestroy(x);
+                slot(x->Index()).reset();
+            }
+            ExcludeRowFromFooters(item);
+            RaiseItemDestroy(item);
+            slot(k).reset();
+        }
     } catch (...) {
+        // A handler failed: what is still listed of the range goes too, without its events,
+        // so that no row stays counted under an item that went.
+        if (belowTaken && !withinTaken)
+            within = TakeOutRange(start, split, split);
         EndUpdate(true);
         throw;
     }

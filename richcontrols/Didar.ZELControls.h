@@ -188,6 +188,10 @@ private:
     void ForEachRoot(void (TNodeItem::*operation)());
     void ExcludeRowFromFooters(TNodeItem *item);
     void RaiseItemDestroy(TNodeItem *item);
+    // One deletion's effect on the remembered rows: the rows [from, from + n) of a list of
+    // `count` rows go with the item at `a` (its hover or cell leaves first, when `hoverGoes`).
+    void LeaveDeletedRows(int a, int from, int n, bool hoverGoes);
+    void ShiftRowsAfterDeletion(int a, int from, int n, int count);
     // OnItemDestroy handlers run while items go: the tree refuses to change under them.
     void CheckStructureUnlocked() const;
     int fDestroyEvents = 0;

@@ -170,6 +170,91 @@ TEST_F(StructureTest, DeletingAParentTakesItsSubtreeChildrenFirst)
     EXPECT_TRUE(ListInvariantsHold(*tree));
 }
 
+// A range goes in one pass; what it leaves and the events it raises are those of deleting
+// its rows one by one from the last to the first, whatever the range holds: parents with
+// part of their subtree, descendants reaching below the range, collapsed rows, the current
+// row inside, below or after it.
+TEST_F(StructureTest, ARangeDeletesAsItsRowsOneByOneFromTheLast)
+{
+    struct Outcome {
+        std::vector<int> destroyed, tags, levels, tops;
+        int itemIndex = 0, rootCount = 0, lastRoot = -1, visibleHeight = 0;
+        bool operator==(const Outcome &) const = default;
+    };
+    // A seeded tree of about sixty rows in four levels, tagged in creation order.
+    auto build = [&](unsigned seed) {
+        tree->Clear();
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        int tag = 0;
+        for (int k = 0; k < 60; ++k) {
+            TNodeItem *parent = k < 3 || pick(5) == 0 ? nullptr : tree->Items(pick(tree->Count()));
+            if (parent && parent->Level() >= 3)
+                parent = parent->Parent();
+            TNodeItem *item = tree->AddChildNode(parent);
+            item->SetTag(tag++);
+            item->SetHeight(10 + pick(3) * 5);
+        }
+        for (int k = 0; k < tree->Count(); ++k)
+            if (pick(4) == 0)
+                tree->Items(k)->SetExpanded(false);
+    };
+    auto outcome = [&](std::vector<int> destroyed) {
+        Outcome o;
+        o.destroyed = std::move(destroyed);
+        o.tags = Tags();
+        o.levels = Levels();
+        for (int k = 0; k < tree->Count(); ++k)
+            o.tops.push_back(tree->Items(k)->Top());
+        o.itemIndex = tree->ItemIndex();
+        o.rootCount = tree->RootCount();
+        o.lastRoot = tree->LastRoot() ? tree->LastRoot()->Tag() : -1;
+        o.visibleHeight = tree->VisibleHeight();
+        return o;
+    };
+    struct Case {
+        int start, end, current; // current: a row, or a row counted from the end when negative
+    } cases[] = {{0, 59, 30}, {5, 20, 12}, {5, 20, 40}, {10, 12, 11}, {10, 12, -1}, {3, 3, 4}, {0, 0, 0}, {50, 99, 2}};
+    for (unsigned seed : {3u, 4u, 5u}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << c.start << ".." << c.end);
+            std::vector<int> destroyed;
+            tree->OnItemDestroy = [&](TNodeItem *item) { destroyed.push_back(item->Tag()); };
+            auto current = [&] { return c.current >= 0 ? c.current : tree->Count() + c.current; };
+
+            build(seed);
+            tree->SetItemIndex(current());
+            destroyed.clear(); // Clear's own events
+            tree->Delete(c.start, c.end);
+            const Outcome range = outcome(destroyed);
+            ASSERT_TRUE(ListInvariantsHold(*tree));
+
+            build(seed);
+            tree->SetItemIndex(current());
+            destroyed.clear();
+            std::vector<TNodeItem *> rows;
+            for (int k = std::max(c.start, 0); k <= std::min(c.end, tree->Count() - 1); ++k)
+                rows.push_back(tree->Items(k));
+            tree->BeginUpdate(c.start);
+            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+                tree->Delete(*it);
+            tree->EndUpdate(true);
+            const Outcome oneByOne = outcome(destroyed);
+            tree->OnItemDestroy = nullptr;
+
+            EXPECT_EQ(range.destroyed, oneByOne.destroyed) << "the same destroy events in the same order";
+            EXPECT_EQ(range.tags, oneByOne.tags);
+            EXPECT_EQ(range.levels, oneByOne.levels);
+            EXPECT_EQ(range.tops, oneByOne.tops);
+            EXPECT_EQ(range.itemIndex, oneByOne.itemIndex) << "the same current row or remembered place";
+            EXPECT_EQ(range.rootCount, oneByOne.rootCount);
+            EXPECT_EQ(range.lastRoot, oneByOne.lastRoot);
+            EXPECT_EQ(range.visibleHeight, oneByOne.visibleHeight);
+            EXPECT_FALSE(range.destroyed.empty());
+        }
+    }
+}
+
 TEST_F(StructureTest, ChildrenOnlyKeepsTheItemAndEmptiesItsCounts)
 {
     AddRows(2);
