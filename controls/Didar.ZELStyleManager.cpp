@@ -432,7 +432,20 @@ void TZELDefaultEditStyle::AssignTo(rtl::TPersistent *dest) const
     WritePublishedOrdinal(dest, u"RoundCorners", int(fRoundCorners));
     WritePublishedOrdinal(dest, u"RoundRadius", fRoundRadius);
     WritePublishedOrdinal(dest, u"SymbolWidth", fSymbolWidth);
-    control->Font().Assign(CurrentStyleManager()->Font());
+    AssignStyleFont(*control, CurrentStyleManager()->Font());
+}
+
+void AssignStyleFont(TControl &control, const TFont &font)
+{
+    const int ppi = control.CurrentPPI();
+    if (font.PixelsPerInch() == ppi) {
+        control.Font().Assign(font);
+        return;
+    }
+    TFont atControlDpi(font);
+    atControlDpi.SetHeight(MulDiv(font.Height(), ppi, font.PixelsPerInch()));
+    atControlDpi.SetPixelsPerInch(ppi);
+    control.Font().Assign(atControlDpi);
 }
 
 // --- manager
