@@ -366,8 +366,7 @@ TEST_F(ZELEditTest, TheManagersFontGrowsOnceWithTheForm)
 {
     for (const int screenDpi : {96, 120, 144}) {
         SCOPED_TRACE(testing::Message() << screenDpi << " DPI");
-        zeltest::FixedDpi dpi(screenDpi);
-        Screen().SetDpiProvider(&dpi);
+        zeltest::ScreenAtDpi screen(screenDpi);
         auto manager = std::make_unique<TZELStyleManager>();
         manager->SetActive(true);
         ASSERT_EQ(manager->Font().Height(), -MulDiv(9, screenDpi, 72));
@@ -390,9 +389,6 @@ TEST_F(ZELEditTest, TheManagersFontGrowsOnceWithTheForm)
         TBitmap probe(1, 1);
         probe.Canvas().SetFont(manager->Font());
         EXPECT_EQ(styled->TextRect().Height(), probe.Canvas().TextHeight(QStringLiteral("Hg")));
-        page.reset();
-        manager.reset();
-        Screen().SetDpiProvider(nullptr);
     }
 }
 
@@ -408,12 +404,12 @@ TEST_F(ZELEditTest, TheManagersFontAppliedLaterTakesTheEditsDpi)
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.fontHeight << " px at " << row.managerDpi << " onto an edit at "
                                         << row.editDpi);
-        zeltest::FixedDpi dpi(row.managerDpi);
-        Screen().SetDpiProvider(&dpi);
-        auto manager = std::make_unique<TZELStyleManager>();
+        auto manager = [&] {
+            zeltest::ScreenAtDpi screen(row.managerDpi);
+            return std::make_unique<TZELStyleManager>();
+        }();
         manager->Font().SetHeight(row.fontHeight);
         manager->SetActive(true);
-        Screen().SetDpiProvider(nullptr);
         auto page = std::make_unique<TForm>();
         auto *e = new TZELEdit(page.get());
         e->SetParent(page.get());
@@ -425,8 +421,6 @@ TEST_F(ZELEditTest, TheManagersFontAppliedLaterTakesTheEditsDpi)
         // a later DPI change still scales it once
         page->ScaleForPPI(192);
         EXPECT_EQ(e->Font().Height(), MulDiv(row.expected, 192, row.editDpi));
-        page.reset();
-        manager.reset();
     }
 }
 
