@@ -148,6 +148,9 @@ void TZELDefaultFormStyle::AssignTo(rtl::TPersistent *dest) const
     auto *form = dynamic_cast<TCustomForm *>(dest);
     if (!form)
         return;
+    // points at the form's own DPI: a font made at the screen's would grow again when the
+    // form scales to it
+    form->Font().SetPixelsPerInch(form->CurrentPPI());
     form->Font().SetSize(fFontSize);
     form->Font().SetName(fFontName);
     form->Font().SetColor(fTextColor);
