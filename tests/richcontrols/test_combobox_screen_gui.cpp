@@ -117,4 +117,67 @@ TEST_P(ComboScreenTest, AnOpenListHangsUnderItsComboWithItsChoiceAndShadow)
     combo->CloseList();
 }
 
+namespace {
+
+// The height of the dark ink in `r` of the picture (0 for none).
+int InkHeight(const QImage &shown, const QRect &r)
+{
+    int top = -1, bottom = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(shown.pixel(x, y)) < 128) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
+
+// The styled edit and the combo show their text as large as a plain edit in the same
+// face and size does: the form's scaling grows them once.
+TEST_P(ComboScreenTest, StyledTextIsAsLargeAsAPlainEditsAtEachDpi)
+{
+    const int dpi = GetParam();
+    zeltest::FixedDpi provider(dpi);
+    Screen().SetDpiProvider(&provider);
+    InitialiserStyleManager();
+    RegisterZELComboBoxClasses();
+    form->SetBounds(120, 100, 420, 200);
+    auto *plain = Place<TEdit>(20, 20, 240, 30);
+    plain->Font().Assign(CurrentStyleManager()->Font());
+    plain->Font().SetPixelsPerInch(form->CurrentPPI());
+    plain->Font().SetSize(CurrentStyleManager()->Font().Size());
+    auto *styled = Place<TZELEdit>(20, 60, 240, 30);
+    auto *combo = Place<TZELComboBox>(20, 100, 240, 30);
+    combo->SetStyle(::csDropDownList);
+    combo->Items().Add(QStringLiteral("Hygiène"));
+    combo->SetItemIndex(0);
+    for (TCustomEdit *e : {static_cast<TCustomEdit *>(plain), static_cast<TCustomEdit *>(styled)})
+        e->SetText(QStringLiteral("Hygiène"));
+    // the focus, its caret and its selection stay away from the measured text
+    auto *focus = Place<TEdit>(20, 140, 240, 30);
+    controlstest::ShowActive(form);
+    focus->SetFocus();
+    zeltest::Settle();
+    ASSERT_EQ(form->CurrentPPI(), dpi);
+
+    const QImage shown = WhatTheScreenShows({form});
+    if (const char *dir = std::getenv("ZEL_SAVE_PNG"))
+        shown.copy(QRect(QPoint(form->Left() - 20, form->Top() - 20), QSize(form->Width() + 40, form->Height() + 40)))
+            .save(QString::fromLocal8Bit(dir) + QStringLiteral("/edits-%1.png").arg(dpi));
+    EXPECT_EQ(styled->Font().Height(), plain->Font().Height());
+    EXPECT_EQ(combo->Font().Height(), plain->Font().Height());
+    const auto inkOf = [&](TControl *c) {
+        const TPoint at = form->ClientToScreen({c->Left(), c->Top()});
+        return InkHeight(shown, QRect(at.X + 2, at.Y + 2, c->Width() / 2, c->Height() - 4));
+    };
+    const int plainInk = inkOf(plain);
+    EXPECT_GT(plainInk, MulDiv(8, dpi, 96));
+    EXPECT_NEAR(inkOf(styled), plainInk, 1);
+    EXPECT_NEAR(inkOf(combo), plainInk, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, ComboScreenTest, ::testing::Values(96, 144));
