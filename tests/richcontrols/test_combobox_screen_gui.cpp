@@ -1,8 +1,9 @@
 // A form with an open combo list, as a person sees it, at 96 and at 144 DPI: the list
 // hangs under its combo with the current row in the selection colour and a shadow below
-// and right of it. On the X server the whole screen is taken; offscreen the form, the
-// shadow and the list are put together where they stand. ZEL_SAVE_PNG names a folder to
-// save the pictures in (combobox-open-96.png, combobox-open-144.png).
+// and right of it; a plain edit, a styled edit and a combo showing text of one size. On
+// the X server the whole screen is taken; offscreen the form, the shadow and the list are
+// put together where they stand. ZEL_SAVE_PNG names a folder to save the pictures in
+// (combobox-open-96.png, combobox-open-144.png, edits-96.png, edits-144.png).
 #include "richcontrols/Didar.ZELComboBox.h"
 
 #include "controls/Didar.ZELStyleManager.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <optional>
 
 using namespace vcl;
 
@@ -37,8 +39,16 @@ QImage WhatTheScreenShows(const QList<TWinControl *> &windows)
     return img;
 }
 
+// The screen at the test's DPI, and the style manager made at it.
 class ComboScreenTest : public controlstest::FormFixture, public ::testing::WithParamInterface<int> {
 protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        screen.emplace(GetParam());
+        InitialiserStyleManager();
+        RegisterZELComboBoxClasses();
+    }
     void TearDown() override
     {
         delete form;
@@ -46,7 +56,9 @@ protected:
         controlstest::Pump();
         ResetDpiMetrics();
         FinaliserStyleManager();
+        screen.reset();
     }
+    std::optional<zeltest::ScreenAtDpi> screen;
 };
 
 } // namespace
@@ -54,10 +66,6 @@ protected:
 TEST_P(ComboScreenTest, AnOpenListHangsUnderItsComboWithItsChoiceAndShadow)
 {
     const int dpi = GetParam();
-    zeltest::FixedDpi provider(dpi);
-    Screen().SetDpiProvider(&provider);
-    InitialiserStyleManager();
-    RegisterZELComboBoxClasses();
     form->SetBounds(120, 100, 420, 300);
     auto *label = Place<TZELEdit>(20, 20, 240, 30);
     label->SetText(QStringLiteral("Cabinet Martin & Associés"));
@@ -141,10 +149,6 @@ int InkHeight(const QImage &shown, const QRect &r)
 TEST_P(ComboScreenTest, StyledTextIsAsLargeAsAPlainEditsAtEachDpi)
 {
     const int dpi = GetParam();
-    zeltest::FixedDpi provider(dpi);
-    Screen().SetDpiProvider(&provider);
-    InitialiserStyleManager();
-    RegisterZELComboBoxClasses();
     form->SetBounds(120, 100, 420, 200);
     auto *plain = Place<TEdit>(20, 20, 240, 30);
     plain->Font().Assign(CurrentStyleManager()->Font());
