@@ -61,7 +61,7 @@ TZELEdit::TZELEdit(rtl::TComponent *owner) : TCustomPersoEdit(owner)
     fRoundCorners = style.RoundCorners();
     fRoundRadius = style.RoundRadius();
     fBorderStyle = style.BorderStyle();
-    Font().Assign(CurrentStyleManager()->Font());
+    AssignStyleFont(*this, CurrentStyleManager()->Font());
     SetIgnoreFormatageValeurOnExit(true);
     SetAutoSize(false);
     UpdateStateColors();

@@ -148,6 +148,9 @@ void TZELDefaultFormStyle::AssignTo(rtl::TPersistent *dest) const
     auto *form = dynamic_cast<TCustomForm *>(dest);
     if (!form)
         return;
+    // points at the form's own DPI: a font made at the screen's would grow again when the
+    // form scales to it
+    form->Font().SetPixelsPerInch(form->CurrentPPI());
     form->Font().SetSize(fFontSize);
     form->Font().SetName(fFontName);
     form->Font().SetColor(fTextColor);
@@ -432,7 +435,20 @@ void TZELDefaultEditStyle::AssignTo(rtl::TPersistent *dest) const
     WritePublishedOrdinal(dest, u"RoundCorners", int(fRoundCorners));
     WritePublishedOrdinal(dest, u"RoundRadius", fRoundRadius);
     WritePublishedOrdinal(dest, u"SymbolWidth", fSymbolWidth);
-    control->Font().Assign(CurrentStyleManager()->Font());
+    AssignStyleFont(*control, CurrentStyleManager()->Font());
+}
+
+void AssignStyleFont(TControl &control, const TFont &font)
+{
+    const int ppi = control.CurrentPPI();
+    if (font.PixelsPerInch() == ppi) {
+        control.Font().Assign(font);
+        return;
+    }
+    TFont atControlDpi(font);
+    atControlDpi.SetHeight(MulDiv(font.Height(), ppi, font.PixelsPerInch()));
+    atControlDpi.SetPixelsPerInch(ppi);
+    control.Font().Assign(atControlDpi);
 }
 
 // --- manager

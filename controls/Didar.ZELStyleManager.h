@@ -697,6 +697,10 @@ TZELStyleManager *CurrentStyleManager();
 TZELStyleManager *DefaultStyleManager();
 const QList<TZELStyleManager *> &StyleManagers();
 const QSet<TZELStyleForm *> &StyleForms();
+// Copies a manager's font onto a control at the control's DPI. The manager's font is made
+// at the screen's DPI while a new control still stands at its form's (96 until the form
+// scales): copied as it is, the form's scaling would enlarge it a second time.
+void AssignStyleFont(vcl::TControl &control, const vcl::TFont &font);
 void RegisterStyleForm(TZELStyleForm *form);
 void UnregisterStyleForm(TZELStyleForm *form);
 

@@ -359,6 +359,71 @@ TEST_F(ZELEditTest, TheStyleManagerRestylesTheEdit)
     delete manager;
 }
 
+// On a screen above 96 DPI the manager's font is worked out at the screen's DPI, while a
+// new edit stands on a form still at 96: the form's scaling must enlarge the edit's text
+// once, as it does a plain edit's.
+TEST_F(ZELEditTest, TheManagersFontGrowsOnceWithTheForm)
+{
+    for (const int screenDpi : {96, 120, 144}) {
+        SCOPED_TRACE(testing::Message() << screenDpi << " DPI");
+        zeltest::ScreenAtDpi screen(screenDpi);
+        auto manager = std::make_unique<TZELStyleManager>();
+        manager->SetActive(true);
+        ASSERT_EQ(manager->Font().Height(), -MulDiv(9, screenDpi, 72));
+        auto page = std::make_unique<TForm>();
+        ASSERT_EQ(page->CurrentPPI(), 96);
+        auto *plain = new TEdit(page.get());
+        plain->SetParent(page.get());
+        auto *styled = new TZELEdit(page.get());
+        styled->SetParent(page.get());
+        styled->SetBounds(0, 0, 200, 40);
+        EXPECT_EQ(styled->Font().Height(), -12);
+        EXPECT_EQ(styled->Font().Size(), 9);
+        const int plainAt96 = plain->Font().Height();
+
+        page->ScaleForPPI(screenDpi);
+        EXPECT_EQ(plain->Font().Height(), MulDiv(plainAt96, screenDpi, 96));
+        EXPECT_EQ(styled->Font().Height(), MulDiv(-12, screenDpi, 96));
+        EXPECT_EQ(styled->Font().Size(), 9);
+        // the text line is as high as the scaled font's "Hg"
+        TBitmap probe(1, 1);
+        probe.Canvas().SetFont(manager->Font());
+        EXPECT_EQ(styled->TextRect().Height(), probe.Canvas().TextHeight(QStringLiteral("Hg")));
+    }
+}
+
+// Applied to a form later, the manager's font lands at each edit's DPI, whatever DPI the
+// font was made at.
+TEST_F(ZELEditTest, TheManagersFontAppliedLaterTakesTheEditsDpi)
+{
+    struct Row {
+        int managerDpi, fontHeight, editDpi, expected;
+    } rows[] = {
+        {96, -12, 144, -18}, {144, -18, 144, -18}, {144, -18, 96, -12}, {144, -20, 96, -13}, {120, 20, 144, 24},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.fontHeight << " px at " << row.managerDpi << " onto an edit at "
+                                        << row.editDpi);
+        auto manager = [&] {
+            zeltest::ScreenAtDpi screen(row.managerDpi);
+            return std::make_unique<TZELStyleManager>();
+        }();
+        manager->Font().SetHeight(row.fontHeight);
+        manager->SetActive(true);
+        auto page = std::make_unique<TForm>();
+        auto *e = new TZELEdit(page.get());
+        e->SetParent(page.get());
+        page->ScaleForPPI(row.editDpi);
+        e->Font().SetHeight(-40);
+        manager->ApplyTo(page.get());
+        EXPECT_EQ(e->Font().Height(), row.expected);
+        EXPECT_EQ(e->Font().PixelsPerInch(), row.editDpi);
+        // a later DPI change still scales it once
+        page->ScaleForPPI(192);
+        EXPECT_EQ(e->Font().Height(), MulDiv(row.expected, 192, row.editDpi));
+    }
+}
+
 // Every look on one form, shown by the window system.
 TEST_F(ZELEditTest, FormWithEveryLook)
 {

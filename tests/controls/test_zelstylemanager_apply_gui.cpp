@@ -6,6 +6,7 @@
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/support/FixedDpi.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -345,6 +346,28 @@ TEST_F(StyleManager, ApplyToGivesEachKindItsStyleChildrenFirst)
     // depth first, children before their parent, the form last
     EXPECT_EQ(gWriteOrder, (QStringList{"Saisie", "Grille", "Combo", "Arbre", "Bascule", "Titre"}));
     delete manager;
+}
+
+// The form style's points are the form's: on a 144-DPI screen a form still at 96 gets the
+// 96-DPI height, which its scaling then brings to 144 once.
+TEST_F(StyleManager, TheFormStylesFontSizeIsTakenAtTheFormsDpi)
+{
+    struct Row {
+        int formDpi, expected, expectedAt192;
+    } rows[] = {{96, -12, -24}, {144, -18, -24}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "form at " << row.formDpi);
+        zeltest::ScreenAtDpi screen(144);
+        TZELStyleManager manager;
+        manager.Form()->SetFontSize(9);
+        TForm form;
+        form.ScaleForPPI(row.formDpi);
+        manager.Form()->AssignTo(&form);
+        EXPECT_EQ(form.Font().Height(), row.expected);
+        EXPECT_EQ(form.Font().Size(), 9);
+        form.ScaleForPPI(192);
+        EXPECT_EQ(form.Font().Height(), row.expectedAt192);
+    }
 }
 
 TEST_F(StyleManager, ComboKindIsTestedBeforeTheEditKind)

@@ -623,6 +623,26 @@ TEST_F(ComboTest, AtA144DpiChangeTheArrowAndListScale)
     EXPECT_GE(combo->Popuplist()->PopupHeight(), ScaleToDpi(21));
 }
 
+// On a 144-DPI screen the combo takes the manager's 9 points at its form's 96 DPI, so the
+// form's scaling brings its text, and the list's, to 144 once.
+TEST_F(ComboTest, OnA144DpiScreenTheTextGrowsOnceWithTheForm)
+{
+    zeltest::ScreenAtDpi screen(144);
+    auto manager = std::make_unique<TZELStyleManager>();
+    manager->SetActive(true);
+    auto *combo = Place<TZELComboBox>(20, 20, 200, 28);
+    combo->Items().Add(QStringLiteral("Alpha"));
+    EXPECT_EQ(combo->Font().Height(), -12);
+    form->ScaleForPPI(144);
+    EXPECT_EQ(combo->Font().Height(), -18);
+    EXPECT_EQ(combo->Font().Size(), 9);
+    combo->OpenList(true);
+    EXPECT_EQ(combo->Popuplist()->Font().Height(), -18);
+    combo->CloseList();
+    delete combo;
+    manager.reset();
+}
+
 // --- the forms' value routines and the style manager
 
 TEST_F(ComboTest, TheValueRoutinesReadAndWriteTheComboByItsItemsOrItsText)

@@ -1,8 +1,9 @@
 // A form with an open combo list, as a person sees it, at 96 and at 144 DPI: the list
 // hangs under its combo with the current row in the selection colour and a shadow below
-// and right of it. On the X server the whole screen is taken; offscreen the form, the
-// shadow and the list are put together where they stand. ZEL_SAVE_PNG names a folder to
-// save the pictures in (combobox-open-96.png, combobox-open-144.png).
+// and right of it; a plain edit, a styled edit and a combo showing text of one size. On
+// the X server the whole screen is taken; offscreen the form, the shadow and the list are
+// put together where they stand. ZEL_SAVE_PNG names a folder to save the pictures in
+// (combobox-open-96.png, combobox-open-144.png, edits-96.png, edits-144.png).
 #include "richcontrols/Didar.ZELComboBox.h"
 
 #include "controls/Didar.ZELStyleManager.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <optional>
 
 using namespace vcl;
 
@@ -37,8 +39,16 @@ QImage WhatTheScreenShows(const QList<TWinControl *> &windows)
     return img;
 }
 
+// The screen at the test's DPI, and the style manager made at it.
 class ComboScreenTest : public controlstest::FormFixture, public ::testing::WithParamInterface<int> {
 protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        screen.emplace(GetParam());
+        InitialiserStyleManager();
+        RegisterZELComboBoxClasses();
+    }
     void TearDown() override
     {
         delete form;
@@ -46,7 +56,9 @@ protected:
         controlstest::Pump();
         ResetDpiMetrics();
         FinaliserStyleManager();
+        screen.reset();
     }
+    std::optional<zeltest::ScreenAtDpi> screen;
 };
 
 } // namespace
@@ -54,10 +66,6 @@ protected:
 TEST_P(ComboScreenTest, AnOpenListHangsUnderItsComboWithItsChoiceAndShadow)
 {
     const int dpi = GetParam();
-    zeltest::FixedDpi provider(dpi);
-    Screen().SetDpiProvider(&provider);
-    InitialiserStyleManager();
-    RegisterZELComboBoxClasses();
     form->SetBounds(120, 100, 420, 300);
     auto *label = Place<TZELEdit>(20, 20, 240, 30);
     label->SetText(QStringLiteral("Cabinet Martin & Associés"));
@@ -115,6 +123,65 @@ TEST_P(ComboScreenTest, AnOpenListHangsUnderItsComboWithItsChoiceAndShadow)
             comboInk += qGray(shown.pixel(x, y)) < 100 ? 1 : 0;
     EXPECT_GT(comboInk, 20) << "the combo's text";
     combo->CloseList();
+}
+
+namespace {
+
+// The height of the dark ink in `r` of the picture (0 for none).
+int InkHeight(const QImage &shown, const QRect &r)
+{
+    int top = -1, bottom = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(shown.pixel(x, y)) < 128) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
+
+// The styled edit and the combo show their text as large as a plain edit in the same
+// face and size does: the form's scaling grows them once.
+TEST_P(ComboScreenTest, StyledTextIsAsLargeAsAPlainEditsAtEachDpi)
+{
+    const int dpi = GetParam();
+    form->SetBounds(120, 100, 420, 200);
+    auto *plain = Place<TEdit>(20, 20, 240, 30);
+    plain->Font().Assign(CurrentStyleManager()->Font());
+    plain->Font().SetPixelsPerInch(form->CurrentPPI());
+    plain->Font().SetSize(CurrentStyleManager()->Font().Size());
+    auto *styled = Place<TZELEdit>(20, 60, 240, 30);
+    auto *combo = Place<TZELComboBox>(20, 100, 240, 30);
+    combo->SetStyle(::csDropDownList);
+    combo->Items().Add(QStringLiteral("Hygiène"));
+    combo->SetItemIndex(0);
+    for (TCustomEdit *e : {static_cast<TCustomEdit *>(plain), static_cast<TCustomEdit *>(styled)})
+        e->SetText(QStringLiteral("Hygiène"));
+    // the focus, its caret and its selection stay away from the measured text
+    auto *focus = Place<TEdit>(20, 140, 240, 30);
+    controlstest::ShowActive(form);
+    focus->SetFocus();
+    zeltest::Settle();
+    ASSERT_EQ(form->CurrentPPI(), dpi);
+
+    const QImage shown = WhatTheScreenShows({form});
+    if (const char *dir = std::getenv("ZEL_SAVE_PNG"))
+        shown.copy(QRect(QPoint(form->Left() - 20, form->Top() - 20), QSize(form->Width() + 40, form->Height() + 40)))
+            .save(QString::fromLocal8Bit(dir) + QStringLiteral("/edits-%1.png").arg(dpi));
+    EXPECT_EQ(styled->Font().Height(), plain->Font().Height());
+    EXPECT_EQ(combo->Font().Height(), plain->Font().Height());
+    const auto inkOf = [&](TControl *c) {
+        const TPoint at = form->ClientToScreen({c->Left(), c->Top()});
+        return InkHeight(shown, QRect(at.X + 2, at.Y + 2, c->Width() / 2, c->Height() - 4));
+    };
+    const int plainInk = inkOf(plain);
+    EXPECT_GT(plainInk, MulDiv(8, dpi, 96));
+    EXPECT_NEAR(inkOf(styled), plainInk, 1);
+    EXPECT_NEAR(inkOf(combo), plainInk, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ComboScreenTest, ::testing::Values(96, 144));

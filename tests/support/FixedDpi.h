@@ -13,4 +13,18 @@ private:
     int fDpi;
 };
 
+// The screen at one DPI for as long as it lives; then the provider it had, even when a
+// failed assertion leaves the test early.
+class ScreenAtDpi {
+public:
+    explicit ScreenAtDpi(int dpi) : fDpi(dpi), fFormer(vcl::Screen().SetDpiProvider(&fDpi)) {}
+    ~ScreenAtDpi() { vcl::Screen().SetDpiProvider(fFormer); }
+    ScreenAtDpi(const ScreenAtDpi &) = delete;
+    ScreenAtDpi &operator=(const ScreenAtDpi &) = delete;
+
+private:
+    FixedDpi fDpi;
+    vcl::IDpiProvider *fFormer;
+};
+
 } // namespace zeltest
