@@ -301,7 +301,7 @@ bool TNodeTree::AppearanceDispatch(TMessage &m)
 {
     switch (m.Msg) {
     case WM_ERASEBKGND:
-        // The paint covers everything.
+        // The paint covers every row and the area below them: no fill underneath first.
         m.Result = 1;
         return true;
     case CM_ENABLEDCHANGED:

@@ -628,10 +628,6 @@ void TNodeTree::Dispatch(TMessage &m)
         AppearanceDispatch(m))
         return;
     switch (m.Msg) {
-    case WM_ERASEBKGND:
-        // The paint covers every row and the area below them: no fill underneath first.
-        m.Result = 1;
-        return;
     case UM_AUTOBOUNDS: HandleAutoBounds(); return;
     case UM_PARENTBOUNDS: HandleParentBounds(int(m.WParam), int(m.LParam)); return;
     case UM_BOUNDSCHANGED: HandleBoundsChanged(); return;

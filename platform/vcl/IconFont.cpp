@@ -1,4 +1,5 @@
 #include "platform/vcl/IconFont.h"
+#include "platform/vcl/Font.h"
 
 #include <QFontDatabase>
 #include <QtEndian>
@@ -430,9 +431,12 @@ bool RegisterIconFonts()
 {
     static const bool ok = [] {
         bool all = true;
+        // Through AddPrivateFont, so that a family list already read for font substitution
+        // is read again: otherwise these names fall back to a text face, and the icon
+        // code points are then drawn by whichever installed font has them.
         for (const char *family : {kIconFontFamily, kFluentIconFontFamily})
-            all = QFontDatabase::addApplicationFontFromData(BuildIconFont(QString::fromLatin1(family), false)) >= 0 && all;
-        all = QFontDatabase::addApplicationFontFromData(BuildIconFont(QString::fromLatin1(kMarlettFamily), true)) >= 0 && all;
+            all = !AddPrivateFont(BuildIconFont(QString::fromLatin1(family), false)).isEmpty() && all;
+        all = !AddPrivateFont(BuildIconFont(QString::fromLatin1(kMarlettFamily), true)).isEmpty() && all;
         return all;
     }();
     return ok;

@@ -34,6 +34,22 @@ bool Dark(const QImage &image, int x, int y)
 
 } // namespace
 
+// First in the program: the family list is read for substitution before the fonts exist,
+// as a form's first text does, and the icon names must still find their fonts after.
+TEST(IconFontTest, NamesLookedUpBeforeRegistrationFindTheFontsAfter)
+{
+    const QString mdl2 = QString::fromLatin1(kIconFontFamily);
+    (void)SubstituteFontFamily(QStringLiteral("Arial"));
+    ASSERT_TRUE(RegisterIconFonts());
+    EXPECT_EQ(SubstituteFontFamily(mdl2), mdl2);
+    EXPECT_EQ(SubstituteFontFamily(QString::fromLatin1(kFluentIconFontFamily)), QString::fromLatin1(kFluentIconFontFamily));
+    // The expanded and collapsed chevrons come from the icon font, not from another face
+    // holding something else at those code points.
+    TFont font(mdl2, 20);
+    const QRawFont raw = QRawFont::fromFont(font.ToQFont());
+    EXPECT_EQ(raw.familyName(), mdl2);
+}
+
 TEST(IconFontTest, RegistersTheThreeFamiliesWithEveryCharacter)
 {
     ASSERT_TRUE(RegisterIconFonts());
