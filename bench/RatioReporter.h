@@ -3,6 +3,7 @@
 // two of them.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,4 +42,12 @@ inline void InitialiserEntrelace(int argc, char **argv)
     args.insert(args.end(), argv + 1, argv + argc);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
+}
+
+// One line per step: ours over the reference, when both were measured in this run.
+inline void PrintRatio(const std::map<std::string, double> &times, const char *bench, int width, const char *what,
+                       const char *ours, const char *theirs, double target = 1.0)
+{
+    if (times.count(ours) && times.count(theirs))
+        std::printf("%s: %-*s %.2f (target <= %.1f)\n", bench, width, what, times.at(ours) / times.at(theirs), target);
 }

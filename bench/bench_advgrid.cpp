@@ -224,8 +224,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     auto ratio = [&](const char *what, const char *ours, const char *theirs, double target) {
-        if (t.count(ours) && t.count(theirs))
-            std::printf("bench_advgrid: %-34s %.2f (target <= %.1f)\n", what, t.at(ours) / t.at(theirs), target);
+        PrintRatio(t, "bench_advgrid", 34, what, ours, theirs, target);
     };
     ratio("fill / QStandardItemModel", "BM_AdvGrid_Fill", "BM_QStandardItemModel_Fill", 1.0);
     ratio("paging / QTableView", "BM_AdvGrid_Paging", "BM_QTableView_Paging", 1.0);

@@ -388,8 +388,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     auto ratio = [&](const char *what, const char *ours, const char *theirs, double target) {
-        if (t.count(ours) && t.count(theirs))
-            std::printf("bench_canvas: %-28s %.2f (target <= %.1f)\n", what, t.at(ours) / t.at(theirs), target);
+        PrintRatio(t, "bench_canvas", 28, what, ours, theirs, target);
     };
     ratio("TextOut / QPainter", "BM_Canvas_TextOut", "BM_QPainter_TextOut", 1.3);
     ratio("grid rows / QPainter", "BM_Canvas_GridRows", "BM_QPainter_GridRows", 1.3);

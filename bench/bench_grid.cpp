@@ -390,8 +390,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     auto ratio = [&](const char *what, const char *ours, const char *theirs) {
-        if (t.count(ours) && t.count(theirs))
-            std::printf("bench_grid: %-28s %.2f (target <= 1.0)\n", what, t.at(ours) / t.at(theirs));
+        PrintRatio(t, "bench_grid", 28, what, ours, theirs);
     };
     ratio("fill", "BM_Grid_Fill", "BM_QTableView_Fill");
     ratio("sort by an amount column", "BM_Grid_SortAmount", "BM_QTableView_SortAmount");

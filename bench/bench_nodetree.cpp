@@ -363,8 +363,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     auto ratio = [&](const char *what, const char *ours, const char *theirs) {
-        if (t.count(ours) && t.count(theirs))
-            std::printf("bench_nodetree: %-28s %.2f (target <= 1.0)\n", what, t.at(ours) / t.at(theirs));
+        PrintRatio(t, "bench_nodetree", 28, what, ours, theirs);
     };
     ratio("build", "BM_NodeTree_Build", "BM_QTreeView_Build");
     ratio("expand all", "BM_NodeTree_ExpandAll", "BM_QTreeView_ExpandAll");
