@@ -942,15 +942,15 @@ void THintManager::MouseMessage(TControl *control, TMessage &)
         return;
     TControl *target = HintControlOf(control);
     const TPoint pos = GetCursorPos();
-    if (target != fHintControl) {
+    // Asked again over another control, or once the cursor leaves the part the last answer
+    // covered: a control without hint text of its own may still have one for a row, a
+    // cell or a link, which only its CM_HINTSHOW knows.
+    if (target != fHintControl || (fAsked && !fCursorRect.Contains(pos))) {
         CancelHint();
         fHintControl = target;
-        if (target && !target->Hint().isEmpty())
+        if (target)
             StartTimer(fHintPause);
-        return;
     }
-    if (HintActive() && !fCursorRect.Contains(pos))
-        CancelHint();
 }
 
 void THintManager::ActivateHint(TPoint cursorPos)
@@ -971,12 +971,14 @@ void THintManager::ActivateHint(TPoint cursorPos)
     info.HideTimeout = fHintHidePause;
     info.HintStr = ShortHint(control->Hint());
     info.HintWindowClass = HintWindowClass;
-    if (control->Perform(CM_HINTSHOW, 0, LPARAM(&info)) != 0 || info.HintStr.isEmpty()) {
-        HideWindow();
-        fHintControl = control;
-        return;
-    }
+    const bool refused = control->Perform(CM_HINTSHOW, 0, LPARAM(&info)) != 0 || info.HintStr.isEmpty();
     HideWindow();
+    fHintControl = control;
+    const TPoint origin = control->ClientToScreen({0, 0});
+    fCursorRect = info.CursorRect.Offsetted(origin.X, origin.Y);
+    fAsked = true;
+    if (refused)
+        return;
     // A hint-window class per hint: the window is made for this hint.
     THintWindow *window = info.HintWindowClass ? info.HintWindowClass() : new THintWindow(nullptr);
     fHintWindow = window;
@@ -985,8 +987,6 @@ void THintManager::ActivateHint(TPoint cursorPos)
     TRect r = window->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
     r.Offset(info.HintPos.X, info.HintPos.Y);
     window->ActivateHintData(r, info.HintStr, info.HintData);
-    const TPoint origin = control->ClientToScreen({0, 0});
-    fCursorRect = info.CursorRect.Offsetted(origin.X, origin.Y);
     fShowing = true;
     if (info.HideTimeout > 0)
         StartTimer(info.HideTimeout);
@@ -1005,6 +1005,7 @@ void THintManager::CancelHint()
     StopTimer();
     HideWindow();
     fHintControl = nullptr;
+    fAsked = false;
 }
 
 void THintManager::Forget(TControl *control)
@@ -1041,15 +1042,21 @@ void THintManager::StartTimer(int ms)
 
 void THintManager::StopTimer()
 {
-    if (fTimer)
+    // The timer's window lives only while a hint is pending: every control the mouse
+    // crosses may start one, and none may outlive the program.
+    if (fTimer) {
         rtl::KillTimer(fTimer, 1);
+        rtl::DeallocateHWnd(fTimer);
+        fTimer = 0;
+    }
 }
 
 void THintManager::TimerFired()
 {
     StopTimer();
+    // Hidden after its time, the hint comes back only once the cursor has left its part.
     if (fShowing)
-        CancelHint();
+        HideWindow();
     else if (fHintControl)
         ActivateHint(GetCursorPos());
 }

@@ -325,6 +325,7 @@ private:
     THintWindow *fHintWindow = nullptr;
     HWND fTimer = 0;
     bool fShowing = false; // the timer's next firing hides instead of shows
+    bool fAsked = false;   // fHintControl answered CM_HINTSHOW for fCursorRect
 };
 
 THintManager &HintManager();

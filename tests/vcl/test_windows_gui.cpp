@@ -24,6 +24,7 @@ public:
     int creates = 0, destroys = 0;
     bool hintRefused = false;
     QString hintText;
+    int hintBand = 0; // > 0: a hint per band of that height, numbered, as a tree has per row
 
 protected:
     void CreateParams(TCreateParams &p) override
@@ -68,6 +69,11 @@ protected:
             log << "hintshow";
             if (!hintText.isEmpty())
                 info->HintStr = hintText;
+            if (hintBand > 0) {
+                const int top = info->CursorPos.Y / hintBand * hintBand;
+                info->CursorRect = TRect{0, top, ClientWidth(), top + hintBand};
+                info->HintStr = hintText + QString::number(top / hintBand);
+            }
             m.Result = hintRefused ? 1 : 0;
             return;
         }
@@ -209,6 +215,39 @@ TEST_F(WindowsTest, HintsAreShownThroughTheirClassAndCancelled)
     QTest::mouseMove(w, QPoint(40, 40));
     EXPECT_TRUE(QTest::qWaitFor([] { return HintManager().HintActive(); }, 2000));
     QTest::mouseMove(w, QPoint(250, 150));
+    EXPECT_FALSE(HintManager().HintActive());
+}
+
+TEST_F(WindowsTest, AControlWithoutHintTextIsAskedAgainForEachPartItAnswersFor)
+{
+    // No hint text of its own: its rows have hints, which only its CM_HINTSHOW knows.
+    box->SetHint(QString());
+    box->SetShowHint(true);
+    box->hintText = QStringLiteral("Ligne ");
+    box->hintBand = 20;
+    HintManager().SetHintPause(1);
+    QWindow *w = FrameWidgetOf(form)->windowHandle();
+    auto shown = [](const QString &text) {
+        return QTest::qWaitFor([&] { return HintManager().HintActive() && HintManager().HintWindow()->Caption() == text; },
+                               2000);
+    };
+    QTest::mouseMove(w, QPoint(250, 150));
+    QTest::mouseMove(w, QPoint(40, 15)); // client y 5: band 0
+    EXPECT_TRUE(shown(QStringLiteral("Ligne 0")));
+    const qsizetype asked = box->log.count(QStringLiteral("hintshow"));
+    // Within the band nothing is asked again; into the next band the hint follows.
+    QTest::mouseMove(w, QPoint(60, 25));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->log.count(QStringLiteral("hintshow")), asked);
+    QTest::mouseMove(w, QPoint(60, 35)); // client y 25: band 1
+    EXPECT_TRUE(shown(QStringLiteral("Ligne 1")));
+    // A refusal also covers its band: moving inside it asks nothing more.
+    box->hintRefused = true;
+    QTest::mouseMove(w, QPoint(60, 55)); // band 2
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->log.count(QStringLiteral("hintshow")) == asked + 2; }, 2000));
+    QTest::mouseMove(w, QPoint(70, 57));
+    QTest::qWait(20);
+    EXPECT_EQ(box->log.count(QStringLiteral("hintshow")), asked + 2);
     EXPECT_FALSE(HintManager().HintActive());
 }
 
