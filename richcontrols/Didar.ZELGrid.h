@@ -95,7 +95,7 @@ private:
 };
 using TGridRowValues = std::initializer_list<TGridRowValue>;
 
-class TZELGrid : public TNodeTree {
+class TZELGrid : public TNodeTree, public vcl::IDefineProperties {
 public:
     explicit TZELGrid(rtl::TComponent *owner = nullptr);
     ~TZELGrid() override;
@@ -103,6 +103,8 @@ public:
 
     void Loaded() override;
     void Dispatch(vcl::TMessage &message) override;
+    // The other platform's published properties and events, read without effect.
+    void DefineProperties(vcl::TFiler &filer) override;
 
     // --- properties
     bool Modified() const { return fModified; }
