@@ -463,4 +463,7 @@ void RegisterNodeTreeIdents()
     RegisterEnumIdents<TMultiSelectMode>(kMulti);
     RegisterEnumIdents<TNodeTabAction>(kTab);
     RegisterSetIdents<TAutoBounds>(kBounds);
+    static constexpr TIdentMapEntry kInput[] = {{1 << TNodeTree::ioAutoComboDrop, "ioAutoComboDrop"},
+                                                {1 << TNodeTree::ioAutoDateDrop, "ioAutoDateDrop"}};
+    RegisterSetIdents<TNodeTree::TNodeInputOptions>(kInput);
 }

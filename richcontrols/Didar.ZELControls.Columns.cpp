@@ -520,8 +520,7 @@ void TZELColumn::DefineProperties(vcl::TFiler &filer)
         "HeaderFont.Color", "HeaderFont.Height", "HeaderFont.Name", "HeaderFont.Style", "PrintFont",
         "PrintFont.Charset", "PrintFont.Color", "PrintFont.Height", "PrintFont.Name", "PrintFont.Style",
     };
-    for (const char *name : kDiscarded)
-        filer.DefineProperty(QString::fromLatin1(name), [](const vcl::TFormValue &) {});
+    filer.IgnoreProperties(kDiscarded);
 }
 
 // --- the collection

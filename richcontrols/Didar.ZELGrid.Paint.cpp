@@ -136,25 +136,8 @@ template <class E> QString SetNames(std::uint32_t bits, std::initializer_list<co
 void TZELGrid::Paint()
 {
     TNodeTree::Paint();
-    if (IsDesigning() && fDesignProperties)
+    if (IsDesigning() && DesignProperties())
         PaintDesignProperties();
-}
-
-void TZELGrid::SetDesignProperties(bool v)
-{
-    if (v == fDesignProperties)
-        return;
-    fDesignProperties = v;
-    if (IsDesigning())
-        Invalidate();
-}
-
-void TZELGrid::SetFooterGridLine(bool v)
-{
-    if (v == fFooterGridLine)
-        return;
-    fFooterGridLine = v;
-    InvalidateFooter();
 }
 
 bool TZELGrid::InvalidateFrameParts(int mask)
@@ -507,7 +490,7 @@ void TZELGrid::PaintFooter(TDC &dc, const TRect &rect)
             if (vlines && cell.Right < limit - 1) {
                 if (pass < 2 && k == range.to && (pass == 1 || column->Fixed()))
                     FillBoundsColor(hdc, lineX, cell.Top, 1, cell.Height(), border);
-                else if (fFooterGridLine)
+                else if (FooterGridLine())
                     FillBoundsColor(hdc, lineX, cell.Top, 1, cell.Height(), gridColor);
             }
         }

@@ -276,11 +276,10 @@ void TZELGrid::UMAutoFitColumns()
                 continue;
             const int text = scratch.CalcSize(canvas, measure, nullptr).cx;
             int w = text;
-            // The main column's band as rows paint it: a child row is indented by its
-            // level even without folders, and its text must still fit.
+            // A child row is indented by its level even without folders, and its text
+            // must still fit.
             if (c == MainCol())
-                w += (Folders() ? FolderWidth() : 0) + FolderWidth() * Items(k)->Level() +
-                     (Checkboxes() ? CheckboxWidth() : 0);
+                w += FolderBandWidth(Items(k));
             if (w > need) {
                 need = w;
                 widestRow = k;

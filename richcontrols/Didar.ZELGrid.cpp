@@ -6,6 +6,7 @@
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/WinApi.h"
 #include "richcontrols/Didar.Utils.h"
+#include "richcontrols/Didar.ZELControls.ActionBar.h"
 #include "richcontrols/Didar.ZELControls.Columns.h"
 #include "richcontrols/Didar.ZELControls.Options.h"
 
@@ -523,6 +524,15 @@ void TZELGrid::Dispatch(TMessage &m)
 
 // --- form files
 
+void TZELGrid::DefineProperties(vcl::TFiler &filer)
+{
+    // Bevels, right-to-left reading, drag cursors, pop-up menus and file drops have no
+    // counterpart here.
+    static const char *const kIgnored[] = {"BevelEdges", "BiDiMode", "DragCursor", "ParentBiDiMode",
+                                           "PopupMenu",  "OnConstrainedResize",    "OnDropFiles"};
+    filer.IgnoreProperties(kIgnored);
+}
+
 void RegisterZELGridClasses()
 {
     static bool done = false;
@@ -547,40 +557,55 @@ void RegisterZELGridClasses()
                                                         {1 << hoLiveResize, "hoLiveResize"}};
     RegisterColumnClasses();
     RegisterNodeOptionClasses();
+    RegisterZELActionBarClasses();
     RegisterSetIdents<TZELGridOptions>(kOptions);
     RegisterEnumIdents<TFolderLine>(kFolderLines);
     RegisterNodeTreeIdents();
     RegisterSetIdents<TZELHeaderOptions>(kHeaderOptions);
     using G = TZELGrid;
     TPublish<G>("TZELGrid")
+        .Property<TZELActionBar *>("ActionBar", [](G &g) { return g.ActionBar(); },
+                                   [](G &g, TZELActionBar *v) { g.SetActionBar(v); })
         .Property("AutoEdit", &G::AutoEdit, &G::SetAutoEdit)
         .Property("BorderColor", &G::BorderColor, &G::SetBorderColor)
         .Property("BorderStyle", &G::BorderStyle, &G::SetBorderStyle)
         .Property("Checkboxes", &G::Checkboxes, &G::SetCheckboxes)
+        .Property("CheckboxWidth", &G::CheckboxWidth, &G::SetCheckboxWidth)
+        .Property("CheckedColor", &G::CheckedColor, &G::SetCheckedColor)
         .Property("RowColorMode", &G::RowColorMode, &G::SetRowColorMode)
         .Property<TCustomSettings *>("CustomSettings", [](G &g) { return &g.CustomSettings(); }, nullptr)
         .Property("ColCount", &G::ColCount, &G::SetColCount)
+        .Property("FixedCols", &G::FixedCols, &G::SetFixedCols)
+        .Property("FixedRightCols", &G::FixedRightCols, &G::SetFixedRightCols)
+        .Property("FixedFooters", &G::FixedFooters, &G::SetFixedFooters)
         .Property("RowCount", &G::RowCount, &G::SetRowCount)
         .Property("MultiSelect", &G::MultiSelect, &G::SetMultiSelect)
         .Property<TClipboardOptions *>("ClipboardOptions", [](G &g) { return &g.ClipboardOptions(); }, nullptr)
         .Property<TZELColumns *>("Columns", [](G &g) { return &g.ColumnsRef(); }, nullptr)
         .Property("HeaderOptions", &G::HeaderOptions, &G::SetHeaderOptions)
+        .Property("InputOptions", &G::InputOptions, &G::SetInputOptions)
         .Property<TNodeDefaults *>("Defaults", [](G &g) { return &g.Defaults(); }, nullptr)
         .Property<TKeysAction *>("KeysAction", [](G &g) { return &g.KeysAction(); }, nullptr)
         .Property("GridColor", &G::GridColor, &G::SetGridColor)
         .Property("GridLines", &G::GridLines, &G::SetGridLines)
         .Property("HeaderHeight", &G::HeaderHeight, &G::SetHeaderHeight)
         .Property("HeaderColor", &G::HeaderColor, &G::SetHeaderColor)
+        .Property("HeaderGridColor", &G::HeaderGridColor, &G::SetHeaderGridColor)
         .Property<TFont *>("HeaderFont", [](G &g) { return &g.HeaderFont(); }, nullptr)
+        // Scrolling keeps it; a written value is dropped.
+        .Property<int>("LeftCol", [](G &g) { return g.LeftCol(); }, [](G &, int) {})
         .Property("MainCol", &G::MainCol, &G::setMainCol)
         .Property("SortCol", &G::SortCol, &G::SetSortCol)
         .Property("FolderLineColor", &G::FolderLineColor, &G::SetFolderLineColor)
         .Property("FolderLine", &G::FolderLine, &G::SetFolderLine)
         .Property("Folders", &G::Folders, &G::SetFolders)
+        .Property("FolderWidth", &G::FolderWidth, &G::SetFolderWidth)
         .Property("FolderRootLine", &G::FolderRootLine, &G::SetFolderRootLine)
         .Property("FooterColor", &G::FooterColor, &G::SetFooterColor)
         .Property<TFont *>("FooterFont", [](G &g) { return &g.FooterFont(); }, nullptr)
         .Property("FooterHeight", &G::FooterHeight, &G::SetFooterHeight)
+        .Property("FooterIcon", &G::FooterIcon, &G::SetFooterIcon)
+        .Property("FooterGridLine", &G::FooterGridLine, &G::SetFooterGridLine)
         .Property("ForceRepaint", &G::ForceRepaint, &G::SetForceRepaint)
         .Property("RoundRadius", &G::RoundRadius, &G::SetRoundRadius)
         .Property("RoundCorners", &G::RoundCorners, &G::SetRoundCorners)
@@ -593,6 +618,8 @@ void RegisterZELGridClasses()
         .Property("SelFullRow", &G::SelFullRow, &G::SetSelFullRow)
         .Property("SmoothExpand", &G::SmoothExpand, &G::SetSmoothExpand)
         .Property("Options", &G::Options, &G::SetOptions)
+        .Property<TSVGIconImageCollection *>("Images", [](G &g) { return g.Images(); },
+                                             [](G &g, TSVGIconImageCollection *v) { g.SetImages(v); })
         .Property("TabNavigation", &G::TabNavigation, &G::SetTabNavigation)
 // The tree's own events, published as the grid's.
 #define TREE_EVENT(name) Event(#name, static_cast<decltype(G::name) G::*>(&G::name))
@@ -609,6 +636,7 @@ void RegisterZELGridClasses()
         .TREE_EVENT(OnCheckClick)
         .TREE_EVENT(OnDblClick)
         .TREE_EVENT(OnLinkClick)
+        .TREE_EVENT(OnLinkHint)
         .TREE_EVENT(OnBoundaryReached)
         .TREE_EVENT(OnFolderStateChanged)
         .TREE_EVENT(OnBoundsChanged)
@@ -627,7 +655,11 @@ void RegisterZELGridClasses()
         .Event("OnCellPlaceHolder", &G::OnCellPlaceHolder)
         .Event("OnCellValidate", &G::OnCellValidate)
         .Event("OnCellEllipsis", &G::OnCellEllipsis)
+        // The tree's button and link clicks under the grid's names.
+        .Event("OnCellButton", static_cast<decltype(G::OnButtonClick) G::*>(&G::OnButtonClick))
+        .Event("OnCellLink", static_cast<decltype(G::OnLinkClick) G::*>(&G::OnLinkClick))
         .Event("OnCellWinBtn", &G::OnCellWinBtn)
+        .TREE_EVENT(OnColumnVisibleChanged)
         .TREE_EVENT(OnCellEnter)
         .TREE_EVENT(OnCellLeave)
         .TREE_EVENT(OnCellHint)

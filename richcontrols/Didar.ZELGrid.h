@@ -95,7 +95,7 @@ private:
 };
 using TGridRowValues = std::initializer_list<TGridRowValue>;
 
-class TZELGrid : public TNodeTree {
+class TZELGrid : public TNodeTree, public vcl::IDefineProperties {
 public:
     explicit TZELGrid(rtl::TComponent *owner = nullptr);
     ~TZELGrid() override;
@@ -103,6 +103,8 @@ public:
 
     void Loaded() override;
     void Dispatch(vcl::TMessage &message) override;
+    // The other platform's published properties and events, read without effect.
+    void DefineProperties(vcl::TFiler &filer) override;
 
     // --- properties
     bool Modified() const { return fModified; }
@@ -290,11 +292,6 @@ public:
     QString FooterCellText(const TZELColumn &column);
     // The header band in client coordinates, as the last header paint placed it.
     const vcl::TRect &HeaderRect() const { return fHeaderRect; }
-    bool FooterGridLine() const { return fFooterGridLine; }
-    void SetFooterGridLine(bool v);
-    // At design time: an overlay listing the layout properties.
-    bool DesignProperties() const { return fDesignProperties; }
-    void SetDesignProperties(bool v);
 
 protected:
     void Paint() override;
@@ -305,17 +302,15 @@ protected:
     void PaintItemPadding(TNodeItem *item, const vcl::TRect &rect, int flags) override;
     // The cells firstCol..lastCol of a grid row inside one band of it.
     virtual void PaintCells(TNodeItem *item, const vcl::TRect &band, int firstCol, int lastCol);
+    // At design time with DesignProperties: an overlay listing the layout properties.
     virtual void PaintDesignProperties();
 
 private:
     void PaintHeaderDesign(TGPBitmap &surface, const TZELColumn &column, const vcl::TRect &cell);
     // The main column's band of folders, level indent and check box, with its lines.
     void PaintFolderBand(TNodeItem *item, const vcl::TRect &cell, bool withLines);
-    int FolderBandWidth(const TNodeItem *item) const;
     std::unique_ptr<TCellContent> fScratch;
     vcl::TRect fHeaderRect;
-    bool fFooterGridLine = false;
-    bool fDesignProperties = false;
     // The row's font look, from PaintItem to its cells.
     bool fRowBold = false;
     vcl::TColor fRowTextColor = vcl::clDefault;
@@ -370,6 +365,9 @@ private:
     void UMCellChanged(int col, int row);
     void UMFooterClick(int col);
     bool RowInRange(int aRow) const { return aRow >= 0 && aRow < RowCount(); }
+    // The room the main column's cell gives its folder, level indent and check box before
+    // the text, as rows paint it and auto-fit measures it.
+    int FolderBandWidth(const TNodeItem *item) const;
     TZELRow *RowAt(int aRow) const;
     static std::unique_ptr<TZELRow> NewRow();
 

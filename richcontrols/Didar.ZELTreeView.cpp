@@ -140,8 +140,7 @@ void TZELTreeView::DefineProperties(vcl::TFiler &filer)
                                            "DragKind",       "DragMode",  "PopupMenu",   "ParentCtl3D",
                                            "ParentBiDiMode", "OnDragDrop", "OnDragOver", "OnDropFiles",
                                            "OnConstrainedResize"};
-    for (const char *name : kIgnored)
-        filer.DefineProperty(QLatin1String(name), [](const vcl::TFormValue &) {});
+    filer.IgnoreProperties(kIgnored);
 }
 
 void RegisterZELTreeViewClasses()

@@ -698,6 +698,12 @@ void TFiler::DefineProperty(const QString &name, std::function<void(const TFormV
     fProperties.append({name, std::move(reader)});
 }
 
+void TFiler::IgnoreProperties(std::span<const char *const> names)
+{
+    for (const char *name : names)
+        DefineProperty(QString::fromLatin1(name), [](const TFormValue &) {});
+}
+
 const std::function<void(const TFormValue &)> *TFiler::Find(QStringView name) const
 {
     for (const auto &[n, reader] : fProperties)

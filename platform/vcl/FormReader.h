@@ -198,6 +198,8 @@ public:
     // `reader` takes the value of a property the class no longer publishes (or reads
     // another way); it is asked before the published properties.
     void DefineProperty(const QString &name, std::function<void(const TFormValue &)> reader);
+    // Properties of the other platform that this one has no use for: read and dropped.
+    void IgnoreProperties(std::span<const char *const> names);
     const std::function<void(const TFormValue &)> *Find(QStringView name) const;
 
 private:

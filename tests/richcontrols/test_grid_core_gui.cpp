@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/WinApi.h"
+#include "richcontrols/Didar.ZELControls.ActionBar.h"
 #include "tests/richcontrols/grid_form.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,101 @@ TEST(GridLoading, LoadedImposesTheGridLookOverTheForm)
     EXPECT_TRUE(grid->OnCellEnter);
     grid->Perform(UM_CELLCLICK, TGridCoords::Init(1, 0, 0).WParam(), 1);
     EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, 1}}));
+    delete root;
+}
+
+TEST(GridLoading, TheLookEventsAndReferencesOfTheTreeAreReadUnderTheGridsNames)
+{
+    RegisterZELGridClasses();
+    auto *root = new TForm();
+    std::vector<QString> calls;
+    TMethodTable methods;
+    methods.Add<TNodeTree::TCellLinkEvent>(QStringLiteral("GrilleBouton"), [&](TControl *, int c, int r, int id) {
+        calls.push_back(QStringLiteral("bouton %1 %2 %3").arg(c).arg(r).arg(id));
+    });
+    methods.Add<TNodeTree::TCellLinkClickEvent>(
+        QStringLiteral("GrilleLien"), [&](TControl *, int c, int r, int id, const QString &text, const QString &) {
+            calls.push_back(QStringLiteral("lien %1 %2 %3 %4").arg(c).arg(r).arg(id).arg(text));
+        });
+    methods.Add<TNodeTree::TZELColumnEvent>(QStringLiteral("GrilleColonne"), [&](TControl *, int c) {
+        calls.push_back(QStringLiteral("colonne %1").arg(c));
+    });
+    methods.Add<decltype(TNodeTree::OnLinkHint)>(
+        QStringLiteral("GrilleBulle"),
+        [&](TControl *, const QString &text, TRichContent &) { calls.push_back(QStringLiteral("bulle ") + text); });
+    ReadFormText(root, QStringLiteral("object Fiche: TForm\n"
+                                      "  object Icones: TSVGIconImageList\n"
+                                      "  end\n"
+                                      "  object Barre: TZELActionBar\n"
+                                      "  end\n"
+                                      "  object Grille: TZELGrid\n"
+                                      "    Width = 300\n"
+                                      "    Height = 200\n"
+                                      "    BevelEdges = [beLeft]\n"
+                                      "    BiDiMode = bdRightToLeft\n"
+                                      "    ParentBiDiMode = False\n"
+                                      "    DragCursor = crDrag\n"
+                                      "    PopupMenu = MenuAbsent\n"
+                                      "    Columns = <\n"
+                                      "      item\n"
+                                      "      end\n"
+                                      "      item\n"
+                                      "      end\n"
+                                      "      item\n"
+                                      "      end>\n"
+                                      "    FixedCols = 1\n"
+                                      "    FixedRightCols = 5\n"
+                                      "    FixedFooters = 2\n"
+                                      "    CheckboxWidth = 22\n"
+                                      "    CheckedColor = clRed\n"
+                                      "    HeaderGridColor = 255\n"
+                                      "    InputOptions = [ioAutoDateDrop]\n"
+                                      "    LeftCol = 2\n"
+                                      "    FolderWidth = 30\n"
+                                      "    FooterIcon = 'somme'\n"
+                                      "    FooterGridLine = True\n"
+                                      "    Images = Icones\n"
+                                      "    ActionBar = Barre\n"
+                                      "    OnCellButton = GrilleBouton\n"
+                                      "    OnCellLink = GrilleLien\n"
+                                      "    OnColumnVisibleChanged = GrilleColonne\n"
+                                      "    OnLinkHint = GrilleBulle\n"
+                                      "    OnDropFiles = GrilleDeposer\n"
+                                      "    OnConstrainedResize = GrilleContraindre\n"
+                                      "  end\n"
+                                      "end\n"),
+                 methods);
+    auto *grid = dynamic_cast<TZELGrid *>(root->FindComponent(QStringLiteral("Grille")));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->FixedCols(), 1);
+    EXPECT_EQ(grid->FixedRightCols(), 2) << "clamped to the columns left of the fixed ones";
+    EXPECT_EQ(grid->FooterHeight(), 2 * grid->Defaults().RowHeight());
+    EXPECT_EQ(grid->FixedFooters(), 2);
+    EXPECT_EQ(grid->CheckboxWidth(), 22);
+    EXPECT_EQ(grid->CheckedColor(), TColor(255));
+    EXPECT_EQ(grid->HeaderGridColor(), TColor(255));
+    EXPECT_EQ(grid->InputOptions(), TNodeTree::TNodeInputOptions{TNodeTree::ioAutoDateDrop});
+    EXPECT_EQ(grid->LeftCol(), 0) << "written only by scrolling";
+    EXPECT_EQ(grid->FolderWidth(), 30);
+    EXPECT_EQ(grid->FooterIcon(), QStringLiteral("somme"));
+    EXPECT_TRUE(grid->FooterGridLine());
+    EXPECT_EQ(grid->Images(), root->FindComponent(QStringLiteral("Icones")));
+    auto *bar = dynamic_cast<TZELActionBar *>(root->FindComponent(QStringLiteral("Barre")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(grid->ActionBar(), bar);
+    EXPECT_EQ(bar->AttachedCtrl(), grid);
+
+    // The handlers went to the tree's own events, which the tree raises.
+    ASSERT_TRUE(grid->OnButtonClick);
+    ASSERT_TRUE(grid->OnLinkClick);
+    grid->OnButtonClick(grid, 1, 0, 3);
+    grid->OnLinkClick(grid, 2, 1, 4, QStringLiteral("voir"), QString());
+    TRichContent hint;
+    grid->DoLinkHint(QStringLiteral("aide"), hint);
+    grid->HandleNeeded();
+    grid->HideColumn(1);
+    EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("bouton 1 0 3"), QStringLiteral("lien 2 1 4 voir"),
+                                           QStringLiteral("bulle aide"), QStringLiteral("colonne 1")}));
     delete root;
 }
 
