@@ -223,6 +223,10 @@ void TSizeConstraints::ChangeScale(int m, int d)
 TControl::TControl(rtl::TComponent *owner) : rtl::TComponent(owner)
 {
     WindowProc = [this](TMessage &m) { WndProc(m); };
+    // The control stands at its own DPI until its form scales it: a point size set now
+    // must be taken at that DPI, not the screen's, or the scaling enlarges it again.
+    // Set before the handler, so it is no font change of the control's own.
+    fFont.SetPixelsPerInch(fCurrentPPI);
     fFont.OnChange = [this](TFont &) { FontChanged(); };
     fMargins.OnChange = [this] { if (fAlignWithMargins) RequestAlign(); };
     fConstraints.OnChange = [this] { SetBounds(fLeft, fTop, fWidth, fHeight); };
