@@ -344,6 +344,38 @@ TEST_F(ControlsTest, PointSizesSetBeforeTheFormScalesAreScaledOnce)
     }
 }
 
+// A control made after its form scaled stands in the form's pixels: it takes the form's
+// DPI, its children with it, and its point sizes hold there.
+TEST_F(ControlsTest, AControlAddedToAScaledFormTakesItsDpi)
+{
+    zeltest::ScreenAtDpi screen(144);
+    ShowForm();
+    ASSERT_EQ(form->CurrentPPI(), 144);
+    auto *box = new Probe(form);
+    auto *inner = new TenPointProbe(box);
+    inner->SetParent(box);
+    auto *inherits = new Probe(box);
+    inherits->SetParent(box);
+    ASSERT_EQ(inner->Font().Height(), -13);
+    box->SetParent(form);
+    for (TControl *c : {static_cast<TControl *>(box), static_cast<TControl *>(inner), static_cast<TControl *>(inherits)}) {
+        EXPECT_EQ(c->CurrentPPI(), 144);
+        EXPECT_EQ(c->Font().PixelsPerInch(), 144);
+    }
+    EXPECT_EQ(inner->Font().Height(), -20);
+    EXPECT_EQ(inner->Font().Size(), 10);
+    EXPECT_TRUE(inherits->ParentFont());
+    EXPECT_EQ(inherits->Font().Height(), form->Font().Height());
+    auto *late = new TenPointProbe(form);
+    late->SetParent(form);
+    late->Font().SetSize(12);
+    EXPECT_EQ(late->Font().Height(), -24);
+    // the form's next DPI change scales them once, from where they stand
+    form->ScaleForPPI(96);
+    EXPECT_EQ(inner->Font().Height(), -13);
+    EXPECT_EQ(late->Font().Height(), -16);
+}
+
 TEST_F(ControlsTest, UnhandledWheelTurnsGoToTheParent)
 {
     QStringList seen;
