@@ -134,18 +134,30 @@ void TFicheParametrageConnecteur::titleBarHelpClick() { OuvrirDocument(FConnecte
 TFicheParametrageAvecExclusion::TFicheParametrageAvecExclusion(rtl::TComponent *owner, TConnecteur &Connecteur,
                                                                const QString &NomFiche, int Largeur, int Hauteur,
                                                                const QString &CodeConnecteur)
+    : TFicheParametrageAvecExclusion(owner, Connecteur, NomFiche, Largeur, Hauteur, CodeConnecteur,
+                                     std::make_shared<bool>(false))
+{
+}
+
+TFicheParametrageAvecExclusion::TFicheParametrageAvecExclusion(rtl::TComponent *owner, TConnecteur &Connecteur,
+                                                               const QString &NomFiche, int Largeur, int Hauteur,
+                                                               const QString &CodeConnecteur,
+                                                               std::shared_ptr<bool> pret)
     : TFicheParametrageConnecteur(owner, Connecteur, NomFiche, Largeur, Hauteur,
-                                  [this] {
+                                  [this, pret] {
                                       TMethodTable m;
                                       m.Add<TNotifyEvent>(QStringLiteral("btnExclusionDossiersClick"),
                                                           [this](TControl *) { btnExclusionDossiersClick(); });
-                                      m.Add<TNotifyEvent>(QStringLiteral("FormResize"),
-                                                          [this](TControl *) { FormResize(); });
+                                      m.Add<TNotifyEvent>(QStringLiteral("FormResize"), [this, pret](TControl *) {
+                                          if (*pret)
+                                              FormResize();
+                                      });
                                       return m;
                                   }()),
-      FCodeConnecteur(CodeConnecteur)
+      FCodeConnecteur(CodeConnecteur), FPret(std::move(pret))
 {
     btnExclusionDossiers = Composant<TZELButton>(QStringLiteral("btnExclusionDossiers"));
+    *FPret = true;
     FormResize();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TFond;
 class TZELButton;
@@ -99,7 +100,13 @@ protected:
     void FormResize();
 
 private:
+    // `pret` turns true once this dialog is whole: the base sizes the form, which runs
+    // the form file's resize handler, before this class's members exist.
+    TFicheParametrageAvecExclusion(rtl::TComponent *owner, TConnecteur &Connecteur, const QString &NomFiche,
+                                   int Largeur, int Hauteur, const QString &CodeConnecteur,
+                                   std::shared_ptr<bool> pret);
     QString FCodeConnecteur;
+    std::shared_ptr<bool> FPret;
 };
 
 class TFicheParametrageConnecteurFulll : public TFicheParametrageConnecteur {
