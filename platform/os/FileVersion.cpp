@@ -5,42 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#ifndef ZEL_VERSION_MAJOR
-#define ZEL_VERSION_MAJOR 0
-#define ZEL_VERSION_MINOR 0
-#define ZEL_VERSION_PATCH 0
-#define ZEL_VERSION_BUILD 0
-#endif
-
-#define ZEL_STR2(x) #x
-#define ZEL_STR(x) ZEL_STR2(x)
-
-// The version note of every program that links this unit: an ELF note named "ZEL", type 1,
-// whose descriptor is the fixed version record. Written in assembly so that the section is
-// a real SHT_NOTE and its layout is exactly the record's.
-asm(".pushsection .note.zel.version,\"a\",@note\n"
-    ".balign 4\n"
-    ".globl zel_version_note\n"
-    "zel_version_note:\n"
-    ".long 4\n"   // name size
-    ".long 52\n"  // descriptor size
-    ".long 1\n"   // type
-    ".asciz \"ZEL\"\n"
-    ".long 0xFEEF04BD\n"
-    ".long 0x00010000\n"
-    ".long (" ZEL_STR(ZEL_VERSION_MAJOR) " << 16) | " ZEL_STR(ZEL_VERSION_MINOR) "\n"
-    ".long (" ZEL_STR(ZEL_VERSION_PATCH) " << 16) | " ZEL_STR(ZEL_VERSION_BUILD) "\n"
-    ".long (" ZEL_STR(ZEL_VERSION_MAJOR) " << 16) | " ZEL_STR(ZEL_VERSION_MINOR) "\n"
-    ".long (" ZEL_STR(ZEL_VERSION_PATCH) " << 16) | " ZEL_STR(ZEL_VERSION_BUILD) "\n"
-    ".long 0x3F\n"  // flags mask
-    ".long 0\n"     // flags
-    ".long 0\n"     // operating system
-    ".long 1\n"     // file type: application
-    ".long 0\n"
-    ".long 0\n"
-    ".long 0\n"
-    ".popsection\n");
-
+// Written by VersionNote.cpp.in into every program.
 extern "C" const unsigned char zel_version_note[];
 
 namespace os {
