@@ -101,6 +101,8 @@ TDropDownPanel::TDropDownPanel(rtl::TComponent *owner)
     SetVisible(false);
     SetColor(vcl::clWindow);
     SetTabStop(false);
+    // A popup of its own, laid out at the library's DPI: no form scales it.
+    SetCurrentPPI(CurrentDpi());
 }
 
 TDropDownPanel::~TDropDownPanel()

@@ -223,6 +223,10 @@ void TSizeConstraints::ChangeScale(int m, int d)
 TControl::TControl(rtl::TComponent *owner) : rtl::TComponent(owner)
 {
     WindowProc = [this](TMessage &m) { WndProc(m); };
+    // The control stands at its own DPI until its form scales it: a point size set now
+    // must be taken at that DPI, not the screen's, or the scaling enlarges it again.
+    // Set before the handler, so it is no font change of the control's own.
+    fFont.SetPixelsPerInch(fCurrentPPI);
     fFont.OnChange = [this](TFont &) { FontChanged(); };
     fMargins.OnChange = [this] { if (fAlignWithMargins) RequestAlign(); };
     fConstraints.OnChange = [this] { SetBounds(fLeft, fTop, fWidth, fHeight); };
@@ -924,6 +928,26 @@ void TControl::ChangeScale(int m, int d, bool isDpiChange)
     ScaleBounds(m, d);
 }
 
+void TControl::SetCurrentPPI(int ppi)
+{
+    if (ppi <= 0 || ppi == fCurrentPPI)
+        return;
+    fCurrentPPI = ppi;
+    fFontFromParent = true;
+    try {
+        if (!fParentFont && fFont.PixelsPerInch() != ppi)
+            fFont.SetHeight(MulDiv(fFont.Height(), ppi, fFont.PixelsPerInch()));
+        fFont.SetPixelsPerInch(ppi);
+    } catch (...) {
+        fFontFromParent = false;
+        throw;
+    }
+    fFontFromParent = false;
+    if (IsWindowed())
+        for (TControl *c : QList<TControl *>(static_cast<TWinControl *>(this)->fControls))
+            c->SetCurrentPPI(ppi);
+}
+
 void TControl::ScaleBounds(int m, int d)
 {
     const int left = Scale(fLeft, m, d);
@@ -1012,6 +1036,9 @@ void TWinControl::InsertControl(TControl *c)
         w->fWindow->SetParentWindow(fWindow.get());
         w->BoundsChanged();
     }
+    // A control made after its parent scaled is laid out in the parent's pixels: it takes
+    // the parent's DPI, so that point sizes set on it are not taken at another.
+    c->SetCurrentPPI(fCurrentPPI);
     c->ParentFontChanged();
     c->ParentColorChanged();
     if (c->fParentShowHint)

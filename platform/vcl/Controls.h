@@ -345,7 +345,9 @@ protected:
     virtual void FontChanged();
     virtual void ColorChanged() {}
     virtual void VisibleChanging() {}
-    void SetCurrentPPI(int ppi) { fCurrentPPI = ppi; }
+    // Sets the DPI the control's pixels stand for, without scaling its rectangle; its own
+    // font keeps its point size at the new DPI. Children follow.
+    void SetCurrentPPI(int ppi);
     // Scales the rectangle for ChangeScale; forms keep their place and scale the client.
     virtual void ScaleBounds(int m, int d);
     // Remembers the distances that anchors keep from the parent's edges.

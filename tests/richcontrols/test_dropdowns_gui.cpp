@@ -970,3 +970,23 @@ TEST_F(DropDownTest, AnOpenListAndAnOpenCalendarOnTheScreen)
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) +
                                                              QStringLiteral("/screen-calendar.png"));
 }
+
+// A drop-down is a popup of its own, laid out at the library's DPI with no form to scale
+// it: its point sizes are taken at that DPI.
+TEST(DropDownCalendarDpi, PointSizesAreTakenAtTheLibrarysDpi)
+{
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        UpdateDpiMetrics(dpi, 96, true);
+        auto calendar = std::make_unique<TDropDownCalendar>();
+        EXPECT_EQ(calendar->CurrentPPI(), dpi);
+        for (vcl::TControl *c : {static_cast<vcl::TControl *>(calendar.get()),
+                                 static_cast<vcl::TControl *>(calendar->MonthLabel()),
+                                 static_cast<vcl::TControl *>(calendar->TodayButton())}) {
+            EXPECT_EQ(c->Font().Height(), -vcl::MulDiv(10, dpi, 72));
+            EXPECT_EQ(c->Font().Size(), 10);
+        }
+        calendar.reset();
+        ResetDpiMetrics();
+    }
+}

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 using namespace vcl;
-using zeltest::FixedDpi;
 
 namespace {
 
@@ -274,8 +273,7 @@ TEST_F(ControlsTest, PostedMessagesArriveInOrderAndAreDroppedWithTheirTarget)
 
 TEST_F(ControlsTest, AFormScalesOnceWhenShownOnA144DpiMonitor)
 {
-    FixedDpi dpi144(144);
-    Screen().SetDpiProvider(&dpi144);
+    zeltest::ScreenAtDpi screen(144);
     form->Font().SetHeight(-11);
     probe->SetParentFont(true);
     ShowForm();
@@ -289,6 +287,93 @@ TEST_F(ControlsTest, AFormScalesOnceWhenShownOnA144DpiMonitor)
     form->Show();
     EXPECT_EQ(form->ClientWidth(), 450);
     EXPECT_EQ(probe->Width(), 150);
+}
+
+namespace {
+
+// Sets its own point size in its constructor, as many controls do.
+class TenPointProbe : public TCustomControl {
+public:
+    explicit TenPointProbe(rtl::TComponent *owner) : TCustomControl(owner) { Font().SetSize(10); }
+};
+
+} // namespace
+
+// A control starts at 96 PPI whatever the screen, and its form scales it afterwards: a
+// point size set in a constructor must be taken at 96, or the form's scaling enlarges it
+// a second time.
+TEST_F(ControlsTest, PointSizesSetBeforeTheFormScalesAreScaledOnce)
+{
+    for (const int screenDpi : {96, 120, 144}) {
+        SCOPED_TRACE(testing::Message() << screenDpi << " DPI");
+        zeltest::ScreenAtDpi screen(screenDpi);
+        auto *page = new TForm();
+        page->SetBorderStyle(bsNone);
+        page->SetBounds(0, 0, 200, 100);
+        ASSERT_EQ(page->CurrentPPI(), 96);
+        page->Font().SetSize(9);
+        auto *own = new TenPointProbe(page);
+        own->SetParent(page);
+        auto *inherits = new Probe(page);
+        inherits->SetParent(page);
+        auto *graphic = new GraphicProbe(page);
+        graphic->Font().SetSize(10);
+        graphic->SetParent(page);
+        for (TControl *c : {static_cast<TControl *>(page), static_cast<TControl *>(own),
+                            static_cast<TControl *>(inherits), static_cast<TControl *>(graphic)})
+            EXPECT_EQ(c->Font().PixelsPerInch(), c->CurrentPPI());
+        EXPECT_EQ(page->Font().Height(), -12);
+        EXPECT_EQ(own->Font().Height(), -13);
+        EXPECT_EQ(graphic->Font().Height(), -13);
+        // taking the control's DPI is no font change of its own
+        EXPECT_TRUE(inherits->ParentFont());
+        EXPECT_EQ(inherits->Font().Height(), -12);
+
+        page->Show();
+        ASSERT_EQ(page->PixelsPerInch(), screenDpi);
+        EXPECT_EQ(page->Font().Height(), MulDiv(-12, screenDpi, 96));
+        EXPECT_EQ(own->Font().Height(), MulDiv(-13, screenDpi, 96));
+        EXPECT_EQ(graphic->Font().Height(), MulDiv(-13, screenDpi, 96));
+        EXPECT_EQ(inherits->Font().Height(), page->Font().Height());
+        for (TControl *c : {static_cast<TControl *>(page), static_cast<TControl *>(own),
+                            static_cast<TControl *>(graphic)})
+            EXPECT_EQ(c->Font().PixelsPerInch(), screenDpi);
+        EXPECT_EQ(page->Font().Size(), 9);
+        EXPECT_EQ(own->Font().Size(), 10);
+        delete page;
+    }
+}
+
+// A control made after its form scaled stands in the form's pixels: it takes the form's
+// DPI, its children with it, and its point sizes hold there.
+TEST_F(ControlsTest, AControlAddedToAScaledFormTakesItsDpi)
+{
+    zeltest::ScreenAtDpi screen(144);
+    ShowForm();
+    ASSERT_EQ(form->CurrentPPI(), 144);
+    auto *box = new Probe(form);
+    auto *inner = new TenPointProbe(box);
+    inner->SetParent(box);
+    auto *inherits = new Probe(box);
+    inherits->SetParent(box);
+    ASSERT_EQ(inner->Font().Height(), -13);
+    box->SetParent(form);
+    for (TControl *c : {static_cast<TControl *>(box), static_cast<TControl *>(inner), static_cast<TControl *>(inherits)}) {
+        EXPECT_EQ(c->CurrentPPI(), 144);
+        EXPECT_EQ(c->Font().PixelsPerInch(), 144);
+    }
+    EXPECT_EQ(inner->Font().Height(), -20);
+    EXPECT_EQ(inner->Font().Size(), 10);
+    EXPECT_TRUE(inherits->ParentFont());
+    EXPECT_EQ(inherits->Font().Height(), form->Font().Height());
+    auto *late = new TenPointProbe(form);
+    late->SetParent(form);
+    late->Font().SetSize(12);
+    EXPECT_EQ(late->Font().Height(), -24);
+    // the form's next DPI change scales them once, from where they stand
+    form->ScaleForPPI(96);
+    EXPECT_EQ(inner->Font().Height(), -13);
+    EXPECT_EQ(late->Font().Height(), -16);
 }
 
 TEST_F(ControlsTest, UnhandledWheelTurnsGoToTheParent)

@@ -178,8 +178,10 @@ TEST_F(InstallWindow, ScalesWithTheMonitorAndTakesTheDataModulesLook)
         // of rounding)
         EXPECT_NEAR(form.Width(), 1200, 2);
         EXPECT_NEAR(form.Height(), 525, 2);
-        EXPECT_EQ(form.Font().Size(), 15);
-        EXPECT_EQ(Label(form).Font().Size(), 20);
+        // The text half as tall again as at 96 DPI (10 points: 13 px there, 20 here; the
+        // label's 13 points: 17 and 26), not scaled a second time.
+        EXPECT_EQ(form.Font().Height(), -20);
+        EXPECT_EQ(Label(form).Font().Height(), -26);
         TPersoButton &b = Button(form);
         EXPECT_EQ(b.Height(), 44);
         EXPECT_EQ(b.Parent()->Top() + b.Parent()->Height(), form.ClientHeight() - 18);
