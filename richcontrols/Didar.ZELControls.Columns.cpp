@@ -285,7 +285,10 @@ TAllCheckboxState TZELColumn::AllCheckboxState() const
     if (!fGrid)
         return acsUnchecked;
     const auto n = rtl::Round(fFooterValue);
-    const int c = std::max(fGrid->RowCount(), fFooterCounted);
+    // Out of the rows the footer counts: with rows it leaves out (a category, a row its
+    // handler refuses) counted against it, the state never reached "checked", and the
+    // header's next click checked again instead of unchecking.
+    const int c = fFooterCounted > 0 ? fFooterCounted : fGrid->RowCount();
     if (n != 0 && c != 0)
         return n == c ? acsChecked : acsIndeterminate;
     return acsUnchecked;

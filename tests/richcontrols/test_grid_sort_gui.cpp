@@ -317,6 +317,29 @@ TEST_F(GridSortTest, TheAllRowsCheckBoxChecksWhatIsMissingThenUnchecksEverything
     grid->OnCellsChanged = nullptr;
 }
 
+TEST_F(GridSortTest, TheAllRowsCheckBoxSpeaksForTheRowsTheFooterCounts)
+{
+    grid->SetHeaderOptions({hoClickable});
+    TZELColumn *c = grid->ColumnAt(1);
+    c->SetDataType(dtBool);
+    c->SetEditable(true);
+    // A category row heads the list; the footer leaves that type out.
+    TZELRow *category = grid->AddRow();
+    category->SetRowType(rtCategory);
+    category->SetCell(1, TZELValue(false));
+    for (bool v : {true, false})
+        grid->AddRow({0, v});
+    ASSERT_EQ(c->FooterCounted(), 2);
+
+    ClickHeader(1);
+    EXPECT_EQ(c->AllCheckboxState(), acsChecked);
+    // The second click unchecks: the state did not stay short of the uncounted row.
+    ClickHeader(1);
+    EXPECT_EQ(c->AllCheckboxState(), acsUnchecked);
+    for (int k = 1; k < 3; ++k)
+        EXPECT_FALSE(grid->Cells(1, k).AsBoolean()) << k;
+}
+
 // --- auto-fit
 
 TEST_F(GridSortTest, ContentColumnsGrowToTheirWidestCellMeasuredWithTheBundledFont)
