@@ -265,6 +265,21 @@ TEST_F(GridSortTest, TheComparerReadsTheSortColumnThroughTheCellDataEvent)
     EXPECT_EQ(grid->CompareRows(grid->Rows(0), grid->Rows(1)), 0);
 }
 
+TEST_F(GridSortTest, APressOnAHeaderThatTakesNoClickSelectsNoRowBehindIt)
+{
+    grid->SetHeaderOptions({});
+    FillColumn(dtInteger, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    grid->SetItemIndex(-1);
+    Pump();
+    // Scrolled down: rows lie above the client area, where the header band stands.
+    grid->SetTopPos(grid->Rows(3)->Top());
+    Pump();
+    ASSERT_GT(grid->TopPos(), 0);
+    ClickHeader(0);
+    EXPECT_EQ(grid->ItemIndex(), -1);
+    EXPECT_EQ(Tags(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+}
+
 // --- the all-rows check box
 
 TEST_F(GridSortTest, TheAllRowsCheckBoxChecksWhatIsMissingThenUnchecksEverything)
