@@ -264,12 +264,23 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
         return false;
     }
     if (Fichier.TailleFichier() == 0) {
-        if (QFileInfo::exists(cible))
+        if (PeutExister(cible) && QFileInfo::exists(cible))
             SupprimerFichier(cible, false);
         ChangerEtatFichier(Fichier, TEtatFichier::efADeployer);
         return false;
     }
     return true;
+}
+
+bool TTelechargeMAJThread::PeutExister(const QString &Chemin) const
+{
+    return !FDossiersConnus.Made(QFileInfo(Chemin).absolutePath()) || FEcrits.contains(Chemin);
+}
+
+void TTelechargeMAJThread::NoterEcrit(const QString &Chemin)
+{
+    if (FDossiersConnus.Made(QFileInfo(Chemin).absolutePath()))
+        FEcrits.insert(Chemin);
 }
 
 TMiseAJour *TTelechargeMAJThread::LireProduit(int Index, QString &Code, QString &CodeCourt) const
@@ -296,7 +307,7 @@ void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
             continue;
         const QString nom = NomJournal(fichier);
         const QString cible = fichier.FichierTemp();
-        if (QFileInfo::exists(cible)) {
+        if (PeutExister(cible) && QFileInfo::exists(cible)) {
             if (VerifierFichier(cible, fichier.TailleFichier(), fichier.CleControle())) {
                 EcrireJournal(ojTelechargement, true, codeCourt, -1, QStringLiteral("Fichier %1 déjà présent et valide.").arg(nom));
                 ChangerEtatFichier(fichier, TEtatFichier::efADeployer);
@@ -326,7 +337,10 @@ void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
             echecEcriture = !FDossiersConnus.Make(dossier) || !arrivee.Open(cible, attente);
         }
         const bool complet = !echecEcriture && TelechargerContenu(Index, fichier, arrivee, echecEcriture);
-        if (echecEcriture || (complet && !arrivee.Commit())) {
+        const bool place = complet && !echecEcriture && arrivee.Commit();
+        if (place)
+            NoterEcrit(cible);
+        if (echecEcriture || (complet && !place)) {
             EcrireJournal(ojTelechargement, false, codeCourt, -1,
                           QStringLiteral("Erreur lors du téléchargement du fichier %1\r\nImpossible de créer le fichier ").arg(nom) + cible);
             ChangerEtatFichier(fichier, TEtatFichier::efErreur);
@@ -476,6 +490,7 @@ void TTelechargeMAJThread::CopierFichiersOffLine(int Index)
             ChangerEtatFichier(fichier, TEtatFichier::efEnTelechargement);
             AppelerUpdateForm();
             if (CopierAvecDossiers(source, cible)) {
+                NoterEcrit(cible);
                 EcrireJournal(ojTelechargement, true, codeCourt, -1, valide);
                 ChangerEtatFichier(fichier, TEtatFichier::efADeployer);
                 AppelerUpdateForm();

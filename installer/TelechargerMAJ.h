@@ -6,6 +6,7 @@
 #include "installer/ThreadMiseAJour.h"
 #include "platform/os/Files.h"
 
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -58,5 +59,11 @@ private:
     std::int64_t FTailleAttendue = 0;      // the declared size of the content being fetched
     bool FTropRecu = false;                // it sent more than that
     std::chrono::steady_clock::time_point FDernierRafraichissement; // across files: a refresh waits for the main thread
+    // False only when no file can be at Chemin: its folder is one this run made, and this
+    // run has not written that file yet.
+    bool PeutExister(const QString &Chemin) const;
+    void NoterEcrit(const QString &Chemin);
+
     os::TKnownFolders FDossiersConnus;      // the download folders made or found, each made once
+    QSet<QString> FEcrits;                  // the files this run put in folders it made
 };

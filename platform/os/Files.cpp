@@ -8,20 +8,22 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace os {
@@ -405,8 +407,15 @@ public:
     }
 
 private:
+    struct TIdentityHash {
+        std::size_t operator()(const std::pair<dev_t, ino_t> &id) const noexcept
+        {
+            return std::hash<ino_t>()(id.second) ^ (std::hash<dev_t>()(id.first) * 0x9e3779b97f4a7c15ull);
+        }
+    };
     std::mutex fLock;
-    std::map<std::pair<dev_t, ino_t>, TArrival> fKnown;
+    // Looked up by hash: a run remembers tens of thousands of files.
+    std::unordered_map<std::pair<dev_t, ino_t>, TArrival, TIdentityHash> fKnown;
 };
 
 // Sums the files as they arrive on a thread of its own, so that receiving the next bytes
@@ -581,6 +590,28 @@ TKnownCopy copyKnown(int in, int out, const struct stat &before)
     return reset ? TKnownCopy::StartAgain : TKnownCopy::Failed;
 }
 
+std::atomic<bool> emptyPathLinks{true};
+
+// Gives the file open on `fd` the name `name`. By the descriptor itself where this process
+// may (AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH on most kernels), else by its /proc entry,
+// which costs a walk through /proc for every file.
+int linkDescriptor(int fd, const char *name)
+{
+    if (emptyPathLinks.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        // ENOENT is both a refusal and a missing folder: the /proc way tells them apart.
+        if (errno != ENOENT && errno != EPERM)
+            return -1;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const int linked = ::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+    if (linked == 0)
+        emptyPathLinks.store(false, std::memory_order_relaxed);
+    return linked;
+}
+
 // Gives a file this process received, unchanged since and writable by its owner only, a
 // second name beginning with `name` instead of copying its bytes: the new name holds the
 // very bytes that were summed as they arrived, and they are written to disk once. False,
@@ -594,12 +625,11 @@ bool linkArrival(int fd, const struct stat &before, QByteArray name, QString &st
     // program installed under the new name could not be started while it is open.
     TWriteback::Instance().WaitIdle();
     // The inode behind the descriptor, not whatever the source's name leads to by now.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     const qsizetype base = name.size();
     bool linked = false;
     for (int attempt = 0; attempt < 1000 && !linked; ++attempt) {
         nextUniqueName(name, base);
-        linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+        linked = linkDescriptor(fd, name.constData()) == 0;
         if (!linked && errno != EEXIST)
             return false;
     }
@@ -836,8 +866,7 @@ bool TArrivingFile::Commit()
 // temporary name renamed over the old file, so that the target is always whole.
 bool TArrivingFile::NameUnnamed()
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fFd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, fTarget.constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (linkDescriptor(fFd, fTarget.constData()) == 0)
         return true;
     if (errno != EEXIST)
         return MoveBesideTarget(); // no /proc: its bytes are copied
@@ -845,7 +874,7 @@ bool TArrivingFile::NameUnnamed()
     const qsizetype base = beside.size();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         nextUniqueName(beside, base);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, beside.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (linkDescriptor(fFd, beside.constData()) == 0) {
             if (::rename(beside.constData(), fTarget.constData()) == 0)
                 return true;
             const int saved = errno;
@@ -1002,9 +1031,16 @@ bool TKnownFolders::Make(const QString &folder)
 {
     if (fKnown.contains(folder))
         return true;
-    if (!QDir().mkpath(folder))
+    // The folder itself by mkdir, so that "made" means that no one had made it before.
+    const QByteArray name = QFile::encodeName(folder);
+    bool made = ::mkdir(name.constData(), 0777) == 0;
+    if (!made && errno == ENOENT && QDir().mkpath(QFileInfo(folder).absolutePath()))
+        made = ::mkdir(name.constData(), 0777) == 0;
+    if (!made && !QFileInfo(folder).isDir())
         return rtl::SetLastError(rtl::ERROR_PATH_NOT_FOUND), false;
     fKnown.insert(folder);
+    if (made)
+        fMade.insert(folder);
     return true;
 }
 
