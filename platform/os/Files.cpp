@@ -442,7 +442,8 @@ public:
     }
 
     // Queues a copy of the bytes. The first bytes of a file are summed by the caller: for a
-    // small file, handing them over and waking the thread costs more than the sum.
+    // file of a few KiB, handing them over and waking the thread costs more than the sum.
+    // Past that the sum (about 2 us per KiB) would hold up the next request.
     void Add(const std::shared_ptr<TSumState> &state, const char *data, qsizetype size)
     {
         if (size <= 0)
@@ -490,7 +491,7 @@ public:
 
 private:
     static constexpr qint64 kMaxQueued = qint64(8) << 20;
-    static constexpr qint64 kSummedHere = 64 * 1024;
+    static constexpr qint64 kSummedHere = 4 * 1024;
     struct TJob {
         std::shared_ptr<TSumState> state;
         QByteArray bytes;
