@@ -56,6 +56,19 @@ struct Fd {
     }
 };
 
+// The wait of a worker fed by a stream of small jobs: with nothing to do it first naps a
+// little, so that the next jobs of the stream find it without their producer waking it,
+// and sleeps until woken (`asleep` set) only once a nap found nothing.
+template <typename Ready>
+void NapThenSleep(std::condition_variable &wake, std::unique_lock<std::mutex> &guard, bool &asleep, Ready ready)
+{
+    if (ready() || wake.wait_for(guard, std::chrono::milliseconds(2), ready))
+        return;
+    asleep = true;
+    wake.wait(guard, ready);
+    asleep = false;
+}
+
 // Starts writing files' data to disk, so that a later flush of the file system finds
 // little left to write. Starting it means handing every page to the disk, work that a
 // download or a copy need not wait for: a thread of its own does it. A few files at most
@@ -80,8 +93,9 @@ public:
         {
             std::lock_guard guard(fLock);
             if (own >= 0 && fRunning && fWaiting.size() < kMaxWaiting) {
-                // The worker waits only on an empty queue.
-                if (fWaiting.empty())
+                // A napping worker comes back for it by itself: the writer does not wait
+                // for a wake-up per file.
+                if (fAsleep || fWaiting.size() >= kMaxWaiting / 2)
                     fWake.notify_one();
                 fWaiting.push_back(own);
                 ++fPending;
@@ -99,6 +113,8 @@ public:
     void WaitIdle()
     {
         std::unique_lock guard(fLock);
+        if (fPending > 0)
+            fWake.notify_one();
         fIdle.wait(guard, [this] { return fPending == 0; });
     }
 
@@ -123,7 +139,7 @@ private:
             int fd;
             {
                 std::unique_lock guard(fLock);
-                fWake.wait(guard, [this] { return !fWaiting.empty(); });
+                NapThenSleep(fWake, guard, fAsleep, [this] { return !fWaiting.empty(); });
                 fd = fWaiting.front();
                 fWaiting.pop_front();
             }
@@ -140,6 +156,7 @@ private:
     std::deque<int> fWaiting;
     std::size_t fPending = 0; // handed over and not closed yet
     bool fRunning = false;
+    bool fAsleep = false; // waiting to be woken, not napping
 };
 
 void startWriteback(int fd)
@@ -456,6 +473,8 @@ public:
             state->sum.Update(data, size);
             return;
         }
+        if (fQueued >= kMaxQueued && !fJobs.empty())
+            fWake.notify_one();
         fRoom.wait(guard, [this] { return fQueued < kMaxQueued || fJobs.empty(); });
         Queue(guard, {state, QByteArray(data, size), {}, false, false});
     }
@@ -478,6 +497,8 @@ public:
     QString Wait(const std::shared_ptr<TSumState> &state)
     {
         std::unique_lock guard(fLock);
+        if (state->pending > 0)
+            fWake.notify_one();
         fDone.wait(guard, [&] { return state->pending == 0; });
         return state->md5;
     }
@@ -486,6 +507,8 @@ public:
     {
         std::unique_lock guard(fLock);
         const quint64 last = fQueuedCount;
+        if (fDoneCount < last)
+            fWake.notify_one();
         fDone.wait(guard, [&] { return fDoneCount >= last; });
     }
 
@@ -507,7 +530,7 @@ private:
                 ::pthread_setname_np(::pthread_self(), "ZELSum");
                 for (;;) {
                     std::unique_lock guard(fLock);
-                    fWake.wait(guard, [this] { return !fJobs.empty(); });
+                    NapThenSleep(fWake, guard, fAsleep, [this] { return !fJobs.empty(); });
                     TJob job = std::move(fJobs.front());
                     fJobs.pop_front();
                     fQueued -= job.bytes.size();
@@ -537,7 +560,9 @@ private:
         }
         fQueued += job.bytes.size();
         fJobs.push_back(std::move(job));
-        fWake.notify_one();
+        // A napping thread comes back for it by itself.
+        if (fAsleep || fQueued >= kMaxQueued / 2)
+            fWake.notify_one();
     }
 
     // One thread at a time per state: the summing thread, or the caller without it.
@@ -567,6 +592,7 @@ private:
     qint64 fQueued = 0;
     quint64 fQueuedCount = 0, fDoneCount = 0;
     bool fRunning = false;
+    bool fAsleep = false; // waiting to be woken, not napping
 };
 
 bool sameState(const struct stat &a, const struct stat &b)
