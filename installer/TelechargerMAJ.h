@@ -52,6 +52,10 @@ private:
     bool TelechargerContenu(int Index, TFichierMAJ &Fichier, os::TArrivingFile &Arrivee, bool &EchecEcriture);
     void ChangerEtatFichier(TFichierMAJ &Fichier, TEtatFichier Etat);
     void ChangerAvancement(int Index, std::int32_t Valeur);
+    // False only when no file can be at Chemin: its folder Dossier is one this run made,
+    // and this run has not written that file yet.
+    bool PeutExister(const QString &Dossier, const QString &Chemin) const;
+    void NoterEcrit(const QString &Dossier, const QString &Chemin);
 
     QString FDossierCible;
     bool FUtiliserTemp;
@@ -62,11 +66,6 @@ private:
     std::int64_t FTailleAttendue = 0;      // the declared size of the content being fetched
     bool FTropRecu = false;                // it sent more than that
     std::chrono::steady_clock::time_point FDernierRafraichissement; // across files: a refresh waits for the main thread
-    // False only when no file can be at Chemin: its folder Dossier is one this run made,
-    // and this run has not written that file yet.
-    bool PeutExister(const QString &Dossier, const QString &Chemin) const;
-    void NoterEcrit(const QString &Dossier, const QString &Chemin);
-
     os::TKnownFolders FDossiersConnus;      // the download folders made or found, each made once
     QSet<QString> FEcrits;                  // the files this run put in folders it made
 };
