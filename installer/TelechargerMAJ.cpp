@@ -44,13 +44,27 @@ QString FormaterDuree(qint64 ms)
         .arg(ms % 1000, 3, 10, QChar(u'0'));
 }
 
-bool EstSousDossier(const QString &chemin, const QString &dossier)
+// `racine`: the folder, cleaned and ending with "/"; empty when there is no private
+// download folder, and nothing may then be written anywhere.
+bool EstSousDossier(const QString &chemin, const QString &racine)
 {
-    // No private download folder: nothing may be written anywhere.
-    if (dossier.isEmpty())
-        return false;
-    const QString racine = AjouterAntiSlash(QDir::cleanPath(dossier));
-    return QDir::cleanPath(chemin).startsWith(racine);
+    return !racine.isEmpty() && QDir::cleanPath(chemin).startsWith(racine);
+}
+
+QString RacineDe(const QString &dossier) { return dossier.isEmpty() ? QString() : AjouterAntiSlash(QDir::cleanPath(dossier)); }
+
+// A ".." among the parts of a "/" path.
+bool RemonteDossier(const QString &chemin)
+{
+    for (qsizetype debut = 0; debut <= chemin.size();) {
+        qsizetype fin = chemin.indexOf(u'/', debut);
+        if (fin < 0)
+            fin = chemin.size();
+        if (fin - debut == 2 && chemin[debut] == u'.' && chemin[debut + 1] == u'.')
+            return true;
+        debut = fin + 1;
+    }
+    return false;
 }
 
 // The body of a content-delivery download, straight into its file.
@@ -84,7 +98,9 @@ private:
 
 TTelechargeMAJThread::TTelechargeMAJThread(TProduitsMAJ &InfosProduits, const QString &DossierOFFLine,
                                            const QString &DossierCible, bool UtiliserTemp)
-    : TThreadWebMiseAJour(InfosProduits, DossierOFFLine), FDossierCible(DossierCible), FUtiliserTemp(UtiliserTemp)
+    : TThreadWebMiseAJour(InfosProduits, DossierOFFLine), FDossierCible(DossierCible), FUtiliserTemp(UtiliserTemp),
+      FRacineCible(RacineDe(DossierCible)),
+      FAttente(DossierCible.isEmpty() ? QString() : AjouterAntiSlash(DossierCible) + QStringLiteral(".zelpart"))
 {
 }
 
@@ -119,7 +135,7 @@ bool TTelechargeMAJThread::CheminLivraisonAccepte(const QString &Destination, co
         const QString chemin = VersSlash(partie);
         if (chemin.startsWith(QStringLiteral("//")) || (chemin.size() >= 2 && chemin[1] == u':'))
             return false;
-        if (chemin.split(u'/').contains(QStringLiteral("..")))
+        if (RemonteDossier(chemin))
             return false;
     }
     return !VersSlash(Nom).startsWith(u'/');
@@ -220,7 +236,7 @@ void TTelechargeMAJThread::TelechargerTout()
 }
 
 bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, const QString &Code,
-                                           const QString &CodeCourt, bool Source)
+                                           const QString &CodeCourt, bool Source, QString &Dossier)
 {
     // Made only for a line to write.
     const auto erreur = [&Fichier] { return QStringLiteral("Erreur lors du téléchargement du fichier %1").arg(NomJournal(Fichier)); };
@@ -243,7 +259,7 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
         return false;
     }
     // The server's paths must not lead out of the download folder: nothing there is touched.
-    if (!CheminLivraisonAccepte(Fichier.Destination(), Fichier.Nom()) || !EstSousDossier(cible, FDossierCible)) {
+    if (!CheminLivraisonAccepte(Fichier.Destination(), Fichier.Nom()) || !EstSousDossier(cible, FRacineCible)) {
         EcrireJournal(ojTelechargement, false, CodeCourt, -1,
                       erreur() + QStringLiteral("\r\nChemin refusé : il sort du dossier de téléchargement."));
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
@@ -257,19 +273,30 @@ bool TTelechargeMAJThread::PreparerFichier(int Index, TFichierMAJ &Fichier, cons
         std::lock_guard verrou(FInfosProduits.Verrou);
         Fichier.SetFichierTemp(cible);
     }
-    const QString dossier = QFileInfo(cible).absolutePath();
-    if (!FDossiersConnus.Make(dossier)) {
-        EcrireJournal(ojTelechargement, false, CodeCourt, -1, erreur() + QStringLiteral("\r\nImpossible de créer le dossier ") + dossier);
+    Dossier = QFileInfo(cible).absolutePath();
+    if (!FDossiersConnus.Make(Dossier)) {
+        EcrireJournal(ojTelechargement, false, CodeCourt, -1, erreur() + QStringLiteral("\r\nImpossible de créer le dossier ") + Dossier);
         ChangerEtatFichier(Fichier, TEtatFichier::efErreur);
         return false;
     }
     if (Fichier.TailleFichier() == 0) {
-        if (QFileInfo::exists(cible))
+        if (PeutExister(Dossier, cible) && QFileInfo::exists(cible))
             SupprimerFichier(cible, false);
         ChangerEtatFichier(Fichier, TEtatFichier::efADeployer);
         return false;
     }
     return true;
+}
+
+bool TTelechargeMAJThread::PeutExister(const QString &Dossier, const QString &Chemin) const
+{
+    return !FDossiersConnus.Made(Dossier) || FEcrits.contains(Chemin);
+}
+
+void TTelechargeMAJThread::NoterEcrit(const QString &Dossier, const QString &Chemin)
+{
+    if (FDossiersConnus.Made(Dossier))
+        FEcrits.insert(Chemin);
 }
 
 TMiseAJour *TTelechargeMAJThread::LireProduit(int Index, QString &Code, QString &CodeCourt) const
@@ -292,11 +319,12 @@ void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
             FInfosProduits.Produits[std::size_t(Index)].IdxFichierEnCoursDL = f;
             FInfosProduits.Produits[std::size_t(Index)].AvancementFichierEnCoursDL = 0;
         }
-        if (!PreparerFichier(Index, fichier, code, codeCourt, !FUtiliserTemp))
+        QString dossier;
+        if (!PreparerFichier(Index, fichier, code, codeCourt, !FUtiliserTemp, dossier))
             continue;
         const QString nom = NomJournal(fichier);
         const QString cible = fichier.FichierTemp();
-        if (QFileInfo::exists(cible)) {
+        if (PeutExister(dossier, cible) && QFileInfo::exists(cible)) {
             if (VerifierFichier(cible, fichier.TailleFichier(), fichier.CleControle())) {
                 EcrireJournal(ojTelechargement, true, codeCourt, -1, QStringLiteral("Fichier %1 déjà présent et valide.").arg(nom));
                 ChangerEtatFichier(fichier, TEtatFichier::efADeployer);
@@ -316,17 +344,18 @@ void TTelechargeMAJThread::TelechargerFichiersProduit(int Index)
         // deployed, and a bad one is fetched again.
         // The temporary waits in a folder of its own: the file's folder, holding many
         // others, changes once per file.
-        const QString attente = FDossierCible.isEmpty() ? QString() : AjouterAntiSlash(FDossierCible) + QStringLiteral(".zelpart");
         os::TArrivingFile arrivee;
-        bool echecEcriture = !arrivee.Open(cible, attente);
+        bool echecEcriture = !arrivee.Open(cible, FAttente);
         if (echecEcriture) {
             // Its folder may have gone since it was made: made again, as for the first file.
-            const QString dossier = QFileInfo(cible).absolutePath();
             FDossiersConnus.Forget(dossier);
-            echecEcriture = !FDossiersConnus.Make(dossier) || !arrivee.Open(cible, attente);
+            echecEcriture = !FDossiersConnus.Make(dossier) || !arrivee.Open(cible, FAttente);
         }
         const bool complet = !echecEcriture && TelechargerContenu(Index, fichier, arrivee, echecEcriture);
-        if (echecEcriture || (complet && !arrivee.Commit())) {
+        const bool place = complet && !echecEcriture && arrivee.Commit();
+        if (place)
+            NoterEcrit(dossier, cible);
+        if (echecEcriture || (complet && !place)) {
             EcrireJournal(ojTelechargement, false, codeCourt, -1,
                           QStringLiteral("Erreur lors du téléchargement du fichier %1\r\nImpossible de créer le fichier ").arg(nom) + cible);
             ChangerEtatFichier(fichier, TEtatFichier::efErreur);
@@ -461,7 +490,8 @@ void TTelechargeMAJThread::CopierFichiersOffLine(int Index)
     TMiseAJour *miseAJour = LireProduit(Index, code, codeCourt);
     for (int f = 0; f < miseAJour->FichierCount() && !Terminated(); ++f) {
         TFichierMAJ &fichier = *miseAJour->FichierMAJ(f);
-        if (!PreparerFichier(Index, fichier, code, codeCourt, false))
+        QString dossier;
+        if (!PreparerFichier(Index, fichier, code, codeCourt, false, dossier))
             continue;
         const QString nom = NomJournal(fichier);
         const QString cible = fichier.FichierTemp();
@@ -476,6 +506,7 @@ void TTelechargeMAJThread::CopierFichiersOffLine(int Index)
             ChangerEtatFichier(fichier, TEtatFichier::efEnTelechargement);
             AppelerUpdateForm();
             if (CopierAvecDossiers(source, cible)) {
+                NoterEcrit(dossier, cible);
                 EcrireJournal(ojTelechargement, true, codeCourt, -1, valide);
                 ChangerEtatFichier(fichier, TEtatFichier::efADeployer);
                 AppelerUpdateForm();

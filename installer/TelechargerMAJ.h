@@ -6,6 +6,7 @@
 #include "installer/ThreadMiseAJour.h"
 #include "platform/os/Files.h"
 
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -43,20 +44,28 @@ private:
     void CopierFichiersOffLine(int Index);
     // The product's codes and delivery, which no one else changes while the thread runs.
     TMiseAJour *LireProduit(int Index, QString &Code, QString &CodeCourt) const;
-    // Steps shared by both: the path, its folder and empty files. False when the file is
-    // settled (or failed) and the caller moves on.
-    bool PreparerFichier(int Index, TFichierMAJ &Fichier, const QString &Code, const QString &CodeCourt, bool Source);
+    // Steps shared by both: the path, its folder (made, in Dossier) and empty files. False
+    // when the file is settled (or failed) and the caller moves on.
+    bool PreparerFichier(int Index, TFichierMAJ &Fichier, const QString &Code, const QString &CodeCourt, bool Source,
+                         QString &Dossier);
     // Streams the file into Arrivee; EchecEcriture says that the bytes could not be written.
     bool TelechargerContenu(int Index, TFichierMAJ &Fichier, os::TArrivingFile &Arrivee, bool &EchecEcriture);
     void ChangerEtatFichier(TFichierMAJ &Fichier, TEtatFichier Etat);
     void ChangerAvancement(int Index, std::int32_t Valeur);
+    // False only when no file can be at Chemin: its folder Dossier is one this run made,
+    // and this run has not written that file yet.
+    bool PeutExister(const QString &Dossier, const QString &Chemin) const;
+    void NoterEcrit(const QString &Dossier, const QString &Chemin);
 
     QString FDossierCible;
     bool FUtiliserTemp;
+    QString FRacineCible; // FDossierCible cleaned, with its "/"; empty without one
+    QString FAttente;     // where a named temporary waits
     rtl::TCriticalSection FLock;
     int FAvancementFichierEnCoursDL = -1; // product whose progress a content download moves
     std::int64_t FTailleAttendue = 0;      // the declared size of the content being fetched
     bool FTropRecu = false;                // it sent more than that
     std::chrono::steady_clock::time_point FDernierRafraichissement; // across files: a refresh waits for the main thread
     os::TKnownFolders FDossiersConnus;      // the download folders made or found, each made once
+    QSet<QString> FEcrits;                  // the files this run put in folders it made
 };

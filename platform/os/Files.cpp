@@ -8,20 +8,22 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace os {
@@ -54,6 +56,19 @@ struct Fd {
     }
 };
 
+// The wait of a worker fed by a stream of small jobs: with nothing to do it first naps a
+// little, so that the next jobs of the stream find it without their producer waking it,
+// and sleeps until woken (`asleep` set) only once a nap found nothing.
+template <typename Ready>
+void NapThenSleep(std::condition_variable &wake, std::unique_lock<std::mutex> &guard, bool &asleep, Ready ready)
+{
+    if (ready() || wake.wait_for(guard, std::chrono::milliseconds(2), ready))
+        return;
+    asleep = true;
+    wake.wait(guard, ready);
+    asleep = false;
+}
+
 // Starts writing files' data to disk, so that a later flush of the file system finds
 // little left to write. Starting it means handing every page to the disk, work that a
 // download or a copy need not wait for: a thread of its own does it. A few files at most
@@ -78,8 +93,9 @@ public:
         {
             std::lock_guard guard(fLock);
             if (own >= 0 && fRunning && fWaiting.size() < kMaxWaiting) {
-                // The worker waits only on an empty queue.
-                if (fWaiting.empty())
+                // A napping worker comes back for it by itself: the writer does not wait
+                // for a wake-up per file.
+                if (fAsleep || fWaiting.size() >= kMaxWaiting / 2)
                     fWake.notify_one();
                 fWaiting.push_back(own);
                 ++fPending;
@@ -97,6 +113,8 @@ public:
     void WaitIdle()
     {
         std::unique_lock guard(fLock);
+        if (fPending > 0)
+            fWake.notify_one();
         fIdle.wait(guard, [this] { return fPending == 0; });
     }
 
@@ -121,7 +139,7 @@ private:
             int fd;
             {
                 std::unique_lock guard(fLock);
-                fWake.wait(guard, [this] { return !fWaiting.empty(); });
+                NapThenSleep(fWake, guard, fAsleep, [this] { return !fWaiting.empty(); });
                 fd = fWaiting.front();
                 fWaiting.pop_front();
             }
@@ -138,6 +156,7 @@ private:
     std::deque<int> fWaiting;
     std::size_t fPending = 0; // handed over and not closed yet
     bool fRunning = false;
+    bool fAsleep = false; // waiting to be woken, not napping
 };
 
 void startWriteback(int fd)
@@ -405,8 +424,15 @@ public:
     }
 
 private:
+    struct TIdentityHash {
+        std::size_t operator()(const std::pair<dev_t, ino_t> &id) const noexcept
+        {
+            return std::hash<ino_t>()(id.second) ^ (std::hash<dev_t>()(id.first) * 0x9e3779b97f4a7c15ull);
+        }
+    };
     std::mutex fLock;
-    std::map<std::pair<dev_t, ino_t>, TArrival> fKnown;
+    // Looked up by hash: a run remembers tens of thousands of files.
+    std::unordered_map<std::pair<dev_t, ino_t>, TArrival, TIdentityHash> fKnown;
 };
 
 // Sums the files as they arrive on a thread of its own, so that receiving the next bytes
@@ -433,7 +459,8 @@ public:
     }
 
     // Queues a copy of the bytes. The first bytes of a file are summed by the caller: for a
-    // small file, handing them over and waking the thread costs more than the sum.
+    // file of a few KiB, handing them over and waking the thread costs more than the sum.
+    // Past that the sum (about 2 us per KiB) would hold up the next request.
     void Add(const std::shared_ptr<TSumState> &state, const char *data, qsizetype size)
     {
         if (size <= 0)
@@ -446,6 +473,8 @@ public:
             state->sum.Update(data, size);
             return;
         }
+        if (fQueued >= kMaxQueued && !fJobs.empty())
+            fWake.notify_one();
         fRoom.wait(guard, [this] { return fQueued < kMaxQueued || fJobs.empty(); });
         Queue(guard, {state, QByteArray(data, size), {}, false, false});
     }
@@ -468,6 +497,8 @@ public:
     QString Wait(const std::shared_ptr<TSumState> &state)
     {
         std::unique_lock guard(fLock);
+        if (state->pending > 0)
+            fWake.notify_one();
         fDone.wait(guard, [&] { return state->pending == 0; });
         return state->md5;
     }
@@ -476,12 +507,14 @@ public:
     {
         std::unique_lock guard(fLock);
         const quint64 last = fQueuedCount;
+        if (fDoneCount < last)
+            fWake.notify_one();
         fDone.wait(guard, [&] { return fDoneCount >= last; });
     }
 
 private:
     static constexpr qint64 kMaxQueued = qint64(8) << 20;
-    static constexpr qint64 kSummedHere = 64 * 1024;
+    static constexpr qint64 kSummedHere = 4 * 1024;
     struct TJob {
         std::shared_ptr<TSumState> state;
         QByteArray bytes;
@@ -497,7 +530,7 @@ private:
                 ::pthread_setname_np(::pthread_self(), "ZELSum");
                 for (;;) {
                     std::unique_lock guard(fLock);
-                    fWake.wait(guard, [this] { return !fJobs.empty(); });
+                    NapThenSleep(fWake, guard, fAsleep, [this] { return !fJobs.empty(); });
                     TJob job = std::move(fJobs.front());
                     fJobs.pop_front();
                     fQueued -= job.bytes.size();
@@ -527,7 +560,9 @@ private:
         }
         fQueued += job.bytes.size();
         fJobs.push_back(std::move(job));
-        fWake.notify_one();
+        // A napping thread comes back for it by itself.
+        if (fAsleep || fQueued >= kMaxQueued / 2)
+            fWake.notify_one();
     }
 
     // One thread at a time per state: the summing thread, or the caller without it.
@@ -557,6 +592,7 @@ private:
     qint64 fQueued = 0;
     quint64 fQueuedCount = 0, fDoneCount = 0;
     bool fRunning = false;
+    bool fAsleep = false; // waiting to be woken, not napping
 };
 
 bool sameState(const struct stat &a, const struct stat &b)
@@ -581,6 +617,28 @@ TKnownCopy copyKnown(int in, int out, const struct stat &before)
     return reset ? TKnownCopy::StartAgain : TKnownCopy::Failed;
 }
 
+std::atomic<bool> emptyPathLinks{true};
+
+// Gives the file open on `fd` the name `name`. By the descriptor itself where this process
+// may (AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH on most kernels), else by its /proc entry,
+// which costs a walk through /proc for every file.
+int linkDescriptor(int fd, const char *name)
+{
+    if (emptyPathLinks.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        // ENOENT is both a refusal and a missing folder: the /proc way tells them apart.
+        if (errno != ENOENT && errno != EPERM)
+            return -1;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const int linked = ::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+    if (linked == 0)
+        emptyPathLinks.store(false, std::memory_order_relaxed);
+    return linked;
+}
+
 // Gives a file this process received, unchanged since and writable by its owner only, a
 // second name beginning with `name` instead of copying its bytes: the new name holds the
 // very bytes that were summed as they arrived, and they are written to disk once. False,
@@ -594,12 +652,11 @@ bool linkArrival(int fd, const struct stat &before, QByteArray name, QString &st
     // program installed under the new name could not be started while it is open.
     TWriteback::Instance().WaitIdle();
     // The inode behind the descriptor, not whatever the source's name leads to by now.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     const qsizetype base = name.size();
     bool linked = false;
     for (int attempt = 0; attempt < 1000 && !linked; ++attempt) {
         nextUniqueName(name, base);
-        linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+        linked = linkDescriptor(fd, name.constData()) == 0;
         if (!linked && errno != EEXIST)
             return false;
     }
@@ -836,8 +893,7 @@ bool TArrivingFile::Commit()
 // temporary name renamed over the old file, so that the target is always whole.
 bool TArrivingFile::NameUnnamed()
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fFd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, fTarget.constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (linkDescriptor(fFd, fTarget.constData()) == 0)
         return true;
     if (errno != EEXIST)
         return MoveBesideTarget(); // no /proc: its bytes are copied
@@ -845,7 +901,7 @@ bool TArrivingFile::NameUnnamed()
     const qsizetype base = beside.size();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         nextUniqueName(beside, base);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, beside.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (linkDescriptor(fFd, beside.constData()) == 0) {
             if (::rename(beside.constData(), fTarget.constData()) == 0)
                 return true;
             const int saved = errno;
@@ -1002,9 +1058,16 @@ bool TKnownFolders::Make(const QString &folder)
 {
     if (fKnown.contains(folder))
         return true;
-    if (!QDir().mkpath(folder))
+    // The folder itself by mkdir, so that "made" means that no one had made it before.
+    const QByteArray name = QFile::encodeName(folder);
+    bool made = ::mkdir(name.constData(), 0777) == 0;
+    if (!made && errno == ENOENT && QDir().mkpath(QFileInfo(folder).absolutePath()))
+        made = ::mkdir(name.constData(), 0777) == 0;
+    if (!made && !QFileInfo(folder).isDir())
         return rtl::SetLastError(rtl::ERROR_PATH_NOT_FOUND), false;
     fKnown.insert(folder);
+    if (made)
+        fMade.insert(folder);
     return true;
 }
 

@@ -102,13 +102,23 @@ public:
     // Creates `folder` and its parents unless already known; false when it cannot be made.
     bool Make(const QString &folder);
     bool Knows(const QString &folder) const { return fKnown.contains(folder); }
+    // Make found no folder there and made it: what it holds since, this run put there.
+    bool Made(const QString &folder) const { return fMade.contains(folder); }
     void Note(const QString &folder) { fKnown.insert(folder); }
-    void Forget(const QString &folder) { fKnown.remove(folder); }
-    void Clear() { fKnown.clear(); }
+    void Forget(const QString &folder)
+    {
+        fKnown.remove(folder);
+        fMade.remove(folder);
+    }
+    void Clear()
+    {
+        fKnown.clear();
+        fMade.clear();
+    }
     const QSet<QString> &Folders() const { return fKnown; }
 
 private:
-    QSet<QString> fKnown;
+    QSet<QString> fKnown, fMade;
 };
 
 // Writes all of `bytes` to `fd`, going on after an interrupted or short write; false with

@@ -255,6 +255,30 @@ TEST_F(MAJManagerTest, AFailedDownloadLeavesNoPartOfItBehind)
     EXPECT_EQ(rtl::ReadWholeFile(exe + "bon.bin"), Gros);
 }
 
+// A delivery that names one file more than once: the later entries find what the earlier
+// ones wrote in this run, in a folder this run made, as they find a file of an earlier run.
+TEST_F(MAJManagerTest, AFileNamedTwiceInOneDeliveryIsFoundByItsSecondEntry)
+{
+    serveur.AddDelivery(Livraison(2, 3,
+                                  {Fichier(91, "double.bin", Gros, 0, "<EXE>\\Neuf", true),
+                                   Fichier(92, "double.bin", Gros, 0, "<EXE>\\Neuf", true),
+                                   Fichier(93, "double.bin", "autre", 0, "<EXE>\\Neuf", true),
+                                   Fichier(94, "vide.bin", "plein", 0, "<EXE>\\Neuf", true),
+                                   Fichier(95, "vide.bin", {}, 0, "<EXE>\\Neuf", true)}));
+    auto m = Executer(Liste(Produit(2, {Config(1)})));
+    EXPECT_EQ(EtatDe(*m, 0), TEtatMiseAJour::emMAJPrete);
+    std::vector<std::string> telecharges;
+    for (const auto &r : serveur.Requests("cdn"))
+        telecharges.push_back(r.Params.at("ID"));
+    EXPECT_EQ(telecharges, (std::vector<std::string>{"91", "93", "94"}));
+    const QString journal = Journal();
+    EXPECT_EQ(journal.count("Fichier <EXE>\\Neuf\\double.bin déjà présent et valide."), 1);
+    EXPECT_EQ(journal.count("Fichier <EXE>\\Neuf\\double.bin déjà présent et NON valide, suppression."), 1);
+    const QString neuf = m->DossierTelechargement() + m->InfosProduits()[0].CodeApplication + "/EXE/Neuf/";
+    EXPECT_EQ(rtl::ReadWholeFile(neuf + "double.bin"), "autre");
+    EXPECT_FALSE(QFileInfo::exists(neuf + "vide.bin")) << "an empty entry removes what an earlier one wrote";
+}
+
 // Names, destinations and sizes come from the server: none may forge a journal line,
 // create a file with control characters or overflow a computation.
 TEST_F(MAJManagerTest, HostileDeliveriesFailTheirFileOrProduct)

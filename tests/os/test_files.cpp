@@ -573,6 +573,26 @@ TEST(Files, KnownFoldersAreMadeOnce)
     EXPECT_EQ(known.Folders(), QSet<QString>{deep});
 }
 
+// Made tells a folder Make created from one it found: only the first holds nothing but
+// what came after it.
+TEST(Files, KnownFoldersTellMadeFromFound)
+{
+    const QString base = root("made");
+    TKnownFolders known;
+    put(base + "/trouve/ancien");
+    ASSERT_TRUE(known.Make(base + "/trouve"));
+    ASSERT_TRUE(known.Make(base + "/neuf/sous"));
+    ASSERT_TRUE(known.Make(base + "/neuf"));
+    EXPECT_FALSE(known.Made(base + "/trouve"));
+    EXPECT_TRUE(known.Made(base + "/neuf/sous"));
+    EXPECT_FALSE(known.Made(base + "/neuf")) << "made as a parent, then found";
+    EXPECT_FALSE(known.Made(base + "/ailleurs"));
+    known.Forget(base + "/neuf/sous");
+    EXPECT_FALSE(known.Made(base + "/neuf/sous"));
+    ASSERT_TRUE(known.Make(base + "/neuf/sous"));
+    EXPECT_FALSE(known.Made(base + "/neuf/sous")) << "still there when made again";
+}
+
 TEST(Files, RemoveTreeDeletesLinksNotTheirTargets)
 {
     const QString base = root("remove");
