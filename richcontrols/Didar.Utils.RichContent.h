@@ -10,6 +10,7 @@
 //
 // Main thread only.
 #include "richcontrols/Didar.Classes.h"
+#include "richcontrols/Didar.Utils.BlockPool.h"
 #include "richcontrols/Didar.Utils.Svg.h"
 
 #include "controls/Didar.Utils.Align.h"
@@ -142,7 +143,8 @@ public:
 IAtomEditorView *AtomEditorView();
 void SetAtomEditorView(IAtomEditorView *view);
 
-class TAtomItem {
+// Pooled: a tree holds one or more atoms per row.
+class TAtomItem : public TBlockPooled {
 public:
     TAtomItem();
     explicit TAtomItem(TAtomType aToken);

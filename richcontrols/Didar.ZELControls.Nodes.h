@@ -19,6 +19,7 @@
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Geometry.h"
 #include "richcontrols/Didar.Classes.h"
+#include "richcontrols/Didar.Utils.BlockPool.h"
 #include "richcontrols/Didar.Utils.RichContent.h"
 #include "richcontrols/Didar.ZELControls.Columns.h"
 #include "richcontrols/Didar.ZELControls.Options.h"
@@ -117,7 +118,8 @@ struct TMouseItemInfo {
     TGridCoords GridCoords() const { return TGridCoords::Init(std::int16_t(ColIndex()), RowIndex(), AtomID()); }
 };
 
-class TNodeItem {
+// Pooled: a tree holds a million of them.
+class TNodeItem : public TBlockPooled {
 public:
     TNodeItem();
     virtual ~TNodeItem();
