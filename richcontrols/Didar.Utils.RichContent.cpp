@@ -333,9 +333,9 @@ TAtomParagraph::~TAtomParagraph() = default;
 bool TAtomEnumerator::MoveNext()
 {
     ++fIndex;
-    if (fIndex >= int(fList.size()))
+    if (!fContent || fIndex >= fContent->AtomCount())
         return false;
-    fAtom = fList[std::size_t(fIndex)].get();
+    fAtom = fContent->AtomList()[std::size_t(fIndex)].get();
     return true;
 }
 
@@ -1264,7 +1264,7 @@ TAtomItem &TRichContent::getAtoms(int index) const
     return *AtomList()[std::size_t(index)];
 }
 
-TAtomEnumerator TRichContent::GetEnumerator() const { return TAtomEnumerator{-1, AtomList(), nullptr}; }
+TAtomEnumerator TRichContent::GetEnumerator() const { return TAtomEnumerator{-1, this, nullptr}; }
 
 int TRichContent::InputCount() const
 {

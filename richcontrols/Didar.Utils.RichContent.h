@@ -569,9 +569,10 @@ private:
 };
 
 // Walks the top-level atoms: `for (TAtomItem *a : content)` or MoveNext / fAtom.
+// Atoms added while it walks are reached too.
 struct TAtomEnumerator {
     int fIndex = -1;
-    TAtomList fList;
+    const TRichContent *fContent = nullptr;
     TAtomItem *fAtom = nullptr;
     bool MoveNext();
 };
