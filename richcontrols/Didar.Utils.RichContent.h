@@ -10,7 +10,6 @@
 //
 // Main thread only.
 #include "richcontrols/Didar.Classes.h"
-#include "richcontrols/Didar.Utils.BlockPool.h"
 #include "richcontrols/Didar.Utils.Svg.h"
 
 #include "controls/Didar.Utils.Align.h"
@@ -143,8 +142,7 @@ public:
 IAtomEditorView *AtomEditorView();
 void SetAtomEditorView(IAtomEditorView *view);
 
-// Pooled: a tree holds one or more atoms per row.
-class TAtomItem : public TBlockPooled {
+class TAtomItem {
 public:
     TAtomItem();
     explicit TAtomItem(TAtomType aToken);

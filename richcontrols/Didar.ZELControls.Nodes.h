@@ -19,7 +19,6 @@
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Geometry.h"
 #include "richcontrols/Didar.Classes.h"
-#include "richcontrols/Didar.Utils.BlockPool.h"
 #include "richcontrols/Didar.Utils.RichContent.h"
 #include "richcontrols/Didar.ZELControls.Columns.h"
 #include "richcontrols/Didar.ZELControls.Options.h"
@@ -118,8 +117,7 @@ struct TMouseItemInfo {
     TGridCoords GridCoords() const { return TGridCoords::Init(std::int16_t(ColIndex()), RowIndex(), AtomID()); }
 };
 
-// Pooled: a tree holds a million of them.
-class TNodeItem : public TBlockPooled {
+class TNodeItem {
 public:
     TNodeItem();
     virtual ~TNodeItem();
