@@ -124,7 +124,8 @@ struct TRichContent::TLayout {
 
     void Place(TRichContent &content, TAtomItem &a, TSize cs, int left, int top, int right)
     {
-        a.fBackFont = font;
+        // The root font stands as null: a plain atom keeps no block for it.
+        a.SetBackFont(font == content.fRootFont.get() ? nullptr : font);
         a.AdjustSize(cs);
         a.clientX = left;
         a.clientY = top;
@@ -153,8 +154,9 @@ void TRichContent::LayoutPass(TCanvas &canvas, TLayout &lay, const TSVGIconImage
     lay.singleLineEnded = false;
     fBodyWidth = fBodyHeight = 0;
     const bool singleLine = fStates.Has(csSingleLine);
-    for (std::size_t i = 0; i < fList.size(); ++i) {
-        TAtomItem &a = *fList[i];
+    const TAtomList list = AtomList();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TAtomItem &a = *list[i];
         a.fIndex = std::uint16_t(i);
         if (a.fAType == atBR) {
             fBodyWidth = std::max(fBodyWidth, lay.Row().TotalWidth());
@@ -207,14 +209,14 @@ void TRichContent::LayoutAtom(TCanvas &canvas, TLayout &lay, TAtomItem &a)
         break;
     case atFONT: {
         auto &font = static_cast<TAtomFont &>(a);
-        font.fBackFont = lay.font;
+        font.SetBackFont(lay.font == fRootFont.get() ? nullptr : lay.font);
         lay.font = &font;
         font.AssignTo(canvas.Font());
         break;
     }
     case atENDFONT:
-        if (lay.font->fBackFont) {
-            lay.font = lay.font->fBackFont;
+        if (lay.font != fRootFont.get()) {
+            lay.font = lay.font->BackFont() ? lay.font->BackFont() : fRootFont.get();
             lay.font->AssignTo(canvas.Font());
         }
         break;
@@ -343,7 +345,7 @@ void TRichContent::Paint(TCanvas &canvas, const TRect &rc, const TSVGIconImageCo
         return;
     const vcl::TFont kept = canvas.Font();
     TGlyph::SetGlyphSet(gsDefault);
-    fCurrent = nullptr;
+    fCurrent = -1;
     fLocation = rc.TopLeft();
     TAtomFont &root = RootFont();
     root.Assign(kept);
@@ -422,7 +424,7 @@ void TRichContent::PaintPass(TCanvas &canvas, const TRect &rc, TLayout &lay, con
                            box.Top < visible.Bottom);
     };
 
-    for (const auto &item : fList) {
+    for (const auto &item : AtomList()) {
         TAtomItem &a = *item;
         switch (a.fAType) {
         case atBR:
@@ -446,14 +448,14 @@ void TRichContent::PaintPass(TCanvas &canvas, const TRect &rc, TLayout &lay, con
             lay.section = std::clamp(a.clientWidth, 0, 2);
             break;
         case atFONT:
-            a.fBackFont = font;
+            a.SetBackFont(font == fRootFont.get() ? nullptr : font);
             font = static_cast<TAtomFont *>(&a);
-            font->AssignTo(canvas.Font(), fBackColor, enabled);
+            font->AssignTo(canvas.Font(), BackColor(), enabled);
             break;
         case atENDFONT:
-            if (font->fBackFont) {
-                font = font->fBackFont;
-                font->AssignTo(canvas.Font(), fBackColor, enabled);
+            if (font != fRootFont.get()) {
+                font = font->BackFont() ? font->BackFont() : fRootFont.get();
+                font->AssignTo(canvas.Font(), BackColor(), enabled);
             }
             break;
         case atTEXT: {
@@ -572,8 +574,8 @@ void TAtomItem::PaintText(TCanvas &canvas, const TRect &rect, TAtomPaintStates p
         colour = kDisabledColor;
     else if (fFlags.Has(afDimmed))
         colour = kDimmedColor;
-    else if (fColor != vcl::clNone && fColor != vcl::clDefault)
-        colour = fColor;
+    else if (Color() != vcl::clNone && Color() != vcl::clDefault)
+        colour = Color();
     vcl::HDC dc = FontDC(canvas);
     if (!dc)
         return;

@@ -29,6 +29,13 @@ TAtomItem::TAtomItem() = default;
 
 TAtomItem::TAtomItem(TAtomType aToken) : fAType(aToken) {}
 
+TAtomItem::TExtra &TAtomItem::Extra()
+{
+    if (!fExtra)
+        fExtra = std::make_unique<TExtra>();
+    return *fExtra;
+}
+
 TAtomItem::~TAtomItem()
 {
     // The editor never keeps a freed atom.
@@ -99,7 +106,7 @@ void TAtomItem::Assign(const TAtomItem &source)
     fText = source.fText;
     clientWidth = source.clientWidth;
     clientHeight = source.clientHeight;
-    fColor = source.fColor;
+    SetColor(source.Color());
 }
 
 void TAtomItem::Assign(const vcl::TFont &source)
@@ -107,7 +114,7 @@ void TAtomItem::Assign(const vcl::TFont &source)
     fText = source.Name();
     clientWidth = int(source.Style()) & 15;
     clientHeight = source.Size();
-    fColor = source.Color();
+    SetColor(source.Color());
 }
 
 void TAtomItem::AssignShapeTo(vcl::TFont &aFont) const
@@ -125,16 +132,18 @@ void TAtomItem::AssignTo(vcl::TFont &aFont) const
 {
     AssignShapeTo(aFont);
     // A font atom made before any colour was known holds clNone: it has no colour to give.
-    if (fColor != vcl::clNone && aFont.Color() != fColor)
-        aFont.SetColor(fColor);
+    const vcl::TColor colour = Color();
+    if (colour != vcl::clNone && aFont.Color() != colour)
+        aFont.SetColor(colour);
 }
 
 void TAtomItem::AssignTo(vcl::TFont &aFont, vcl::TColor aBlendColor, bool aEnabled) const
 {
     AssignShapeTo(aFont);
-    if (fColor == vcl::clDefault || fColor == vcl::clNone)
+    const vcl::TColor own = Color();
+    if (own == vcl::clDefault || own == vcl::clNone)
         return;
-    const vcl::TColor color = aEnabled ? fColor : BlendColors(fColor, aBlendColor, 128);
+    const vcl::TColor color = aEnabled ? own : BlendColors(own, aBlendColor, 128);
     if (aFont.Color() != color)
         aFont.SetColor(color);
 }
@@ -159,13 +168,13 @@ void TAtomItem::OffsetBounds(int ofsX, int ofsY)
 
 TRichContent &TAtomItem::Insert()
 {
-    fOwner->fInsertPos = fIndex;
+    fOwner->SetInsertPos(fIndex);
     return *fOwner;
 }
 
 TRichContent &TAtomItem::InsertAfter()
 {
-    fOwner->fInsertPos = fIndex + 1;
+    fOwner->SetInsertPos(fIndex + 1);
     return *fOwner;
 }
 
@@ -324,15 +333,78 @@ TAtomParagraph::~TAtomParagraph() = default;
 bool TAtomEnumerator::MoveNext()
 {
     ++fIndex;
-    if (!fList || fIndex >= int(fList->size()))
+    if (!fContent || fIndex >= fContent->AtomCount())
         return false;
-    fAtom = (*fList)[std::size_t(fIndex)].get();
+    fAtom = fContent->AtomList()[std::size_t(fIndex)].get();
     return true;
 }
 
 // --- TRichContent: life cycle
 
 TRichContent::TRichContent() = default;
+
+TAtomList TRichContent::AtomList() const
+{
+    if (fExtra && !fExtra->many.empty())
+        return {fExtra->many.data(), fExtra->many.size()};
+    return {&fOne, fOne ? 1u : 0u};
+}
+
+TRichContent::TExtra &TRichContent::Extra()
+{
+    if (!fExtra)
+        fExtra = std::make_unique<TExtra>();
+    return *fExtra;
+}
+
+void TRichContent::SetFontPtr(TAtomFont *font)
+{
+    if (font || fExtra)
+        Extra().font = font;
+}
+
+void TRichContent::SetInsertPos(int pos)
+{
+    if (pos >= 0 || fExtra)
+        Extra().insertPos = pos;
+}
+
+void TRichContent::SetBackColor(vcl::TColor value)
+{
+    if (value != vcl::clWindow || fExtra)
+        Extra().backColor = value;
+}
+
+void TRichContent::InsertAtom(std::size_t pos, std::unique_ptr<TAtomItem> atom)
+{
+    if (AtomList().empty()) {
+        fOne = std::move(atom);
+        return;
+    }
+    auto &many = Extra().many;
+    if (many.empty()) {
+        many.reserve(2);
+        many.push_back(std::move(fOne));
+    }
+    many.insert(many.begin() + std::ptrdiff_t(pos), std::move(atom));
+}
+
+std::unique_ptr<TAtomItem> TRichContent::TakeAtom(std::size_t pos)
+{
+    if (!fExtra || fExtra->many.empty())
+        return std::move(fOne);
+    auto &many = fExtra->many;
+    std::unique_ptr<TAtomItem> taken = std::move(many[pos]);
+    many.erase(many.begin() + std::ptrdiff_t(pos));
+    return taken;
+}
+
+void TRichContent::FreeAtoms()
+{
+    if (fExtra)
+        fExtra->many.clear();
+    fOne.reset();
+}
 
 TAtomFont &TRichContent::RootFont() const
 {
@@ -343,8 +415,8 @@ TAtomFont &TRichContent::RootFont() const
 
 TAtomFont *TAtomItem::Font() const
 {
-    if (fBackFont)
-        return fBackFont;
+    if (TAtomFont *back = BackFont())
+        return back;
     return fOwner ? &fOwner->RootFont() : nullptr;
 }
 
@@ -358,34 +430,37 @@ void TRichContent::Clear()
 {
     TAtomEditor::ContentCleared(this);
     // Back to the root font first: the list frees every other font atom.
-    fFont = nullptr;
-    fCurrent = nullptr;
-    fInsertPos = -1;
-    fList.clear();
+    SetFontPtr(nullptr);
+    fCurrent = -1;
+    SetInsertPos(-1);
+    FreeAtoms();
     fStates = {};
-    if (!fParent)
-        fAutomaticIDs = 0;
+    if (fExtra && !fExtra->parent)
+        fExtra->automaticIDs = 0;
 }
 
 TRichContent &TRichContent::Insert()
 {
-    fInsertPos = 0;
+    SetInsertPos(0);
     return *this;
 }
 
 bool TRichContent::Remove(std::uint16_t aID)
 {
-    const auto it = std::find_if(fList.begin(), fList.end(), [&](const auto &a) { return a->fID == aID; });
-    if (it == fList.end())
+    const TAtomList list = AtomList();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto &a) { return a->fID == aID; });
+    if (it == list.end())
         return false;
-    std::unique_ptr<TAtomItem> removed = std::move(*it);
-    fList.erase(it);
-    if (fCurrent == removed.get())
-        fCurrent = nullptr;
+    const int at = int(it - list.begin());
+    std::unique_ptr<TAtomItem> removed = TakeAtom(std::size_t(at));
+    if (fCurrent == at)
+        fCurrent = -1;
+    else if (fCurrent > at)
+        --fCurrent;
     if (removed->fAType == atFONT) {
         // Whatever stood on the removed font now stands on the font it covered.
         const auto *font = static_cast<const TAtomFont *>(removed.get());
-        ForgetFont(font, font->fBackFont ? font->fBackFont : &RootFont());
+        ForgetFont(font, font->BackFont() ? font->BackFont() : &RootFont());
     }
     UpdateIndexes();
     return true;
@@ -393,11 +468,11 @@ bool TRichContent::Remove(std::uint16_t aID)
 
 void TRichContent::ForgetFont(const TAtomFont *font, TAtomFont *replacement)
 {
-    if (fFont == font)
-        fFont = replacement == fRootFont.get() ? nullptr : replacement;
-    for (const auto &a : fList) {
-        if (a->fBackFont == font)
-            a->fBackFont = replacement;
+    if (FontPtr() == font)
+        SetFontPtr(replacement == fRootFont.get() ? nullptr : replacement);
+    for (const auto &a : AtomList()) {
+        if (a->BackFont() == font)
+            a->SetBackFont(replacement);
         if (a->fAType == atPARAGRAPH)
             static_cast<TAtomParagraph &>(*a).Content().ForgetFont(font, replacement);
     }
@@ -405,8 +480,9 @@ void TRichContent::ForgetFont(const TAtomFont *font, TAtomFont *replacement)
 
 void TRichContent::UpdateIndexes()
 {
-    for (std::size_t i = 0; i < fList.size(); ++i)
-        fList[i]->fIndex = std::uint16_t(i);
+    const TAtomList list = AtomList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i]->fIndex = std::uint16_t(i);
 }
 
 void TRichContent::SetHtmlText(const QString &value)
@@ -421,22 +497,20 @@ TRichContent &TRichContent::Add(std::unique_ptr<TAtomItem> aAtom)
 {
     TAtomItem *atom = aAtom.get();
     atom->fOwner = this;
-    atom->fBackFont = fFont;
+    atom->SetBackFont(FontPtr());
     // A root font not made yet has no ID and no link.
-    if (const TAtomFont *current = fFont ? fFont : fRootFont.get()) {
+    if (const TAtomFont *current = FontPtr() ? FontPtr() : fRootFont.get()) {
         atom->fID = current->fID;
         if (current->fFlags.Has(afLink))
             atom->fFlags.Include(afLink);
     }
-    if (fInsertPos >= 0 && fInsertPos < int(fList.size())) {
-        fList.insert(fList.begin() + fInsertPos, std::move(aAtom));
-        atom->fIndex = std::uint16_t(fInsertPos);
-    } else {
-        atom->fIndex = std::uint16_t(fList.size());
-        fList.push_back(std::move(aAtom));
-    }
-    fInsertPos = -1;
-    fCurrent = atom;
+    const int count = AtomCount();
+    const int insertPos = InsertPos();
+    const int at = insertPos >= 0 && insertPos < count ? insertPos : count;
+    InsertAtom(std::size_t(at), std::move(aAtom));
+    atom->fIndex = std::uint16_t(at);
+    SetInsertPos(-1);
+    fCurrent = at;
     fStates.Exclude(csFormatted);
     return *this;
 }
@@ -465,7 +539,7 @@ TAtomParagraph &TRichContent::AddPara(TRichContent *&aParaResult)
 {
     TAtomParagraph &para = AddNew<TAtomParagraph>(false);
     para.fFlags.Exclude(afLink);
-    para.Content().fParent = this;
+    para.Content().Extra().parent = this;
     aParaResult = &para.Content();
     return para;
 }
@@ -475,11 +549,11 @@ TAtomFont &TRichContent::AddFont()
     auto font = std::make_unique<TAtomFont>();
     TAtomFont &ref = *font;
     // A root font not made yet describes nothing: the new font starts as plain as it.
-    if (const TAtomFont *current = fFont ? fFont : fRootFont.get())
+    if (const TAtomFont *current = FontPtr() ? FontPtr() : fRootFont.get())
         ref.Assign(*current);
     Add(std::move(font));
     ref.fFlags.Exclude(afLink);
-    fFont = &ref;
+    SetFontPtr(&ref);
     return ref;
 }
 
@@ -505,11 +579,12 @@ TAtomItem &TRichContent::Automatic(TAtomItem &atom)
     // One counter for the whole tree of contents: an ID never repeats within it (not
     // across paragraphs, not after a Remove), so a look-up by ID finds the right atom.
     TRichContent *root = this;
-    while (root->fParent)
-        root = root->fParent;
-    if (++root->fAutomaticIDs > 0x7FFF)
-        root->fAutomaticIDs = 1;
-    atom.SetLink(std::uint16_t(kFirstAutomaticID + root->fAutomaticIDs), true);
+    while (root->Parent())
+        root = root->Parent();
+    int &ids = root->Extra().automaticIDs;
+    if (++ids > 0x7FFF)
+        ids = 1;
+    atom.SetLink(std::uint16_t(kFirstAutomaticID + ids), true);
     return atom;
 }
 
@@ -619,13 +694,13 @@ TRichContent &TRichContent::Italic()
 
 TRichContent &TRichContent::Font()
 {
-    TAtomFont *below = fFont ? fFont->fBackFont : nullptr;
+    TAtomFont *below = FontPtr() ? FontPtr()->BackFont() : nullptr;
     if (below == fRootFont.get())
         below = nullptr;
     TAtomItem &end = AddAtom(atENDFONT);
     end.fFlags.Exclude(afLink);
-    end.fBackFont = below;
-    fFont = below;
+    end.SetBackFont(below);
+    SetFontPtr(below);
     return *this;
 }
 
@@ -636,7 +711,7 @@ TRichContent &TRichContent::P()
     return *para;
 }
 
-TRichContent &TRichContent::_P() { return fParent ? *fParent : *this; }
+TRichContent &TRichContent::_P() { return Parent() ? *Parent() : *this; }
 
 TRichContent &TRichContent::Data(std::uint16_t aID, const QString &aText)
 {
@@ -700,14 +775,14 @@ TRichContent &TRichContent::Image(const QString &aSrc)
 TRichContent &TRichContent::Image(const QString &aSrc, int aWidth, int aHeight)
 {
     Image(aSrc);
-    static_cast<TAtomImage &>(*fCurrent).SetSize({aWidth, aHeight});
+    static_cast<TAtomImage &>(*Current()).SetSize({aWidth, aHeight});
     return *this;
 }
 
 TRichContent &TRichContent::Image(std::uint16_t aID, const QString &aSrc)
 {
     Image(aSrc);
-    fCurrent->fID = aID;
+    Current()->fID = aID;
     return *this;
 }
 
@@ -716,7 +791,7 @@ TRichContent &TRichContent::Picture(const QString &aSrc) { return Picture(aSrc, 
 TRichContent &TRichContent::Picture(const QString &aSrc, int aWidth, int aHeight)
 {
     Picture(aSrc);
-    static_cast<TAtomPicture &>(*fCurrent).SetSize({aWidth, aHeight});
+    static_cast<TAtomPicture &>(*Current()).SetSize({aWidth, aHeight});
     return *this;
 }
 
@@ -733,7 +808,7 @@ TRichContent &TRichContent::Picture(const QString &aSrc, vcl::TColor aColor)
 TRichContent &TRichContent::Gauge(std::uint16_t aID, int aValue)
 {
     Gauge(aValue);
-    fCurrent->fID = aID;
+    Current()->fID = aID;
     return *this;
 }
 
@@ -766,7 +841,7 @@ TRichContent &TRichContent::Button(const QStringList &aButtons, int aIndex, TAto
     const int last = int(aButtons.size()) - 1;
     for (int i = 0; i <= last; ++i) {
         Button(aButtons[i], aClick);
-        auto &button = static_cast<TAtomButton &>(*fCurrent);
+        auto &button = static_cast<TAtomButton &>(*Current());
         button.SetGroup(group);
         button.SetCheckedIndex(i);
         if (i == aIndex)
@@ -794,7 +869,7 @@ TRichContent &TRichContent::Edit(std::uint16_t aID, const QString &aText)
 TRichContent &TRichContent::Edit(std::uint16_t aID, int aValue)
 {
     Edit(aID, QString::number(aValue));
-    auto &edit = static_cast<TAtomEdit &>(*fCurrent);
+    auto &edit = static_cast<TAtomEdit &>(*Current());
     edit.Ident = aValue;
     edit.DataType = dtInteger;
     return *this;
@@ -803,14 +878,14 @@ TRichContent &TRichContent::Edit(std::uint16_t aID, int aValue)
 TRichContent &TRichContent::Edit(std::uint16_t aID, double aValue)
 {
     Edit(aID, rtl::FloatToStr(aValue, InvariantSettings()));
-    static_cast<TAtomEdit &>(*fCurrent).DataType = dtFloat;
+    static_cast<TAtomEdit &>(*Current()).DataType = dtFloat;
     return *this;
 }
 
 TRichContent &TRichContent::Edit(std::uint16_t aID, bool aValue)
 {
     Edit(aID, QString(aValue ? u'1' : u'0'));
-    auto &edit = static_cast<TAtomEdit &>(*fCurrent);
+    auto &edit = static_cast<TAtomEdit &>(*Current());
     edit.DataType = dtBool;
     // A Boolean edit reads its value from Ident, so it must match the text.
     edit.Ident = aValue ? 1 : 0;
@@ -820,14 +895,14 @@ TRichContent &TRichContent::Edit(std::uint16_t aID, bool aValue)
 TRichContent &TRichContent::Edit(std::uint16_t aID, int aValue, TAtomEditChange aChange)
 {
     Edit(aID, aValue);
-    static_cast<TAtomEdit &>(*fCurrent).SetOnChange(std::move(aChange));
+    static_cast<TAtomEdit &>(*Current()).SetOnChange(std::move(aChange));
     return *this;
 }
 
 TRichContent &TRichContent::Edit(std::uint16_t aID, const QString &aValue, TAtomEditChange aChange)
 {
     Edit(aID, aValue);
-    auto &edit = static_cast<TAtomEdit &>(*fCurrent);
+    auto &edit = static_cast<TAtomEdit &>(*Current());
     edit.DataType = dtText;
     edit.SetOnChange(std::move(aChange));
     return *this;
@@ -836,14 +911,14 @@ TRichContent &TRichContent::Edit(std::uint16_t aID, const QString &aValue, TAtom
 TRichContent &TRichContent::Edit(int aValue, TAtomEditChange aChange)
 {
     Edit(std::uint16_t(0), aValue, std::move(aChange));
-    Automatic(*fCurrent);
+    Automatic(*Current());
     return *this;
 }
 
 TRichContent &TRichContent::Edit(const QString &aValue, TAtomEditChange aChange)
 {
     Edit(std::uint16_t(0), aValue, std::move(aChange));
-    Automatic(*fCurrent);
+    Automatic(*Current());
     return *this;
 }
 
@@ -863,7 +938,7 @@ TRichContent &TRichContent::Check(bool aValue, TAtomEditChange aChange) { return
 TRichContent &TRichContent::Check(bool aValue, const QString &aLabel, TAtomEditChange aChange)
 {
     Check(std::uint16_t(0), aValue, aLabel);
-    auto &check = static_cast<TAtomCheck &>(*fCurrent);
+    auto &check = static_cast<TAtomCheck &>(*Current());
     Automatic(check);
     check.SetOnChange(std::move(aChange));
     return *this;
@@ -871,126 +946,126 @@ TRichContent &TRichContent::Check(bool aValue, const QString &aLabel, TAtomEditC
 
 // --- setters of the current atom
 
-template <class A> A *TRichContent::CurrentAs() const { return dynamic_cast<A *>(fCurrent); }
+template <class A> A *TRichContent::CurrentAs() const { return dynamic_cast<A *>(Current()); }
 
 TRichContent &TRichContent::AID_(std::uint16_t aID, const QString &aHint)
 {
-    if (fCurrent) {
-        fCurrent->fID = aID;
-        fCurrent->SetHint(aHint);
+    if (Current()) {
+        Current()->fID = aID;
+        Current()->SetHint(aHint);
     }
     return *this;
 }
 
 TRichContent &TRichContent::ALink(std::uint16_t aID, const QString &aHint)
 {
-    if (fCurrent) {
-        fCurrent->SetLink(aID, true);
-        fCurrent->SetHint(aHint);
+    if (Current()) {
+        Current()->SetLink(aID, true);
+        Current()->SetHint(aHint);
     }
     return *this;
 }
 
 TRichContent &TRichContent::AHint(const QString &value)
 {
-    if (fCurrent)
-        fCurrent->SetHint(value);
+    if (Current())
+        Current()->SetHint(value);
     return *this;
 }
 
 TRichContent &TRichContent::AWidth(int value)
 {
-    if (fCurrent)
-        fCurrent->SetWidth(value);
+    if (Current())
+        Current()->SetWidth(value);
     return *this;
 }
 
 TRichContent &TRichContent::AHeight(int value)
 {
-    if (fCurrent)
-        fCurrent->SetHeight(value);
+    if (Current())
+        Current()->SetHeight(value);
     return *this;
 }
 
 TRichContent &TRichContent::AMinWidth(int value)
 {
-    if (fCurrent)
-        fCurrent->SetMinWidth(value);
+    if (Current())
+        Current()->SetMinWidth(value);
     return *this;
 }
 
 TRichContent &TRichContent::AMaxWidth(int value)
 {
-    if (fCurrent)
-        fCurrent->SetMaxWidth(value);
+    if (Current())
+        Current()->SetMaxWidth(value);
     return *this;
 }
 
 TRichContent &TRichContent::AMinHeight(int value)
 {
-    if (fCurrent)
-        fCurrent->SetMinHeight(value);
+    if (Current())
+        Current()->SetMinHeight(value);
     return *this;
 }
 
 TRichContent &TRichContent::AMaxHeight(int value)
 {
-    if (fCurrent)
-        fCurrent->SetMaxHeight(value);
+    if (Current())
+        Current()->SetMaxHeight(value);
     return *this;
 }
 
 TRichContent &TRichContent::AEnabled(bool value)
 {
-    if (fCurrent)
-        fCurrent->fFlags.Set(afDisabled, !value);
+    if (Current())
+        Current()->fFlags.Set(afDisabled, !value);
     return *this;
 }
 
 TRichContent &TRichContent::ADimmed(bool value)
 {
-    if (fCurrent)
-        fCurrent->fFlags.Set(afDimmed, value);
+    if (Current())
+        Current()->fFlags.Set(afDimmed, value);
     return *this;
 }
 
 TRichContent &TRichContent::AReadOnly(bool value)
 {
-    if (fCurrent)
-        fCurrent->fFlags.Set(afReadonly, value);
+    if (Current())
+        Current()->fFlags.Set(afReadonly, value);
     return *this;
 }
 
 TRichContent &TRichContent::ARounded(bool value)
 {
-    if (fCurrent)
-        fCurrent->fFlags.Set(afRounded, value);
+    if (Current())
+        Current()->fFlags.Set(afRounded, value);
     return *this;
 }
 
 TRichContent &TRichContent::AFullSize(bool value)
 {
-    if (fCurrent)
-        fCurrent->fFlags.Set(afFullSize, value);
+    if (Current())
+        Current()->fFlags.Set(afFullSize, value);
     return *this;
 }
 
 TRichContent &TRichContent::ABorder(TContentOutline value)
 {
-    if (fCurrent) {
-        fCurrent->fFlags.Set(afBorder, value != coNone);
+    if (Current()) {
+        Current()->fFlags.Set(afBorder, value != coNone);
         if (value == coRounded)
-            fCurrent->fFlags.Include(afRounded);
+            Current()->fFlags.Include(afRounded);
     }
     return *this;
 }
 
 TRichContent &TRichContent::AOutline(TContentOutline value)
 {
-    if (fCurrent) {
-        fCurrent->fFlags.Set(afOutline, value != coNone);
+    if (Current()) {
+        Current()->fFlags.Set(afOutline, value != coNone);
         if (value == coRounded)
-            fCurrent->fFlags.Include(afRounded);
+            Current()->fFlags.Include(afRounded);
     }
     return *this;
 }
@@ -999,8 +1074,8 @@ TRichContent &TRichContent::AColor(vcl::TColor value)
 {
     if (auto *edit = CurrentAs<TAtomEdit>())
         edit->BackColor = value;
-    else if (fCurrent)
-        fCurrent->fColor = value;
+    else if (Current())
+        Current()->SetColor(value);
     return *this;
 }
 
@@ -1008,8 +1083,8 @@ TRichContent &TRichContent::ATextColor(vcl::TColor value)
 {
     if (auto *button = CurrentAs<TAtomButton>())
         button->TextColor = value;
-    else if (fCurrent && (fCurrent->fAType == atEDIT || fCurrent->fAType == atTEXT))
-        fCurrent->fColor = value;
+    else if (Current() && (Current()->fAType == atEDIT || Current()->fAType == atTEXT))
+        Current()->SetColor(value);
     return *this;
 }
 
@@ -1078,7 +1153,7 @@ TRichContent &TRichContent::AGlyph(QChar aSrc, vcl::TColor aColor)
         button->GlyphColor = aColor;
     } else if (auto *check = CurrentAs<TAtomCheck>()) {
         check->SetGlyphChecked(aSrc);
-        check->fColor = aColor;
+        check->SetColor(aColor);
     }
     return *this;
 }
@@ -1186,24 +1261,24 @@ TAtomItem &TRichContent::getAtoms(int index) const
 {
     if (index < 0 || index >= AtomCount())
         throw rtl::EListError(rtl::texts::ListIndexError.arg(index));
-    return *fList[std::size_t(index)];
+    return *AtomList()[std::size_t(index)];
 }
 
-TAtomEnumerator TRichContent::GetEnumerator() const { return TAtomEnumerator{-1, &fList, nullptr}; }
+TAtomEnumerator TRichContent::GetEnumerator() const { return TAtomEnumerator{-1, this, nullptr}; }
 
 int TRichContent::InputCount() const
 {
-    return int(std::count_if(fList.begin(), fList.end(), [](const auto &a) { return a->fAType == atEDIT; }));
+    return int(std::count_if(begin(), end(), [](const auto &a) { return a->fAType == atEDIT; }));
 }
 
 int TRichContent::LinkCount() const
 {
-    return int(std::count_if(fList.begin(), fList.end(), [](const auto &a) { return a->fFlags.Has(afLink); }));
+    return int(std::count_if(begin(), end(), [](const auto &a) { return a->fFlags.Has(afLink); }));
 }
 
 TAtomItem *TRichContent::GetAtom(int x, int y) const
 {
-    for (const auto &a : fList) {
+    for (const auto &a : AtomList()) {
         const bool para = a->fAType == atPARAGRAPH;
         if (!para && !a->fFlags.Has(afLink))
             continue;
@@ -1225,7 +1300,7 @@ std::uint16_t TRichContent::GetAtomID(int x, int y) const
 
 TAtomItem *TRichContent::GetAtom(std::uint16_t aID) const
 {
-    for (const auto &a : fList) {
+    for (const auto &a : AtomList()) {
         if (a->fAType == atPARAGRAPH) {
             if (TAtomItem *inner = static_cast<TAtomParagraph &>(*a).Content().GetAtom(aID))
                 return inner;
@@ -1238,7 +1313,7 @@ TAtomItem *TRichContent::GetAtom(std::uint16_t aID) const
 
 void TRichContent::CollectAll(std::vector<TAtomItem *> &out) const
 {
-    for (const auto &a : fList) {
+    for (const auto &a : AtomList()) {
         if (a->fAType == atPARAGRAPH)
             static_cast<TAtomParagraph &>(*a).Content().CollectAll(out);
         else
@@ -1256,7 +1331,7 @@ std::vector<TAtomItem *> TRichContent::GetAllAtoms() const
 std::vector<TAtomButton *> TRichContent::GetGroup(std::uint16_t aGroupID) const
 {
     std::vector<TAtomButton *> group;
-    for (const auto &a : fList)
+    for (const auto &a : AtomList())
         if (a->fAType == atBUTTON && static_cast<TAtomButton &>(*a).Group() == aGroupID)
             group.push_back(static_cast<TAtomButton *>(a.get()));
     return group;
@@ -1264,7 +1339,7 @@ std::vector<TAtomButton *> TRichContent::GetGroup(std::uint16_t aGroupID) const
 
 QString TRichContent::GetData(std::uint16_t aID) const
 {
-    for (const auto &a : fList)
+    for (const auto &a : AtomList())
         if (a->fAType == atDATA && a->fID == aID)
             return a->fText;
     return {};
@@ -1273,7 +1348,7 @@ QString TRichContent::GetData(std::uint16_t aID) const
 const TAtomItem *TRichContent::LastWithID(std::uint16_t aID) const
 {
     const TAtomItem *found = nullptr;
-    for (const auto &a : fList) {
+    for (const auto &a : AtomList()) {
         if (a->fAType == atPARAGRAPH) {
             if (const TAtomItem *inner = static_cast<TAtomParagraph &>(*a).Content().LastWithID(aID))
                 found = inner;
@@ -1296,7 +1371,7 @@ vcl::TRect TRichContent::GetAtomRect(std::uint16_t aID) const
 
 bool TRichContent::FindEditAtom(TAtomEdit *&atom, std::uint16_t aID) const
 {
-    for (const auto &a : fList) {
+    for (const auto &a : AtomList()) {
         if (a->fAType == atPARAGRAPH) {
             if (static_cast<TAtomParagraph &>(*a).Content().FindEditAtom(atom, aID))
                 return true;
@@ -1311,7 +1386,7 @@ bool TRichContent::FindEditAtom(TAtomEdit *&atom, std::uint16_t aID) const
 QString TRichContent::ToText(const QString &aSep) const
 {
     QString result;
-    for (const auto &a : fList) {
+    for (const auto &a : AtomList()) {
         QString piece;
         switch (a->fAType) {
         case atTEXT:

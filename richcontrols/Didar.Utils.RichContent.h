@@ -159,12 +159,20 @@ public:
     // The font in effect before this atom (for a font atom: the font it covers).
     TAtomFont *Font() const;
     TAtomFlags Flags() const { return fFlags; }
-    vcl::TColor Color() const { return fColor; }
-    void SetColor(vcl::TColor value) { fColor = value; }
+    vcl::TColor Color() const { return fExtra ? fExtra->color : vcl::clNone; }
+    void SetColor(vcl::TColor value)
+    {
+        if (value != vcl::clNone || fExtra)
+            Extra().color = value;
+    }
     QString Text() const { return fText; }
     virtual void SetText(const QString &value);
-    QString Hint() const { return fHint ? *fHint : QString(); }
-    void SetHint(const QString &value) { fHint = value.isEmpty() ? nullptr : std::make_unique<QString>(value); }
+    QString Hint() const { return fExtra ? fExtra->hint : QString(); }
+    void SetHint(const QString &value)
+    {
+        if (!value.isEmpty() || fExtra)
+            Extra().hint = value;
+    }
     // The text read with ParseIntLoose; writing stores the decimal text.
     int Int() const { return GetInt(); }
     void SetInt(int value);
@@ -251,16 +259,29 @@ private:
     friend class TRichContent;
     void AssignShapeTo(vcl::TFont &aFont) const;
 
+    // Null stands for the owner's root font.
+    TAtomFont *BackFont() const { return fExtra ? fExtra->backFont : nullptr; }
+    void SetBackFont(TAtomFont *font)
+    {
+        if (font || fExtra)
+            Extra().backFont = font;
+    }
+    // A plain text run under the root font has neither colour nor hint: what the other
+    // atoms set waits in a block made on first write. Ordered so that no padding is left.
+    struct TExtra {
+        TAtomFont *backFont = nullptr;
+        QString hint;
+        vcl::TColor color = vcl::clNone;
+    };
+    TExtra &Extra();
+
     TRichContent *fOwner = nullptr;
+    QString fText;
+    std::unique_ptr<TExtra> fExtra;
     std::uint16_t fID = 0;
     std::uint16_t fIndex = 0;
-    TAtomFont *fBackFont = nullptr;
-    TAtomType fAType = atSPACE;
     TAtomFlags fFlags;
-    vcl::TColor fColor = vcl::clNone;
-    QString fText;
-    // Few atoms have a hint: the others keep a null pointer, not a string.
-    std::unique_ptr<QString> fHint;
+    TAtomType fAType = atSPACE;
 };
 
 // The base of labels, edits and buttons: a glyph string or an image name in Image.
@@ -522,18 +543,40 @@ private:
     std::unique_ptr<TRichContent> fContent;
 };
 
+// The top-level atoms of a content as a range of owning pointers; valid until the
+// content's atoms change.
+class TAtomList {
+public:
+    using value_type = std::unique_ptr<TAtomItem>;
+    using const_iterator = const value_type *;
+    using iterator = const_iterator;
+
+    constexpr TAtomList() = default;
+    constexpr TAtomList(const value_type *first, std::size_t count) : fFirst(first), fCount(count) {}
+    const_iterator begin() const { return fFirst; }
+    const_iterator end() const { return fFirst + fCount; }
+    std::size_t size() const { return fCount; }
+    bool empty() const { return fCount == 0; }
+    const value_type &operator[](std::size_t i) const { return fFirst[i]; }
+    const value_type &front() const { return fFirst[0]; }
+    const value_type &back() const { return fFirst[fCount - 1]; }
+
+private:
+    const value_type *fFirst = nullptr;
+    std::size_t fCount = 0;
+};
+
 // Walks the top-level atoms: `for (TAtomItem *a : content)` or MoveNext / fAtom.
+// Atoms added while it walks are reached too.
 struct TAtomEnumerator {
     int fIndex = -1;
-    const std::vector<std::unique_ptr<TAtomItem>> *fList = nullptr;
+    const TRichContent *fContent = nullptr;
     TAtomItem *fAtom = nullptr;
     bool MoveNext();
 };
 
 class TRichContent {
 public:
-    using TAtomList = std::vector<std::unique_ptr<TAtomItem>>;
-
     TRichContent();
     virtual ~TRichContent();
     TRichContent(const TRichContent &) = delete;
@@ -544,15 +587,15 @@ public:
     static void Init() { LinkColor = vcl::TColor(0xFF0000); }
 
     // --- fields
-    TRichContent *Parent() const { return fParent; }
-    const TAtomList &AtomList() const { return fList; }
+    TRichContent *Parent() const { return fExtra ? fExtra->parent : nullptr; }
+    TAtomList AtomList() const;
     // Made on first need: most contents are never laid out with a font of their own.
     TAtomFont &RootFont() const;
-    TAtomFont *CurFont() const { return fFont ? fFont : &RootFont(); }
-    TAtomItem *Current() const { return fCurrent; }
-    int InsertPos() const { return fInsertPos; }
-    vcl::TColor BackColor() const { return fBackColor; }
-    void SetBackColor(vcl::TColor value) { fBackColor = value; }
+    TAtomFont *CurFont() const { return FontPtr() ? FontPtr() : &RootFont(); }
+    TAtomItem *Current() const { return fCurrent < 0 ? nullptr : AtomList()[std::size_t(fCurrent)].get(); }
+    int InsertPos() const { return fExtra ? fExtra->insertPos : -1; }
+    vcl::TColor BackColor() const { return fExtra ? fExtra->backColor : vcl::clWindow; }
+    void SetBackColor(vcl::TColor value);
     vcl::TPoint Location() const { return fLocation; }
     void SetLocation(const vcl::TPoint &value) { fLocation = value; }
     int BodyWidth() const { return fBodyWidth; }
@@ -564,10 +607,10 @@ public:
     TContentStates States() const { return fStates; }
     void SetStates(TContentStates value) { fStates = value; }
 
-    int AtomCount() const { return int(fList.size()); }
+    int AtomCount() const { return int(AtomList().size()); }
     bool Loaded() const { return fStates.Has(csLoaded); }
-    TAtomItem *First() const { return fList.empty() ? nullptr : fList.front().get(); }
-    TAtomItem *Last() const { return fList.empty() ? nullptr : fList.back().get(); }
+    TAtomItem *First() const { return AtomCount() == 0 ? nullptr : AtomList().front().get(); }
+    TAtomItem *Last() const { return AtomCount() == 0 ? nullptr : AtomList().back().get(); }
     bool Enabled() const { return !fStates.Has(csDisabled); }
     void SetEnabled(bool value) { fStates.Set(csDisabled, !value); }
     bool Dimmed() const { return fStates.Has(csDimmed); }
@@ -766,8 +809,8 @@ public:
     void Format(const vcl::TFont &aFont, const vcl::TRect &rc, const TSVGIconImageCollection *images);
 
     // Range-for over the top-level atoms.
-    auto begin() const { return fList.begin(); }
-    auto end() const { return fList.end(); }
+    TAtomList::const_iterator begin() const { return AtomList().begin(); }
+    TAtomList::const_iterator end() const { return AtomList().end(); }
 
 private:
     struct TLayout;
@@ -784,22 +827,40 @@ private:
     void CollectAll(std::vector<TAtomItem *> &out) const;
     const TAtomItem *LastWithID(std::uint16_t aID) const;
 
-    TRichContent *fParent = nullptr;
-    TAtomList fList;
-    // Null until asked for; a null current or back font stands for it.
+    // A tree holds a content per row, most with one atom and nothing else set: what few
+    // contents use waits in a block made on first write.
+    struct TExtra {
+        // Every atom once there were two (the one-atom slot is empty then).
+        std::vector<std::unique_ptr<TAtomItem>> many;
+        TRichContent *parent = nullptr;
+        TAtomFont *font = nullptr;
+        vcl::TColor backColor = vcl::clWindow;
+        int insertPos = -1;
+        // Automatic IDs handed out in this tree of contents (kept by the root).
+        int automaticIDs = 0;
+    };
+    TExtra &Extra();
+    TAtomFont *FontPtr() const { return fExtra ? fExtra->font : nullptr; }
+    void SetFontPtr(TAtomFont *font);
+    void SetInsertPos(int pos);
+    void InsertAtom(std::size_t pos, std::unique_ptr<TAtomItem> atom);
+    std::unique_ptr<TAtomItem> TakeAtom(std::size_t pos);
+    void FreeAtoms();
+
+    // The only atom while there has been at most one.
+    std::unique_ptr<TAtomItem> fOne;
+    // Null until asked for; a null current or back font stands for it. Painting makes it.
     mutable std::unique_ptr<TAtomFont> fRootFont;
-    TAtomFont *fFont = nullptr;
-    vcl::TColor fBackColor = vcl::clWindow;
-    TAtomItem *fCurrent = nullptr;
-    int fInsertPos = -1;
-    TContentStates fStates;
+    std::unique_ptr<TExtra> fExtra;
+    // Written by every paint and layout: kept here.
     vcl::TPoint fLocation;
     int fBodyWidth = 0;
     int fBodyHeight = 0;
+    // The index of the current atom, -1 for none.
+    int fCurrent = -1;
+    TContentStates fStates;
     TContentHorzAlign fHorzAlign = haLeft;
     TContentVertAlign fVertAlign = vaCenter;
-    // Automatic IDs handed out in this tree of contents (kept by the root).
-    int fAutomaticIDs = 0;
 
     friend class TAtomItem;
 };

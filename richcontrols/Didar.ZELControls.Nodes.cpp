@@ -61,11 +61,18 @@ TNodeItem::TNodeItem() = default;
 
 TNodeItem::~TNodeItem() = default;
 
+TNodeItem::TExtra &TNodeItem::Extra()
+{
+    if (!fExtra)
+        fExtra = std::make_unique<TExtra>();
+    return *fExtra;
+}
+
 void TNodeItem::SetColor(vcl::TColor value)
 {
-    if (value == fColor)
+    if (value == Color())
         return;
-    fColor = value;
+    Extra().color = value;
     Invalidate();
 }
 
@@ -534,16 +541,16 @@ void TNodeItem::SetHeight(int value)
 
 void TNodeItem::BeginUpdate()
 {
-    ++fUpdateCount;
+    ++Extra().updateCount;
     if (fOwner)
         fOwner->BeginUpdate(-1);
 }
 
 void TNodeItem::EndUpdate()
 {
-    if (fUpdateCount == 0)
+    if (UpdateCount() == 0)
         return;
-    if (--fUpdateCount > 0 || !fOwner)
+    if (--fExtra->updateCount > 0 || !fOwner)
         return;
     // Inside an outer batch of the tree, with every index right, the tops wait for that
     // batch to end: an expand-all toggling each folder in its own item batch then costs one
@@ -557,7 +564,7 @@ void TNodeItem::EndUpdate()
 
 void TNodeItem::Invalidate()
 {
-    if (!fOwner || fUpdateCount > 0 || fOwner->UpdateCount() > 0)
+    if (!fOwner || UpdateCount() > 0 || fOwner->UpdateCount() > 0)
         return;
     vcl::TRect rc;
     if (fOwner->GetRowRect(this, rc))
@@ -566,7 +573,7 @@ void TNodeItem::Invalidate()
 
 void TNodeItem::InvalidateContent(int aCol)
 {
-    if (!fOwner || fUpdateCount > 0 || fOwner->UpdateCount() > 0)
+    if (!fOwner || UpdateCount() > 0 || fOwner->UpdateCount() > 0)
         return;
     vcl::TRect rc;
     if (!fOwner->GetRowRect(this, rc))
@@ -995,7 +1002,7 @@ TNodeItem *TNodeList::InsertItemAt(TNodeItem *parent, TNodeItem *item, int index
     item->AttachToTree(this, parent, index, height);
     item->fTop = top;
     const bool visible = item->IsVisible();
-    if (!parent || parent->fUpdateCount == 0)
+    if (!parent || parent->UpdateCount() == 0)
         for (int k = index + 1; k < Count(); ++k) {
             TNodeItem *later = fItems[std::size_t(k)].get();
             later->fIndex = k;

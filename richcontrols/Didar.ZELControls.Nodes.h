@@ -140,34 +140,55 @@ public:
     int Height() const { return fHeight; }
     // A negative or zero height is 0; the later rows follow at once outside a batch.
     void SetHeight(int value);
-    void *Data() const { return fData; }
-    void SetData(void *value) { fData = value; }
-    int Tag() const { return fTag; }
-    void SetTag(int value) { fTag = value; }
-    vcl::TColor FontColor() const { return fFontColor; }
-    void SetFontColor(vcl::TColor value) { fFontColor = value; }
-    vcl::TColor Color() const { return fColor; }
+    void *Data() const { return fExtra ? fExtra->data : nullptr; }
+    void SetData(void *value)
+    {
+        if (value || fExtra)
+            Extra().data = value;
+    }
+    int Tag() const { return fExtra ? fExtra->tag : 0; }
+    void SetTag(int value)
+    {
+        if (value || fExtra)
+            Extra().tag = value;
+    }
+    vcl::TColor FontColor() const { return fExtra ? fExtra->fontColor : vcl::clDefault; }
+    void SetFontColor(vcl::TColor value)
+    {
+        if (value != vcl::clDefault || fExtra)
+            Extra().fontColor = value;
+    }
+    vcl::TColor Color() const { return fExtra ? fExtra->color : vcl::clNone; }
     void SetColor(vcl::TColor value);
-    vcl::TFontStyles FontStyle() const { return fFontStyle; }
-    void SetFontStyle(vcl::TFontStyles value) { fFontStyle = value; }
+    vcl::TFontStyles FontStyle() const { return fExtra ? fExtra->fontStyle : vcl::TFontStyles(); }
+    void SetFontStyle(vcl::TFontStyles value)
+    {
+        if (value != vcl::TFontStyles() || fExtra)
+            Extra().fontStyle = value;
+    }
 
     // The owned object, of any class: freed when replaced and with the item; storing
     // the object already held keeps it.
-    void *OwnsObj() const { return fOwnsObj ? fOwnsObj->Object : nullptr; }
+    void *OwnsObj() const { return fExtra && fExtra->ownsObj ? fExtra->ownsObj->Object : nullptr; }
     template <class T> T *OwnsObjAs() const { return static_cast<T *>(OwnsObj()); }
     template <class T> void SetOwnsObj(T *value)
     {
         if (value == OwnsObj())
             return;
-        fOwnsObj.reset();
+        if (fExtra)
+            fExtra->ownsObj.reset();
         if (value)
-            fOwnsObj = std::make_unique<TOwned>(value, [](void *p) { delete static_cast<T *>(p); });
+            Extra().ownsObj = std::make_unique<TOwned>(value, [](void *p) { delete static_cast<T *>(p); });
     }
-    void SetOwnsObj(std::nullptr_t) { fOwnsObj.reset(); }
+    void SetOwnsObj(std::nullptr_t)
+    {
+        if (fExtra)
+            fExtra->ownsObj.reset();
+    }
     template <class T> TNodeItem *Put(T *aOwnsObj, int aTag)
     {
         SetOwnsObj(aOwnsObj);
-        fTag = aTag;
+        SetTag(aTag);
         return this;
     }
 
@@ -252,7 +273,7 @@ public:
     void Edit(std::uint16_t aID);
     void BeginUpdate();
     void EndUpdate();
-    int UpdateCount() const { return fUpdateCount; }
+    int UpdateCount() const { return fExtra ? fExtra->updateCount : 0; }
     void Invalidate();
     void InvalidateContent(int aCol = -1);
 
@@ -282,7 +303,6 @@ protected:
     TNodeItem *fNext = nullptr;
     TNodeItem *fLastChild = nullptr;
     TNodeList *fOwner = nullptr;
-    void *fData = nullptr;
     // Held in the item, one allocation less per row; declared before the owned object, so
     // that the object is freed first, then the content.
     mutable TRichContent fContent;
@@ -295,19 +315,26 @@ protected:
         TOwned(const TOwned &) = delete;
         TOwned &operator=(const TOwned &) = delete;
     };
-    std::unique_ptr<TOwned> fOwnsObj;
+    // What few items set, in a block made on first write: a million plain rows keep one
+    // null pointer each.
+    struct TExtra {
+        void *data = nullptr;
+        std::unique_ptr<TOwned> ownsObj;
+        int tag = 0;
+        int updateCount = 0;
+        vcl::TColor color = vcl::clNone;
+        vcl::TColor fontColor = vcl::clDefault;
+        vcl::TFontStyles fontStyle;
+    };
+    TExtra &Extra();
+    std::unique_ptr<TExtra> fExtra;
     int fIndex = 0;
     int fTop = 0;
     int fHeight = 0;
-    int fTag = 0;
     int fChildCount = 0;
     int fTotalChildren = 0;
-    int fUpdateCount = 0;
-    vcl::TColor fColor = vcl::clNone;
-    vcl::TColor fFontColor = vcl::clDefault;
     TXNodeFlags fFlags;
     std::uint16_t fLevel = 0;
-    vcl::TFontStyles fFontStyle;
 };
 
 class TZELRow : public TNodeItem {

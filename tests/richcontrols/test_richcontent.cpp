@@ -729,3 +729,50 @@ TEST(RichContentStates, StatePropertiesAndLinkColour)
     TRichContent::Init();
     EXPECT_EQ(TRichContent::LinkColor, TColor(0xFF0000));
 }
+
+TEST_F(RichContentTest, CurrentAtomFollowsRemovalsAndInsertions)
+{
+    // One atom, then a second put before it: the one-atom content grows into a list.
+    c.Data(1, QStringLiteral("a"));
+    EXPECT_EQ(c.Current(), c.First());
+    c.Insert().Data(2, QStringLiteral("b"));
+    ASSERT_EQ(c.AtomCount(), 2);
+    EXPECT_EQ(c.First()->ID(), 2);
+    EXPECT_EQ(c.Current(), c.First()) << "the atom just put first is current";
+    c.Data(3, QStringLiteral("c"));
+    c.Data(4, QStringLiteral("d"));
+    TAtomItem *d = c.Last();
+
+    // Removing atoms before the current one keeps it current; removing it leaves none.
+    ASSERT_TRUE(c.Remove(2));
+    ASSERT_TRUE(c.Remove(3));
+    EXPECT_EQ(c.Current(), d);
+    c.AHint(QStringLiteral("on d"));
+    EXPECT_EQ(d->Hint(), QStringLiteral("on d"));
+    ASSERT_TRUE(c.Remove(1));
+    EXPECT_EQ(c.Current(), d);
+    EXPECT_EQ(d->Index(), 0);
+    ASSERT_TRUE(c.Remove(4));
+    EXPECT_EQ(c.Current(), nullptr);
+    EXPECT_EQ(c.AtomCount(), 0);
+    EXPECT_EQ(c.First(), nullptr);
+    c.AHint(QStringLiteral("nowhere")); // nothing current: nothing to set
+
+    // Emptied, the content takes atoms again, in order.
+    c.Data(5, QStringLiteral("e")).Data(6, QStringLiteral("f"));
+    EXPECT_EQ(c.GetData(5), QStringLiteral("e"));
+    EXPECT_EQ(c.GetData(6), QStringLiteral("f"));
+    EXPECT_EQ(c.First()->ID(), 5);
+    EXPECT_EQ(c.Last()->ID(), 6);
+    EXPECT_EQ(c.Current(), c.Last());
+
+    // A walk reaches atoms added while it runs.
+    int seen = 0;
+    for (TAtomEnumerator e = c.GetEnumerator(); e.MoveNext();) {
+        if (seen == 0)
+            c.Data(7, QStringLiteral("g")).Data(8, QStringLiteral("h"));
+        EXPECT_EQ(e.fAtom, &c.Atoms(seen));
+        ++seen;
+    }
+    EXPECT_EQ(seen, 4);
+}
