@@ -38,7 +38,12 @@ constexpr int kHeight = 500;
 int gRowHeight = 22;
 constexpr int kSelected = 100000;
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// Chunks in use, those glibc maps on their own (the large arrays) included.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 
 QString Label(int a, int b, int c) { return QStringLiteral("Compte %1-%2-%3").arg(a).arg(b).arg(c); }
 
