@@ -47,8 +47,9 @@ std::size_t HeapInUse()
 
 QString Label(int a, int b, int c) { return QStringLiteral("Compte %1-%2-%3").arg(a).arg(b).arg(c); }
 
-// One plain text atom, as a QStandardItem holds plain text (no markup to read).
-void SetText(TNodeItem &item, const QString &text) { item.Content().AddAtom(atTEXT).SetText(text); }
+// One plain text run, as a QStandardItem holds plain text (no markup to read), set with
+// the builder's text call as the tree view's own AddNode does.
+void SetText(TNodeItem &item, const QString &text) { item.Content().Text(text); }
 
 // --- ours
 

@@ -347,7 +347,21 @@ TAtomList TRichContent::AtomList() const
 {
     if (fExtra && !fExtra->many.empty())
         return {fExtra->many.data(), fExtra->many.size()};
+    if (fTextPending)
+        MakePendingAtom();
     return {&fOne, fOne ? 1u : 0u};
+}
+
+void TRichContent::MakePendingAtom() const
+{
+    // Deferred only on an empty content under a root font without ID or link, so the atom
+    // is the one Add would have made then.
+    auto atom = std::make_unique<TAtomItem>(atTEXT);
+    atom->fOwner = const_cast<TRichContent *>(this);
+    atom->fText = std::move(fPendingText);
+    fPendingText = QString();
+    fTextPending = false;
+    fOne = std::move(atom);
 }
 
 TRichContent::TExtra &TRichContent::Extra()
@@ -404,6 +418,8 @@ void TRichContent::FreeAtoms()
     if (fExtra)
         fExtra->many.clear();
     fOne.reset();
+    fPendingText = QString();
+    fTextPending = false;
 }
 
 TAtomFont &TRichContent::RootFont() const
@@ -723,6 +739,15 @@ TRichContent &TRichContent::Data(std::uint16_t aID, const QString &aText)
 
 TRichContent &TRichContent::Text(const QString &aText)
 {
+    const bool plainRoot = !fRootFont || (fRootFont->fID == 0 && !fRootFont->fFlags.Has(afLink));
+    if (!fTextPending && !FontPtr() && plainRoot && AtomList().empty() && !aText.contains(u'\r')) {
+        fPendingText = aText;
+        fTextPending = true;
+        SetInsertPos(-1);
+        fCurrent = 0;
+        fStates.Exclude(csFormatted);
+        return *this;
+    }
     qsizetype from = 0;
     for (;;) {
         const qsizetype pair = aText.indexOf(QLatin1String("\r\n"), from);
@@ -1385,6 +1410,9 @@ bool TRichContent::FindEditAtom(TAtomEdit *&atom, std::uint16_t aID) const
 
 QString TRichContent::ToText(const QString &aSep) const
 {
+    // Sorting and look-ups read every row's text: no atom made for that.
+    if (fTextPending)
+        return fPendingText;
     QString result;
     for (const auto &a : AtomList()) {
         QString piece;

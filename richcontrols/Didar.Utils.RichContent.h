@@ -846,9 +846,14 @@ private:
     void InsertAtom(std::size_t pos, std::unique_ptr<TAtomItem> atom);
     std::unique_ptr<TAtomItem> TakeAtom(std::size_t pos);
     void FreeAtoms();
+    // Turns the deferred text into the text atom Text would have added.
+    void MakePendingAtom() const;
 
     // The only atom while there has been at most one.
-    std::unique_ptr<TAtomItem> fOne;
+    mutable std::unique_ptr<TAtomItem> fOne;
+    // A tree row is mostly one plain text run that is never drawn: Text on an empty
+    // content keeps the text here and makes its atom when the atoms are first asked for.
+    mutable QString fPendingText;
     // Null until asked for; a null current or back font stands for it. Painting makes it.
     mutable std::unique_ptr<TAtomFont> fRootFont;
     std::unique_ptr<TExtra> fExtra;
@@ -861,6 +866,7 @@ private:
     TContentStates fStates;
     TContentHorzAlign fHorzAlign = haLeft;
     TContentVertAlign fVertAlign = vaCenter;
+    mutable bool fTextPending = false;
 
     friend class TAtomItem;
 };

@@ -776,3 +776,66 @@ TEST_F(RichContentTest, CurrentAtomFollowsRemovalsAndInsertions)
     }
     EXPECT_EQ(seen, 4);
 }
+
+namespace {
+
+// Each top-level atom with what a later call can tell apart.
+std::string Describe(const TRichContent &c)
+{
+    QStringList atoms;
+    for (const auto &a : c)
+        atoms << QStringLiteral("%1:%2:id%3%4@%5%6%7")
+                     .arg(int(a->AType()))
+                     .arg(a->Text())
+                     .arg(a->ID())
+                     .arg(a->IsALink() ? QStringLiteral("L") : QString())
+                     .arg(a->Index())
+                     .arg(a->Owner() == &c ? QString() : QStringLiteral(" foreign"))
+                     .arg(a->Font() == &c.RootFont() ? QString() : QStringLiteral(" font"));
+    const int current = c.Current() ? int(c.Current()->Index()) : -1;
+    return (atoms.join(u' ') + QStringLiteral(" current %1 [%2]").arg(current).arg(c.ToText(QStringLiteral("|"))))
+        .toStdString();
+}
+
+} // namespace
+
+// A first plain text waits for its atom until the atoms are asked for; whatever comes
+// next must find the content as if the atom had been added at once.
+TEST_F(RichContentTest, FirstTextBehavesAsTheAtomAddedAtOnce)
+{
+    const std::vector<std::pair<const char *, std::function<void(TRichContent &)>>> next = {
+        {"nothing", [](TRichContent &) {}},
+        {"a link on it", [](TRichContent &x) { x.ALink(7, QStringLiteral("hint")); }},
+        {"a second text", [](TRichContent &x) { x.Text(QStringLiteral("b")); }},
+        {"an atom put first", [](TRichContent &x) { x.Insert().Text(QStringLiteral("first")); }},
+        {"a bold text after", [](TRichContent &x) { x.Bold().Text(QStringLiteral("b"))._Font(); }},
+        {"the root font linked later", [](TRichContent &x) { x.RootFont().SetLink(5, true); }},
+        {"its ID removed", [](TRichContent &x) { x.Remove(0); }},
+        {"cleared and refilled", [](TRichContent &x) { x.Clear(); x.Text(QStringLiteral("again")); }},
+        {"the atom's text set", [](TRichContent &x) { x.First()->SetText(QStringLiteral("set")); }},
+    };
+    for (const auto &[name, then] : next) {
+        TRichContent deferred, added;
+        deferred.Text(QStringLiteral("a"));
+        added.AddAtom(atTEXT).SetText(QStringLiteral("a"));
+        EXPECT_EQ(deferred.ToString(), QStringLiteral("a")) << name;
+        then(deferred);
+        then(added);
+        EXPECT_EQ(Describe(deferred), Describe(added)) << name;
+    }
+
+    // Under a linked root font the text takes the font's ID, as any atom does.
+    c.RootFont().SetLink(9, true);
+    c.Text(QStringLiteral("linked"));
+    ASSERT_EQ(c.AtomCount(), 1);
+    EXPECT_EQ(c.First()->ID(), 9);
+    EXPECT_TRUE(c.First()->IsALink());
+
+    // A walk that starts on a waiting text reaches it, and an empty text is an atom too.
+    TRichContent empty;
+    empty.Text(QString());
+    int seen = 0;
+    for (TAtomEnumerator e = empty.GetEnumerator(); e.MoveNext(); ++seen)
+        EXPECT_EQ(e.fAtom->AType(), atTEXT);
+    EXPECT_EQ(seen, 1);
+}
