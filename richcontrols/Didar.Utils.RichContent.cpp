@@ -7,6 +7,7 @@
 #include "platform/rtl/Numbers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -358,8 +359,7 @@ void TRichContent::MakePendingAtom() const
     // is the one Add would have made then.
     auto atom = std::make_unique<TAtomItem>(atTEXT);
     atom->fOwner = const_cast<TRichContent *>(this);
-    atom->fText = std::move(fPendingText);
-    fPendingText = QString();
+    atom->fText = std::exchange(fPendingText, QString());
     fTextPending = false;
     fOne = std::move(atom);
 }
@@ -525,10 +525,15 @@ TRichContent &TRichContent::Add(std::unique_ptr<TAtomItem> aAtom)
     const int at = insertPos >= 0 && insertPos < count ? insertPos : count;
     InsertAtom(std::size_t(at), std::move(aAtom));
     atom->fIndex = std::uint16_t(at);
+    Added(at);
+    return *this;
+}
+
+void TRichContent::Added(int at)
+{
     SetInsertPos(-1);
     fCurrent = at;
     fStates.Exclude(csFormatted);
-    return *this;
 }
 
 template <class A> A &TRichContent::AddNew(bool flagged)
@@ -739,13 +744,12 @@ TRichContent &TRichContent::Data(std::uint16_t aID, const QString &aText)
 
 TRichContent &TRichContent::Text(const QString &aText)
 {
+    // A waiting text counts as an atom here: the second Text makes it first.
     const bool plainRoot = !fRootFont || (fRootFont->fID == 0 && !fRootFont->fFlags.Has(afLink));
-    if (!fTextPending && !FontPtr() && plainRoot && AtomList().empty() && !aText.contains(u'\r')) {
+    if (AtomList().empty() && !FontPtr() && plainRoot && !aText.contains(u'\r')) {
         fPendingText = aText;
         fTextPending = true;
-        SetInsertPos(-1);
-        fCurrent = 0;
-        fStates.Exclude(csFormatted);
+        Added(0);
         return *this;
     }
     qsizetype from = 0;

@@ -846,6 +846,9 @@ private:
     void InsertAtom(std::size_t pos, std::unique_ptr<TAtomItem> atom);
     std::unique_ptr<TAtomItem> TakeAtom(std::size_t pos);
     void FreeAtoms();
+    // What adding an atom at that position leaves: it is current and the next one goes to
+    // the end.
+    void Added(int at);
     // Turns the deferred text into the text atom Text would have added.
     void MakePendingAtom() const;
 
